@@ -1,0 +1,34 @@
+# Compiler settings shared by every target of ours.
+set(ZEM_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wno-unused-parameter -Wno-missing-field-initializers)
+if(ZEM_WARNINGS_AS_ERRORS)
+  list(APPEND ZEM_WARNING_FLAGS -Werror)
+endif()
+
+set(ZEM_SANITIZE_FLAGS "")
+if(ZEM_SANITIZE STREQUAL "address")
+  set(ZEM_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer)
+elseif(ZEM_SANITIZE STREQUAL "thread")
+  set(ZEM_SANITIZE_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT ZEM_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "ZEM_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+if(ZEM_SANITIZE_FLAGS)
+  add_compile_options(${ZEM_SANITIZE_FLAGS})
+  add_link_options(${ZEM_SANITIZE_FLAGS})
+endif()
+
+# Applies our warnings to one of our own targets (never to third-party code).
+function(zem_target_warnings target)
+  target_compile_options(${target} PRIVATE ${ZEM_WARNING_FLAGS})
+endfunction()
+
+# Adds the .cpp files found in the given folders (relative to the source root) to a target.
+# Globbing keeps independent folders from editing one shared list.
+function(zem_glob_sources target)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h
+      ${PROJECT_SOURCE_DIR}/${dir}/*.ui ${PROJECT_SOURCE_DIR}/${dir}/*.qrc)
+    target_sources(${target} PRIVATE ${found})
+  endforeach()
+endfunction()

@@ -1,0 +1,5 @@
+#include "kyobjects/CKyDoc.h"
+
+CKyDoc::CKyDoc() = default;
+
+CKyDoc::~CKyDoc() = default;

@@ -1,0 +1,65 @@
+#include "Dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+
+namespace zem {
+
+namespace {
+Dialogs* gInstalled = nullptr;
+}
+
+void Dialogs::information(QWidget* parent, const QString& title, const QString& text) {
+    message(parent, QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void Dialogs::warning(QWidget* parent, const QString& title, const QString& text) {
+    message(parent, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool Dialogs::question(QWidget* parent, const QString& title, const QString& text) {
+    return message(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString& folder,
+                            const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+QStringList QtDialogs::openFiles(QWidget* parent, const QString& title, const QString& folder,
+                                 const QString& filter) {
+    return QFileDialog::getOpenFileNames(parent, title, folder, filter);
+}
+
+QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& path,
+                            const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, title, path, filter);
+}
+
+QString QtDialogs::folder(QWidget* parent, const QString& title, const QString& start) {
+    return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
+QMessageBox::StandardButton QtDialogs::message(QWidget* parent, QMessageBox::Icon icon,
+                                               const QString& title, const QString& text,
+                                               QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    const int result = box.exec();
+    return result == 0 ? defaultButton : static_cast<QMessageBox::StandardButton>(result);
+}
+
+QColor QtDialogs::color(QWidget* parent, const QColor& initial, const QString& title) {
+    return QColorDialog::getColor(initial, parent, title);
+}
+
+Dialogs& dialogs() {
+    static QtDialogs production;
+    return gInstalled ? *gInstalled : production;
+}
+
+void setDialogs(Dialogs* dialogs) { gInstalled = dialogs; }
+
+}  // namespace zem
