@@ -8,7 +8,7 @@
 
 class CKyMaterial;
 
-class CCPInput {
+class CCPInput final {
 public:
     CCPInput();
     CCPInput(const CCPInput&) = delete;
