@@ -30,5 +30,9 @@ function(zem_glob_sources target)
       ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h
       ${PROJECT_SOURCE_DIR}/${dir}/*.ui ${PROJECT_SOURCE_DIR}/${dir}/*.qrc)
     target_sources(${target} PRIVATE ${found})
+    # Ninja reruns moc only for headers it already knows; naming every header as a dependency of
+    # the moc step makes a header that arrives later (a merge, a new window) get its moc run too.
+    list(FILTER found INCLUDE REGEX "\\.h$")
+    set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${found})
   endforeach()
 endfunction()
