@@ -34,5 +34,12 @@ function(zem_glob_sources target)
     # the moc step makes a header that arrives later (a merge, a new window) get its moc run too.
     list(FILTER found INCLUDE REGEX "\\.h$")
     set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${found})
+    list(APPEND headers ${found})
   endforeach()
+  # Those dependencies are order-only under Ninja, so a new header alone does not rerun moc. The moc
+  # step does depend on every CMake file read while configuring: a listing of the headers, rewritten
+  # only when the set of headers changes and read back here, makes moc rerun exactly then.
+  string(REPLACE ";" "\n# " listing "${headers}")
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/ZemHeaders-${target}.cmake" CONTENT "# ${listing}\n" @ONLY)
+  include("${CMAKE_BINARY_DIR}/ZemHeaders-${target}.cmake")
 endfunction()
