@@ -14,3 +14,18 @@ set_target_properties(ZemWinForms_18_ PROPERTIES
   OUTPUT_NAME ZemWinForms_18_
   AUTOUIC_SEARCH_PATHS "${PROJECT_SOURCE_DIR}")
 zem_target_warnings(ZemWinForms_18_)
+
+# The project's documents beside the library, where the panel's "Online Help..." finds them.
+file(GLOB ZEM_HELP_DOCS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+list(APPEND ZEM_HELP_DOCS ${PROJECT_SOURCE_DIR}/README.md)
+set(ZEM_HELP_OUTPUTS "")
+foreach(doc IN LISTS ZEM_HELP_DOCS)
+  get_filename_component(name ${doc} NAME)
+  set(out ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/docs/${name})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${doc} ${out}
+    DEPENDS ${doc})
+  list(APPEND ZEM_HELP_OUTPUTS ${out})
+endforeach()
+add_custom_target(zem_help_docs ALL DEPENDS ${ZEM_HELP_OUTPUTS})
+add_dependencies(ZemWinForms_18_ zem_help_docs)

@@ -1,31 +1,322 @@
 #include "ControlPanelForm.h"
 
+#include "AboutForm.h"
+#include "Dialogs.h"
+#include "HelpPages.h"
+#include "ToolstripColors.h"
+#include "WindowShadePanel.h"
+#include "WindowShadesControl.h"
+
 #include "host/CCPInput.h"
+#include "host/CCPServices.h"
 #include "host/FormHandle.h"
 #include "host/FormPtr.h"
+#include "lighting/tabLighting.h"
+#include "materials/tabMaterials.h"
+#include "objects/tabObjectProps.h"
+#include "render/tabRenderSettings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A text of the string table, with its built-in English text.
+QString str(const char16_t* english, int /*id*/) { return QString::fromUtf16(english); }
+
+const ZChar* utf16(const QString& text) { return reinterpret_cast<const ZChar*>(text.utf16()); }
+
+// "Name|*.a;*.b|Other|*.c" (the string table's form) as a Qt file-dialog filter.
+QString qtFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+// File dialogs leave the process's current folder as they found it.
+class CurrentFolderKeeper {
+public:
+    CurrentFolderKeeper() : m_folder(QDir::currentPath()) {}
+    ~CurrentFolderKeeper() { QDir::setCurrent(m_folder); }
+    CurrentFolderKeeper(const CurrentFolderKeeper&) = delete;
+    CurrentFolderKeeper& operator=(const CurrentFolderKeeper&) = delete;
+
+private:
+    QString m_folder;
+};
+
+QIcon panelIcon(const char* name) {
+    return QIcon(QStringLiteral(":/zem/panel/%1.svg").arg(QLatin1String(name)));
+}
+
+}  // namespace
 
 ControlPanelForm::ControlPanelForm(QWidget* parent) : QWidget(parent), m_pInput(new CCPInput()) {
     setObjectName(QStringLiteral("ControlPanelForm"));
+    m_pInput->m_pPanel->reset(this);
+    m_bIgnore = 0;
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildToolbar();
+    layout->addWidget(toolStrip1);
+
+    shades = new WindowShadesControl(this);
+    layout->addWidget(shades, 1);
+    buildSections();
+    pOpenNavForms = new QList<QPointer<QWidget>>();
+    resize(300, 600);
 }
 
-ControlPanelForm::~ControlPanelForm() { delete m_pInput; }
+ControlPanelForm::~ControlPanelForm() {
+    delete m_pInput;
+    delete pOpenNavForms;
+}
 
-void ControlPanelForm::Reset() {}
-void ControlPanelForm::UpdateMaterials() {}
-void ControlPanelForm::UpdateLayers() {}
-void ControlPanelForm::UpdateLights() {}
-void ControlPanelForm::UpdateObjectProperties() {}
-void ControlPanelForm::UpdateGroundPlane() {}
+// ---- construction -------------------------------------------------------------------------
+
+QAction* ControlPanelForm::addAction(QMenu* menu, const char* name, const QString& text,
+                                     void (ControlPanelForm::*handler)()) {
+    auto* action = new QAction(text, menu);
+    action->setObjectName(QLatin1String(name));
+    if (handler) connect(action, &QAction::triggered, this, handler);
+    menu->addAction(action);
+    return action;
+}
+
+void ControlPanelForm::buildToolbar() {
+    toolStrip1 = new QToolBar(this);
+    toolStrip1->setObjectName(QStringLiteral("toolStrip1"));
+    toolStrip1->setMovable(false);
+    toolStrip1->setFloatable(false);
+    toolStrip1->setIconSize(QSize(20, 20));
+    toolStrip1->setContentsMargins(2, 1, 2, 1);
+    ToolstripColors::Install(toolStrip1);
+
+    auto* raytraceButton = toolStrip1->addAction(panelIcon("render"), QString());
+    raytraceButton->setObjectName(QStringLiteral("raytraceButton"));
+    raytraceButton->setToolTip(tr("Render AutoCAD Viewport"));
+    raytraceButton->setEnabled(false);
+
+    auto* raytraceWindow = toolStrip1->addAction(panelIcon("rendering"), QString());
+    raytraceWindow->setObjectName(QStringLiteral("raytraceWindow"));
+    raytraceWindow->setToolTip(tr("Show Current Rendering"));
+    connect(raytraceWindow, &QAction::triggered, this, &ControlPanelForm::raytraceWindow_Click);
+
+    QAction* separator = toolStrip1->addSeparator();
+    separator->setObjectName(QStringLiteral("toolStripSeparator5"));
+
+    auto* walkAbout = toolStrip1->addAction(panelIcon("walkabout"), tr("WalkAbout..."));
+    walkAbout->setObjectName(QStringLiteral("walkAbout"));
+    connect(walkAbout, &QAction::triggered, this, &ControlPanelForm::walkAbout_Click);
+    if (auto* button = qobject_cast<QToolButton*>(toolStrip1->widgetForAction(walkAbout)))
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The WalkAbout window that the host opens in answer is not part of this build yet.
+    walkAbout->setEnabled(false);
+
+    auto* widgets = new QAction(panelIcon("widgets"), QString(), toolStrip1);
+    widgets->setObjectName(QStringLiteral("toolStripDropDownButton2"));
+    widgets->setToolTip(tr("Widgets"));
+    widgets->setMenu(buildWidgetsMenu());
+    toolStrip1->addAction(widgets);
+    if (auto* button = qobject_cast<QToolButton*>(toolStrip1->widgetForAction(widgets)))
+        button->setPopupMode(QToolButton::InstantPopup);
+
+    // Items aligned to the right end: the first one is the rightmost.
+    auto* spacer = new QWidget(toolStrip1);
+    spacer->setObjectName(QStringLiteral("toolStripSpacer"));
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    spacer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    toolStrip1->addWidget(spacer);
+
+    auto* options = toolStrip1->addAction(panelIcon("options"), QString());
+    options->setObjectName(QStringLiteral("Options"));
+    options->setToolTip(tr("Options"));
+    options->setEnabled(false);
+
+    auto* help = new QAction(panelIcon("help"), QString(), toolStrip1);
+    help->setObjectName(QStringLiteral("toolStripDropDownButton1"));
+    help->setToolTip(tr("Help and Information"));
+    auto* helpMenu = new QMenu(this);
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    addAction(helpMenu, "OnlineHelp", tr("Online Help..."), &ControlPanelForm::OnlineHelp_Click);
+    helpMenu->addSeparator();
+    addAction(helpMenu, "About", tr("About Solvane Zem..."), &ControlPanelForm::About_Click);
+    help->setMenu(helpMenu);
+    toolStrip1->addAction(help);
+    if (auto* button = qobject_cast<QToolButton*>(toolStrip1->widgetForAction(help)))
+        button->setPopupMode(QToolButton::InstantPopup);
+}
+
+QMenu* ControlPanelForm::buildWidgetsMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("widgetsMenu"));
+    // The panel repaints itself when the menu closes.
+    connect(menu, &QMenu::aboutToHide, this, qOverload<>(&QWidget::update));
+
+    QMenu* plants = buildPlantsMenu(menu);
+    QAction* plantsItem = plants->menuAction();
+    plantsItem->setObjectName(QStringLiteral("toolStripMenuItem1"));
+    plantsItem->setText(tr("Plants"));
+    menu->addAction(plantsItem);
+    menu->addSeparator();
+
+    QAction* groundPlane = addAction(menu, "GroundPlane", tr("Groundplane"), nullptr);
+    groundPlane->setCheckable(true);
+    connect(groundPlane, &QAction::triggered, this, &ControlPanelForm::GroundPlane_Click);
+    menu->addSeparator();
+
+    addAction(menu, "addClippingPlane", tr("Add Clipping Plane <"),
+              &ControlPanelForm::addClippingPlane_Click);
+    menu->addSeparator();
+
+    auto* meshes = new QMenu(tr("Textured Mesh Objects"), menu);
+    meshes->menuAction()->setObjectName(QStringLiteral("toolStripMenuItem4"));
+    addAction(meshes, "addToolStripMenuItem", tr("Add..."),
+              &ControlPanelForm::addToolStripMenuItem_Click);
+    addAction(meshes, "convertToAutoCADMeshToolStripMenuItem", tr("Convert to AutoCAD Mesh <"),
+              &ControlPanelForm::convertToAutoCADMeshToolStripMenuItem_Click);
+    menu->addMenu(meshes);
+    menu->addSeparator();
+
+    // The legacy library conversion window is not part of this build yet.
+    QAction* convertLibrary = addAction(menu, "convertKYMaterialLibrary",
+                                        tr("Convert Legacy KY Material Library..."), nullptr);
+    convertLibrary->setEnabled(false);
+    addAction(menu, "updateLegacy", tr("Update Legacy Drawing"), &ControlPanelForm::updateLegacy_Click);
+    menu->addSeparator();
+    addAction(menu, "convertToHDRIToolStripMenuItem", tr("Convert to HDRI..."), nullptr)
+        ->setEnabled(false);
+    return menu;
+}
+
+QMenu* ControlPanelForm::buildPlantsMenu(QMenu* parent) {
+    auto* plants = new QMenu(parent);
+    plants->setObjectName(QStringLiteral("plantsMenu"));
+    addAction(plants, "toolStripMenuItem3", tr("Add..."), &ControlPanelForm::toolStripMenuItem3_Click);
+    plants->addSeparator();
+    addAction(plants, "addGroundcoverToolStripMenuItem", tr("Add Groundcover <"),
+              &ControlPanelForm::addGroundcoverToolStripMenuItem_Click);
+    addAction(plants, "removeGroundcoverToolStripMenuItem", tr("Remove Groundcover <"),
+              &ControlPanelForm::removeGroundcoverToolStripMenuItem_Click);
+    plants->addSeparator();
+    // The legacy plant library dialog is not part of this build yet.
+    QAction* legacy = addAction(plants, "addLegacyPlantToolStripMenuItem", tr("Add Legacy Plant..."), nullptr);
+    legacy->setEnabled(false);
+    addAction(plants, "editLegacyPlantToolStripMenuItem", tr("Edit Legacy Plant <"),
+              &ControlPanelForm::editLegacyPlantToolStripMenuItem_Click);
+    plants->addSeparator();
+    addAction(plants, "toolStripMenuItem2", tr("Id <"), &ControlPanelForm::toolStripMenuItem2_Click);
+    addAction(plants, "randomizePlant", tr("Randomize <"), &ControlPanelForm::randomizePlant_Click);
+    return plants;
+}
+
+void ControlPanelForm::buildSections() {
+    const qreal ratio = devicePixelRatioF();
+    windowShadeImages = {panelIcon("shade_collapsed").pixmap(QSize(16, 16), ratio),
+                         panelIcon("shade_expanded").pixmap(QSize(16, 16), ratio)};
+    pTabObjectProps = new tabObjectProps();
+    pTabRenderSettings = new tabRenderSettings();
+    pTabMaterials = new tabMaterials();
+    pTabLighting = new tabLighting();
+    addSection(str(u"Object Properties", 1), pTabObjectProps);
+    addSection(str(u"Render Settings", 2), pTabRenderSettings);
+    addSection(str(u"Materials", 3), pTabMaterials);
+    addSection(str(u"Lighting", 4), pTabLighting);
+    shades->Update();
+}
+
+WindowShadePanel* ControlPanelForm::addSection(const QString& title, QWidget* page) {
+    auto* section = new WindowShadePanel();
+    section->setObjectName(page->objectName() + QStringLiteral("Shade"));
+    section->SetText(title);
+    section->ImageList = windowShadeImages;
+    section->resize(section->width(), page->height() + WindowShadePanel::kHeaderHeight);
+    section->SetPage(page);
+    section->expandedSize = section->height();
+    section->bExpanded = 0;
+    section->resize(section->width(), WindowShadePanel::kHeaderHeight);
+    shades->AddShade(section);
+    return section;
+}
+
+// ---- bridge operations -----------------------------------------------------------------------
+
+void ControlPanelForm::Reset() {
+    UpdateLighting();
+    UpdateMaterials();
+    UpdateRenderSettings();
+    UpdateGroundPlane();
+    UpdateObjectProperties();
+}
+
+void ControlPanelForm::UpdateMaterials() {
+    pTabMaterials->m_pHost = m_pHost;
+    pTabMaterials->m_pInput = m_pInput;
+    pTabMaterials->Reset();
+}
+
+void ControlPanelForm::UpdateLayers() {
+    pTabMaterials->m_pHost = m_pHost;
+    pTabMaterials->m_pInput = m_pInput;
+    pTabMaterials->ResetLayers();
+}
+
+void ControlPanelForm::UpdateLighting() {
+    pTabLighting->m_pHost = m_pHost;
+    pTabLighting->Reset();
+}
+
+void ControlPanelForm::UpdateRenderSettings() {
+    pTabRenderSettings->m_pHost = m_pHost;
+    pTabRenderSettings->Reset();
+}
+
+void ControlPanelForm::UpdateObjectProperties() {
+    pTabObjectProps->m_pHost = m_pHost;
+    pTabObjectProps->Reset();
+}
+
+void ControlPanelForm::UpdateGroundPlane() {
+    if (!m_pHost) return;
+    if (auto* item = findChild<QAction*>(QStringLiteral("GroundPlane")))
+        item->setChecked(m_pHost->IsGroundPlaneEnabled() != 0);
+    pTabLighting->Fog->setChecked(m_pHost->IsFogEnabled() != 0);
+}
+
+void ControlPanelForm::UpdateLights() { pTabLighting->UpdateLightingLights(); }
+
 void ControlPanelForm::AddLight(const CKyLight*, int) {}
-void ControlPanelForm::RemoveLight(int) {}
-void ControlPanelForm::SelectAllLights(int) {}
-void ControlPanelForm::SelectLight(int, int) {}
+
+void ControlPanelForm::RemoveLight(int Id) { pTabLighting->RemoveLight(Id); }
+void ControlPanelForm::SelectAllLights(int bSelect) { pTabLighting->SelectAllLights(bSelect); }
+void ControlPanelForm::SelectLight(int Id, int bSelect) { pTabLighting->SelectLight(Id, bSelect); }
 void ControlPanelForm::ResetChannelNames() {}
-void ControlPanelForm::AddLightingScheme(const ZChar*) {}
-void ControlPanelForm::Nav(CNavInfo*) {}
-void ControlPanelForm::EnableNavForms(bool) {}
-void ControlPanelForm::AddMaterialItem(const ZChar*, const CKyMaterial*, int) {}
-int ControlPanelForm::AddLayerItem(const ZChar*, const ZChar*) { return 1; }
+
+void ControlPanelForm::AddLightingScheme(const ZChar* pName) {
+    if (pName) pTabLighting->AddPreset(QString::fromUtf16(pName));
+}
+
+void ControlPanelForm::AddMaterialItem(const ZChar* pName, const CKyMaterial* pMat, int bSelected) {
+    pTabMaterials->AddItem(pName, pMat, bSelected);
+}
+
+int ControlPanelForm::AddLayerItem(const ZChar* pName, const ZChar* pMat) {
+    return pTabMaterials->AddLayer(pName, pMat);
+}
 
 void ControlPanelForm::CloseForm(CGenericFormPtr* pForm) {
     // Closing runs the window's own closing handlers, as if the user had closed it.
@@ -38,4 +329,85 @@ void ControlPanelForm::ShowForm(CGenericFormPtr* pForm) {
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
+}
+
+void ControlPanelForm::Nav(CNavInfo*) {}
+
+void ControlPanelForm::EnableNavForms(bool bEnable) {
+    for (const QPointer<QWidget>& form : *pOpenNavForms)
+        if (form) form->setEnabled(bEnable);
+}
+
+// ---- toolbar and menu commands ---------------------------------------------------------------
+
+void ControlPanelForm::raytraceWindow_Click() {
+    if (m_pHost) m_pHost->LaunchRender(m_pHost->GetDoc(), -1, 1, 1);
+}
+
+void ControlPanelForm::OnlineHelp_Click() { zem::HelpPages::open(); }
+
+void ControlPanelForm::About_Click() {
+    AboutForm about(m_pHost, this);
+    about.exec();
+}
+
+void ControlPanelForm::walkAbout_Click() {
+    if (m_pHost) m_pHost->StartWalkAbout();
+}
+
+void ControlPanelForm::GroundPlane_Click() {
+    auto* item = findChild<QAction*>(QStringLiteral("GroundPlane"));
+    if (m_pHost && item) m_pHost->EnableGroundPlane(item->isChecked() ? 1 : 0);
+}
+
+void ControlPanelForm::addClippingPlane_Click() {
+    if (m_pHost) m_pHost->AddClippingPlane();
+}
+
+void ControlPanelForm::addToolStripMenuItem_Click() {
+    if (m_pHost) m_pHost->AddTexturedMesh();
+}
+
+void ControlPanelForm::convertToAutoCADMeshToolStripMenuItem_Click() {
+    if (m_pHost) m_pHost->ConvertToAutoCADMesh();
+}
+
+void ControlPanelForm::updateLegacy_Click() {
+    if (m_pHost) m_pHost->UpdateLegacyDrawing(m_pHost->GetDoc());
+}
+
+QString ControlPanelForm::choosePlantFile(const QString& filter) {
+    QString path;
+    {
+        CurrentFolderKeeper keeper;
+        path = zem::dialogs().openFile(this, QString(), pPlantPath, qtFilter(filter));
+    }
+    if (!path.isEmpty()) pPlantPath = QFileInfo(path).absolutePath();
+    return path;
+}
+
+void ControlPanelForm::toolStripMenuItem3_Click() {
+    const QString path = choosePlantFile(str(u"Plant Files|*.KyPlant", 5));
+    if (!path.isEmpty() && m_pHost) m_pHost->AddPlant(utf16(path));
+}
+
+void ControlPanelForm::addGroundcoverToolStripMenuItem_Click() {
+    const QString path = choosePlantFile(str(u"Groundcover Files|*.KyGroundcover", 6));
+    if (!path.isEmpty() && m_pHost) m_pHost->SetGroundcover(utf16(path));
+}
+
+void ControlPanelForm::removeGroundcoverToolStripMenuItem_Click() {
+    if (m_pHost) m_pHost->SetGroundcover(nullptr);
+}
+
+void ControlPanelForm::editLegacyPlantToolStripMenuItem_Click() {
+    if (m_pHost) m_pHost->EditLegacyPlant();
+}
+
+void ControlPanelForm::toolStripMenuItem2_Click() {
+    if (m_pHost) m_pHost->EditPlant();
+}
+
+void ControlPanelForm::randomizePlant_Click() {
+    if (m_pHost) m_pHost->RandomizePlants();
 }

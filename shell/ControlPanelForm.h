@@ -1,10 +1,15 @@
-// The docked control panel: the host's front door to every tab of the product.
-// UI thread only. Created by CControlPanelDlg::CreateControlPanel, owned by the host's container
-// through Qt parenting and released by the bridge. m_pHost is never owned; m_pInput is.
+// The docked control panel: a toolbar across the top and four collapsible sections holding the
+// object-properties, render-settings, materials and lighting pages. It routes the host's update
+// calls to the pages, runs the toolbar and menu commands (most are host services) and keeps the
+// list of open WalkAbout windows. UI thread only. Created by CControlPanelDlg::CreateControlPanel
+// and released by the bridge. m_pHost is never owned; m_pInput and the pages are.
 #pragma once
 
 #include "host/ZemTypes.h"
 
+#include <QList>
+#include <QPointer>
+#include <QString>
 #include <QWidget>
 
 class CCPInput;
@@ -13,6 +18,16 @@ class CGenericFormPtr;
 class CKyLight;
 class CKyMaterial;
 class CNavInfo;
+class QAction;
+class QMenu;
+class QToolBar;
+class QTreeWidgetItem;
+class WindowShadePanel;
+class WindowShadesControl;
+class tabLighting;
+class tabMaterials;
+class tabObjectProps;
+class tabRenderSettings;
 
 class ControlPanelForm : public QWidget {
     Q_OBJECT
@@ -24,6 +39,8 @@ public:
     void Reset();
     void UpdateMaterials();
     void UpdateLayers();
+    void UpdateLighting();
+    void UpdateRenderSettings();
     void UpdateLights();
     void UpdateObjectProperties();
     void UpdateGroundPlane();
@@ -44,4 +61,50 @@ public:
 
     CCPServices* m_pHost = nullptr;
     CCPInput* m_pInput = nullptr;
+    int m_bIgnore = 0;
+
+    tabObjectProps* pTabObjectProps = nullptr;
+    tabRenderSettings* pTabRenderSettings = nullptr;
+    tabMaterials* pTabMaterials = nullptr;
+    tabLighting* pTabLighting = nullptr;
+
+    // Open WalkAbout windows; each removes itself when it closes. pNav is the newest.
+    QList<QPointer<QWidget>>* pOpenNavForms = nullptr;
+    QPointer<QWidget> pNav;
+
+    // Starting folders of the plant and HDR-conversion file dialogs.
+    QString pPlantPath;
+    QString pConvertHdrPath;
+
+    QToolBar* toolStrip1 = nullptr;
+    WindowShadesControl* shades = nullptr;
+
+    // Toolbar and menu handlers.
+    void raytraceWindow_Click();
+    void OnlineHelp_Click();
+    void About_Click();
+    void walkAbout_Click();
+    void GroundPlane_Click();
+    void addClippingPlane_Click();
+    void addToolStripMenuItem_Click();
+    void convertToAutoCADMeshToolStripMenuItem_Click();
+    void updateLegacy_Click();
+    void toolStripMenuItem3_Click();
+    void addGroundcoverToolStripMenuItem_Click();
+    void removeGroundcoverToolStripMenuItem_Click();
+    void editLegacyPlantToolStripMenuItem_Click();
+    void toolStripMenuItem2_Click();
+    void randomizePlant_Click();
+
+private:
+    void buildToolbar();
+    QMenu* buildWidgetsMenu();
+    QMenu* buildPlantsMenu(QMenu* parent);
+    void buildSections();
+    WindowShadePanel* addSection(const QString& title, QWidget* page);
+    QAction* addAction(QMenu* menu, const char* name, const QString& text, void (ControlPanelForm::*handler)());
+    // Asks for a plant or groundcover file starting in pPlantPath; remembers its folder.
+    QString choosePlantFile(const QString& filter);
+
+    QList<QPixmap> windowShadeImages;
 };

@@ -1,0 +1,81 @@
+#include "AboutForm.h"
+
+#include "host/CCPServices.h"
+
+#include <kycore/Version.h>
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+
+QString str(const char16_t* english, int /*id*/) { return QString::fromUtf16(english); }
+
+const char* kAcknowledgements = R"(<p><b>Solvane Zem</b> is a photorealistic rendering add-on. It
+is built on these open-source libraries, with thanks to their authors:</p>
+<table cellspacing="2" cellpadding="1">
+<tr><td><b>Qt 6</b></td><td>The Qt Company</td><td>GNU LGPL version 3</td></tr>
+<tr><td><b>Embree 3</b></td><td>Intel Corporation</td><td>Apache License 2.0</td></tr>
+<tr><td><b>oneTBB</b></td><td>Intel Corporation</td><td>Apache License 2.0</td></tr>
+<tr><td><b>OpenImageIO</b></td><td>Contributors to the OpenImageIO project</td><td>BSD 3-Clause License</td></tr>
+<tr><td><b>OpenEXR and Imath</b></td><td>Contributors to the OpenEXR project</td><td>BSD 3-Clause License</td></tr>
+<tr><td><b>pugixml</b></td><td>Arseny Kapoulkine</td><td>MIT License</td></tr>
+<tr><td><b>Open Asset Import Library (assimp)</b></td><td>assimp team</td><td>BSD 3-Clause License</td></tr>
+</table>
+<p>The full licence texts are installed with each library.</p>)";
+
+}  // namespace
+
+AboutForm::AboutForm(CCPServices* pHost, QWidget* parent) : QDialog(parent), m_pHost(pHost) {
+    setObjectName(QStringLiteral("AboutForm"));
+    setWindowTitle(tr("About Solvane Zem"));
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
+                   ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("pictureBox1"));
+    picture->setPixmap(QPixmap(QStringLiteral(":/zem/about/picture.png")));
+    picture->setAlignment(Qt::AlignCenter);
+
+    auto* acknowledgements = new QTextBrowser(this);
+    acknowledgements->setObjectName(QStringLiteral("acknowledgements"));
+    acknowledgements->setHtml(QString::fromUtf8(kAcknowledgements));
+    acknowledgements->setOpenExternalLinks(false);
+    acknowledgements->setMinimumHeight(190);
+
+    auto* version = new QLabel(str(u"Version: ", 58) + RenderCoreVersion(pHost), this);
+    version->setObjectName(QStringLiteral("versionLabel"));
+    version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(picture);
+    layout->addWidget(acknowledgements, 1);
+    layout->addWidget(version);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    acknowledgements->setFixedWidth(picture->pixmap().width());
+}
+
+QString AboutForm::FileVersion(const QString& path) {
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
+    static const QRegularExpression versioned(QStringLiteral("\\.so\\.(\\d+)\\.(\\d+)\\.(\\d+)$"));
+    const QRegularExpressionMatch match = versioned.match(QFileInfo(target).fileName());
+    if (!match.hasMatch()) return {};
+    return QStringLiteral("%1.%2.%3").arg(match.captured(1), match.captured(2), match.captured(3));
+}
+
+QString AboutForm::RenderCoreVersion(CCPServices* pHost) {
+    return QString::fromLatin1(kycore::version());
+}
