@@ -14,6 +14,33 @@ void PutPixel(std::uint8_t* p, const float* rgb) {
     p[2] = CColorPickerNative::ToByte(rgb[0]);
 }
 
+// The colour of sector i at fraction f of a hue, for a saturation other than 0.
+inline void SectorToRGB(int i, float f, float saturation, float value, float* rgb) {
+    const float p = value * (1.0f - saturation);
+    const float q = value * (1.0f - saturation * f);
+    const float t = value * (1.0f - saturation * (1.0f - f));
+    switch (i) {
+    case 0: rgb[0] = value; rgb[1] = t; rgb[2] = p; break;
+    case 1: rgb[0] = q; rgb[1] = value; rgb[2] = p; break;
+    case 2: rgb[0] = p; rgb[1] = value; rgb[2] = t; break;
+    case 3: rgb[0] = p; rgb[1] = q; rgb[2] = value; break;
+    case 4: rgb[0] = t; rgb[1] = p; rgb[2] = value; break;
+    case 5: rgb[0] = value; rgb[1] = p; rgb[2] = q; break;
+    default: break;
+    }
+}
+
+struct Sector {
+    int i;
+    float f;
+};
+
+inline Sector SectorOf(float hue) {
+    const float h = hue / 60.0f;
+    const int i = static_cast<int>(std::floor(h));
+    return {i, h - static_cast<float>(i)};
+}
+
 }  // namespace
 
 CColorPickerNative::CColorPickerNative() = default;
@@ -34,28 +61,14 @@ void CColorPickerNative::SetHSV(const float* hsv) {
 }
 
 void CColorPickerNative::HSVtoRGB(const float* hsv, float* rgb) {
-    const float hue = hsv[0];
     const float saturation = hsv[1];
     const float value = hsv[2];
     if (saturation == 0.0f) {
         rgb[0] = rgb[1] = rgb[2] = value;
         return;
     }
-    const float h = hue / 60.0f;
-    const int i = static_cast<int>(std::floor(h));
-    const float f = h - static_cast<float>(i);
-    const float p = value * (1.0f - saturation);
-    const float q = value * (1.0f - saturation * f);
-    const float t = value * (1.0f - saturation * (1.0f - f));
-    switch (i) {
-    case 0: rgb[0] = value; rgb[1] = t; rgb[2] = p; break;
-    case 1: rgb[0] = q; rgb[1] = value; rgb[2] = p; break;
-    case 2: rgb[0] = p; rgb[1] = value; rgb[2] = t; break;
-    case 3: rgb[0] = p; rgb[1] = q; rgb[2] = value; break;
-    case 4: rgb[0] = t; rgb[1] = p; rgb[2] = value; break;
-    case 5: rgb[0] = value; rgb[1] = p; rgb[2] = q; break;
-    default: break;
-    }
+    const Sector sector = SectorOf(hsv[0]);
+    SectorToRGB(sector.i, sector.f, saturation, value, rgb);
 }
 
 void CColorPickerNative::RGBtoHSV(const float* rgb, float* hsv) {
@@ -161,14 +174,20 @@ std::uint8_t* CColorPickerNative::DrawSVPalette(int /*index*/, int width, int he
     float rgb[3] = {m_Rgb[0], m_Rgb[1], m_Rgb[2]};
     const float sStep = 1.0f / static_cast<float>(width);
     const float vStep = 1.0f / static_cast<float>(height);
+    // The hue is the same for every pixel, so its sector is found once; each pixel then goes
+    // through the same single-precision steps as HSVtoRGB.
+    const Sector sector = SectorOf(m_Hsv[0]);
     float value = 1.0f;
     for (int y = 0; y < height; ++y) {
-        float hsv[3] = {m_Hsv[0], 0.0f, value};
+        float saturation = 0.0f;
         std::uint8_t* p = buffer->Bits() + static_cast<std::ptrdiff_t>(y) * buffer->Linelen();
         for (int x = 0; x < width; ++x, p += 3) {
-            HSVtoRGB(hsv, rgb);
+            if (saturation == 0.0f)
+                rgb[0] = rgb[1] = rgb[2] = value;
+            else
+                SectorToRGB(sector.i, sector.f, saturation, value, rgb);
             PutPixel(p, rgb);
-            hsv[1] += sStep;
+            saturation += sStep;
         }
         value -= vStep;
     }

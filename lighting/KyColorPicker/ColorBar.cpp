@@ -6,7 +6,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstring>
 
 namespace KyColorPicker {
 
@@ -68,12 +67,14 @@ void ColorBar::PaintBar(QPainter& painter) {
     const std::uint8_t* bits = Picture(w, h, &linelen);
     if (!bits) return;
     if (m_pBitmap.width() != w || m_pBitmap.height() != h) {
-        m_pBitmap = QImage(w, h, QImage::Format_BGR888);
+        m_pBitmap = QImage(w, h, QImage::Format_RGB32);
         if (m_pBitmap.isNull()) return;
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
-    for (int y = 0; y < h; ++y)
-        std::memcpy(m_pBitmap.scanLine(y), bits + static_cast<std::ptrdiff_t>(y) * linelen, rowBytes);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* src = bits + static_cast<std::ptrdiff_t>(y) * linelen;
+        auto* dst = reinterpret_cast<QRgb*>(m_pBitmap.scanLine(y));
+        for (int x = 0; x < w; ++x, src += 3) dst[x] = qRgb(src[2], src[1], src[0]);
+    }
     painter.drawImage(QPoint(0, 0), m_pBitmap);
     DrawMarker(painter, w, h);
 }
@@ -81,24 +82,24 @@ void ColorBar::PaintBar(QPainter& painter) {
 void ColorBar::DrawMarker(QPainter& painter, int w, int h) const {
     const float* hsv = m_pNative->GetHSV();
     const float* rgb = m_pNative->GetRGB();
-    const QColor lineColor = hsv[2] > 0.7f ? QColor(Qt::black) : QColor(Qt::white);
+    const QPen& linePen = hsv[2] > 0.7f ? m_BlackPen : m_WhitePen;
     switch (m_Type) {
     case RgbBar: {
         const int x = static_cast<int>(rgb[m_Index] * static_cast<float>(w) * kMarkerScale);
-        painter.setPen(lineColor);
+        painter.setPen(linePen);
         painter.drawLine(x, 0, x, 10);
         break;
     }
     case HsvBar: {
         const float fraction = m_Index == 0 ? hsv[0] / 360.0f : hsv[m_Index];
         const int x = static_cast<int>(fraction * static_cast<float>(w) * kMarkerScale);
-        painter.setPen(lineColor);
+        painter.setPen(linePen);
         painter.drawLine(x, 0, x, 10);
         break;
     }
     case VerticalHueBar: {
         const int y = h - 1 - static_cast<int>(hsv[0] / 360.0f * static_cast<float>(h) * kMarkerScale);
-        painter.setPen(Qt::black);
+        painter.setPen(m_BlackPen);
         painter.drawLine(0, y, 10, y);
         break;
     }
@@ -106,9 +107,9 @@ void ColorBar::DrawMarker(QPainter& painter, int w, int h) const {
         const int cx = static_cast<int>(hsv[1] * static_cast<float>(w) * kMarkerScale + 0.5f);
         const int cy = h - 1 - static_cast<int>(hsv[2] * static_cast<float>(h) * kMarkerScale + 0.5f);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(Qt::black);
+        painter.setPen(m_BlackPen);
         painter.drawEllipse(QRect(cx - 3, cy - 3, 6, 6));
-        painter.setPen(Qt::white);
+        painter.setPen(m_WhitePen);
         painter.drawEllipse(QRect(cx - 4, cy - 4, 8, 8));
         break;
     }

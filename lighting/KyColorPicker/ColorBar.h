@@ -1,10 +1,12 @@
 // A bar of a colour picker: shows one gradient picture of the owner's colour model with a marker
 // at the current colour, and turns pointer positions into component values (MouseIn). A push
 // button whose painting is replaced. UI thread only; the model belongs to the owner and must
-// outlive the bar; the bar keeps its own bitmap of the last painted size.
+// outlive the bar; the bar keeps its own bitmap of the last painted size, so painting in the
+// steady state allocates nothing.
 #pragma once
 
 #include <QImage>
+#include <QPen>
 #include <QPushButton>
 
 class QPainter;
@@ -46,7 +48,9 @@ private:
     const std::uint8_t* Picture(int width, int height, int* linelen);
     void DrawMarker(QPainter& painter, int width, int height) const;
 
-    QImage m_pBitmap;
+    QImage m_pBitmap;  // 32-bit for drawing without conversion; filled from the blue-green-red picture
+    QPen m_BlackPen{Qt::black};
+    QPen m_WhitePen{Qt::white};
 };
 
 }  // namespace KyColorPicker

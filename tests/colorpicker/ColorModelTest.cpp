@@ -192,6 +192,32 @@ TEST(ColorPictures, PaletteHasWhiteTopLeftAndBlackBottom) {
     }
 }
 
+TEST(ColorPictures, EveryPalettePixelIsItsSaturationAndValueConverted) {
+    for (float hue : {0.0f, 59.99f, 60.0f, 137.5f, 299.0f, CColorPickerNative::kMaxHue}) {
+        CColorPickerNative model;
+        const Triple hsv = {hue, 1, 1};
+        model.SetHSV(hsv.data());
+        const int w = 37, h = 29;
+        int linelen = 0;
+        const std::uint8_t* bits = model.DrawSVPalette(0, w, h, &linelen);
+        ASSERT_NE(bits, nullptr);
+        float value = 1.0f;
+        for (int y = 0; y < h; ++y, value -= 1.0f / h) {
+            float saturation = 0.0f;
+            for (int x = 0; x < w; ++x, saturation += 1.0f / w) {
+                const Triple pixelHsv = {hue, saturation, value};
+                Triple rgb = {};
+                CColorPickerNative::HSVtoRGB(pixelHsv.data(), rgb.data());
+                const Pixel expected = {CColorPickerNative::ToByte(rgb[2]), CColorPickerNative::ToByte(rgb[1]),
+                                        CColorPickerNative::ToByte(rgb[0])};
+                const Pixel actual = At(bits, linelen, x, y);
+                ASSERT_TRUE(actual.b == expected.b && actual.g == expected.g && actual.r == expected.r)
+                    << "hue " << hue << " pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(ColorPictures, BuffersAreReusedWhileTheSizeStays) {
     CColorPickerNative model;
     int linelen = 0;
