@@ -1,0 +1,27 @@
+// The English text of every string-table message the windows use, by number, and the lookups
+// windows call. The language template lists exactly these numbers. Any thread (read-only data).
+#pragma once
+
+#include <QString>
+
+#include <span>
+
+namespace zem {
+
+struct StringEntry {
+    int id;
+    const char16_t* english;
+};
+
+// All entries, ascending by number.
+std::span<const StringEntry> stringCatalog();
+
+// The English text of message `id`, or "" for a number that is not used.
+const char16_t* englishString(int id);
+
+// Message `id` in the user's language, falling back to its English text.
+QString localString(int id);
+// The same with the English text given at the call site.
+QString localString(const char16_t* english, int id);
+
+}  // namespace zem

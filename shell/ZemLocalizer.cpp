@@ -1,0 +1,243 @@
+#include "ZemLocalizer.h"
+
+#include "ControlTreeWalker.h"
+#include "CultureId.h"
+#include "ModuleFolder.h"
+#include "SettingsKey.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QWidget>
+#include <QXmlStreamReader>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+struct LanguageRow {
+    int lcid;
+    const char* code;
+};
+
+// Searched linearly for an exact match.
+constexpr std::array<LanguageRow, 54> kLanguages{{
+    {0x040A, "ESP"}, {0x0C0A, "ESP"}, {0x2C0A, "ESP"}, {0x400A, "ESP"}, {0x340A, "ESP"},
+    {0x240A, "ESP"}, {0x140A, "ESP"}, {0x1C0A, "ESP"}, {0x300A, "ESP"}, {0x440A, "ESP"},
+    {0x100A, "ESP"}, {0x480A, "ESP"}, {0x580A, "ESP"}, {0x080A, "ESP"}, {0x4C0A, "ESP"},
+    {0x180A, "ESP"}, {0x3C0A, "ESP"}, {0x280A, "ESP"}, {0x500A, "ESP"}, {0x540A, "ESP"},
+    {0x380A, "ESP"}, {0x200A, "ESP"},
+    {0x040C, "FRA"}, {0x080C, "FRA"}, {0x2C0C, "FRA"}, {0x0C0C, "FRA"}, {0x240C, "FRA"},
+    {0x300C, "FRA"}, {0x3C0C, "FRA"}, {0x140C, "FRA"}, {0x340C, "FRA"}, {0x180C, "FRA"},
+    {0x380C, "FRA"}, {0xE40C, "FRA"}, {0x200C, "FRA"}, {0x280C, "FRA"}, {0x100C, "FRA"},
+    {0x1C0C, "FRA"},
+    {0x0410, "ITA"}, {0x0810, "ITA"},
+    {0x0407, "DEU"}, {0x0C07, "DEU"}, {0x1407, "DEU"}, {0x1007, "DEU"}, {0x0807, "DEU"},
+    {0x0405, "CS-CZ"},
+    {0x0804, "ZH-CN"},
+    {0x0404, "ZH-TW"}, {0x1004, "ZH-TW"}, {0x0C04, "ZH-TW"}, {0x1404, "ZH-TW"},
+    {0x0415, "PL-PL"},
+    {0x0412, "KO-KR"},
+    {0x0411, "JA-JP"},
+}};
+
+const QString kSeparator = QStringLiteral("::");
+
+// The part after the last "::" when it stands after the first character, else everything.
+QString afterSeparator(const QString& value) {
+    const qsizetype at = value.lastIndexOf(kSeparator);
+    return at > 0 ? value.mid(at + 2) : value;
+}
+
+QString beforeSeparator(const QString& value) {
+    const qsizetype at = value.lastIndexOf(kSeparator);
+    return at > 0 ? value.left(at) : value;
+}
+
+struct Attributes {
+    bool hasEnglish = false;
+    bool hasLocalized = false;
+    QString english;
+    QString localized;
+};
+
+Attributes readAttributes(const QXmlStreamReader& reader) {
+    Attributes result;
+    for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+        if (attribute.qualifiedName() == u"English" && !result.hasEnglish) {
+            result.hasEnglish = true;
+            result.english = attribute.value().toString();
+        } else if (attribute.qualifiedName() == u"Localized" && !result.hasLocalized) {
+            result.hasLocalized = true;
+            result.localized = attribute.value().toString();
+        }
+    }
+    return result;
+}
+
+// The entry number between the first "[[" and the first "]]"; false when there is none.
+bool entryNumber(const QString& english, int& number) {
+    const qsizetype open = english.indexOf(QLatin1String("[["));
+    const qsizetype close = english.indexOf(QLatin1String("]]"));
+    if (open < 0 || close < open + 2) return false;
+    bool ok = false;
+    number = english.mid(open + 2, close - open - 2).trimmed().toInt(&ok, 10);
+    return ok;
+}
+
+QString stringText(QString localized) {
+    localized.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    const qsizetype cut = localized.lastIndexOf(QLatin1String("[["));
+    return cut > 0 ? localized.left(cut) : localized;
+}
+
+class Translator final : public zem::ControlTreeWalker {
+public:
+    explicit Translator(const QHash<QString, QString>& dictionary) : m_dictionary(dictionary) {}
+
+protected:
+    bool visitProperty(const QString& formName, const QString& className, const QString& controlName,
+                       const QString& property, QString& text) override {
+        const QString tail = kSeparator + controlName + kSeparator + property;
+        auto hit = m_dictionary.constFind(formName + tail);
+        if (hit == m_dictionary.cend() && !className.isEmpty()) hit = m_dictionary.constFind(className + tail);
+        if (hit == m_dictionary.cend()) return false;
+        text = *hit;
+        return true;
+    }
+
+private:
+    const QHash<QString, QString>& m_dictionary;
+};
+
+}  // namespace
+
+ZemLocalizer::ZemLocalizer() : m_Language(QStringLiteral("ENG")), m_KeyFileFolder(zem::moduleFolder()) {}
+
+QString ZemLocalizer::LCIDtoLanguage(int lcid) {
+    for (const LanguageRow& row : kLanguages)
+        if (row.lcid == lcid) return QString::fromLatin1(row.code);
+    return QStringLiteral("ENG");
+}
+
+int ZemLocalizer::Init(const QString& pPrefix, ZChar** StringTable, int tableSize) {
+    return Init(pPrefix, nullptr, StringTable, tableSize);
+}
+
+ZemLocalizer::LcidSource ZemLocalizer::configuredLcid(const ZChar* pKey, int& lcid) const {
+    QString keyPath;
+    QFile keyFile(m_KeyFileFolder + QStringLiteral("/ZemRegKey.txt"));
+    if (keyFile.open(QIODevice::ReadOnly)) {
+        // Only the first line matters and a key path is short: a bounded read is enough.
+        const QByteArray head = keyFile.read(8192);
+        keyFile.close();
+        const auto encoding = QStringConverter::encodingForData(head);
+        QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+        const QString text = decoder.decode(head);
+        keyPath = text.section(QLatin1Char('\n'), 0, 0).remove(QChar(0xFEFF)).trimmed();
+    } else if (pKey) {
+        keyPath = QString::fromUtf16(pKey);
+    }
+    if (keyPath.isEmpty()) return LcidSource::None;
+    const zem::SettingsKey key(keyPath);
+    std::int32_t value = 0;
+    switch (key.readInt32(QStringLiteral("LCID"), value)) {
+    case zem::SettingsKey::Read::Absent: return LcidSource::None;
+    case zem::SettingsKey::Read::WrongKind: return LcidSource::Invalid;
+    case zem::SettingsKey::Read::Value: lcid = value; return LcidSource::Found;
+    }
+    return LcidSource::None;
+}
+
+int ZemLocalizer::Init(const QString& pPrefix, const ZChar* pKey, ZChar** StringTable, int tableSize) {
+    int lcid = 0;
+    if (configuredLcid(pKey, lcid) == LcidSource::Invalid) return 0;
+    m_UsingWindowsLCID = lcid == 0;
+    if (m_UsingWindowsLCID) lcid = zem::currentCultureLcid();
+    m_Language = LCIDtoLanguage(lcid);
+
+    QFile file(pPrefix + QLatin1Char('_') + m_Language + QStringLiteral(".xml"));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return 0;
+    const QByteArray document = file.read(kMaxFileBytes + 1);
+    if (document.size() > kMaxFileBytes) return 0;
+    return Load(document, StringTable, tableSize);
+}
+
+int ZemLocalizer::Load(const QByteArray& document, ZChar** StringTable, int tableSize) {
+    if (document.size() > kMaxFileBytes) return 0;
+    // The whole document is read before anything is taken, so a file that is not well-formed
+    // changes nothing. Dictionary entries come first, then the strings, as in the file's order
+    // of each kind; a broken dictionary entry therefore also stops all strings.
+    QHash<QString, QString> entries;
+    std::vector<Attributes> strings;
+    bool dialogsStopped = false;
+    auto add = [&entries](const Attributes& a) {
+        const QString key = beforeSeparator(a.english);
+        if (!entries.contains(key)) entries.insert(key, afterSeparator(a.localized));
+    };
+
+    QXmlStreamReader reader(document);
+    int depth = 0;
+    bool inDialog = false;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            const QStringView name = reader.name();
+            if (depth == 2 && name == u"DIALOG") {
+                inDialog = true;
+                if (dialogsStopped) continue;
+                const Attributes a = readAttributes(reader);
+                if (a.hasEnglish && !afterSeparator(a.localized).isEmpty()) add(a);
+            } else if (depth == 3 && inDialog && name == u"CONTROL") {
+                if (dialogsStopped) continue;
+                const Attributes a = readAttributes(reader);
+                if (!a.hasEnglish || !a.hasLocalized) dialogsStopped = true;
+                else add(a);
+            } else if (depth == 2 && name == u"RMASTRING") {
+                if (!dialogsStopped) strings.push_back(readAttributes(reader));
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 2) inDialog = false;
+            --depth;
+        }
+    }
+    if (reader.hasError()) return 0;
+
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        if (!m_dialogDictionary.contains(it.key())) m_dialogDictionary.insert(it.key(), it.value());
+    if (dialogsStopped) return 0;
+
+    for (const Attributes& a : strings) {
+        int number = 0;
+        if (!a.hasEnglish || !a.hasLocalized || !entryNumber(a.english, number)) return 0;
+        // A number the table cannot hold is refused; the entries after it still count.
+        if (number < 0 || number >= tableSize) continue;
+        const QString text = stringText(a.localized);
+        ZemStringTable::SetEntry(StringTable, tableSize, number,
+                                 reinterpret_cast<const ZChar*>(text.utf16()), int(text.size()));
+    }
+    return 1;
+}
+
+void ZemLocalizer::LocalizeForm(QWidget* window) const {
+    if (m_dialogDictionary.isEmpty() || !window) return;
+    try {
+        Translator(m_dialogDictionary).walkForm(window);
+    } catch (...) {
+        // A fault ends this window's translation; what was translated keeps its new text.
+    }
+}
+
+void ZemLocalizer::LocalizeControlTree(const QString& formName, const QString& className,
+                                       QWidget* control) const {
+    if (m_dialogDictionary.isEmpty()) return;
+    try {
+        Translator(m_dialogDictionary).walkControl(formName, className, control);
+    } catch (...) {
+    }
+}
+
+QString ZemLocalizer::Translate(const QString& key, const QString& fallback) const {
+    return m_dialogDictionary.value(key, fallback);
+}
