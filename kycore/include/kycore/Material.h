@@ -1,0 +1,60 @@
+// The physically based surface model: the values one material gives the renderer. See
+// docs/shading.md for how each value enters the scattering. Plain data; read-only in a render.
+#pragma once
+
+#include "kycore/Math.h"
+#include "kycore/Texture.h"
+
+#include <array>
+#include <memory>
+
+namespace kycore {
+
+enum class HighlightType : uint8_t { White = 0, Metallic = 1, Custom = 2 };
+
+// How the reflection lobe treats light sources (the "Shader" of a material).
+enum class ReflectionShader : uint8_t {
+    Balanced = 0,              // highlights of small lights widened to stay visible on sharp finishes
+    Glossy = 1,                // one lobe for highlights and reflections
+    NoLightSourceReflections = 2,  // emitters are not seen in reflections; highlights stay
+    NoLightSourceReflectionOrHighlight = 3,
+    NoHighlight = 4,           // lights give no highlight; emitters are seen in reflections
+    MonteCarlo = 5,            // the Standard engine shades glossy reflections with indirect light
+};
+
+// A colour map: an image tiled over the surface at real-world size.
+struct ColorMap {
+    std::shared_ptr<const Texture> image;
+    float tileWidthMeters = 1.0f;
+    float tileHeightMeters = 1.0f;
+    bool mirrorTiles = false;
+    float rotationRadians = 0.0f;
+    float offsetUMeters = 0.0f;
+    float offsetVMeters = 0.0f;
+    float strength = 1.0f;  // 0..1 blend over the base colour
+};
+
+struct Material {
+    Rgb baseColor{0.8f, 0.8f, 0.8f};        // diffuse albedo 0..1
+    float reflectionIntensity = 0.0f;        // 0..1
+    float reflectionSharpness = 1.0f;        // 0..1, 1 = mirror
+    HighlightType highlightType = HighlightType::White;
+    Rgb highlightColor{1.0f, 1.0f, 1.0f};
+    float highlightSaturation = 1.0f;        // 0..1, custom colour strength
+    float fresnel = 0.0f;                    // 0..1 weighting of reflection by the Fresnel term
+    ReflectionShader reflectionShader = ReflectionShader::Balanced;
+    int reflectiveBounces = 0;               // 0 = the document's limit
+    float transparency = 0.0f;               // 0..1
+    float ior = 1.0f;                        // 1..3
+    bool roughTransparency = false;          // "Allow Surface Roughness"
+    float transparencyFresnel = 1.0f;        // 0..2 weighting of the dielectric Fresnel term
+    float glow = 0.0f;                       // emission glow^4 * 200000 cd/m^2, tinted by the base colour
+    int glowChannel = 0;                     // lighting channel of the emission
+    std::array<ColorMap, 4> colorMaps{};
+
+    // Emitted luminance scale in cd/m^2 (before the colour).
+    float glowLuminance() const { return glow * glow * glow * glow * 200000.0f; }
+    bool emits() const { return glow > 0.0f; }
+};
+
+}  // namespace kycore

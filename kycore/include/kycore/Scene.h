@@ -1,0 +1,75 @@
+// The kernel's own flattened scene: meshes, their placements, materials, lights and the
+// environment (the camera belongs to each session). The document model fills one on its own thread, then calls commit(), which builds
+// the acceleration structure; after commit the scene is immutable and shared read-only by the
+// sessions that render it (hold it in a shared_ptr<const Scene>).
+#pragma once
+
+#include "kycore/Environment.h"
+#include "kycore/Light.h"
+#include "kycore/Material.h"
+#include "kycore/Mesh.h"
+#include "kycore/Result.h"
+#include "kycore/Transform.h"
+
+#include <memory>
+#include <vector>
+
+namespace kycore {
+
+class SceneAccel;
+
+// Per-placement render properties.
+struct ObjectProperties {
+    bool castsShadows = true;
+    bool visibleToCamera = true;
+    int materialOverride = -1;  // >= 0: every face uses this material
+};
+
+struct Instance {
+    uint32_t mesh = 0;
+    Transform toWorld;
+    ObjectProperties properties;
+};
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    uint32_t addMaterial(const Material& material);
+    uint32_t addMesh(Mesh mesh);
+    // Places a mesh; a mesh placed once is baked in world space, one placed more often is instanced.
+    void addInstance(uint32_t mesh, const Transform& toWorld, const ObjectProperties& properties = {});
+    void addLight(const Light& light);
+    void setEnvironment(std::shared_ptr<const Environment> environment);
+
+    // Checks the data and builds the acceleration structure. Failure leaves the scene unusable.
+    Result commit();
+    bool committed() const { return m_accel != nullptr; }
+
+    const std::vector<Material>& materials() const { return m_materials; }
+    const std::vector<Mesh>& meshes() const { return m_meshes; }
+    const std::vector<Instance>& instances() const { return m_instances; }
+    const std::vector<Light>& lights() const { return m_lights; }
+    const Environment* environment() const { return m_environment.get(); }
+    const SceneAccel& accel() const { return *m_accel; }
+
+    uint64_t faceCount() const;          // triangles and spheres of the meshes
+    uint64_t apparentFaceCount() const;  // with every placement counted
+    // World bounds (valid after commit).
+    Vec3 boundsMin() const { return m_boundsMin; }
+    Vec3 boundsMax() const { return m_boundsMax; }
+
+private:
+    std::vector<Material> m_materials;
+    std::vector<Mesh> m_meshes;
+    std::vector<Instance> m_instances;
+    std::vector<Light> m_lights;
+    std::shared_ptr<const Environment> m_environment;
+    std::unique_ptr<SceneAccel> m_accel;
+    Vec3 m_boundsMin, m_boundsMax;
+};
+
+}  // namespace kycore

@@ -1,0 +1,82 @@
+#include "kycore/Film.h"
+
+#include <cmath>
+
+namespace kycore {
+
+Film::Film(int width, int height, int lightingChannels)
+    : m_width(std::max(1, width)),
+      m_height(std::max(1, height)),
+      m_lightingChannels(std::clamp(lightingChannels, 1, kLightingChannelCount)),
+      m_stride(3 * (m_lightingChannels + 1) + 1),
+      m_data(size_t(m_width) * size_t(m_height) * size_t(m_stride), 0.0f),
+      m_counts(size_t(m_width) * size_t(m_height), 0u)
+{
+}
+
+int Film::slotOf(int channel) const
+{
+    if (channel == kBackgroundChannel)
+        return m_lightingChannels;
+    return std::clamp(channel, 0, m_lightingChannels - 1);
+}
+
+void Film::addSample(int x, int y, const ChannelRgb& radiance, float alpha)
+{
+    const size_t i = index(x, y);
+    float* px = &m_data[i * size_t(m_stride)];
+    float sums[3 * (kLightingChannelCount + 1)] = {};
+    for (int c = 0; c < kChannelCount; ++c) {
+        const Rgb& v = radiance.channel[size_t(c)];
+        if (v.isBlack())
+            continue;
+        const int s = slotOf(c);
+        sums[3 * s] += v.r;
+        sums[3 * s + 1] += v.g;
+        sums[3 * s + 2] += v.b;
+    }
+    for (int k = 0; k < 3 * (m_lightingChannels + 1); ++k)
+        if (sums[k] != 0.0f)
+            store(px[k], load(px[k]) + sums[k]);
+    store(px[m_stride - 1], load(px[m_stride - 1]) + alpha);
+    store(m_counts[i], load(m_counts[i]) + 1u);
+}
+
+void Film::clear()
+{
+    std::fill(m_data.begin(), m_data.end(), 0.0f);
+    std::fill(m_counts.begin(), m_counts.end(), 0u);
+    setPasses(0);
+    setElapsedMs(0);
+}
+
+Rgb Film::channelValue(int x, int y, int channel) const
+{
+    const size_t i = index(x, y);
+    const uint32_t n = load(m_counts[i]);
+    if (n == 0)
+        return {};
+    const int s = slotOf(channel);
+    if (channel != kBackgroundChannel && channel >= m_lightingChannels)
+        return {};
+    const float* px = &m_data[i * size_t(m_stride)];
+    return Rgb(load(px[3 * s]), load(px[3 * s + 1]), load(px[3 * s + 2])) / float(n);
+}
+
+float Film::logAverageLuminance(const ChannelMultipliers& multipliers) const
+{
+    // Fixed summation order: the same film gives the same exposure on every machine.
+    double sum = 0.0;
+    size_t n = 0;
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x) {
+            if (sampleCount(x, y) == 0)
+                continue;
+            const float lum = std::max(0.0f, combined(x, y, multipliers).luminance());
+            sum += std::log(1e-4 + double(lum));
+            ++n;
+        }
+    return n ? float(std::exp(sum / double(n))) : 0.0f;
+}
+
+}  // namespace kycore

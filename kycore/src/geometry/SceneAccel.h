@@ -1,0 +1,66 @@
+// Embree's view of a Scene: the device, the top-level scene and the map from Embree's
+// geometry ids back to placements. Built once by Scene::commit; traversal is thread-safe.
+#pragma once
+
+#include "kycore/Result.h"
+#include "kycore/Scene.h"
+
+#include <embree3/rtcore.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kycore {
+
+// What a hit refers to, in object space of its placement.
+struct PlacementGeometry {
+    uint32_t instance = 0;   // index into Scene::instances()
+    bool spheres = false;    // the spheres of the mesh, not its triangles
+};
+
+class SceneAccel {
+public:
+    ~SceneAccel();
+    SceneAccel(const SceneAccel&) = delete;
+    SceneAccel& operator=(const SceneAccel&) = delete;
+
+    static std::unique_ptr<SceneAccel> build(const Scene& scene, Result& result);
+
+    RTCScene rtcScene() const { return m_scene; }
+    RTCDevice device() const { return m_device; }
+
+    // Resolves a hit: the top-level geometry id and, for an instanced placement, the geometry id
+    // within its mesh.
+    PlacementGeometry resolve(unsigned topGeomId, unsigned instId, unsigned geomId) const
+    {
+        if (instId != RTC_INVALID_GEOMETRY_ID) {
+            PlacementGeometry g = m_top[instId];
+            g.spheres = geomId == 1;
+            return g;
+        }
+        return m_top[topGeomId];
+    }
+
+    // Latest error reported by Embree's callback; empty when none.
+    std::string lastError() const;
+
+    // The normal matrix of each placement.
+    const std::vector<Transform>& normalMatrices() const { return m_normalMatrices; }
+
+private:
+    SceneAccel() = default;
+    static void errorCallback(void* user, RTCError code, const char* message);
+
+    RTCDevice m_device = nullptr;
+    RTCScene m_scene = nullptr;
+    std::vector<RTCScene> m_meshScenes;       // per mesh placed more than once, else null
+    std::vector<PlacementGeometry> m_top;     // by top-level geometry id
+    std::vector<Transform> m_normalMatrices;  // by instance
+    std::vector<std::vector<float>> m_sphereBuffers;
+    mutable std::mutex m_errorMutex;
+    std::string m_error;
+};
+
+}  // namespace kycore

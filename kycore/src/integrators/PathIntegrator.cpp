@@ -1,0 +1,163 @@
+#include "integrators/PathIntegrator.h"
+
+#include "shading/Bsdf.h"
+
+#include <limits>
+
+namespace kycore {
+
+float powerHeuristic(float a, float b)
+{
+    const float a2 = a * a, b2 = b * b;
+    return a2 + b2 > 0.0f ? a2 / (a2 + b2) : 0.0f;
+}
+
+int reflectiveLimit(const RenderContext& ctx, const Material& m)
+{
+    return m.reflectiveBounces > 0 ? m.reflectiveBounces : ctx.settings.reflectiveBounces;
+}
+
+namespace {
+
+bool hidesEmitters(ReflectionShader s)
+{
+    return s == ReflectionShader::NoLightSourceReflections || s == ReflectionShader::NoLightSourceReflectionOrHighlight;
+}
+
+bool showsHighlights(ReflectionShader s)
+{
+    return s != ReflectionShader::NoHighlight && s != ReflectionShader::NoLightSourceReflectionOrHighlight;
+}
+
+}  // namespace
+
+void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampler, PixelSample& out, uint64_t& rays)
+{
+    const LightSet& lights = ctx.lights;
+    const Environment* env = ctx.scene.environment();
+    Vec3 org = camRay.origin, dir = camRay.direction;
+    float tMin = camRay.tMin, tMax = camRay.tMax;
+    Rgb throughput(1.0f);
+    bool fromDelta = true;     // camera ray or delta bounce: emitters count fully
+    float prevPdf = 0.0f;
+    Vec3 prevP;
+    bool hideEmitters = false;
+    RayKind kind = RayKind::Camera;
+    int reflections = 0, refractions = 0;
+    const int maxDepth = std::max(0, ctx.settings.maxBounces);
+
+    for (int depth = 0;; ++depth) {
+        SurfaceHit hit;
+        const bool camera = depth == 0;
+        const bool found = intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
+        const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
+
+        EmitterHit eh;
+        if (lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh)) {
+            if (!hideEmitters) {
+                float w = 1.0f;
+                if (!fromDelta)
+                    w = powerHeuristic(prevPdf, lights.pdfHit(eh.light, prevP, dir, eh.t));
+                out.radiance.add(eh.channel, throughput * eh.radiance * w);
+            }
+            if (camera)
+                out.alpha = 1.0f;
+            return;
+        }
+        if (!found) {
+            if (env) {
+                ChannelRgb le;
+                env->radiance(dir, kind, le);
+                float w = 1.0f;
+                if (!fromDelta)
+                    w = powerHeuristic(prevPdf, lights.pdfEnvironment(dir));
+                out.radiance.addScaled(le, throughput * w);
+            }
+            return;
+        }
+        if (camera)
+            out.alpha = 1.0f;
+
+        const Material& m = *hit.material;
+        const Vec3 wo = -dir;
+        if (m.emits() && !hideEmitters) {
+            const Rgb le = hit.baseColor * m.glowLuminance();
+            float w = 1.0f;
+            const int li = hit.sphere ? -1 : lights.triangleLight(hit.instance, hit.face);
+            if (!fromDelta && li >= 0)
+                w = powerHeuristic(prevPdf, lights.pdfHit(li, prevP, dir, hit.t));
+            out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1), throughput * le * w);
+        }
+
+        const Bsdf bsdf(m, hit.baseColor, hit.ns, hit.ng, wo, hit.frontFace);
+        const bool highlights = showsHighlights(m.reflectionShader);
+
+        // Next-event estimation.
+        float uPick, uDummy, l1, l2;
+        sampler.next2D(uPick, uDummy);
+        sampler.next2D(l1, l2);
+        if (bsdf.hasEvaluableLobes() && !lights.empty()) {
+            LightSample ls;
+            if (lights.sample(hit.p, uPick, l1, l2, ls)) {
+                const Rgb f = bsdf.evaluate(ls.wi, highlights, ls.delta);
+                if (!f.isBlack()) {
+                    const Vec3 o = offsetRayOrigin(hit, ls.wi);
+                    const float dist = ls.environment ? 1e30f : ls.distance * (1.0f - 1e-4f);
+                    EmitterHit block;
+                    const bool blockedByLight = !ls.environment && ls.delta
+                        ? lights.intersectAreaLights(o, ls.wi, dist, false, block)
+                        : false;
+                    if (!blockedByLight && !occludedScene(ctx, o, ls.wi, dist, rays)) {
+                        const float w = ls.delta ? 1.0f : powerHeuristic(ls.pdf, bsdf.pdf(ls.wi));
+                        const Rgb scale = throughput * f * (w / ls.pdf);
+                        if (ls.environment)
+                            out.radiance.addScaled(ls.envRadiance, scale);
+                        else
+                            out.radiance.add(ls.channel, scale * ls.value);
+                    }
+                }
+            }
+        }
+
+        if (depth >= maxDepth)
+            return;
+        float uLobe, uUnused, s1, s2;
+        sampler.next2D(uLobe, uUnused);
+        sampler.next2D(s1, s2);
+        BsdfSample bs;
+        if (!bsdf.sample(uLobe, s1, s2, bs))
+            return;
+        if (bs.lobe == LobeSpecular || bs.lobe == LobeGlossy) {
+            if (++reflections > reflectiveLimit(ctx, m))
+                return;
+            if (kind != RayKind::Lighting)
+                kind = RayKind::Reflected;
+            hideEmitters = hidesEmitters(m.reflectionShader);
+        } else if (bs.lobe == LobeTransmission) {
+            if (++refractions > ctx.settings.refractiveBounces)
+                return;
+            if (kind != RayKind::Lighting)
+                kind = RayKind::Refracted;
+            hideEmitters = false;
+        } else {
+            kind = RayKind::Lighting;
+            hideEmitters = false;
+        }
+        throughput *= bs.weight;
+        if (depth >= 3) {
+            const float q = std::min(0.95f, throughput.maxComponent());
+            if (!(q > 0.0f) || uUnused >= q)
+                return;
+            throughput *= 1.0f / q;
+        }
+        fromDelta = bs.delta;
+        prevPdf = bs.pdf;
+        prevP = hit.p;
+        org = offsetRayOrigin(hit, bs.wi);
+        dir = bs.wi;
+        tMin = 0.0f;
+        tMax = 1e30f;
+    }
+}
+
+}  // namespace kycore

@@ -1,0 +1,41 @@
+// What every render thread reads while tracing one render: the committed scene, its Embree
+// structure, the prepared lights and the settings. Immutable for the duration of a render.
+#pragma once
+
+#include "geometry/SceneAccel.h"
+#include "kycore/RenderSettings.h"
+#include "lights/LightSet.h"
+
+namespace kycore {
+
+struct RenderContext {
+    const Scene& scene;
+    const SceneAccel& accel;
+    const LightSet& lights;
+    RenderSettings settings;
+    float sceneRadius = 1.0f;
+    Rgb ambientRadiance;  // Standard engine's ambient term, cd/m^2
+};
+
+// A surface point found by a ray, in world space.
+struct SurfaceHit {
+    Vec3 p;
+    Vec3 ng;         // geometric normal, unit, as the geometry is oriented
+    Vec3 ns;         // shading normal, unit, same hemisphere as ng
+    float t = 0.0f;
+    Rgb baseColor;   // after colour maps
+    const Material* material = nullptr;
+    uint32_t instance = 0;
+    uint32_t face = 0;
+    bool sphere = false;
+    bool frontFace = true;  // the ray arrived against ng
+};
+
+// Traces one ray; counts it in rays.
+bool intersectScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMin, float tMax,
+                    bool coherent, bool cameraRay, SurfaceHit& hit, uint64_t& rays);
+bool occludedScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMax, uint64_t& rays);
+// A ray origin just off the surface, on the side dir leaves to.
+Vec3 offsetRayOrigin(const SurfaceHit& hit, const Vec3& dir);
+
+}  // namespace kycore

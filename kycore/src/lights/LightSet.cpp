@@ -1,0 +1,388 @@
+#include "lights/LightSet.h"
+
+#include <limits>
+
+namespace kycore {
+
+namespace {
+
+Rgb normalizedColor(const Rgb& c)
+{
+    const float y = c.luminance();
+    return y > 0.0f ? c / y : Rgb(1.0f);
+}
+
+float smoothStep(float a, float b, float x)
+{
+    if (b <= a)
+        return x >= b ? 1.0f : 0.0f;
+    const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// Interpolates a table over ascending angles (degrees), clamped at both ends.
+float interpolate(const std::vector<float>& angles, float value, size_t& i0, size_t& i1)
+{
+    if (angles.size() < 2 || value <= angles.front()) {
+        i0 = i1 = 0;
+        return 0.0f;
+    }
+    if (value >= angles.back()) {
+        i0 = i1 = angles.size() - 1;
+        return 0.0f;
+    }
+    const auto it = std::upper_bound(angles.begin(), angles.end(), value);
+    i1 = size_t(it - angles.begin());
+    i0 = i1 - 1;
+    const float span = angles[i1] - angles[i0];
+    return span > 0.0f ? (value - angles[i0]) / span : 0.0f;
+}
+
+}  // namespace
+
+float LightSet::spotFalloff(const Entry& e, float cosTheta) const
+{
+    return smoothStep(e.cosOuter, e.cosInner, cosTheta);
+}
+
+float LightSet::goniometricIntensity(const Entry& e, const Vec3& d) const
+{
+    const Goniometry& g = *e.goniometry;
+    if (g.verticalDegrees.empty() || g.candela.empty())
+        return 0.0f;
+    // Polar angle from the light's axis (which points down by default).
+    const float cosPolar = std::clamp(dot(d, e.axis), -1.0f, 1.0f);
+    const float polar = std::acos(cosPolar) * (180.0f / kPi);
+    float azimuth = std::atan2(dot(d, e.axisY), dot(d, e.axisX)) * (180.0f / kPi);
+    if (azimuth < 0.0f)
+        azimuth += 360.0f;
+    const size_t nv = g.verticalDegrees.size();
+    const size_t nh = std::max<size_t>(1, g.horizontalDegrees.size());
+    if (g.candela.size() < nv * nh)
+        return 0.0f;
+    // Tables given over a quarter or half of the circle repeat by symmetry.
+    if (nh > 1) {
+        const float last = g.horizontalDegrees.back();
+        if (last <= 90.0f) {
+            azimuth = std::fmod(azimuth, 180.0f);
+            if (azimuth > 90.0f)
+                azimuth = 180.0f - azimuth;
+        } else if (last <= 180.0f) {
+            if (azimuth > 180.0f)
+                azimuth = 360.0f - azimuth;
+        }
+    }
+    size_t v0, v1, h0 = 0, h1 = 0;
+    const float tv = interpolate(g.verticalDegrees, polar, v0, v1);
+    float th = 0.0f;
+    if (nh > 1)
+        th = interpolate(g.horizontalDegrees, azimuth, h0, h1);
+    if (polar > g.verticalDegrees.back() + 1e-3f)
+        return 0.0f;
+    auto c = [&](size_t h, size_t v) { return g.candela[h * nv + v]; };
+    const float a = c(h0, v0) * (1 - tv) + c(h0, v1) * tv;
+    const float b = c(h1, v0) * (1 - tv) + c(h1, v1) * tv;
+    return (a * (1 - th) + b * th) * e.goniometryScale;
+}
+
+void LightSet::add(const Entry& e, float power)
+{
+    m_entries.push_back(e);
+    m_power.push_back(std::max(0.0f, power));
+}
+
+LightSet::LightSet(const Scene& scene, float sceneRadiusMeters) : m_scene(scene), m_sceneRadius(sceneRadiusMeters)
+{
+    for (const Light& l : scene.lights()) {
+        if (!l.on || !(l.fluxLumens > 0.0f || l.kind == LightKind::Photometric))
+            continue;
+        Entry e{};
+        e.p = l.position;
+        e.channel = std::clamp(l.channel, 0, kLightingChannelCount - 1);
+        e.visible = l.visible;
+        const Rgb color = normalizedColor(l.color);
+        const float flux = std::max(0.0f, l.fluxLumens);
+        switch (l.kind) {
+        case LightKind::Point:
+            e.kind = Kind::Point;
+            e.value = color * (flux / (4.0f * kPi));
+            add(e, flux);
+            break;
+        case LightKind::Spot: {
+            e.kind = Kind::Spot;
+            e.axis = normalize(l.direction);
+            const float half = std::clamp(l.beamAngleRadians * 0.5f, 1e-3f, kPi * 0.5f);
+            const float inner = half * (1.0f - std::clamp(l.diffuser, 0.0f, 1.0f));
+            e.cosOuter = std::cos(half);
+            e.cosInner = std::cos(inner);
+            // Solid angle of the falloff profile, so the cone carries exactly the flux.
+            double omega = 0.0;
+            const int steps = 512;
+            for (int i = 0; i < steps; ++i) {
+                const double th = (i + 0.5) * double(half) / steps;
+                omega += 2.0 * double(kPi) * spotFalloff(e, float(std::cos(th))) * std::sin(th) * double(half) / steps;
+            }
+            e.value = color * float(flux / std::max(omega, 1e-9));
+            add(e, flux);
+            break;
+        }
+        case LightKind::Photometric: {
+            e.kind = Kind::Photometric;
+            e.axis = normalize(l.direction);
+            Vec3 x = l.up - e.axis * dot(l.up, e.axis);
+            if (length(x) < 1e-6f)
+                orthonormalBasis(e.axis, x, e.axisY);
+            e.axisX = normalize(x);
+            e.axisY = cross(e.axis, e.axisX);
+            e.goniometry = &l.goniometry;
+            e.value = color;
+            // Flux of the table by integration over the sphere.
+            double tableFlux = 0.0;
+            const int nt = 90, np = 72;
+            for (int i = 0; i < nt; ++i) {
+                const float th = (i + 0.5f) * kPi / nt;
+                for (int j = 0; j < np; ++j) {
+                    const float ph = (j + 0.5f) * 2.0f * kPi / np;
+                    const Vec3 d = e.axis * std::cos(th) + (e.axisX * std::cos(ph) + e.axisY * std::sin(ph)) * std::sin(th);
+                    tableFlux += double(goniometricIntensity(e, d)) * std::sin(th) * (kPi / nt) * (2.0 * kPi / np);
+                }
+            }
+            if (flux > 0.0f && tableFlux > 0.0)
+                e.goniometryScale = float(flux / tableFlux);
+            add(e, float(tableFlux) * e.goniometryScale);
+            break;
+        }
+        case LightKind::Area: {
+            e.kind = Kind::Area;
+            e.e1 = l.edgeU;
+            e.e2 = l.edgeV;
+            const Vec3 c = cross(e.e1, e.e2);
+            e.area = length(c);
+            if (!(e.area > 0.0f))
+                continue;
+            e.n = c / e.area;
+            e.value = color * (flux / (kPi * e.area));
+            m_areaLights.push_back(int(m_entries.size()));
+            add(e, flux);
+            break;
+        }
+        case LightKind::Linear:
+            e.kind = Kind::Linear;
+            e.e1 = l.edgeU;
+            e.value = color * (flux / (4.0f * kPi));
+            add(e, flux);
+            break;
+        }
+    }
+
+    // Glowing triangles.
+    const auto& materials = scene.materials();
+    const auto& instances = scene.instances();
+    m_triangleLights.resize(instances.size());
+    for (uint32_t i = 0; i < instances.size(); ++i) {
+        const Instance& inst = instances[i];
+        const Mesh& mesh = scene.meshes()[inst.mesh];
+        for (size_t f = 0; f < mesh.triangleCount(); ++f) {
+            const uint32_t mi = inst.properties.materialOverride >= 0 ? uint32_t(inst.properties.materialOverride)
+                                                                      : mesh.faceMaterial(f);
+            const Material& m = materials[mi];
+            if (!m.emits())
+                continue;
+            Entry e{};
+            e.kind = Kind::Triangle;
+            e.p = inst.toWorld.point(mesh.positions[mesh.indices[3 * f]]);
+            e.e1 = inst.toWorld.point(mesh.positions[mesh.indices[3 * f + 1]]) - e.p;
+            e.e2 = inst.toWorld.point(mesh.positions[mesh.indices[3 * f + 2]]) - e.p;
+            const Vec3 c = cross(e.e1, e.e2);
+            e.area = 0.5f * length(c);
+            if (!(e.area > 0.0f))
+                continue;
+            e.n = normalize(c);
+            e.twoSided = true;
+            e.value = m.baseColor * m.glowLuminance();
+            e.channel = std::clamp(m.glowChannel, 0, kLightingChannelCount - 1);
+            if (m_triangleLights[i].empty())
+                m_triangleLights[i].assign(mesh.triangleCount(), -1);
+            m_triangleLights[i][f] = int(m_entries.size());
+            add(e, 2.0f * kPi * e.area * e.value.luminance());
+        }
+    }
+
+    if (const Environment* env = scene.environment()) {
+        const float power = env->estimatedPower(m_sceneRadius);
+        if (power > 0.0f) {
+            Entry e{};
+            e.kind = Kind::Environment;
+            m_environmentIndex = int(m_entries.size());
+            add(e, power);
+        }
+    }
+
+    double total = 0.0;
+    for (float p : m_power)
+        total += p;
+    m_cdf.resize(m_power.size());
+    m_pick.resize(m_power.size());
+    double run = 0.0;
+    for (size_t i = 0; i < m_power.size(); ++i) {
+        const double p = total > 0.0 ? m_power[i] / total : 1.0 / double(m_power.size());
+        m_pick[i] = float(p);
+        run += p;
+        m_cdf[i] = float(run);
+    }
+    if (!m_cdf.empty())
+        m_cdf.back() = 1.0f;
+}
+
+bool LightSet::isPointLike(int index) const
+{
+    const Kind k = m_entries[size_t(index)].kind;
+    return k == Kind::Point || k == Kind::Spot || k == Kind::Photometric || k == Kind::Linear;
+}
+
+int LightSet::triangleLight(uint32_t instance, uint32_t face) const
+{
+    if (instance >= m_triangleLights.size())
+        return -1;
+    const auto& v = m_triangleLights[instance];
+    return face < v.size() ? v[face] : -1;
+}
+
+bool LightSet::sample(const Vec3& p, float uPick, float u1, float u2, LightSample& out) const
+{
+    if (m_entries.empty())
+        return false;
+    const size_t i = std::min(size_t(std::lower_bound(m_cdf.begin(), m_cdf.end(), uPick) - m_cdf.begin()), m_cdf.size() - 1);
+    if (m_pick[i] <= 0.0f)
+        return false;
+    if (!sampleOne(int(i), p, u1, u2, out))
+        return false;
+    // A delta light's value is divided by its choice; a sampled density includes it.
+    if (out.delta)
+        out.value *= 1.0f / m_pick[i];
+    else
+        out.pdf *= m_pick[i];
+    return true;
+}
+
+bool LightSet::sampleOne(int index, const Vec3& p, float u1, float u2, LightSample& out) const
+{
+    const Entry& e = m_entries[size_t(index)];
+    out.environment = false;
+    out.channel = e.channel;
+    switch (e.kind) {
+    case Kind::Point:
+    case Kind::Spot:
+    case Kind::Photometric:
+    case Kind::Linear: {
+        const Vec3 lp = e.kind == Kind::Linear ? e.p + e.e1 * u1 : e.p;
+        const Vec3 d = lp - p;
+        const float d2 = dot(d, d);
+        if (!(d2 > 0.0f))
+            return false;
+        out.distance = std::sqrt(d2);
+        out.wi = d / out.distance;
+        float scale = 1.0f;
+        if (e.kind == Kind::Spot)
+            scale = spotFalloff(e, dot(-out.wi, e.axis));
+        else if (e.kind == Kind::Photometric)
+            scale = goniometricIntensity(e, -out.wi);
+        if (!(scale > 0.0f))
+            return false;
+        out.value = e.value * (scale / d2);
+        out.pdf = 1.0f;
+        out.delta = true;
+        return true;
+    }
+    case Kind::Area:
+    case Kind::Triangle: {
+        Vec3 lp;
+        if (e.kind == Kind::Area) {
+            lp = e.p + e.e1 * u1 + e.e2 * u2;
+        } else {
+            const float su = std::sqrt(u1);
+            lp = e.p + e.e1 * (su * (1.0f - u2)) + e.e2 * (su * u2);
+        }
+        const Vec3 d = lp - p;
+        const float d2 = dot(d, d);
+        if (!(d2 > 0.0f))
+            return false;
+        out.distance = std::sqrt(d2);
+        out.wi = d / out.distance;
+        float cosL = -dot(out.wi, e.n);
+        if (e.twoSided)
+            cosL = std::fabs(cosL);
+        if (cosL <= 1e-6f)
+            return false;
+        out.value = e.value;
+        out.pdf = d2 / (cosL * e.area);
+        out.delta = false;
+        return true;
+    }
+    case Kind::Environment: {
+        EnvironmentSample s;
+        const Environment* env = m_scene.environment();
+        if (!env || !env->sample(u1, u2, s) || !(s.pdf > 0.0f))
+            return false;
+        out.wi = s.direction;
+        out.distance = std::numeric_limits<float>::infinity();
+        out.environment = true;
+        out.envRadiance = s.radiance;
+        out.value = {};
+        out.pdf = s.pdf;
+        out.delta = false;
+        return true;
+    }
+    }
+    return false;
+}
+
+float LightSet::pdfHit(int index, const Vec3& p, const Vec3& wi, float t) const
+{
+    const Entry& e = m_entries[size_t(index)];
+    if (e.kind != Kind::Area && e.kind != Kind::Triangle)
+        return 0.0f;
+    float cosL = -dot(wi, e.n);
+    if (e.twoSided)
+        cosL = std::fabs(cosL);
+    if (cosL <= 1e-6f)
+        return 0.0f;
+    return m_pick[size_t(index)] * t * t / (cosL * e.area);
+}
+
+float LightSet::pdfEnvironment(const Vec3& wi) const
+{
+    if (m_environmentIndex < 0)
+        return 0.0f;
+    return m_pick[size_t(m_environmentIndex)] * m_scene.environment()->pdf(wi);
+}
+
+bool LightSet::intersectAreaLights(const Vec3& org, const Vec3& dir, float tMax, bool cameraRay, EmitterHit& hit) const
+{
+    bool found = false;
+    for (int idx : m_areaLights) {
+        const Entry& e = m_entries[size_t(idx)];
+        if (cameraRay && !e.visible)
+            continue;
+        const float denom = dot(dir, e.n);
+        if (denom >= -1e-8f)
+            continue;  // one-sided: seen only from the front
+        const float t = dot(e.p - org, e.n) / denom;
+        if (!(t > 1e-5f) || t >= tMax)
+            continue;
+        const Vec3 q = org + dir * t - e.p;
+        const float a = dot(q, e.e1) / dot(e.e1, e.e1);
+        const float b = dot(q, e.e2) / dot(e.e2, e.e2);
+        if (a < 0.0f || a > 1.0f || b < 0.0f || b > 1.0f)
+            continue;
+        tMax = t;
+        hit.light = idx;
+        hit.t = t;
+        hit.radiance = e.value;
+        hit.channel = e.channel;
+        found = true;
+    }
+    return found;
+}
+
+}  // namespace kycore

@@ -1,0 +1,86 @@
+// Every emitter of a scene prepared for sampling: the scene's lights, the triangles of glowing
+// materials and the environment, each with an estimated power; one is chosen in proportion to
+// its power. Built once per render from a committed Scene; read-only and thread-safe afterwards.
+#pragma once
+
+#include "kycore/Scene.h"
+
+#include <vector>
+
+namespace kycore {
+
+struct LightSample {
+    Vec3 wi;                  // towards the light
+    float distance = 0.0f;    // to the sampled point; infinity for the environment
+    Rgb value;                // radiance (or intensity / d^2 for lights without area), cd/m^2
+    int channel = 0;
+    float pdf = 0.0f;         // solid angle, including the choice of the light; 1 for delta lights
+    bool delta = false;       // cannot be hit by a sampled ray (no MIS)
+    bool environment = false; // value is in envRadiance instead
+    ChannelRgb envRadiance;
+};
+
+// An emitter hit by a ray.
+struct EmitterHit {
+    int light = -1;       // index in the set
+    float t = 0.0f;
+    Rgb radiance;
+    int channel = 0;
+};
+
+class LightSet {
+public:
+    LightSet(const Scene& scene, float sceneRadiusMeters);
+
+    int count() const { return int(m_entries.size()); }
+    bool empty() const { return m_entries.empty(); }
+
+    // Picks an emitter in proportion to its power and samples a point on it seen from p.
+    bool sample(const Vec3& p, float uPick, float u1, float u2, LightSample& out) const;
+    // Samples emitter index as if it had been picked with probability 1.
+    bool sampleOne(int index, const Vec3& p, float u1, float u2, LightSample& out) const;
+    float pickProbability(int index) const { return m_pick[size_t(index)]; }
+
+    // Solid-angle density with which sample() would reach the emitter hit from p along wi.
+    float pdfHit(int index, const Vec3& p, const Vec3& wi, float t) const;
+    float pdfEnvironment(const Vec3& wi) const;
+    int environmentIndex() const { return m_environmentIndex; }
+
+    // The nearest area light along the ray closer than tMax; cameraRay skips invisible lights.
+    bool intersectAreaLights(const Vec3& org, const Vec3& dir, float tMax, bool cameraRay, EmitterHit& hit) const;
+    // The emitter index of a glowing triangle of a placement, or -1.
+    int triangleLight(uint32_t instance, uint32_t face) const;
+
+    bool isPointLike(int index) const;
+
+private:
+    enum class Kind : uint8_t { Point, Spot, Photometric, Area, Linear, Triangle, Environment };
+    struct Entry {
+        Kind kind;
+        Vec3 p, e1, e2, n, axis, axisX, axisY;
+        Rgb value;        // intensity (cd) for point-like lights, radiance (cd/m^2) for surfaces
+        float area = 0.0f;
+        float cosOuter = 0.0f, cosInner = 1.0f;
+        int channel = 0;
+        bool visible = false;
+        bool twoSided = false;
+        const Goniometry* goniometry = nullptr;
+        float goniometryScale = 1.0f;
+    };
+
+    void add(const Entry& e, float power);
+    float goniometricIntensity(const Entry& e, const Vec3& dirLocal) const;
+    float spotFalloff(const Entry& e, float cosTheta) const;
+
+    const Scene& m_scene;
+    float m_sceneRadius;
+    std::vector<Entry> m_entries;
+    std::vector<float> m_power;
+    std::vector<float> m_cdf;
+    std::vector<float> m_pick;
+    std::vector<int> m_areaLights;
+    std::vector<std::vector<int>> m_triangleLights;  // by instance; empty when nothing glows
+    int m_environmentIndex = -1;
+};
+
+}  // namespace kycore

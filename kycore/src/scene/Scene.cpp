@@ -1,0 +1,124 @@
+#include "kycore/Scene.h"
+
+#include "geometry/SceneAccel.h"
+
+#include <limits>
+
+namespace kycore {
+
+Scene::Scene() = default;
+Scene::~Scene() = default;
+
+uint32_t Scene::addMaterial(const Material& material)
+{
+    m_materials.push_back(material);
+    return uint32_t(m_materials.size() - 1);
+}
+
+uint32_t Scene::addMesh(Mesh mesh)
+{
+    m_meshes.push_back(std::move(mesh));
+    return uint32_t(m_meshes.size() - 1);
+}
+
+void Scene::addInstance(uint32_t mesh, const Transform& toWorld, const ObjectProperties& properties)
+{
+    m_instances.push_back({mesh, toWorld, properties});
+}
+
+void Scene::addLight(const Light& light)
+{
+    m_lights.push_back(light);
+}
+
+void Scene::setEnvironment(std::shared_ptr<const Environment> environment)
+{
+    m_environment = std::move(environment);
+}
+
+uint64_t Scene::faceCount() const
+{
+    uint64_t n = 0;
+    for (const Mesh& m : m_meshes)
+        n += m.triangleCount() + m.spheres.size();
+    return n;
+}
+
+uint64_t Scene::apparentFaceCount() const
+{
+    uint64_t n = 0;
+    for (const Instance& i : m_instances)
+        n += m_meshes[i.mesh].triangleCount() + m_meshes[i.mesh].spheres.size();
+    return n;
+}
+
+Result Scene::commit()
+{
+    m_accel.reset();
+    if (m_materials.empty())
+        m_materials.push_back(Material{});
+    const uint32_t materialCount = uint32_t(m_materials.size());
+    for (size_t mi = 0; mi < m_meshes.size(); ++mi) {
+        const Mesh& m = m_meshes[mi];
+        const std::string where = "mesh " + std::to_string(mi) + ": ";
+        if (m.indices.size() % 3 != 0)
+            return Result::failure(where + "index count is not a multiple of three");
+        for (uint32_t idx : m.indices)
+            if (idx >= m.positions.size())
+                return Result::failure(where + "index out of range");
+        if (!m.normals.empty() && m.normals.size() != m.positions.size())
+            return Result::failure(where + "normal count differs from vertex count");
+        if (!m.uvs.empty() && m.uvs.size() != 2 * m.positions.size())
+            return Result::failure(where + "texture coordinate count differs from vertex count");
+        if (!m.faceMaterials.empty() && m.faceMaterials.size() != m.triangleCount())
+            return Result::failure(where + "face material count differs from face count");
+        for (size_t f = 0; f < m.triangleCount(); ++f)
+            if (m.faceMaterial(f) >= materialCount)
+                return Result::failure(where + "material index out of range");
+        for (const Sphere& s : m.spheres)
+            if (s.material >= materialCount || !(s.radiusMeters > 0.0f))
+                return Result::failure(where + "sphere with a bad radius or material");
+        for (const Vec3& p : m.positions)
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                return Result::failure(where + "vertex is not finite");
+    }
+    for (const Instance& i : m_instances) {
+        if (i.mesh >= m_meshes.size())
+            return Result::failure("placement of a mesh that does not exist");
+        if (i.properties.materialOverride >= int(materialCount))
+            return Result::failure("placement with a material that does not exist");
+    }
+
+    const float inf = std::numeric_limits<float>::infinity();
+    m_boundsMin = {inf, inf, inf};
+    m_boundsMax = {-inf, -inf, -inf};
+    for (const Instance& i : m_instances) {
+        const Mesh& m = m_meshes[i.mesh];
+        for (const Vec3& p : m.positions) {
+            const Vec3 w = i.toWorld.point(p);
+            m_boundsMin = minVec(m_boundsMin, w);
+            m_boundsMax = maxVec(m_boundsMax, w);
+        }
+        const float scale = i.toWorld.uniformScale();
+        for (const Sphere& s : m.spheres) {
+            const Vec3 c = i.toWorld.point(s.center);
+            const Vec3 r(s.radiusMeters * scale, s.radiusMeters * scale, s.radiusMeters * scale);
+            m_boundsMin = minVec(m_boundsMin, c - r);
+            m_boundsMax = maxVec(m_boundsMax, c + r);
+        }
+    }
+    for (const Light& l : m_lights) {
+        m_boundsMin = minVec(m_boundsMin, l.position);
+        m_boundsMax = maxVec(m_boundsMax, l.position);
+    }
+    if (m_boundsMin.x > m_boundsMax.x) {
+        m_boundsMin = {-1, -1, -1};
+        m_boundsMax = {1, 1, 1};
+    }
+
+    Result result;
+    m_accel = SceneAccel::build(*this, result);
+    return result;
+}
+
+}  // namespace kycore

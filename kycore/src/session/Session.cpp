@@ -1,0 +1,259 @@
+#include "kycore/Session.h"
+
+#include "integrators/CameraModel.h"
+#include "integrators/PathIntegrator.h"
+#include "integrators/StandardIntegrator.h"
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include <chrono>
+#if defined(__SSE__) || defined(__x86_64__)
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+#endif
+
+namespace kycore {
+
+namespace {
+
+constexpr int kTileSize = 16;
+
+uint64_t nowMs()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+void setFlushToZero()
+{
+#if defined(__SSE__) || defined(__x86_64__)
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+#endif
+}
+
+ChannelRgb ambientRadiance(const RenderSettings& s, const LightSet& lights, const Scene& scene, float radius)
+{
+    // Light of an enclosure of the scene's size after diffuse interreflection:
+    // k * flux / (4 pi^2 r^2), per channel; k is 0.25, 0.5 or 1 for low, medium and high.
+    ChannelRgb a;
+    float k = 0.0f;
+    switch (s.ambient) {
+    case AmbientLevel::Off: return a;
+    case AmbientLevel::Low: k = 0.25f; break;
+    case AmbientLevel::Medium: k = 0.5f; break;
+    case AmbientLevel::High: k = 1.0f; break;
+    }
+    const float norm = k * std::max(0.0f, s.ambientMultiplier) / (4.0f * kPi * kPi * radius * radius);
+    for (const Light& l : scene.lights())
+        if (l.on)
+            a.add(std::clamp(l.channel, 0, kLightingChannelCount - 1), l.color * (std::max(0.0f, l.fluxLumens) * norm));
+    if (const Environment* env = scene.environment()) {
+        // The environment's share goes to the channel it lights.
+        ChannelRgb probe;
+        env->radiance({0, 0, 1}, RayKind::Lighting, probe);
+        const Rgb sum = probe.sum();
+        const float power = env->estimatedPower(radius) * norm;
+        const float y = sum.luminance();
+        if (y > 0.0f)
+            for (int c = 0; c < kLightingChannelCount; ++c)
+                a.add(c, probe.channel[size_t(c)] * (power / y));
+    }
+    (void)lights;
+    return a;
+}
+
+}  // namespace
+
+struct PassContext {
+    const RenderContext* ctx;
+    const CameraModel* camera;
+    Film* film;
+    int x0, y0, x1, y1;
+    int tilesX;
+    tbb::task_arena* arena;
+};
+
+Session::Session(SessionSetup setup) : m_setup(std::move(setup)) {}
+
+Session::~Session()
+{
+    stop();
+}
+
+void Session::start()
+{
+    if (isRunning())
+        return;
+    if (m_thread.joinable())
+        m_thread.join();
+    m_cancel.store(false);
+    m_failure.clear();
+    m_running.store(true, std::memory_order_release);
+    m_thread = std::thread([this] { run(); });
+}
+
+void Session::stop()
+{
+    m_cancel.store(true);
+    if (m_thread.joinable() && std::this_thread::get_id() != m_thread.get_id())
+        m_thread.join();
+}
+
+void Session::wait()
+{
+    if (m_thread.joinable() && std::this_thread::get_id() != m_thread.get_id())
+        m_thread.join();
+}
+
+uint32_t Session::elapsedMs() const
+{
+    uint64_t e = m_baseElapsedMs.load(std::memory_order_relaxed);
+    if (isRunning())
+        e += nowMs() - m_runStartMs.load(std::memory_order_relaxed);
+    return uint32_t(e);
+}
+
+bool Session::renderPass(int pass, PassContext& pc)
+{
+    const RenderContext& ctx = *pc.ctx;
+    const int width = pc.film->width();
+    // A batch holds enough tiles to keep every thread busy (four per thread).
+    const int tilesWanted = 4 * std::max(1, pc.arena->max_concurrency());
+    const int rowsPerBatch = kTileSize * std::max(1, (tilesWanted + pc.tilesX - 1) / pc.tilesX);
+    const bool standard = ctx.settings.engine == Engine::Standard;
+    for (int by = pc.y0; by < pc.y1; by += rowsPerBatch) {
+        if (m_cancel.load(std::memory_order_relaxed))
+            return false;
+        const int byEnd = std::min(pc.y1, by + rowsPerBatch);
+        const int tileRows = (byEnd - by + kTileSize - 1) / kTileSize;
+        const int tiles = tileRows * pc.tilesX;
+        pc.arena->execute([&] {
+            tbb::parallel_for(tbb::blocked_range<int>(0, tiles, 1), [&](const tbb::blocked_range<int>& r) {
+                setFlushToZero();
+                for (int t = r.begin(); t < r.end(); ++t) {
+                    if (m_cancel.load(std::memory_order_relaxed))
+                        return;
+                    const int tx0 = pc.x0 + (t % pc.tilesX) * kTileSize;
+                    const int ty0 = by + (t / pc.tilesX) * kTileSize;
+                    const int tx1 = std::min(pc.x1, tx0 + kTileSize);
+                    const int ty1 = std::min(byEnd, ty0 + kTileSize);
+                    // A tile finished before an interrupted pass keeps its sample; do not repeat it.
+                    if (int(pc.film->sampleCount(tx0, ty0)) >= pass)
+                        continue;
+                    uint64_t rays = 0;
+                    for (int y = ty0; y < ty1; ++y)
+                        for (int x = tx0; x < tx1; ++x) {
+                            Sampler sampler(uint32_t(y) * uint32_t(width) + uint32_t(x), uint32_t(pass - 1), ctx.settings.seed);
+                            float jx, jy, lu, lv;
+                            sampler.next2D(jx, jy);
+                            sampler.next2D(lu, lv);
+                            PixelSample ps;
+                            CameraRay ray;
+                            if (pc.camera->generate(float(x) + jx, float(y) + jy, lu, lv, ray)) {
+                                if (standard)
+                                    StandardIntegrator::trace(ctx, ray, sampler, ps, rays);
+                                else
+                                    PathIntegrator::trace(ctx, ray, sampler, ps, rays);
+                            }
+                            // A sample that went wrong numerically is dropped, not smeared.
+                            for (Rgb& c : ps.radiance.channel)
+                                if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b))
+                                    c = Rgb();
+                            pc.film->addSample(x, y, ps.radiance, ps.alpha);
+                        }
+                    m_rays.fetch_add(rays, std::memory_order_relaxed);
+                }
+            });
+        });
+        if (m_cancel.load(std::memory_order_relaxed))
+            return false;
+        if (m_setup.notify && byEnd < pc.y1)
+            m_setup.notify({ProgressRows, elapsedMs(), pass, byEnd - pc.y0});
+    }
+    return true;
+}
+
+void Session::run()
+{
+    Film& film = *m_setup.film;
+    m_baseElapsedMs.store(film.elapsedMs());
+    m_runStartMs.store(nowMs());
+    auto notify = [&](int kind, int pass, int scanline) {
+        return m_setup.notify ? m_setup.notify({kind, elapsedMs(), pass, scanline}) : 1;
+    };
+    auto finish = [&] {
+        film.setElapsedMs(m_baseElapsedMs.load() + (nowMs() - m_runStartMs.load()));
+        m_baseElapsedMs.store(film.elapsedMs());
+        m_running.store(false, std::memory_order_release);
+    };
+
+    const int firstPass = film.passes() + 1;
+    m_currentPass.store(firstPass);
+    notify(ProgressBegin, firstPass, 0);
+    const Scene* scene = m_setup.scene.get();
+    if (!scene || !scene->committed()) {
+        m_failure = "the scene is not ready to render";
+        notify(ProgressFailure, firstPass, 0);
+        finish();
+        return;
+    }
+    if (film.width() != m_setup.image.width || film.height() != m_setup.image.height) {
+        m_failure = "the film does not match the image size";
+        notify(ProgressFailure, firstPass, 0);
+        finish();
+        return;
+    }
+
+    const Vec3 extent = scene->boundsMax() - scene->boundsMin();
+    const float radius = std::max(0.5f * length(extent), 1e-3f);
+    const LightSet lights(*scene, radius);
+    RenderContext ctx{*scene, scene->accel(), lights, m_setup.settings, radius, {}};
+    const ChannelRgb ambient = ambientRadiance(m_setup.settings, lights, *scene, radius);
+    ctx.ambientRadiance = ambient.sum();
+    const CameraModel camera(m_setup.camera, film.width(), film.height());
+
+    PassContext pc{};
+    pc.ctx = &ctx;
+    pc.camera = &camera;
+    pc.film = &film;
+    const ImageSize& img = m_setup.image;
+    if (img.hasRegion()) {
+        pc.x0 = std::clamp(img.regionX0, 0, film.width());
+        pc.x1 = std::clamp(img.regionX1, 0, film.width());
+        pc.y0 = std::clamp(img.regionY0, 0, film.height());
+        pc.y1 = std::clamp(img.regionY1, 0, film.height());
+    } else {
+        pc.x0 = pc.y0 = 0;
+        pc.x1 = film.width();
+        pc.y1 = film.height();
+    }
+    pc.tilesX = std::max(1, (pc.x1 - pc.x0 + kTileSize - 1) / kTileSize);
+    const int threads = m_setup.settings.maxThreads > 0 ? m_setup.settings.maxThreads : tbb::this_task_arena::max_concurrency();
+    tbb::task_arena arena(std::max(1, threads));
+    pc.arena = &arena;
+
+    for (int pass = firstPass;; ++pass) {
+        m_currentPass.store(pass);
+        if (!renderPass(pass, pc))
+            break;
+        const std::string err = scene->accel().lastError();
+        if (!err.empty()) {
+            m_failure = err;
+            notify(ProgressFailure, pass, 0);
+            break;
+        }
+        film.setPasses(pass);
+        film.setElapsedMs(m_baseElapsedMs.load() + (nowMs() - m_runStartMs.load()));
+        const int answer = notify(ProgressPassEnd, pass, pc.y1 - pc.y0);
+        if (answer == 0 || m_cancel.load())
+            break;
+        if (m_setup.stopAtPass > 0 && pass >= m_setup.stopAtPass)
+            break;
+    }
+    finish();
+}
+
+}  // namespace kycore

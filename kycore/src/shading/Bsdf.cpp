@@ -1,0 +1,270 @@
+#include "shading/Bsdf.h"
+
+namespace kycore {
+
+namespace {
+
+float ggxD(float cosH, float alpha)
+{
+    const float a2 = alpha * alpha;
+    const float c2 = cosH * cosH;
+    const float d = c2 * (a2 - 1.0f) + 1.0f;
+    return a2 / (kPi * d * d);
+}
+
+float ggxG1(float cosV, float alpha)
+{
+    const float c = std::fabs(cosV);
+    const float a2 = alpha * alpha;
+    return 2.0f * c / (c + std::sqrt(a2 + (1.0f - a2) * c * c));
+}
+
+// Visible-normal sampling of an isotropic GGX distribution (local frame, z up).
+Vec3 sampleVisibleNormal(const Vec3& v, float alpha, float u1, float u2)
+{
+    const Vec3 vh = normalize(Vec3(alpha * v.x, alpha * v.y, v.z));
+    const float lensq = vh.x * vh.x + vh.y * vh.y;
+    const Vec3 t1 = lensq > 0.0f ? Vec3(-vh.y, vh.x, 0.0f) / std::sqrt(lensq) : Vec3(1, 0, 0);
+    const Vec3 t2 = cross(vh, t1);
+    const float r = std::sqrt(u1);
+    const float phi = 2.0f * kPi * u2;
+    const float p1 = r * std::cos(phi);
+    float p2 = r * std::sin(phi);
+    const float s = 0.5f * (1.0f + vh.z);
+    p2 = (1.0f - s) * std::sqrt(std::max(0.0f, 1.0f - p1 * p1)) + s * p2;
+    const Vec3 nh = t1 * p1 + t2 * p2 + vh * std::sqrt(std::max(0.0f, 1.0f - p1 * p1 - p2 * p2));
+    return normalize(Vec3(alpha * nh.x, alpha * nh.y, std::max(1e-6f, nh.z)));
+}
+
+Vec3 reflect(const Vec3& wo, const Vec3& n)
+{
+    return n * (2.0f * dot(wo, n)) - wo;
+}
+
+// Refracts wo (pointing away) through a surface with normal n on wo's side; eta = nt / ni.
+bool refract(const Vec3& wo, const Vec3& n, float eta, Vec3& wt)
+{
+    const float cosI = dot(wo, n);
+    const float inv = 1.0f / eta;
+    const float sin2T = inv * inv * std::max(0.0f, 1.0f - cosI * cosI);
+    if (sin2T >= 1.0f)
+        return false;
+    const float cosT = std::sqrt(1.0f - sin2T);
+    wt = -wo * inv + n * (inv * cosI - cosT);
+    return true;
+}
+
+float schlick(float cosTheta)
+{
+    const float m = std::clamp(1.0f - cosTheta, 0.0f, 1.0f);
+    const float m2 = m * m;
+    return m2 * m2 * m;
+}
+
+}  // namespace
+
+float fresnelDielectric(float cosI, float eta)
+{
+    cosI = std::clamp(cosI, 0.0f, 1.0f);
+    const float sin2T = (1.0f - cosI * cosI) / (eta * eta);
+    if (sin2T >= 1.0f)
+        return 1.0f;
+    const float cosT = std::sqrt(1.0f - sin2T);
+    const float rs = (cosI - eta * cosT) / (cosI + eta * cosT);
+    const float rp = (eta * cosI - cosT) / (eta * cosI + cosT);
+    return 0.5f * (rs * rs + rp * rp);
+}
+
+Bsdf::Bsdf(const Material& m, const Rgb& baseColor, const Vec3& n, const Vec3& ng, const Vec3& wo, bool frontFace)
+    : m_wo(wo)
+{
+    // Work on the viewer's side of the surface: CAD faces are often single-sided or flipped.
+    m_ng = dot(ng, wo) < 0.0f ? -ng : ng;
+    m_n = dot(n, m_ng) < 0.0f ? -n : n;
+    orthonormalBasis(m_n, m_t, m_b);
+    m_woLocal = {dot(wo, m_t), dot(wo, m_b), dot(wo, m_n)};
+    m_cosO = std::max(1e-4f, m_woLocal.z);
+
+    const Rgb base{std::clamp(baseColor.r, 0.0f, 1.0f), std::clamp(baseColor.g, 0.0f, 1.0f),
+                   std::clamp(baseColor.b, 0.0f, 1.0f)};
+    m_transparency = std::clamp(m.transparency, 0.0f, 1.0f);
+    m_reflection = std::clamp(m.reflectionIntensity, 0.0f, 1.0f);
+    m_fresnel = std::clamp(m.fresnel, 0.0f, 1.0f);
+    m_metallic = m.highlightType == HighlightType::Metallic;
+    switch (m.highlightType) {
+    case HighlightType::White: m_specTint = Rgb(1.0f); break;
+    case HighlightType::Metallic: m_specTint = base; break;
+    case HighlightType::Custom: {
+        const float s = std::clamp(m.highlightSaturation, 0.0f, 1.0f);
+        m_specTint = Rgb(1.0f) * (1.0f - s) + m.highlightColor * s;
+        break;
+    }
+    }
+    const float sharp = std::clamp(m.reflectionSharpness, 0.0f, 1.0f);
+    const float rough = 1.0f - sharp;
+    m_alpha = std::max(rough * rough, 0.0f);
+    m_glossyDelta = m_alpha < 1e-3f;
+    if (m_glossyDelta)
+        m_alpha = 0.0f;
+    const bool widened = m.reflectionShader == ReflectionShader::Balanced;
+    m_highlightAlpha = widened ? std::max(m_alpha, 0.05f) : m_alpha;
+
+    // The reflection layer takes its share first, transparency from the rest, diffuse the remainder.
+    const Rgb spec = m_reflection > 0.0f ? specularWeight(m_cosO) : Rgb();
+    const float specMax = std::min(1.0f, spec.maxComponent());
+    const float rest = 1.0f - specMax;
+    m_diffuse = base * (rest * (1.0f - m_transparency));
+    m_transmitTint = base * rest;
+    m_transFresnel = std::clamp(m.transparencyFresnel, 0.0f, 2.0f);
+    m_roughTransmit = m.roughTransparency && !m_glossyDelta;
+    const float ior = std::clamp(m.ior, 1.0f, 3.0f);
+    m_eta = frontFace ? ior : 1.0f / ior;
+
+    m_pDiffuse = m_diffuse.average();
+    m_pGlossy = spec.average();
+    m_pTransmit = m_transparency * rest;
+    const float total = m_pDiffuse + m_pGlossy + m_pTransmit;
+    if (total > 0.0f) {
+        m_pDiffuse /= total;
+        m_pGlossy /= total;
+        m_pTransmit /= total;
+    }
+}
+
+Rgb Bsdf::specularWeight(float cosTheta) const
+{
+    // (1 - f) * tint + f * Schlick(F0 = tint for metals, 4 % of tint otherwise), times intensity.
+    const float fr = schlick(cosTheta);
+    const Rgb f0 = m_metallic ? m_specTint : m_specTint * 0.04f;
+    const Rgb curve = f0 + (Rgb(1.0f) - f0) * fr;
+    return (m_specTint * (1.0f - m_fresnel) + curve * m_fresnel) * m_reflection;
+}
+
+Rgb Bsdf::evaluateGlossy(const Vec3& wi, float alpha) const
+{
+    const float cosI = dot(wi, m_n);
+    if (cosI <= 0.0f || alpha <= 0.0f)
+        return {};
+    const Vec3 h = normalize(wi + m_wo);
+    const float cosH = dot(h, m_n);
+    const float d = ggxD(cosH, alpha);
+    const float g = ggxG1(m_cosO, alpha) * ggxG1(cosI, alpha);
+    return specularWeight(std::max(0.0f, dot(wi, h))) * (d * g / (4.0f * m_cosO));
+}
+
+float Bsdf::pdfGlossy(const Vec3& wi, float alpha) const
+{
+    const float cosI = dot(wi, m_n);
+    if (cosI <= 0.0f || alpha <= 0.0f)
+        return 0.0f;
+    const Vec3 h = normalize(wi + m_wo);
+    return ggxG1(m_cosO, alpha) * ggxD(dot(h, m_n), alpha) / (4.0f * m_cosO);
+}
+
+Rgb Bsdf::evaluate(const Vec3& wi, bool highlights, bool pointLight) const
+{
+    // Reflection only: both directions on the viewer's side of the geometric surface.
+    if (dot(wi, m_ng) <= 0.0f)
+        return {};
+    const float cosI = dot(wi, m_n);
+    if (cosI <= 0.0f)
+        return {};
+    Rgb f = m_diffuse * (cosI * kInvPi);
+    const float alpha = pointLight ? m_highlightAlpha : m_alpha;
+    if (highlights && m_reflection > 0.0f && alpha > 0.0f)
+        f += evaluateGlossy(wi, alpha);
+    return f;
+}
+
+float Bsdf::pdf(const Vec3& wi) const
+{
+    if (dot(wi, m_ng) <= 0.0f)
+        return 0.0f;
+    const float cosI = dot(wi, m_n);
+    if (cosI <= 0.0f)
+        return 0.0f;
+    float p = m_pDiffuse * cosI * kInvPi;
+    if (m_pGlossy > 0.0f && !m_glossyDelta)
+        p += m_pGlossy * pdfGlossy(wi, m_alpha);
+    return p;
+}
+
+bool Bsdf::sample(float uLobe, float u1, float u2, BsdfSample& out) const
+{
+    if (uLobe < m_pDiffuse) {
+        // Cosine-weighted hemisphere.
+        const float r = std::sqrt(u1);
+        const float phi = 2.0f * kPi * u2;
+        const Vec3 local(r * std::cos(phi), r * std::sin(phi), std::sqrt(std::max(0.0f, 1.0f - u1)));
+        out.wi = normalize(m_t * local.x + m_b * local.y + m_n * local.z);
+        out.lobe = LobeDiffuse;
+        out.delta = false;
+        out.pdf = pdf(out.wi);
+        if (out.pdf <= 0.0f)
+            return false;
+        out.weight = (m_diffuse * (std::max(0.0f, dot(out.wi, m_n)) * kInvPi)
+                      + (m_glossyDelta ? Rgb() : evaluateGlossy(out.wi, m_alpha))) / out.pdf;
+        return true;
+    }
+    if (uLobe < m_pDiffuse + m_pGlossy) {
+        if (m_glossyDelta) {
+            out.wi = reflect(m_wo, m_n);
+            if (dot(out.wi, m_ng) <= 0.0f)
+                return false;
+            out.lobe = LobeSpecular;
+            out.delta = true;
+            out.pdf = m_pGlossy;
+            out.weight = specularWeight(m_cosO) / m_pGlossy;
+            return true;
+        }
+        const Vec3 h = sampleVisibleNormal(m_woLocal, m_alpha, u1, u2);
+        const Vec3 hw = normalize(m_t * h.x + m_b * h.y + m_n * h.z);
+        out.wi = reflect(m_wo, hw);
+        if (dot(out.wi, m_ng) <= 0.0f || dot(out.wi, m_n) <= 0.0f)
+            return false;
+        out.lobe = LobeGlossy;
+        out.delta = false;
+        out.pdf = pdf(out.wi);
+        if (out.pdf <= 0.0f)
+            return false;
+        out.weight = (m_diffuse * (dot(out.wi, m_n) * kInvPi) + evaluateGlossy(out.wi, m_alpha)) / out.pdf;
+        return true;
+    }
+    if (m_pTransmit <= 0.0f)
+        return false;
+    // Dielectric: reflect with the (weighted) Fresnel share, otherwise refract.
+    Vec3 micro = m_ng;
+    if (m_roughTransmit && m_alpha > 0.0f) {
+        // Micro-normal about the geometric side, so rough glass stays on the right side.
+        Vec3 t, b;
+        orthonormalBasis(m_ng, t, b);
+        const Vec3 woL(dot(m_wo, t), dot(m_wo, b), std::max(1e-4f, dot(m_wo, m_ng)));
+        const Vec3 h = sampleVisibleNormal(woL, m_alpha, u1, u2);
+        micro = normalize(t * h.x + b * h.y + m_ng * h.z);
+    }
+    const float cosI = std::max(0.0f, dot(m_wo, micro));
+    const float fr = std::min(1.0f, m_transFresnel * fresnelDielectric(cosI, m_eta));
+    // Reuse u1 rescaled for the reflect/refract choice only on smooth interfaces.
+    const float uChoice = (uLobe - m_pDiffuse - m_pGlossy) / m_pTransmit;
+    if (uChoice < fr) {
+        out.wi = reflect(m_wo, micro);
+        if (dot(out.wi, m_ng) <= 0.0f)
+            return false;
+        out.weight = Rgb(1.0f) * m_transparency / m_pTransmit * (1.0f - std::min(1.0f, specularWeight(m_cosO).maxComponent()));
+    } else {
+        if (m_eta == 1.0f) {
+            out.wi = -m_wo;
+        } else if (!refract(m_wo, micro, m_eta, out.wi)) {
+            return false;
+        }
+        if (dot(out.wi, m_ng) >= 0.0f)
+            return false;
+        out.weight = m_transmitTint * (m_transparency / m_pTransmit);
+    }
+    out.lobe = LobeTransmission;
+    out.delta = true;
+    out.pdf = m_pTransmit;
+    return true;
+}
+
+}  // namespace kycore

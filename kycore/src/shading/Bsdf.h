@@ -1,0 +1,75 @@
+// The scattering of one surface point, built from a Material and the hit: a Lambert diffuse
+// lobe, a GGX reflection lobe (delta when the sharpness is 1) and a dielectric transmission
+// (smooth, or sampled through GGX microfacets when the material allows roughness). Directions
+// are world-space unit vectors pointing away from the surface. Built per hit on the stack by a
+// render thread; docs/shading.md defines every weight.
+#pragma once
+
+#include "kycore/Material.h"
+
+namespace kycore {
+
+enum LobeFlags : uint8_t {
+    LobeNone = 0,
+    LobeDiffuse = 1,
+    LobeGlossy = 2,        // GGX reflection, evaluable
+    LobeSpecular = 4,      // delta reflection
+    LobeTransmission = 8,  // any refraction (never evaluated by light sampling)
+};
+
+struct BsdfSample {
+    Vec3 wi;
+    Rgb weight;        // f * |cos| / pdf
+    float pdf = 0.0f;  // solid angle; for delta lobes the discrete probability of the lobe
+    uint8_t lobe = LobeNone;
+    bool delta = false;  // not reachable by light sampling: no MIS
+};
+
+class Bsdf {
+public:
+    // n: shading normal, ng: geometric normal (both unit, any side); wo: towards the viewer.
+    // frontFace: wo arrives from the side ng points to (entering a transparent body).
+    Bsdf(const Material& m, const Rgb& baseColor, const Vec3& n, const Vec3& ng, const Vec3& wo, bool frontFace);
+
+    // f * |cos(wi)| for the evaluable lobes; highlights = false leaves the glossy lobe out.
+    // pointLight: light from a source without area, which the Balanced shader widens the
+    // highlight for (such sources are never hit by sampled rays, so nothing is counted twice).
+    Rgb evaluate(const Vec3& wi, bool highlights = true, bool pointLight = false) const;
+    float pdf(const Vec3& wi) const;
+    bool sample(float uLobe, float u1, float u2, BsdfSample& out) const;
+
+    // Share of the light the diffuse lobe reflects (for ambient terms), per colour.
+    Rgb diffuseAlbedo() const { return m_diffuse; }
+    bool hasEvaluableLobes() const { return m_pDiffuse > 0.0f || (m_pGlossy > 0.0f && !m_glossyDelta); }
+    bool isTransparent() const { return m_pTransmit > 0.0f; }
+    const Vec3& normal() const { return m_n; }
+    float alpha() const { return m_alpha; }
+
+private:
+    Rgb specularWeight(float cosTheta) const;
+    Rgb evaluateGlossy(const Vec3& wi, float alpha) const;
+    float pdfGlossy(const Vec3& wi, float alpha) const;
+
+    Vec3 m_n, m_ng, m_t, m_b, m_wo;
+    Vec3 m_woLocal;
+    float m_cosO = 0.0f;
+    Rgb m_diffuse;        // Lambert albedo after the layers above it
+    Rgb m_specTint;
+    float m_reflection = 0.0f;
+    float m_fresnel = 0.0f;
+    bool m_metallic = false;
+    float m_alpha = 0.0f;          // GGX roughness of the reflection lobe
+    float m_highlightAlpha = 0.0f; // roughness light sampling uses for highlights
+    bool m_glossyDelta = false;
+    float m_transparency = 0.0f;
+    Rgb m_transmitTint;
+    float m_eta = 1.0f;            // inside over outside index along wo
+    float m_transFresnel = 1.0f;
+    bool m_roughTransmit = false;
+    float m_pDiffuse = 0.0f, m_pGlossy = 0.0f, m_pTransmit = 0.0f;
+};
+
+// Dielectric Fresnel reflectance for cosine cosI (>= 0) and relative index eta = nt / ni.
+float fresnelDielectric(float cosI, float eta);
+
+}  // namespace kycore

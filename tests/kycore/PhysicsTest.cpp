@@ -1,0 +1,104 @@
+// Renders with an analytic answer: a furnace in which a convex object shows its albedo times
+// the environment, and a point light of known flux over a diffuse floor.
+#include "RenderFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace kytest;
+
+namespace {
+
+struct FurnaceCase {
+    const char* name;  // also the test's name
+    Engine engine;
+    float albedo;
+};
+
+class Furnace : public ::testing::TestWithParam<FurnaceCase> {};
+
+TEST_P(Furnace, ConvexObjectShowsAlbedoTimesEnvironment) {
+    const FurnaceCase c = GetParam();
+    const float envRadiance = 2.0f;
+    auto scene = sphereScene(c.albedo, std::make_shared<ConstantEnvironment>(Rgb(envRadiance), 0));
+    ASSERT_TRUE(scene->commit().ok);
+    RenderSettings settings;
+    settings.engine = c.engine;
+    settings.ambient = AmbientLevel::Off;
+    settings.maxThreads = 2;
+    const RenderRun run = render(scene, lookAt({0, -4, 0}, {0, 0, 0}, 0.45f), 24, 24, settings, 16);
+    ASSERT_EQ(run.film->passes(), 16);
+    const double centre = centreLuminance(*run.film, 4);
+    EXPECT_NEAR(centre, c.albedo * envRadiance, 0.02 * envRadiance) << c.name;
+    // The sphere lies in its lighting channel, the environment seen around it in the background.
+    EXPECT_NEAR(run.film->channelValue(0, 0, kBackgroundChannel).g, envRadiance, 1e-4);
+    EXPECT_FLOAT_EQ(run.film->alpha(0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(run.film->alpha(12, 12), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, Furnace,
+                         ::testing::Values(FurnaceCase{"PathTracerWhite", Engine::PathTracer, 1.0f},
+                                           FurnaceCase{"PathTracerGrey", Engine::PathTracer, 0.5f},
+                                           FurnaceCase{"StandardWhite", Engine::Standard, 1.0f},
+                                           FurnaceCase{"StandardGrey", Engine::Standard, 0.5f}),
+                         [](const ::testing::TestParamInfo<FurnaceCase>& info) { return std::string(info.param.name); });
+
+// L = albedo / pi * E, E = flux / (4 pi h^2) straight below a point light.
+double floorRadiance(Engine engine, float heightMeters, float flux, float albedo)
+{
+    auto scene = std::make_shared<Scene>();
+    Material m;
+    m.baseColor = Rgb(albedo);
+    const uint32_t mat = scene->addMaterial(m);
+    scene->addInstance(scene->addMesh(floorMesh(50.0f, mat)), Transform());
+    Light light;
+    light.kind = LightKind::Point;
+    light.position = {0, 0, heightMeters};
+    light.fluxLumens = flux;
+    scene->addLight(light);
+    EXPECT_TRUE(scene->commit().ok);
+    RenderSettings settings;
+    settings.engine = engine;
+    settings.ambient = AmbientLevel::Off;
+    // The camera looks straight down from beside the light at the point below it.
+    const Camera cam = lookAt({0, 0, heightMeters}, {0, 0, 0}, 0.002f, {0, 1, 0});
+    const RenderRun run = render(scene, cam, 8, 8, settings, 4);
+    return centreLuminance(*run.film, 2);
+}
+
+TEST(InverseSquare, PointLightOfKnownFluxOverDiffuseFloor) {
+    const float flux = 1000.0f, albedo = 0.5f;
+    for (Engine engine : {Engine::PathTracer, Engine::Standard}) {
+        for (float h : {1.0f, 2.0f, 4.0f}) {
+            const double expected = albedo / M_PI * flux / (4.0 * M_PI * h * h);
+            EXPECT_NEAR(floorRadiance(engine, h, flux, albedo), expected, 0.01 * expected)
+                << "height " << h << " engine " << int(engine);
+        }
+    }
+}
+
+TEST(InverseSquare, SpotCarriesItsFluxInsideTheCone) {
+    // A spot aimed down with a hard edge: E = I / h^2 with I = flux / solid angle of the cone.
+    auto scene = std::make_shared<Scene>();
+    Material m;
+    m.baseColor = Rgb(1.0f);
+    scene->addInstance(scene->addMesh(floorMesh(50.0f, scene->addMaterial(m))), Transform());
+    Light spot;
+    spot.kind = LightKind::Spot;
+    spot.position = {0, 0, 2};
+    spot.direction = {0, 0, -1};
+    spot.beamAngleRadians = 1.0f;
+    spot.diffuser = 0.0f;
+    spot.fluxLumens = 500.0f;
+    scene->addLight(spot);
+    ASSERT_TRUE(scene->commit().ok);
+    RenderSettings settings;
+    settings.ambient = AmbientLevel::Off;
+    const RenderRun run = render(scene, lookAt({0, 0, 2}, {0, 0, 0}, 0.002f, {0, 1, 0}), 8, 8, settings, 2);
+    const double omega = 2.0 * M_PI * (1.0 - std::cos(0.5));
+    const double expected = 1.0 / M_PI * (500.0 / omega) / 4.0;
+    EXPECT_NEAR(centreLuminance(*run.film, 2), expected, 0.01 * expected);
+}
+
+}  // namespace
