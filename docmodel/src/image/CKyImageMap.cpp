@@ -1,0 +1,342 @@
+#include "kyobjects/CKyImageMap.h"
+
+#include "KyImageCodec.h"
+
+#include <OpenImageIO/imageio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+namespace {
+
+bool finite(float v)
+{
+    return std::isfinite(v);
+}
+
+std::filesystem::path pictureCacheFolder()
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    std::filesystem::path base;
+    if (cache && *cache) {
+        base = cache;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home)
+            return {};
+        base = std::filesystem::path(home) / ".cache";
+    }
+    return base / "zem" / "pictures";
+}
+
+} // namespace
+
+CKyImageMap::CKyImageMap() = default;
+CKyImageMap::CKyImageMap(const CKyImageMap&) = default;
+CKyImageMap& CKyImageMap::operator=(const CKyImageMap&) = default;
+CKyImageMap::CKyImageMap(CKyImageMap&&) noexcept = default;
+CKyImageMap& CKyImageMap::operator=(CKyImageMap&&) noexcept = default;
+CKyImageMap::~CKyImageMap() = default;
+
+int CKyImageMap::Load(const char16_t* path)
+{
+    if (!path || !*path)
+        return kCannotRead;
+    const std::u16string name(path);
+    std::vector<std::uint8_t> bytes;
+    switch (kyimg::readFile(kyimg::toPath(name), kMaxFileBytes, bytes)) {
+    case kyimg::ReadStatus::CannotRead:
+        return kCannotRead;
+    case kyimg::ReadStatus::TooLarge:
+        return kBroken;
+    case kyimg::ReadStatus::Ok:
+        break;
+    }
+    const kyimg::Decoded decoded = kyimg::decode(bytes.data(), bytes.size(), kyimg::toUtf8(name));
+    if (decoded.result != kLoaded)
+        return decoded.result;
+    m_pPixels = decoded.pixels;
+    m_FileName = name;
+    m_PictureType = kyimg::extensionOf(decoded.format);
+    m_pEmbeddedBytes = m_Embedded ? std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)) : nullptr;
+    m_PictureFile.clear();
+    return kLoaded;
+}
+
+int CKyImageMap::LoadFromMemory(const std::uint8_t* bytes, std::size_t length, const char16_t* fileName)
+{
+    if (!bytes || length == 0)
+        return kCannotRead;
+    if (length > kMaxFileBytes)
+        return kBroken;
+    const std::u16string name = fileName ? std::u16string(fileName) : std::u16string();
+    const kyimg::Decoded decoded = kyimg::decode(bytes, length, kyimg::toUtf8(name));
+    if (decoded.result != kLoaded)
+        return decoded.result;
+    m_pPixels = decoded.pixels;
+    m_FileName = name;
+    m_PictureType = kyimg::extensionOf(decoded.format);
+    m_pEmbeddedBytes = m_Embedded ? std::make_shared<const std::vector<std::uint8_t>>(bytes, bytes + length) : nullptr;
+    m_PictureFile.clear();
+    return kLoaded;
+}
+
+int CKyImageMap::HasFile() const
+{
+    if (m_FileName.empty())
+        return 0;
+    return (m_Linked || !m_pEmbeddedBytes) ? 1 : 0;
+}
+
+const char16_t* CKyImageMap::PictureFile() const
+{
+    std::error_code ec;
+    m_PictureFile.clear();
+    if (!m_FileName.empty() && (m_Linked || !m_pEmbeddedBytes) && std::filesystem::is_regular_file(kyimg::toPath(m_FileName), ec)) {
+        m_PictureFile = m_FileName;
+        return m_PictureFile.c_str();
+    }
+    if (!m_pEmbeddedBytes || m_pEmbeddedBytes->empty())
+        return m_PictureFile.c_str();
+    const std::filesystem::path folder = pictureCacheFolder();
+    if (folder.empty())
+        return m_PictureFile.c_str();
+    const auto& bytes = *m_pEmbeddedBytes;
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-%zu.%s", static_cast<unsigned long long>(kyimg::hashBytes(bytes.data(), bytes.size())),
+        bytes.size(), m_PictureType.empty() ? "img" : m_PictureType.c_str());
+    const std::filesystem::path file = folder / name;
+    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) != bytes.size()) {
+        std::filesystem::create_directories(folder, ec);
+        std::filesystem::permissions(folder.parent_path(), std::filesystem::perms::owner_all, ec);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+        if (!kyimg::writeFileAtomically(file, bytes.data(), bytes.size()))
+            return m_PictureFile.c_str();
+    }
+    m_PictureFile = kyimg::fromPath(file);
+    return m_PictureFile.c_str();
+}
+
+void CKyImageMap::SetStrength(float v)
+{
+    if (finite(v))
+        m_Strength = v;
+}
+
+void CKyImageMap::SetBump(float v)
+{
+    if (finite(v))
+        m_Bump = v;
+}
+
+void CKyImageMap::SetNormalBump(float v)
+{
+    if (finite(v))
+        m_NormalBump = v;
+}
+
+void CKyImageMap::SetDisplacementHeight(float metres)
+{
+    if (finite(metres))
+        m_DisplacementHeight = metres;
+}
+
+void CKyImageMap::SetFacetSize(float metres)
+{
+    if (finite(metres))
+        m_FacetSize = metres;
+}
+
+void CKyImageMap::SetZOffset(float v)
+{
+    if (finite(v))
+        m_ZOffset = v;
+}
+
+void CKyImageMap::SetTileWidth(float metres)
+{
+    if (finite(metres))
+        m_TileWidth = metres;
+}
+
+void CKyImageMap::SetTileHeight(float metres)
+{
+    if (finite(metres))
+        m_TileHeight = metres;
+}
+
+void CKyImageMap::SetRotation(float radians)
+{
+    if (finite(radians))
+        m_Rotation = radians;
+}
+
+void CKyImageMap::SetOffsetX(float v)
+{
+    if (finite(v))
+        m_OffsetX = v;
+}
+
+void CKyImageMap::SetOffsetY(float v)
+{
+    if (finite(v))
+        m_OffsetY = v;
+}
+
+void CKyImageMap::MaskColor(float rgb[3]) const
+{
+    rgb[0] = m_MaskColor[0];
+    rgb[1] = m_MaskColor[1];
+    rgb[2] = m_MaskColor[2];
+}
+
+void CKyImageMap::SetMaskColor(const float rgb[3])
+{
+    if (rgb)
+        SetMaskColor(rgb[0], rgb[1], rgb[2]);
+}
+
+void CKyImageMap::SetMaskColor(float r, float g, float b)
+{
+    if (!finite(r) || !finite(g) || !finite(b))
+        return;
+    m_MaskColor[0] = r;
+    m_MaskColor[1] = g;
+    m_MaskColor[2] = b;
+}
+
+void CKyImageMap::SetMaskBlur(float v)
+{
+    if (finite(v))
+        m_MaskBlur = v;
+}
+
+void CKyImageMap::SetMaskSensitivity(float v)
+{
+    if (finite(v))
+        m_MaskSensitivity = v;
+}
+
+void CKyImageMap::PixelColor(int x, int y, unsigned char rgb[3]) const
+{
+    if (!m_pPixels) {
+        rgb[0] = rgb[1] = rgb[2] = 0;
+        return;
+    }
+    float rgba[4];
+    m_pPixels->Sample(x, y, rgba);
+    const bool isFloat = m_pPixels->SampleFormat() == CKyImagePixels::Format::Float32;
+    for (int c = 0; c < 3; ++c) {
+        float v = std::clamp(rgba[c], 0.0f, 1.0f);
+        if (isFloat)
+            v = kyimg::linearToSrgb(v);
+        rgb[c] = static_cast<unsigned char>(v * 255.0f + 0.5f);
+    }
+}
+
+float CKyImageMap::PixelOpacity(int x, int y) const
+{
+    if (!m_pPixels)
+        return 0.0f;
+    float opacity = 1.0f;
+    if (m_MaskType == kMaskColor) {
+        unsigned char rgb[3];
+        PixelColor(x, y, rgb);
+        float d2 = 0.0f;
+        for (int c = 0; c < 3; ++c) {
+            const float d = float(rgb[c]) / 255.0f - m_MaskColor[c];
+            d2 += d * d;
+        }
+        const float d = std::sqrt(d2 / 3.0f);
+        const float s = m_MaskSensitivity;
+        const float b = std::max(m_MaskBlur, 0.0f);
+        if (d <= s)
+            opacity = 0.0f;
+        else if (b <= 0.0f || d >= s + b)
+            opacity = 1.0f;
+        else
+            opacity = (d - s) / b;
+    } else if (m_MaskType == kMaskAlpha) {
+        float rgba[4];
+        m_pPixels->Sample(x, y, rgba);
+        opacity = std::clamp(rgba[3], 0.0f, 1.0f);
+    } else {
+        return 1.0f;
+    }
+    return m_ReverseMask ? 1.0f - opacity : opacity;
+}
+
+int CKyImageMap::WriteHdrFile(const char16_t* path, float avgLum, float maxLum) const
+{
+    if (!path || !*path || !m_pPixels || !finite(avgLum) || !finite(maxLum) || avgLum <= 0.0f || maxLum <= 0.0f)
+        return 0;
+    const CKyImagePixels& px = *m_pPixels;
+    const std::size_t count = std::size_t(px.Width()) * std::size_t(px.Height());
+    const bool isFloat = px.SampleFormat() == CKyImagePixels::Format::Float32;
+    const int nc = px.Channels();
+    std::vector<float> rgb(count * 3);
+    std::vector<float> lum(count);
+    double ymax = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        float v[3];
+        for (int c = 0; c < 3; ++c) {
+            const std::size_t at = i * std::size_t(nc) + std::size_t(nc < 3 ? 0 : c);
+            v[c] = isFloat ? std::max(px.Floats()[at], 0.0f) : kyimg::srgbByteToLinear(px.Bytes()[at]);
+            rgb[i * 3 + std::size_t(c)] = v[c];
+        }
+        lum[i] = 0.2126f * v[0] + 0.7152f * v[1] + 0.0722f * v[2];
+        ymax = std::max(ymax, double(lum[i]));
+    }
+    if (ymax > 0.0) {
+        double m0 = 0.0;
+        double m1 = 0.0;
+        for (float y : lum) {
+            const double t = y / ymax;
+            m0 += y;
+            m1 += y * (t * t) * (t * t);
+        }
+        m0 /= double(count);
+        m1 /= double(count);
+        const double ratio = double(maxLum) / double(avgLum);
+        double c = 0.0;
+        const double denominator = ymax - ratio * m1;
+        if (ratio * m0 > ymax)
+            c = denominator > 0.0 ? std::min((ratio * m0 - ymax) / denominator, ratio) : ratio;
+        double mean = 0.0;
+        for (float y : lum) {
+            const double t = y / ymax;
+            mean += y * (1.0 + c * (t * t) * (t * t));
+        }
+        mean /= double(count);
+        const double s = double(avgLum) / mean;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double t = lum[i] / ymax;
+            const float k = float(s * (1.0 + c * (t * t) * (t * t)));
+            for (int ch = 0; ch < 3; ++ch)
+                rgb[i * 3 + std::size_t(ch)] *= k;
+        }
+    }
+
+    const std::filesystem::path target = kyimg::toPath(path);
+    std::filesystem::path temp;
+    if (!kyimg::makeTempBeside(target, temp))
+        return 0;
+    bool ok = false;
+    if (auto out = OIIO::ImageOutput::create("hdr")) {
+        const OIIO::ImageSpec spec(px.Width(), px.Height(), 3, OIIO::TypeDesc::FLOAT);
+        ok = out->open(temp.string(), spec) && out->write_image(OIIO::TypeDesc::FLOAT, rgb.data());
+        ok = out->close() && ok;
+        if (!ok)
+            out->geterror();
+    } else {
+        OIIO::geterror();
+    }
+    if (ok)
+        return kyimg::replaceWithTemp(temp, target) ? 1 : 0;
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    return 0;
+}

@@ -1,0 +1,49 @@
+#include "kyobjects/CKyImagePixels.h"
+
+#include <algorithm>
+
+bool CKyImagePixels::FitsLimits(long long width, long long height, int channels, Format format)
+{
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || channels < 1 || channels > 4)
+        return false;
+    const std::size_t sampleBytes = format == Format::UInt8 ? 1 : sizeof(float);
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * std::size_t(channels) * sampleBytes;
+    return bytes <= kMaxBytes;
+}
+
+CKyImagePixels::CKyImagePixels(int width, int height, int channels, std::vector<std::uint8_t> samples)
+    : m_Width(width), m_Height(height), m_Channels(channels), m_Format(Format::UInt8), m_Bytes(std::move(samples))
+{
+}
+
+CKyImagePixels::CKyImagePixels(int width, int height, int channels, std::vector<float> samples)
+    : m_Width(width), m_Height(height), m_Channels(channels), m_Format(Format::Float32), m_Floats(std::move(samples))
+{
+}
+
+void CKyImagePixels::Sample(int x, int y, float rgba[4]) const
+{
+    x = std::clamp(x, 0, m_Width - 1);
+    y = std::clamp(y, 0, m_Height - 1);
+    const std::size_t row = std::size_t(m_Height - 1 - y); // stored top-down
+    const std::size_t at = (row * std::size_t(m_Width) + std::size_t(x)) * std::size_t(m_Channels);
+    float v[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (int c = 0; c < m_Channels; ++c)
+        v[c] = m_Format == Format::UInt8 ? float(m_Bytes[at + std::size_t(c)]) / 255.0f : m_Floats[at + std::size_t(c)];
+    switch (m_Channels) {
+    case 1:
+        rgba[0] = rgba[1] = rgba[2] = v[0];
+        rgba[3] = 1.0f;
+        break;
+    case 2:
+        rgba[0] = rgba[1] = rgba[2] = v[0];
+        rgba[3] = v[1];
+        break;
+    default:
+        rgba[0] = v[0];
+        rgba[1] = v[1];
+        rgba[2] = v[2];
+        rgba[3] = m_Channels == 4 ? v[3] : 1.0f;
+        break;
+    }
+}

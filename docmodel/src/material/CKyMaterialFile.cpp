@@ -1,0 +1,681 @@
+#include "kyobjects/CKyMaterialFile.h"
+
+#include "../image/KyImageCodec.h"
+#include "KyMaterialNode.h"
+#include "kyobjects/CKyMaterial.h"
+
+#include <pugixml.hpp>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+using Node = CKyMaterial::Node;
+
+namespace {
+
+// ---- Base64 -----------------------------------------------------------------------------------
+
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64Encode(const std::uint8_t* data, std::size_t length)
+{
+    std::string out;
+    out.reserve((length + 2) / 3 * 4 + length / 57 + 2);
+    std::size_t line = 0;
+    for (std::size_t i = 0; i < length; i += 3) {
+        const std::uint32_t b0 = data[i];
+        const std::uint32_t b1 = i + 1 < length ? data[i + 1] : 0;
+        const std::uint32_t b2 = i + 2 < length ? data[i + 2] : 0;
+        const std::uint32_t v = (b0 << 16) | (b1 << 8) | b2;
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += i + 1 < length ? kAlphabet[(v >> 6) & 63] : '=';
+        out += i + 2 < length ? kAlphabet[v & 63] : '=';
+        if (++line == 19) { // 76 characters a line
+            out += '\n';
+            line = 0;
+        }
+    }
+    return out;
+}
+
+// Strict: only the alphabet, whitespace and final padding; false on anything else.
+bool base64Decode(const char* text, std::size_t maxBytes, std::vector<std::uint8_t>& out)
+{
+    static const auto table = [] {
+        std::array<int, 256> t {};
+        t.fill(-1);
+        for (int i = 0; i < 64; ++i)
+            t[std::size_t(std::uint8_t(kAlphabet[i]))] = i;
+        return t;
+    }();
+    const std::size_t textLength = std::strlen(text);
+    if (textLength / 4 * 3 > maxBytes + 3)
+        return false;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(textLength / 4 * 3);
+    std::uint32_t acc = 0;
+    int bits = 0;
+    int padding = 0;
+    std::size_t symbols = 0;
+    for (std::size_t i = 0; i < textLength; ++i) {
+        const auto c = std::uint8_t(text[i]);
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t')
+            continue;
+        if (c == '=') {
+            ++padding;
+            ++symbols;
+            continue;
+        }
+        if (padding > 0 || table[c] < 0)
+            return false;
+        ++symbols;
+        acc = (acc << 6) | std::uint32_t(table[c]);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(std::uint8_t((acc >> bits) & 0xFF));
+        }
+    }
+    if (symbols % 4 != 0 || padding > 2 || bytes.size() > maxBytes)
+        return false;
+    out = std::move(bytes);
+    return true;
+}
+
+// ---- Values as text -----------------------------------------------------------------------------
+
+std::string floatText(float v)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.9g", double(v));
+    return buffer;
+}
+
+std::string tripleText(const float* v)
+{
+    return floatText(v[0]) + " " + floatText(v[1]) + " " + floatText(v[2]);
+}
+
+bool parseFloat(const char* text, float& out)
+{
+    errno = 0;
+    char* end = nullptr;
+    const float v = std::strtof(text, &end);
+    if (end == text || errno == ERANGE || !std::isfinite(v))
+        return false;
+    while (*end == ' ')
+        ++end;
+    if (*end != '\0')
+        return false;
+    out = v;
+    return true;
+}
+
+bool parseInt(const char* text, int& out)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || v < -2147483647L - 1 || v > 2147483647L)
+        return false;
+    out = int(v);
+    return true;
+}
+
+bool parseTriple(const char* text, float* out)
+{
+    float v[3];
+    const char* p = text;
+    for (int i = 0; i < 3; ++i) {
+        errno = 0;
+        char* end = nullptr;
+        v[i] = std::strtof(p, &end);
+        if (end == p || errno == ERANGE || !std::isfinite(v[i]))
+            return false;
+        p = end;
+    }
+    while (*p == ' ')
+        ++p;
+    if (*p != '\0')
+        return false;
+    out[0] = v[0];
+    out[1] = v[1];
+    out[2] = v[2];
+    return true;
+}
+
+// Reads optional attributes into a value; any malformed one marks the whole read as failed.
+class Attributes {
+public:
+    explicit Attributes(const pugi::xml_node& node) : m_Node(node) {}
+    bool ok() const { return m_Ok; }
+    void fail() { m_Ok = false; }
+
+    void get(const char* name, float& v)
+    {
+        if (auto a = m_Node.attribute(name); a && !parseFloat(a.value(), v))
+            m_Ok = false;
+    }
+    void get(const char* name, int& v)
+    {
+        if (auto a = m_Node.attribute(name); a && !parseInt(a.value(), v))
+            m_Ok = false;
+    }
+    void flag(const char* name, int& v)
+    {
+        int x = v;
+        get(name, x);
+        if (x != 0 && x != 1)
+            m_Ok = false;
+        else
+            v = x;
+    }
+    void triple(const char* name, float* v)
+    {
+        if (auto a = m_Node.attribute(name); a && !parseTriple(a.value(), v))
+            m_Ok = false;
+    }
+    void text(const char* name, std::u16string& v, std::size_t maxLength)
+    {
+        auto a = m_Node.attribute(name);
+        if (!a)
+            return;
+        std::u16string s;
+        if (!kyimg::fromUtf8(a.value(), s) || s.size() > maxLength)
+            m_Ok = false;
+        else
+            v = std::move(s);
+    }
+
+private:
+    pugi::xml_node m_Node;
+    bool m_Ok = true;
+};
+
+// ---- Writing ------------------------------------------------------------------------------------
+
+void set(pugi::xml_node& n, const char* name, float v)
+{
+    n.append_attribute(name).set_value(floatText(v).c_str());
+}
+
+void set(pugi::xml_node& n, const char* name, int v)
+{
+    n.append_attribute(name).set_value(v);
+}
+
+void set3(pugi::xml_node& n, const char* name, const float* v)
+{
+    n.append_attribute(name).set_value(tripleText(v).c_str());
+}
+
+void setText(pugi::xml_node& n, const char* name, const std::u16string& v)
+{
+    n.append_attribute(name).set_value(kyimg::toUtf8(v).c_str());
+}
+
+} // namespace
+
+// A friend of CKyImageMap and CKyMaterial: the map and node (de)serialisation lives here.
+struct KyMaterialFileAccess {
+    static void writeMap(pugi::xml_node& n, const CKyImageMap& m)
+    {
+        setText(n, "file", m.m_FileName);
+        set(n, "linked", m.m_Linked);
+        set(n, "embedded", m.m_Embedded);
+        set(n, "mapType", m.m_MapType);
+        set(n, "strength", m.m_Strength);
+        set(n, "bump", m.m_Bump);
+        set(n, "normalBump", m.m_NormalBump);
+        set(n, "displacementHeight", m.m_DisplacementHeight);
+        set(n, "facetSize", m.m_FacetSize);
+        set(n, "zOffset", m.m_ZOffset);
+        set(n, "tileWidth", m.m_TileWidth);
+        set(n, "tileHeight", m.m_TileHeight);
+        set(n, "mirrorTiles", m.m_MirrorTiles);
+        set(n, "rotation", m.m_Rotation);
+        set(n, "offsetX", m.m_OffsetX);
+        set(n, "offsetY", m.m_OffsetY);
+        set(n, "colorChannel", m.m_ColorChannel);
+        set(n, "specularChannel", m.m_SpecularChannel);
+        set(n, "specularColorChannel", m.m_SpecularColorChannel);
+        set(n, "transparencyChannel", m.m_TransparencyChannel);
+        set(n, "transparentColorChannel", m.m_TransparentColorChannel);
+        set(n, "invertChannels", m.m_InvertChannels);
+        set(n, "maskType", m.m_MaskType);
+        set3(n, "maskColor", m.m_MaskColor);
+        set(n, "maskBlur", m.m_MaskBlur);
+        set(n, "maskSensitivity", m.m_MaskSensitivity);
+        set(n, "reverseMask", m.m_ReverseMask);
+        set(n, "transparentMask", m.m_TransparentMask);
+        if (!m.m_Embedded)
+            return;
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes = m.m_pEmbeddedBytes;
+        std::string type = m.m_PictureType;
+        if (!bytes && !m.m_FileName.empty()) {
+            // Embedding was switched on after the picture was loaded: embed the file as it is now.
+            std::vector<std::uint8_t> fileBytes;
+            if (kyimg::readFile(kyimg::toPath(m.m_FileName), CKyImageMap::kMaxFileBytes, fileBytes) == kyimg::ReadStatus::Ok
+                && !fileBytes.empty()) {
+                type = kyimg::extensionOf(kyimg::pictureFormat(fileBytes.data(), fileBytes.size(), kyimg::toUtf8(m.m_FileName)));
+                bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(fileBytes));
+            }
+        }
+        if (!bytes || bytes->empty())
+            return;
+        pugi::xml_node picture = n.append_child("Picture");
+        picture.append_attribute("type").set_value(type.c_str());
+        picture.append_attribute("length").set_value(static_cast<unsigned long long>(bytes->size()));
+        picture.append_child(pugi::node_pcdata).set_value(base64Encode(bytes->data(), bytes->size()).c_str());
+    }
+
+    // Fills a map from its element. Embedded pictures must decode; a linked picture that cannot
+    // be found leaves the map without pixels. Returns kOk or the failure.
+    static CKyMaterialFile::Result readMap(const pugi::xml_node& n, const std::u16string& folder, CKyImageMap& m)
+    {
+        Attributes a(n);
+        a.text("file", m.m_FileName, CKyMaterialFile::kMaxPathLength);
+        a.flag("linked", m.m_Linked);
+        a.flag("embedded", m.m_Embedded);
+        a.get("mapType", m.m_MapType);
+        a.get("strength", m.m_Strength);
+        a.get("bump", m.m_Bump);
+        a.get("normalBump", m.m_NormalBump);
+        a.get("displacementHeight", m.m_DisplacementHeight);
+        a.get("facetSize", m.m_FacetSize);
+        a.get("zOffset", m.m_ZOffset);
+        a.get("tileWidth", m.m_TileWidth);
+        a.get("tileHeight", m.m_TileHeight);
+        a.flag("mirrorTiles", m.m_MirrorTiles);
+        a.get("rotation", m.m_Rotation);
+        a.get("offsetX", m.m_OffsetX);
+        a.get("offsetY", m.m_OffsetY);
+        a.flag("colorChannel", m.m_ColorChannel);
+        a.flag("specularChannel", m.m_SpecularChannel);
+        a.flag("specularColorChannel", m.m_SpecularColorChannel);
+        a.flag("transparencyChannel", m.m_TransparencyChannel);
+        a.flag("transparentColorChannel", m.m_TransparentColorChannel);
+        a.flag("invertChannels", m.m_InvertChannels);
+        a.get("maskType", m.m_MaskType);
+        a.triple("maskColor", m.m_MaskColor);
+        a.get("maskBlur", m.m_MaskBlur);
+        a.get("maskSensitivity", m.m_MaskSensitivity);
+        a.flag("reverseMask", m.m_ReverseMask);
+        a.flag("transparentMask", m.m_TransparentMask);
+        if (!a.ok())
+            return CKyMaterialFile::kBroken;
+
+        pugi::xml_node picture = n.child("Picture");
+        if (picture) {
+            if (picture.next_sibling("Picture"))
+                return CKyMaterialFile::kBroken;
+            int declared = -1;
+            if (!parseInt(picture.attribute("length").value(), declared) || declared <= 0
+                || std::size_t(declared) > CKyImageMap::kMaxFileBytes)
+                return CKyMaterialFile::kBroken;
+            std::vector<std::uint8_t> bytes;
+            if (!base64Decode(picture.text().get(), std::size_t(declared), bytes) || bytes.size() != std::size_t(declared))
+                return CKyMaterialFile::kBroken;
+            const std::u16string name = m.m_FileName;
+            const int keepEmbedded = m.m_Embedded;
+            m.m_Embedded = 1;
+            const int result = m.LoadFromMemory(bytes.data(), bytes.size(), name.c_str());
+            m.m_Embedded = keepEmbedded;
+            if (result != CKyImageMap::kLoaded)
+                return CKyMaterialFile::kBadPicture;
+            return CKyMaterialFile::kOk;
+        }
+        if (m.m_FileName.empty())
+            return CKyMaterialFile::kOk;
+        // A linked picture: where it was, else beside the material file.
+        const std::u16string name = m.m_FileName;
+        std::vector<std::u16string> candidates {name};
+        if (!folder.empty()) {
+            const std::filesystem::path p = kyimg::toPath(name);
+            const std::filesystem::path base = kyimg::toPath(folder);
+            if (p.is_relative())
+                candidates.push_back(kyimg::fromPath(base / p));
+            candidates.push_back(kyimg::fromPath(base / p.filename()));
+        }
+        const int embedded = m.m_Embedded;
+        for (const std::u16string& candidate : candidates) {
+            if (m.Load(candidate.c_str()) == CKyImageMap::kLoaded) {
+                m.m_FileName = candidate;
+                break;
+            }
+        }
+        m.m_Embedded = embedded;
+        return CKyMaterialFile::kOk;
+    }
+};
+
+namespace {
+
+void writeNode(pugi::xml_node parent, const Node& node)
+{
+    if (node.leaf) {
+        pugi::xml_node n = parent.append_child("Leaf");
+        const kymat::LeafValues& l = node.leafValues;
+        setText(n, "name", node.name);
+        set3(n, "color", l.color);
+        set(n, "reflectionIntensity", l.reflectionIntensity);
+        set(n, "reflectionSharpness", l.reflectionSharpness);
+        set(n, "highlightType", l.highlightType);
+        set3(n, "highlightColor", l.highlightColor);
+        set(n, "highlightSaturation", l.highlightSaturation);
+        set(n, "fresnel", l.fresnel);
+        set(n, "reflectionShader", l.reflectionShader);
+        set(n, "reflectiveBounces", l.reflectiveBounces);
+        set(n, "reflectiveCaustics", l.reflectiveCaustics);
+        set(n, "glossy", l.glossy);
+        set(n, "transparency", l.transparency);
+        set(n, "ior", l.ior);
+        set(n, "translucency", l.translucency);
+        set(n, "transparencyFresnel", l.transparencyFresnel);
+        set(n, "dispersion", l.dispersion);
+        set(n, "saturation", l.saturation);
+        set(n, "glow", l.glow);
+        set(n, "scattering", l.scattering);
+        set(n, "absorption", l.absorption);
+        set(n, "scatteringDirection", l.scatteringDirection);
+        set(n, "scatteringUnits", l.scatteringUnits);
+        set(n, "absorptionUnits", l.absorptionUnits);
+        set(n, "blurryTransparency", l.blurryTransparency);
+        set(n, "noDaylightPortal", l.noDaylightPortal);
+        for (int i = 0; i < CKyMaterial::kBumpPatterns; ++i) {
+            const kymat::BumpValues& b = l.bumps[std::size_t(i)];
+            pugi::xml_node e = n.append_child("Bump");
+            set(e, "pattern", i);
+            set(e, "enabled", b.enabled);
+            set(e, "strength", b.strength);
+            set3(e, "scale", b.scale);
+        }
+        for (int i = 0; i < CKyMaterial::kMaxMaps; ++i) {
+            if (!l.maps[std::size_t(i)])
+                continue;
+            pugi::xml_node e = n.append_child("Map");
+            set(e, "slot", i);
+            KyMaterialFileAccess::writeMap(e, *l.maps[std::size_t(i)]);
+        }
+        return;
+    }
+    pugi::xml_node n = parent.append_child("Procedure");
+    const kymat::ProcedureValues& p = node.procedure;
+    set(n, "type", node.type);
+    setText(n, "name", node.name);
+    set(n, "proportion", p.proportion);
+    set(n, "proportionY", p.proportionY);
+    set(n, "blend", p.blend);
+    set(n, "turbulence", p.turbulence);
+    set(n, "nodeBump", p.nodeBump);
+    set(n, "octaves", p.octaves);
+    set(n, "veneer", p.veneer);
+    set(n, "absoluteValue", p.absoluteValue);
+    set3(n, "nodeScale", p.nodeScale);
+    set(n, "angleStart", p.angleLimit[0]);
+    set(n, "angleStop", p.angleLimit[1]);
+    set(n, "exponent", p.exponent);
+    set(n, "tileOffset", p.tileOffset);
+    set3(n, "colorVariation", p.colorVariation);
+    set3(n, "positionVariation", p.positionVariation);
+    set(n, "useImage", p.useImage);
+    set(n, "blendMirrorTiles", p.blendMirrorTiles);
+    set(n, "blendUseAlpha", p.blendUseAlpha);
+    set(n, "blendReverse", p.blendReverse);
+    set(n, "blendTileWidth", p.blendTileWidth);
+    set(n, "blendTileHeight", p.blendTileHeight);
+    if (p.blendImage) {
+        pugi::xml_node e = n.append_child("BlendImage");
+        KyMaterialFileAccess::writeMap(e, *p.blendImage);
+    }
+    writeNode(n, *node.child[0]);
+    writeNode(n, *node.child[1]);
+}
+
+struct ReadContext {
+    std::u16string folder;
+    int nodes = 0;
+};
+
+CKyMaterialFile::Result readNode(const pugi::xml_node& e, int depth, ReadContext& ctx, Node& node)
+{
+    if (depth > CKyMaterial::kMaxDepth || ++ctx.nodes > CKyMaterialFile::kMaxNodes)
+        return CKyMaterialFile::kBroken;
+    Attributes a(e);
+    a.text("name", node.name, std::size_t(CKyMaterial::kMaxName));
+    if (std::strcmp(e.name(), "Leaf") == 0) {
+        node.leaf = true;
+        kymat::LeafValues& l = node.leafValues;
+        a.triple("color", l.color);
+        a.get("reflectionIntensity", l.reflectionIntensity);
+        a.get("reflectionSharpness", l.reflectionSharpness);
+        a.get("highlightType", l.highlightType);
+        a.triple("highlightColor", l.highlightColor);
+        a.get("highlightSaturation", l.highlightSaturation);
+        a.get("fresnel", l.fresnel);
+        a.get("reflectionShader", l.reflectionShader);
+        a.get("reflectiveBounces", l.reflectiveBounces);
+        a.flag("reflectiveCaustics", l.reflectiveCaustics);
+        a.flag("glossy", l.glossy);
+        a.get("transparency", l.transparency);
+        a.get("ior", l.ior);
+        a.get("translucency", l.translucency);
+        a.get("transparencyFresnel", l.transparencyFresnel);
+        a.get("dispersion", l.dispersion);
+        a.get("saturation", l.saturation);
+        a.get("glow", l.glow);
+        a.get("scattering", l.scattering);
+        a.get("absorption", l.absorption);
+        a.get("scatteringDirection", l.scatteringDirection);
+        a.get("scatteringUnits", l.scatteringUnits);
+        a.get("absorptionUnits", l.absorptionUnits);
+        a.flag("blurryTransparency", l.blurryTransparency);
+        a.flag("noDaylightPortal", l.noDaylightPortal);
+        if (!a.ok())
+            return CKyMaterialFile::kBroken;
+        for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (std::strcmp(c.name(), "Bump") == 0) {
+                int pattern = -1;
+                if (!parseInt(c.attribute("pattern").value(), pattern) || pattern < 0 || pattern >= CKyMaterial::kBumpPatterns)
+                    return CKyMaterialFile::kBroken;
+                kymat::BumpValues& b = l.bumps[std::size_t(pattern)];
+                Attributes ba(c);
+                ba.flag("enabled", b.enabled);
+                ba.get("strength", b.strength);
+                ba.triple("scale", b.scale);
+                if (!ba.ok())
+                    return CKyMaterialFile::kBroken;
+            } else if (std::strcmp(c.name(), "Map") == 0) {
+                int slot = -1;
+                if (!parseInt(c.attribute("slot").value(), slot) || slot < 0 || slot >= CKyMaterial::kMaxMaps
+                    || l.maps[std::size_t(slot)])
+                    return CKyMaterialFile::kBroken;
+                CKyMaterialImage map;
+                if (auto r = KyMaterialFileAccess::readMap(c, ctx.folder, map); r != CKyMaterialFile::kOk)
+                    return r;
+                l.maps[std::size_t(slot)].emplace(std::move(map));
+            } else {
+                return CKyMaterialFile::kBroken;
+            }
+        }
+        return CKyMaterialFile::kOk;
+    }
+    if (std::strcmp(e.name(), "Procedure") != 0)
+        return CKyMaterialFile::kBroken;
+    node.leaf = false;
+    if (!parseInt(e.attribute("type").value(), node.type))
+        return CKyMaterialFile::kBroken;
+    kymat::ProcedureValues& p = node.procedure;
+    a.get("proportion", p.proportion);
+    a.get("proportionY", p.proportionY);
+    a.get("blend", p.blend);
+    a.get("turbulence", p.turbulence);
+    a.get("nodeBump", p.nodeBump);
+    a.get("octaves", p.octaves);
+    a.flag("veneer", p.veneer);
+    a.flag("absoluteValue", p.absoluteValue);
+    a.triple("nodeScale", p.nodeScale);
+    a.get("angleStart", p.angleLimit[0]);
+    a.get("angleStop", p.angleLimit[1]);
+    a.get("exponent", p.exponent);
+    a.get("tileOffset", p.tileOffset);
+    a.triple("colorVariation", p.colorVariation);
+    a.triple("positionVariation", p.positionVariation);
+    a.flag("useImage", p.useImage);
+    a.flag("blendMirrorTiles", p.blendMirrorTiles);
+    a.flag("blendUseAlpha", p.blendUseAlpha);
+    a.flag("blendReverse", p.blendReverse);
+    a.get("blendTileWidth", p.blendTileWidth);
+    a.get("blendTileHeight", p.blendTileHeight);
+    if (!a.ok())
+        return CKyMaterialFile::kBroken;
+    int children = 0;
+    for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        if (std::strcmp(c.name(), "BlendImage") == 0) {
+            if (p.blendImage)
+                return CKyMaterialFile::kBroken;
+            CKyMaterialImage map;
+            if (auto r = KyMaterialFileAccess::readMap(c, ctx.folder, map); r != CKyMaterialFile::kOk)
+                return r;
+            p.blendImage.emplace(std::move(map));
+            continue;
+        }
+        if (children == 2)
+            return CKyMaterialFile::kBroken;
+        auto child = std::make_unique<Node>();
+        if (auto r = readNode(c, depth + 1, ctx, *child); r != CKyMaterialFile::kOk)
+            return r;
+        node.child[children++] = std::move(child);
+    }
+    return children == 2 ? CKyMaterialFile::kOk : CKyMaterialFile::kBroken;
+}
+
+} // namespace
+
+CKyMaterialFile::Result CKyMaterialFile::Read(const char16_t* path, CKyMaterial& material)
+{
+    if (!path || !*path)
+        return kCannotOpen;
+    const std::filesystem::path p = kyimg::toPath(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(p, ec))
+        return kCannotOpen;
+    std::vector<std::uint8_t> bytes;
+    switch (kyimg::readFile(p, kMaxFileBytes, bytes)) {
+    case kyimg::ReadStatus::CannotRead:
+        return kCannotOpen;
+    case kyimg::ReadStatus::TooLarge:
+        return kTooLarge;
+    case kyimg::ReadStatus::Ok:
+        break;
+    }
+    return ReadMemory(bytes.data(), bytes.size(), kyimg::fromPath(p.parent_path()), material);
+}
+
+CKyMaterialFile::Result CKyMaterialFile::ReadMemory(const void* data, std::size_t length, const std::u16string& folder, CKyMaterial& material)
+{
+    if (!data || length == 0)
+        return kNotXml;
+    if (length > kMaxFileBytes)
+        return kTooLarge;
+    pugi::xml_document doc;
+    // No DOCTYPE or entity expansion: pugixml never fetches or expands external content.
+    const pugi::xml_parse_result parsed = doc.load_buffer(data, length, pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed)
+        return kNotXml;
+    const pugi::xml_node root = doc.document_element();
+    if (std::strcmp(root.name(), "KyMaterial") != 0)
+        return kForeign;
+    int version = 0;
+    if (!parseInt(root.attribute("version").value(), version))
+        return kBroken;
+    if (version != kVersion)
+        return kWrongVersion;
+
+    CKyMaterial fresh;
+    Attributes a(root);
+    a.text("name", fresh.m_Name, std::size_t(CKyMaterial::kMaxName));
+    a.get("template", fresh.m_EditorTemplate);
+    a.get("previewGeometry", fresh.m_PreviewGeometry);
+    a.get("previewScale", fresh.m_PreviewScale);
+    a.get("previewEngine", fresh.m_PreviewEngine);
+    if (!a.ok())
+        return kBroken;
+
+    ReadContext ctx {folder, 0};
+    bool haveTree = false;
+    bool haveThumbnail = false;
+    for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        if (std::strcmp(c.name(), "Thumbnail") == 0) {
+            if (haveThumbnail)
+                return kBroken;
+            haveThumbnail = true;
+            int declared = -1;
+            if (!parseInt(c.attribute("length").value(), declared) || declared <= 0 || std::size_t(declared) > kMaxThumbnailBytes)
+                return kBroken;
+            std::vector<std::uint8_t> bytes;
+            if (!base64Decode(c.text().get(), std::size_t(declared), bytes) || bytes.size() != std::size_t(declared))
+                return kBroken;
+            fresh.SetThumbnail(bytes.data(), int(bytes.size()));
+            continue;
+        }
+        if (haveTree)
+            return kBroken;
+        haveTree = true;
+        auto node = std::make_unique<Node>();
+        if (auto r = readNode(c, 0, ctx, *node); r != kOk)
+            return r;
+        fresh.m_pRoot = std::move(node);
+        fresh.m_pCurrent = fresh.m_pRoot.get();
+    }
+    if (!haveTree)
+        return kBroken;
+    fresh.m_Depth = fresh.m_Path = 0;
+    material = std::move(fresh);
+    return kOk;
+}
+
+std::string CKyMaterialFile::ToXml(const CKyMaterial& material)
+{
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version").set_value("1.0");
+    decl.append_attribute("encoding").set_value("UTF-8");
+    pugi::xml_node root = doc.append_child("KyMaterial");
+    set(root, "version", kVersion);
+    setText(root, "name", material.m_Name);
+    set(root, "template", material.m_EditorTemplate);
+    set(root, "previewGeometry", material.m_PreviewGeometry);
+    set(root, "previewScale", material.m_PreviewScale);
+    set(root, "previewEngine", material.m_PreviewEngine);
+    if (material.m_pThumbnailBytes && !material.m_pThumbnailBytes->empty()) {
+        pugi::xml_node t = root.append_child("Thumbnail");
+        t.append_attribute("length").set_value(static_cast<unsigned long long>(material.m_pThumbnailBytes->size()));
+        t.append_child(pugi::node_pcdata)
+            .set_value(base64Encode(material.m_pThumbnailBytes->data(), material.m_pThumbnailBytes->size()).c_str());
+    }
+    writeNode(root, *material.m_pRoot);
+    std::ostringstream out;
+    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return out.str();
+}
+
+CKyMaterialFile::Result CKyMaterialFile::Write(const CKyMaterial& material, const char16_t* path)
+{
+    if (!path || !*path)
+        return kCannotWrite;
+    const std::string xml = ToXml(material);
+    return kyimg::writeFileAtomically(kyimg::toPath(path), xml.data(), xml.size()) ? kOk : kCannotWrite;
+}
