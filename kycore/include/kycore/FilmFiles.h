@@ -1,0 +1,46 @@
+// Image files of a film: Radiance HDR and OpenEXR of the combined image, and the native
+// ".ZemImage" that keeps the whole film. Every writer writes a temporary file beside the target
+// and renames it into place, so a failed or cancelled write leaves the previous file intact.
+// Call from any thread while no render writes the film (e.g. inside a pass-end notification).
+#pragma once
+
+#include "kycore/Film.h"
+#include "kycore/Result.h"
+#include "kycore/ToneMapper.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kycore {
+
+// Linear combined image (sum of channels times multipliers), cd/m^2, in Radiance RGBE.
+Result writeHdrFile(const Film& film, const ChannelMultipliers& multipliers, const std::filesystem::path& path);
+
+// Half-float RGB (and A) of the combined image, plus one layer "<name>.R/G/B" per lighting
+// channel and "Background.R/G/B"; layerNames[i] names channel i (8 = background) when given.
+Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, const std::filesystem::path& path,
+                    bool withAlpha, const std::vector<std::string>& layerNames = {});
+
+// What a native image keeps besides the film.
+struct NativeImageInfo {
+    ToneSettings tone;
+    float adaptationLuminance = 0.0f;
+    bool toneLocked = false;
+    ChannelMultipliers multipliers{1, 1, 1, 1, 1, 1, 1, 1, 1};
+};
+
+enum NativeProgressAction : int { NativeProgressUpdate = 2, NativeProgressFinished = 3, NativeProgressFailed = 4 };
+// Called with an action and the share complete 0..1; returning false cancels the write.
+using NativeProgress = std::function<bool(int action, float complete)>;
+
+constexpr uint32_t kNativeImageVersion = 1;
+
+Result writeNativeFile(const Film& film, const NativeImageInfo& info, const std::filesystem::path& path,
+                       const NativeProgress& progress = nullptr);
+// Reads a native image; on any fault returns a failure and leaves film and info untouched.
+Result readNativeFile(const std::filesystem::path& path, std::shared_ptr<Film>& film, NativeImageInfo& info);
+
+}  // namespace kycore

@@ -1,0 +1,295 @@
+#include "kycore/FilmFiles.h"
+
+#include <OpenImageIO/imageio.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <unistd.h>
+
+namespace kycore {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A unique temporary name beside the target (same folder, so the rename is atomic).
+fs::path temporaryBeside(const fs::path& target)
+{
+    std::random_device rd;
+    const std::string leaf = target.filename().string();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(rd()));
+        fs::path p = target.parent_path() / ("." + leaf + suffix);
+        std::error_code ec;
+        if (!fs::exists(p, ec))
+            return p;
+    }
+    return target.parent_path() / ("." + leaf + ".tmp");
+}
+
+Result moveIntoPlace(const fs::path& temp, const fs::path& target)
+{
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return Result::failure("could not replace " + target.string() + ": " + ec.message());
+    }
+    return Result::success();
+}
+
+Result writeWithOiio(const char* format, const fs::path& path, const OIIO::ImageSpec& spec, const std::vector<float>& pixels)
+{
+    const fs::path temp = temporaryBeside(path);
+    auto out = OIIO::ImageOutput::create(format);
+    if (!out)
+        return Result::failure(std::string("no writer for ") + format);
+    if (!out->open(temp.string(), spec))
+        return Result::failure("could not write " + path.string() + ": " + out->geterror());
+    // Film rows count from the bottom, image files from the top: write the last row first.
+    const size_t stride = size_t(spec.width) * size_t(spec.nchannels) * sizeof(float);
+    const bool ok = out->write_image(OIIO::TypeDesc::FLOAT,
+                                     reinterpret_cast<const char*>(pixels.data()) + stride * size_t(spec.height - 1),
+                                     OIIO::AutoStride, -OIIO::stride_t(stride));
+    const std::string err = ok ? std::string() : out->geterror();
+    out->close();
+    if (!ok) {
+        std::error_code ec;
+        fs::remove(temp, ec);
+        return Result::failure("could not write " + path.string() + ": " + err);
+    }
+    return moveIntoPlace(temp, path);
+}
+
+std::string layerName(const std::vector<std::string>& names, int channel)
+{
+    std::string n = size_t(channel) < names.size() ? names[size_t(channel)] : std::string();
+    if (n.empty())
+        n = channel == kBackgroundChannel ? "Background" : "Channel" + std::to_string(channel + 1);
+    for (char& c : n)
+        if (c == '.' || c == ' ' || static_cast<unsigned char>(c) < 32)
+            c = '_';
+    return n;
+}
+
+// FNV-1a over the bytes written, so a damaged file is refused.
+struct Checksum {
+    uint64_t h = 1469598103934665603ull;
+    void add(const void* data, size_t n)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ull;
+        }
+    }
+};
+
+constexpr char kMagic[8] = {'Z', 'E', 'M', 'I', 'M', 'A', 'G', 'E'};
+
+#pragma pack(push, 1)
+struct NativeHeader {
+    char magic[8];
+    uint32_t version;
+    uint32_t width;
+    uint32_t height;
+    uint32_t lightingChannels;
+    uint32_t floatsPerPixel;
+    int32_t passes;
+    uint64_t elapsedMs;
+    float brightness, burn, saturation;
+    float adaptationLuminance;
+    uint32_t toneLocked;
+    float multipliers[kChannelCount];
+};
+#pragma pack(pop)
+
+constexpr uint64_t kMaxPixels = 200ull * 1000 * 1000;
+
+}  // namespace
+
+Result writeHdrFile(const Film& film, const ChannelMultipliers& multipliers, const fs::path& path)
+{
+    const int w = film.width(), h = film.height();
+    std::vector<float> pixels(size_t(w) * size_t(h) * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = film.combined(x, y, multipliers);
+            float* p = &pixels[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            p[0] = std::max(0.0f, c.r);
+            p[1] = std::max(0.0f, c.g);
+            p[2] = std::max(0.0f, c.b);
+        }
+    OIIO::ImageSpec spec(w, h, 3, OIIO::TypeDesc::FLOAT);
+    return writeWithOiio("hdr", path, spec, pixels);
+}
+
+Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, const fs::path& path, bool withAlpha,
+                    const std::vector<std::string>& layerNames)
+{
+    const int w = film.width(), h = film.height();
+    std::vector<std::string> names = {"R", "G", "B"};
+    if (withAlpha)
+        names.push_back("A");
+    std::vector<int> channels;
+    for (int c = 0; c < film.lightingChannels(); ++c)
+        channels.push_back(c);
+    channels.push_back(kBackgroundChannel);
+    for (int c : channels) {
+        const std::string layer = layerName(layerNames, c);
+        names.push_back(layer + ".R");
+        names.push_back(layer + ".G");
+        names.push_back(layer + ".B");
+    }
+    const size_t n = names.size();
+    std::vector<float> pixels(size_t(w) * size_t(h) * n);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float* p = &pixels[(size_t(y) * size_t(w) + size_t(x)) * n];
+            const Rgb c = film.combined(x, y, multipliers);
+            *p++ = c.r;
+            *p++ = c.g;
+            *p++ = c.b;
+            if (withAlpha)
+                *p++ = film.alpha(x, y);
+            for (int ch : channels) {
+                // Layers hold each channel as weighted in the image, so they sum to it.
+                const Rgb v = film.channelValue(x, y, ch) * multipliers[size_t(ch)];
+                *p++ = v.r;
+                *p++ = v.g;
+                *p++ = v.b;
+            }
+        }
+    OIIO::ImageSpec spec(w, h, int(n), OIIO::TypeDesc::HALF);
+    spec.channelnames = names;
+    spec.alpha_channel = withAlpha ? 3 : -1;
+    spec.attribute("compression", "zip");
+    return writeWithOiio("openexr", path, spec, pixels);
+}
+
+Result writeNativeFile(const Film& film, const NativeImageInfo& info, const fs::path& path, const NativeProgress& progress)
+{
+    auto report = [&](int action, float complete) { return progress ? progress(action, complete) : true; };
+    const fs::path temp = temporaryBeside(path);
+    auto fail = [&](const std::string& why) {
+        std::error_code ec;
+        fs::remove(temp, ec);
+        report(NativeProgressFailed, 1.0f);
+        return Result::failure(why);
+    };
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return fail("could not create a file beside " + path.string());
+
+    NativeHeader hdr{};
+    std::memcpy(hdr.magic, kMagic, sizeof kMagic);
+    hdr.version = kNativeImageVersion;
+    hdr.width = uint32_t(film.width());
+    hdr.height = uint32_t(film.height());
+    hdr.lightingChannels = uint32_t(film.lightingChannels());
+    hdr.floatsPerPixel = uint32_t(film.floatsPerPixel());
+    hdr.passes = film.passes();
+    hdr.elapsedMs = film.elapsedMs();
+    hdr.brightness = info.tone.brightness;
+    hdr.burn = info.tone.burn;
+    hdr.saturation = info.tone.saturation;
+    hdr.adaptationLuminance = info.adaptationLuminance;
+    hdr.toneLocked = info.toneLocked ? 1u : 0u;
+    for (int i = 0; i < kChannelCount; ++i)
+        hdr.multipliers[i] = info.multipliers[size_t(i)];
+    Checksum sum;
+    sum.add(&hdr, sizeof hdr);
+    out.write(reinterpret_cast<const char*>(&hdr), sizeof hdr);
+
+    // The film in chunks of rows, reporting after each.
+    const std::vector<float>& data = film.data();
+    const std::vector<uint32_t>& counts = film.counts();
+    const size_t rowFloats = size_t(film.width()) * size_t(film.floatsPerPixel());
+    const int rowsPerChunk = std::max(1, int((1u << 20) / std::max<size_t>(1, rowFloats)));
+    const int h = film.height();
+    for (int y = 0; y < h; y += rowsPerChunk) {
+        const int rows = std::min(rowsPerChunk, h - y);
+        const char* bytes = reinterpret_cast<const char*>(data.data() + size_t(y) * rowFloats);
+        const size_t n = size_t(rows) * rowFloats * sizeof(float);
+        sum.add(bytes, n);
+        out.write(bytes, std::streamsize(n));
+        if (!out)
+            return fail("could not write " + path.string());
+        if (!report(NativeProgressUpdate, 0.95f * float(y + rows) / float(h)))
+            return fail("writing " + path.string() + " was cancelled");
+    }
+    const size_t countBytes = counts.size() * sizeof(uint32_t);
+    sum.add(counts.data(), countBytes);
+    out.write(reinterpret_cast<const char*>(counts.data()), std::streamsize(countBytes));
+    out.write(reinterpret_cast<const char*>(&sum.h), sizeof sum.h);
+    out.flush();
+    if (!out)
+        return fail("could not write " + path.string());
+    out.close();
+    if (!report(NativeProgressUpdate, 1.0f))
+        return fail("writing " + path.string() + " was cancelled");
+    Result r = moveIntoPlace(temp, path);
+    report(r.ok ? NativeProgressFinished : NativeProgressFailed, 1.0f);
+    return r;
+}
+
+Result readNativeFile(const fs::path& path, std::shared_ptr<Film>& filmOut, NativeImageInfo& infoOut)
+{
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(path, ec);
+    if (ec)
+        return Result::failure("cannot open " + path.string());
+    std::ifstream in(path, std::ios::binary);
+    NativeHeader hdr{};
+    if (!in || size < sizeof hdr || !in.read(reinterpret_cast<char*>(&hdr), sizeof hdr))
+        return Result::failure(path.string() + " is not a native image");
+    if (std::memcmp(hdr.magic, kMagic, sizeof kMagic) != 0)
+        return Result::failure(path.string() + " is not a native image");
+    if (hdr.version != kNativeImageVersion)
+        return Result::failure(path.string() + " has image version " + std::to_string(hdr.version) + ", this program reads "
+                               + std::to_string(kNativeImageVersion));
+    const uint64_t pixels = uint64_t(hdr.width) * uint64_t(hdr.height);
+    if (hdr.width == 0 || hdr.height == 0 || pixels > kMaxPixels || hdr.lightingChannels < 1
+        || hdr.lightingChannels > uint32_t(kLightingChannelCount) || hdr.floatsPerPixel != 3 * (hdr.lightingChannels + 1) + 1
+        || hdr.passes < 0)
+        return Result::failure(path.string() + " has a damaged header");
+    const uint64_t expected = sizeof hdr + pixels * hdr.floatsPerPixel * sizeof(float) + pixels * sizeof(uint32_t) + sizeof(uint64_t);
+    if (size != expected)
+        return Result::failure(path.string() + " is truncated or too long");
+
+    auto film = std::make_shared<Film>(int(hdr.width), int(hdr.height), int(hdr.lightingChannels));
+    Checksum sum;
+    sum.add(&hdr, sizeof hdr);
+    auto& data = film->data();
+    auto& counts = film->counts();
+    in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size() * sizeof(float)));
+    in.read(reinterpret_cast<char*>(counts.data()), std::streamsize(counts.size() * sizeof(uint32_t)));
+    uint64_t stored = 0;
+    in.read(reinterpret_cast<char*>(&stored), sizeof stored);
+    if (!in)
+        return Result::failure(path.string() + " could not be read");
+    sum.add(data.data(), data.size() * sizeof(float));
+    sum.add(counts.data(), counts.size() * sizeof(uint32_t));
+    if (sum.h != stored)
+        return Result::failure(path.string() + " is damaged (checksum mismatch)");
+    for (float v : data)
+        if (!std::isfinite(v))
+            return Result::failure(path.string() + " holds values that are not numbers");
+    film->setPasses(hdr.passes);
+    film->setElapsedMs(hdr.elapsedMs);
+
+    NativeImageInfo info;
+    info.tone = {hdr.brightness, hdr.burn, hdr.saturation};
+    info.adaptationLuminance = hdr.adaptationLuminance;
+    info.toneLocked = hdr.toneLocked != 0;
+    for (int i = 0; i < kChannelCount; ++i)
+        info.multipliers[size_t(i)] = hdr.multipliers[i];
+    filmOut = std::move(film);
+    infoOut = info;
+    return Result::success();
+}
+
+}  // namespace kycore

@@ -1,0 +1,175 @@
+// Image files of a film: values survive HDR and EXR (read back through OpenImageIO), a native
+// image reopens to the same film, and failed or cancelled writes leave the previous file.
+#include "RenderFixtures.h"
+
+#include "kycore/FilmFiles.h"
+
+#include <OpenImageIO/imageio.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace kytest;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path tempDir()
+{
+    const char* t = std::getenv("TMPDIR");
+    return fs::path(t ? t : "/tmp");
+}
+
+std::shared_ptr<Film> renderedFilm()
+{
+    auto scene = sphereScene(0.5f, std::make_shared<ConstantEnvironment>(Rgb(3.0f, 2.0f, 1.0f), 1));
+    EXPECT_TRUE(scene->commit().ok);
+    RenderSettings s;
+    s.maxThreads = 2;
+    return render(scene, lookAt({0, -4, 0}, {0, 0, 0}, 0.6f), 20, 12, s, 2, nullptr, nullptr, 2).film;
+}
+
+std::vector<float> readBack(const fs::path& p, OIIO::ImageSpec& spec)
+{
+    auto in = OIIO::ImageInput::open(p.string());
+    EXPECT_TRUE(in != nullptr) << OIIO::geterror();
+    if (!in)
+        return {};
+    spec = in->spec();
+    std::vector<float> px(size_t(spec.width) * size_t(spec.height) * size_t(spec.nchannels));
+    EXPECT_TRUE(in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, px.data()));
+    return px;
+}
+
+TEST(FilmFiles, HdrRoundTripsTheLinearImageWithTopRowFirst) {
+    const auto film = renderedFilm();
+    ChannelMultipliers mult = unitMultipliers();
+    mult[1] = 0.5f;
+    const fs::path p = tempDir() / "image.hdr";
+    ASSERT_TRUE(writeHdrFile(*film, mult, p).ok);
+    OIIO::ImageSpec spec;
+    const auto px = readBack(p, spec);
+    ASSERT_EQ(spec.width, 20);
+    ASSERT_EQ(spec.height, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const Rgb c = film->combined(x, y, mult);
+            const float* f = &px[(size_t(11 - y) * 20 + size_t(x)) * 3];
+            // RGBE shares one exponent: each component is exact to 1/256 of the largest.
+            const float tol = c.maxComponent() / 128.0f + 1e-6f;
+            EXPECT_NEAR(f[0], c.r, tol);
+            EXPECT_NEAR(f[2], c.b, tol);
+        }
+}
+
+TEST(FilmFiles, ExrHoldsTheImageAlphaAndOneLayerPerChannel) {
+    const auto film = renderedFilm();
+    const ChannelMultipliers mult = unitMultipliers();
+    const fs::path p = tempDir() / "image.exr";
+    ASSERT_TRUE(writeExrFile(*film, mult, p, true, {"Sun", "Sky"}).ok);
+    OIIO::ImageSpec spec;
+    const auto px = readBack(p, spec);
+    ASSERT_EQ(spec.nchannels, 4 + 3 * 3);
+    auto channel = [&](const std::string& name) {
+        for (int i = 0; i < spec.nchannels; ++i)
+            if (spec.channelnames[size_t(i)] == name)
+                return i;
+        ADD_FAILURE() << "no channel " << name;
+        return 0;
+    };
+    const int g = channel("G"), a = channel("A"), skyG = channel("Sky.G"), bgG = channel("Background.G"), sunG = channel("Sun.G");
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{10, 6}}) {
+        const float* f = &px[(size_t(11 - y) * 20 + size_t(x)) * size_t(spec.nchannels)];
+        const Rgb c = film->combined(x, y, mult);
+        EXPECT_NEAR(f[g], c.g, 2e-3f * c.g + 1e-4f);
+        EXPECT_NEAR(f[a], film->alpha(x, y), 1e-3f);
+        EXPECT_NEAR(f[skyG] + f[bgG] + f[sunG], f[g], 4e-3f * c.g + 1e-4f);
+    }
+    // Write without alpha: no A channel.
+    ASSERT_TRUE(writeExrFile(*film, mult, p, false).ok);
+    OIIO::ImageSpec spec2;
+    readBack(p, spec2);
+    EXPECT_EQ(spec2.nchannels, 3 + 3 * 3);
+}
+
+TEST(FilmFiles, NativeImageReopensToTheSameFilm) {
+    const auto film = renderedFilm();
+    NativeImageInfo info;
+    info.tone = {0.25f, -0.5f, 0.8f};
+    info.adaptationLuminance = 42.0f;
+    info.toneLocked = true;
+    info.multipliers[1] = 3.0f;
+    const fs::path p = tempDir() / "image.ZemImage";
+    std::vector<int> actions;
+    ASSERT_TRUE(writeNativeFile(*film, info, p, [&](int action, float) { actions.push_back(action); return true; }).ok);
+    ASSERT_FALSE(actions.empty());
+    EXPECT_EQ(actions.back(), NativeProgressFinished);
+    std::shared_ptr<Film> back;
+    NativeImageInfo infoBack;
+    ASSERT_TRUE(readNativeFile(p, back, infoBack).ok);
+    EXPECT_EQ(back->data(), film->data());
+    EXPECT_EQ(back->counts(), film->counts());
+    EXPECT_EQ(back->passes(), film->passes());
+    EXPECT_EQ(back->lightingChannels(), 2);
+    EXPECT_FLOAT_EQ(infoBack.tone.burn, -0.5f);
+    EXPECT_FLOAT_EQ(infoBack.adaptationLuminance, 42.0f);
+    EXPECT_TRUE(infoBack.toneLocked);
+    EXPECT_FLOAT_EQ(infoBack.multipliers[1], 3.0f);
+}
+
+TEST(FilmFiles, CancelledNativeWriteLeavesThePreviousFile) {
+    const auto film = renderedFilm();
+    const fs::path p = tempDir() / "keep.ZemImage";
+    { std::ofstream(p) << "previous"; }
+    std::vector<int> actions;
+    const Result r = writeNativeFile(*film, NativeImageInfo{}, p, [&](int action, float) {
+        actions.push_back(action);
+        return false;
+    });
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(actions.back(), NativeProgressFailed);
+    std::ifstream in(p);
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "previous");
+    // Nothing is left beside it.
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(tempDir()))
+        files += e.path().filename().string().find("keep.ZemImage") != std::string::npos;
+    EXPECT_EQ(files, 1);
+}
+
+TEST(FilmFiles, DamagedNativeImagesAreRefused) {
+    const auto film = renderedFilm();
+    const fs::path p = tempDir() / "bad.ZemImage";
+    ASSERT_TRUE(writeNativeFile(*film, NativeImageInfo{}, p).ok);
+    const auto size = fs::file_size(p);
+    struct Damage { const char* what; std::function<void()> apply; };
+    const Damage damages[] = {
+        {"flipped byte", [&] { std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary); f.seekp(std::streamoff(size / 2)); f.put('\x5a'); }},
+        {"truncated", [&] { fs::resize_file(p, size - 9); }},
+        {"not an image", [&] { std::ofstream(p, std::ios::trunc) << "hello"; }},
+    };
+    for (const Damage& d : damages) {
+        ASSERT_TRUE(writeNativeFile(*film, NativeImageInfo{}, p).ok);
+        d.apply();
+        std::shared_ptr<Film> back = film;
+        NativeImageInfo info;
+        info.adaptationLuminance = 7.0f;
+        const Result r = readNativeFile(p, back, info);
+        EXPECT_FALSE(r.ok) << d.what;
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_EQ(back, film) << d.what;
+        EXPECT_FLOAT_EQ(info.adaptationLuminance, 7.0f);
+    }
+}
+
+TEST(FilmFiles, WriteIntoAMissingFolderFailsCleanly) {
+    const auto film = renderedFilm();
+    const fs::path p = tempDir() / "no-such-folder" / "x.hdr";
+    EXPECT_FALSE(writeHdrFile(*film, unitMultipliers(), p).ok);
+    EXPECT_FALSE(writeNativeFile(*film, NativeImageInfo{}, p.parent_path() / "x.ZemImage").ok);
+}
+
+}  // namespace
