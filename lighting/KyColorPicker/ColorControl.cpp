@@ -5,6 +5,9 @@
 #include "lighting/KyColorPicker/ColorPicker1.h"
 #include "lighting/KyColorPicker/ColorSwatch.h"
 #include "lighting/KyColorPicker/IgnoreScope.h"
+#include "shell/WinFormsLocalizer.h"
+
+#include <QEvent>
 
 #include <QLabel>
 #include <QSpinBox>
@@ -35,6 +38,8 @@ ColorControl::ColorControl(QWidget* parent)
     for (int i = 0; i < 3; ++i)
         connect(m_pEdits[i], &QSpinBox::valueChanged, this,
                 [this, i](int value) { Edit_ValueChanged(i, value); });
+    // Focus lands on a child (a spin box or the swatch); that is when the control is entered.
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
 ColorControl::~ColorControl() = default;
@@ -60,6 +65,22 @@ QSpinBox* ColorControl::SpinBox(const char* name, const char* label, int y) {
     edit->setRange(0, 255);
     edit->setSingleStep(1);
     return edit;
+}
+
+void ColorControl::focusInEvent(QFocusEvent* event) {
+    ColorControl_Enter();
+    QWidget::focusInEvent(event);
+}
+
+bool ColorControl::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) ColorControl_Enter();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ColorControl::ColorControl_Enter() {
+    if (bLocalized) return;
+    bLocalized = true;
+    WinFormsLocalizer::LocalizeForm(this);
 }
 
 void ColorControl::SetColor(const float* rgb, bool raiseEvent) {

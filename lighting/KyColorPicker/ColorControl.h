@@ -32,15 +32,21 @@ public:
     KyColorPicker::ColorBar* m_pBlueBar = nullptr;
     KyColorPicker::ColorSwatch* m_pNewColor = nullptr;
     int m_bIgnore = 0;
+    bool bLocalized = false;  // translated on the first focus
 
 signals:
     // Raised after each change of the colour; sender is this control.
     void ColorChanged(QObject* sender);
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     KyColorPicker::ColorBar* Bar(int index, int y, const char* name);
     QSpinBox* SpinBox(const char* name, const char* label, int y);
     void FillEdits();
+    void ColorControl_Enter();
 
     void Edit_ValueChanged(int index, int value);
     void Bar_Mouse(KyColorPicker::ColorBar* bar, int x, int y, Qt::MouseButtons buttons);

@@ -4,6 +4,7 @@
 #include "lighting/KyColorPicker/ColorBar.h"
 #include "lighting/KyColorPicker/ColorSwatch.h"
 #include "lighting/KyColorPicker/IgnoreScope.h"
+#include "shell/WinFormsLocalizer.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -234,6 +235,16 @@ void ColorPicker1::Palette_Mouse(int x, int y) {
         UpdateDisplay();
     }
 }
+
+void ColorPicker1::showEvent(QShowEvent* event) {
+    if (!m_bLoaded) {
+        m_bLoaded = true;
+        ColorPicker1_Load();
+    }
+    QDialog::showEvent(event);
+}
+
+void ColorPicker1::ColorPicker1_Load() { WinFormsLocalizer::LocalizeForm(this); }
 
 void ColorPicker1::OK_Click() { accept(); }
 

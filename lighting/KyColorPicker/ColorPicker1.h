@@ -44,6 +44,9 @@ signals:
     // Raised after each change the user makes; sender is this dialog.
     void ColorChanged(QObject* sender);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildControls();
     QPushButton* Placeholder(const char* name, int x, int y, int w, int h);
@@ -59,6 +62,7 @@ private:
     void HsvEdit_ValueChanged(int index, int value);
     void Bar_Mouse(KyColorPicker::ColorBar* bar, int x, int y, Qt::MouseButtons buttons);
     void Palette_Mouse(int x, int y);
+    void ColorPicker1_Load();
     void OK_Click();
     void Cancel_Click();
 
@@ -68,4 +72,5 @@ private:
     QSpinBox* m_pRedEdit = nullptr;
     QSpinBox* m_pGreenEdit = nullptr;
     QSpinBox* m_pBlueEdit = nullptr;
+    bool m_bLoaded = false;
 };
