@@ -1,0 +1,288 @@
+#include "kycore/EnvironmentMap.h"
+
+#include <OpenImageIO/imageio.h>
+
+#include <system_error>
+
+namespace kycore {
+
+namespace {
+
+constexpr int64_t kMaxPixels = int64_t(1) << 28;
+
+float srgbToLinear(float c)
+{
+    c = std::clamp(c, 0.0f, 1.0f);
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+// Three passes of a box filter of half-width r over n values at stride, wrapping or clamping.
+void boxBlur(Rgb* data, int n, int stride, int r, bool wrap, std::vector<Rgb>& scratch)
+{
+    if (r <= 0 || n <= 1)
+        return;
+    r = std::min(r, wrap ? n / 2 : n);
+    scratch.resize(static_cast<size_t>(n));
+    const float inv = 1.0f / float(2 * r + 1);
+    auto at = [&](int i) -> const Rgb& {
+        if (wrap)
+            i = ((i % n) + n) % n;
+        else
+            i = std::clamp(i, 0, n - 1);
+        return data[static_cast<size_t>(i) * static_cast<size_t>(stride)];
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        Rgb sum;
+        for (int i = -r; i <= r; ++i)
+            sum += at(i);
+        for (int i = 0; i < n; ++i) {
+            scratch[static_cast<size_t>(i)] = sum * inv;
+            sum += at(i + r + 1);
+            sum = sum - at(i - r);
+        }
+        for (int i = 0; i < n; ++i)
+            data[static_cast<size_t>(i) * static_cast<size_t>(stride)] = scratch[static_cast<size_t>(i)];
+    }
+}
+
+// Half-width of three box passes that together have standard deviation sigma (in texels).
+int boxRadius(float sigma) { return static_cast<int>(std::lround((std::sqrt(4.0f * sigma * sigma + 1.0f) - 1.0f) * 0.5f)); }
+
+}  // namespace
+
+EnvironmentMap::EnvironmentMap(int width, int height, std::vector<Rgb> pixels)
+{
+    if (width > 0 && height > 0 && pixels.size() == static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        m_width = width;
+        m_height = height;
+        m_pixels = std::move(pixels);
+    }
+}
+
+void EnvironmentMap::directionToUv(const Vec3& d, float& u, float& v)
+{
+    const float phi = std::atan2(d.x, d.y);
+    u = phi * (0.5f * kInvPi) + 0.5f;
+    if (u >= 1.0f)
+        u -= 1.0f;
+    v = std::acos(std::clamp(d.z, -1.0f, 1.0f)) * kInvPi;
+}
+
+Vec3 EnvironmentMap::uvToDirection(float u, float v)
+{
+    const float phi = (u - 0.5f) * 2.0f * kPi;
+    const float theta = v * kPi;
+    const float s = std::sin(theta);
+    return {s * std::sin(phi), s * std::cos(phi), std::cos(theta)};
+}
+
+Rgb EnvironmentMap::lookup(float u, float v) const
+{
+    if (m_pixels.empty())
+        return {};
+    const float x = u * float(m_width) - 0.5f;
+    const float y = std::clamp(v * float(m_height) - 0.5f, 0.0f, float(m_height - 1));
+    const int x0 = static_cast<int>(std::floor(x));
+    const int y0 = static_cast<int>(y);
+    const float fx = x - float(x0), fy = y - float(y0);
+    const int xa = ((x0 % m_width) + m_width) % m_width;
+    const int xb = (xa + 1) % m_width;
+    const int y1 = std::min(y0 + 1, m_height - 1);
+    return (texel(xa, y0) * (1.0f - fx) + texel(xb, y0) * fx) * (1.0f - fy)
+        + (texel(xa, y1) * (1.0f - fx) + texel(xb, y1) * fx) * fy;
+}
+
+Rgb EnvironmentMap::lookup(const Vec3& direction, float rotationRadians) const
+{
+    float u, v;
+    directionToUv(direction, u, v);
+    u -= rotationRadians * (0.5f * kInvPi);
+    u -= std::floor(u);
+    return lookup(u, v);
+}
+
+bool EnvironmentMap::looksLikeMirrorBall(int width, int height, const std::vector<Rgb>& pixels)
+{
+    if (width < 8 || height < 8 || std::abs(width - height) > std::max(1, width / 50))
+        return false;
+    double inside = 0.0, outside = 0.0;
+    int64_t insideCount = 0, outsideCount = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float px = (x + 0.5f) / width * 2.0f - 1.0f;
+            const float py = (y + 0.5f) / height * 2.0f - 1.0f;
+            const float r2 = px * px + py * py;
+            const float lum = std::max(0.0f, pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)].luminance());
+            if (r2 < 0.9f) {
+                inside += lum;
+                ++insideCount;
+            } else if (r2 > 1.1f) {
+                outside += lum;
+                ++outsideCount;
+            }
+        }
+    }
+    if (insideCount == 0 || outsideCount == 0 || inside <= 0.0)
+        return false;
+    return outside / double(outsideCount) < 0.01 * inside / double(insideCount);
+}
+
+EnvironmentMap EnvironmentMap::fromMirrorBall(int width, int height, const std::vector<Rgb>& pixels)
+{
+    const int outHeight = std::clamp(height, 8, 2048);
+    const int outWidth = 2 * outHeight;
+    std::vector<Rgb> out(static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight));
+    const EnvironmentMap ball(width, height, pixels);
+    const Vec3 view{0.0f, 1.0f, 0.0f};
+    for (int y = 0; y < outHeight; ++y) {
+        for (int x = 0; x < outWidth; ++x) {
+            const Vec3 r = uvToDirection((x + 0.5f) / outWidth, (y + 0.5f) / outHeight);
+            // The ball's normal halves the angle between the reflected and the reversed view ray.
+            const Vec3 n = normalize(r - view);
+            const float bu = (n.x + 1.0f) * 0.5f;
+            const float bv = (1.0f - n.z) * 0.5f;
+            const int bx = std::clamp(static_cast<int>(bu * width), 0, width - 1);
+            const int by = std::clamp(static_cast<int>(bv * height), 0, height - 1);
+            out[static_cast<size_t>(y) * static_cast<size_t>(outWidth) + static_cast<size_t>(x)] = ball.texel(bx, by);
+        }
+    }
+    EnvironmentMap map(outWidth, outHeight, std::move(out));
+    map.m_sourceLayout = Layout::MirrorBall;
+    return map;
+}
+
+bool EnvironmentMap::load(const std::filesystem::path& path, std::string& error, int maxWidth)
+{
+    auto in = OIIO::ImageInput::open(path.string());
+    if (!in) {
+        error = "cannot open image '" + path.string() + "': " + OIIO::geterror();
+        return false;
+    }
+    const OIIO::ImageSpec spec = in->spec();
+    const int64_t pixels = int64_t(spec.width) * int64_t(spec.height);
+    if (spec.width <= 0 || spec.height <= 0 || spec.depth > 1 || pixels > kMaxPixels || spec.nchannels <= 0) {
+        error = "image '" + path.string() + "' has an unsupported size";
+        return false;
+    }
+    const int channels = spec.nchannels;
+    std::vector<float> data(static_cast<size_t>(pixels) * static_cast<size_t>(channels));
+    if (!in->read_image(0, 0, 0, channels, OIIO::TypeDesc::FLOAT, data.data())) {
+        error = "cannot read image '" + path.string() + "': " + in->geterror();
+        return false;
+    }
+    in->close();
+    const bool encoded = !(spec.format == OIIO::TypeDesc::FLOAT || spec.format == OIIO::TypeDesc::HALF
+                           || spec.format == OIIO::TypeDesc::DOUBLE);
+    std::vector<Rgb> rgb(static_cast<size_t>(pixels));
+    for (size_t i = 0; i < rgb.size(); ++i) {
+        const float* p = &data[i * static_cast<size_t>(channels)];
+        float c[3] = {p[0], channels > 1 ? p[1] : p[0], channels > 2 ? p[2] : p[0]};
+        for (float& v : c) {
+            if (!std::isfinite(v) || v < 0.0f)
+                v = 0.0f;
+            if (encoded)
+                v = srgbToLinear(v);
+        }
+        rgb[i] = {c[0], c[1], c[2]};
+    }
+    EnvironmentMap map = looksLikeMirrorBall(spec.width, spec.height, rgb)
+        ? fromMirrorBall(spec.width, spec.height, rgb)
+        : EnvironmentMap(spec.width, spec.height, std::move(rgb));
+    if (map.m_width > maxWidth)
+        map = map.reduced(maxWidth);
+    *this = std::move(map);
+    return true;
+}
+
+bool EnvironmentMap::save(const std::filesystem::path& path, std::string& error) const
+{
+    if (empty()) {
+        error = "nothing to write";
+        return false;
+    }
+    const std::filesystem::path temp =
+        path.parent_path() / (path.stem().string() + ".partial" + path.extension().string());
+    auto out = OIIO::ImageOutput::create(path.string());
+    if (!out) {
+        error = "no writer for '" + path.string() + "': " + OIIO::geterror();
+        return false;
+    }
+    const OIIO::ImageSpec spec(m_width, m_height, 3, OIIO::TypeDesc::FLOAT);
+    if (!out->open(temp.string(), spec) || !out->write_image(OIIO::TypeDesc::FLOAT, m_pixels.data()) || !out->close()) {
+        error = "cannot write '" + temp.string() + "': " + out->geterror();
+        std::error_code ec;
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        error = "cannot rename '" + temp.string() + "' to '" + path.string() + "': " + ec.message();
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+EnvironmentMap EnvironmentMap::reduced(int maxWidth) const
+{
+    if (m_width <= maxWidth || maxWidth <= 0)
+        return *this;
+    const int factor = (m_width + maxWidth - 1) / maxWidth;
+    const int w = std::max(1, m_width / factor), h = std::max(1, m_height / factor);
+    std::vector<Rgb> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            Rgb sum;
+            int count = 0;
+            for (int sy = y * factor; sy < std::min(m_height, (y + 1) * factor); ++sy)
+                for (int sx = x * factor; sx < std::min(m_width, (x + 1) * factor); ++sx, ++count)
+                    sum += texel(sx, sy);
+            out[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = sum / float(std::max(count, 1));
+        }
+    }
+    EnvironmentMap map(w, h, std::move(out));
+    map.m_sourceLayout = m_sourceLayout;
+    return map;
+}
+
+EnvironmentMap EnvironmentMap::blurred(float sigmaRadians) const
+{
+    sigmaRadians = std::min(sigmaRadians, 0.5f * kPi);
+    if (empty() || !(sigmaRadians > 0.0f))
+        return *this;
+    // Work at a resolution where the blur spans a few texels at least.
+    const float texelsPerRadian = float(m_height) * kInvPi;
+    int width = m_width;
+    if (sigmaRadians * texelsPerRadian > 4.0f)
+        width = std::max(16, static_cast<int>(m_width * 4.0f / (sigmaRadians * texelsPerRadian)));
+    EnvironmentMap map = reduced(width);
+    const int w = map.m_width, h = map.m_height;
+    std::vector<Rgb> scratch;
+    const float sigmaV = sigmaRadians * float(h) * kInvPi;
+    for (int x = 0; x < w; ++x)
+        boxBlur(&map.m_pixels[static_cast<size_t>(x)], h, w, boxRadius(sigmaV), false, scratch);
+    for (int y = 0; y < h; ++y) {
+        // A row near a pole spans a small circle: the same angle covers more of its texels.
+        const float sinTheta = std::max(std::sin((y + 0.5f) / float(h) * kPi), 1e-3f);
+        const float sigmaU = sigmaRadians * float(w) / (2.0f * kPi * sinTheta);
+        boxBlur(&map.m_pixels[static_cast<size_t>(y) * static_cast<size_t>(w)], w, 1, boxRadius(sigmaU), true, scratch);
+    }
+    return map;
+}
+
+EnvironmentMap EnvironmentMap::adjusted(float factor, float saturation) const
+{
+    EnvironmentMap map = *this;
+    for (Rgb& c : map.m_pixels) {
+        if (saturation != 1.0f) {
+            const float y = c.luminance();
+            c = {std::max(0.0f, y + saturation * (c.r - y)), std::max(0.0f, y + saturation * (c.g - y)),
+                 std::max(0.0f, y + saturation * (c.b - y))};
+        }
+        c *= factor;
+    }
+    return map;
+}
+
+}  // namespace kycore
