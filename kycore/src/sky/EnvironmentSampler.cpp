@@ -2,6 +2,42 @@
 
 namespace kycore {
 
+namespace {
+
+// Radiance varies within a texel (bilinear lookups, sharp edges between grid points), so each
+// texel is weighted by the brightest of its 3 x 3 neighbourhood: the density then never falls far
+// below the radiance anywhere, which would make rare, huge samples.
+std::vector<float> dilated(const std::vector<float>& lum, int w, int h)
+{
+    std::vector<float> out(lum.size());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float m = 0.0f;
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int yy = std::clamp(y + dy, 0, h - 1);
+                for (int dx = -1; dx <= 1; ++dx)
+                    m = std::max(m, lum[static_cast<size_t>(yy) * static_cast<size_t>(w) + static_cast<size_t>(((x + dx) % w + w) % w)]);
+            }
+            out[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = m;
+        }
+    }
+    return out;
+}
+
+double meanOverSphere(const std::vector<float>& lum, int w, int h)
+{
+    double sum = 0.0, solidAngle = 0.0;
+    for (int y = 0; y < h; ++y) {
+        const double sinTheta = std::sin((y + 0.5) / h * kPi);
+        for (int x = 0; x < w; ++x)
+            sum += std::max(0.0f, lum[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]) * sinTheta;
+        solidAngle += sinTheta * w;
+    }
+    return solidAngle > 0.0 ? sum / solidAngle : 0.0;
+}
+
+}  // namespace
+
 EnvironmentSampler::EnvironmentSampler(const std::vector<float>& luminance, int width, int height, float rotationRadians)
     : m_rotation(rotationRadians)
 {
@@ -30,7 +66,9 @@ EnvironmentSampler EnvironmentSampler::fromMap(const EnvironmentMap& map, float 
     std::vector<float> lum(small.pixels().size());
     for (size_t i = 0; i < lum.size(); ++i)
         lum[i] = small.pixels()[i].luminance();
-    return EnvironmentSampler(lum, small.width(), small.height(), rotationRadians);
+    EnvironmentSampler sampler(dilated(lum, small.width(), small.height()), small.width(), small.height(), rotationRadians);
+    sampler.m_averageLuminance = static_cast<float>(meanOverSphere(lum, small.width(), small.height()));
+    return sampler;
 }
 
 EnvironmentSampler EnvironmentSampler::fromFunction(const std::function<float(const Vec3&)>& luminance, int width, int height)
@@ -40,7 +78,9 @@ EnvironmentSampler EnvironmentSampler::fromFunction(const std::function<float(co
         for (int x = 0; x < width; ++x)
             lum[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
                 luminance(EnvironmentMap::uvToDirection((x + 0.5f) / width, (y + 0.5f) / height));
-    return EnvironmentSampler(lum, width, height, 0.0f);
+    EnvironmentSampler sampler(dilated(lum, width, height), width, height, 0.0f);
+    sampler.m_averageLuminance = static_cast<float>(meanOverSphere(lum, width, height));
+    return sampler;
 }
 
 bool EnvironmentSampler::sample(float u1, float u2, Vec3& direction, float& pdf) const
