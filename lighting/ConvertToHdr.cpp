@@ -1,5 +1,8 @@
 #include "ConvertToHdr.h"
 
+#include "shell/WinFormsLocalizer.h"
+#include "shell/WindowRegistry.h"
+
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -23,6 +26,8 @@ QDoubleSpinBox* luminanceBox(QWidget* parent, const char* name, double minimum, 
 }
 
 }  // namespace
+
+ZEM_REGISTER_WINDOW(ConvertToHdr);
 
 ConvertToHdr::ConvertToHdr(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ConvertToHdr"));
@@ -80,6 +85,7 @@ void ConvertToHdr::showEvent(QShowEvent* event) {
 }
 
 void ConvertToHdr::ConvertToHdr_Load() {
+    WinFormsLocalizer::LocalizeForm(this);
     maxLum->setValue(20000);
     avgLum->setValue(5000);
     EnableControls();

@@ -1,5 +1,9 @@
 #include "AboutForm.h"
 
+#include "WinFormsLocalizer.h"
+#include "WindowRegistry.h"
+#include "ZemStringTable.h"
+
 #include "host/CCPServices.h"
 
 #include <kycore/Version.h>
@@ -15,7 +19,9 @@
 
 namespace {
 
-QString str(const char16_t* english, int /*id*/) { return QString::fromUtf16(english); }
+QString str(const char16_t* english, int id) {
+    return QString::fromUtf16(ZemStringTable::LocalizeString(english, id));
+}
 
 const char* kAcknowledgements = R"(<p><b>Solvane Zem</b> is a photorealistic rendering add-on. It
 is built on these open-source libraries, with thanks to their authors:</p>
@@ -29,6 +35,8 @@ is built on these open-source libraries, with thanks to their authors:</p>
 <tr><td><b>Open Asset Import Library (assimp)</b></td><td>assimp team</td><td>BSD 3-Clause License</td></tr>
 </table>
 <p>The full licence texts are installed with each library.</p>)";
+
+const zem::WindowRegistration registration("AboutForm", [] { return new AboutForm(nullptr); });
 
 }  // namespace
 
@@ -65,6 +73,13 @@ AboutForm::AboutForm(CCPServices* pHost, QWidget* parent) : QDialog(parent), m_p
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     acknowledgements->setFixedWidth(picture->pixmap().width());
+}
+
+void AboutForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_bLoaded) return;
+    m_bLoaded = true;
+    WinFormsLocalizer::LocalizeForm(this);
 }
 
 QString AboutForm::FileVersion(const QString& path) {

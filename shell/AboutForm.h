@@ -21,4 +21,10 @@ public:
     static QString FileVersion(const QString& path);
 
     CCPServices* m_pHost = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_bLoaded = false;
 };

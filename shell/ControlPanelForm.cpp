@@ -6,18 +6,25 @@
 #include "ToolstripColors.h"
 #include "WindowShadePanel.h"
 #include "WindowShadesControl.h"
+#include "WinFormsLocalizer.h"
+#include "WindowRegistry.h"
+#include "ZemStringTable.h"
 
 #include "host/CCPInput.h"
 #include "host/CCPServices.h"
 #include "host/FormHandle.h"
 #include "host/FormPtr.h"
+#include "lighting/ConvertToHdr.h"
 #include "lighting/tabLighting.h"
 #include "materials/tabMaterials.h"
 #include "objects/tabObjectProps.h"
 #include "render/tabRenderSettings.h"
 
+#include <kyobjects/CKyImageMap.h>
+
 #include <QAction>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -29,7 +36,9 @@
 namespace {
 
 // A text of the string table, with its built-in English text.
-QString str(const char16_t* english, int /*id*/) { return QString::fromUtf16(english); }
+QString str(const char16_t* english, int id) {
+    return QString::fromUtf16(ZemStringTable::LocalizeString(english, id));
+}
 
 const ZChar* utf16(const QString& text) { return reinterpret_cast<const ZChar*>(text.utf16()); }
 
@@ -63,6 +72,8 @@ QIcon panelIcon(const char* name) {
 
 }  // namespace
 
+ZEM_REGISTER_WINDOW(ControlPanelForm);
+
 ControlPanelForm::ControlPanelForm(QWidget* parent) : QWidget(parent), m_pInput(new CCPInput()) {
     setObjectName(QStringLiteral("ControlPanelForm"));
     m_pInput->m_pPanel->reset(this);
@@ -85,6 +96,15 @@ ControlPanelForm::~ControlPanelForm() {
     delete m_pInput;
     delete pOpenNavForms;
 }
+
+void ControlPanelForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_bLoaded) return;
+    m_bLoaded = true;
+    ControlPanelForm_Load();
+}
+
+void ControlPanelForm::ControlPanelForm_Load() { WinFormsLocalizer::LocalizeForm(this); }
 
 // ---- construction -------------------------------------------------------------------------
 
@@ -198,8 +218,8 @@ QMenu* ControlPanelForm::buildWidgetsMenu() {
     convertLibrary->setEnabled(false);
     addAction(menu, "updateLegacy", tr("Update Legacy Drawing"), &ControlPanelForm::updateLegacy_Click);
     menu->addSeparator();
-    addAction(menu, "convertToHDRIToolStripMenuItem", tr("Convert to HDRI..."), nullptr)
-        ->setEnabled(false);
+    addAction(menu, "convertToHDRIToolStripMenuItem", tr("Convert to HDRI..."),
+              &ControlPanelForm::convertToHDRIToolStripMenuItem_Click);
     return menu;
 }
 
@@ -374,6 +394,41 @@ void ControlPanelForm::convertToAutoCADMeshToolStripMenuItem_Click() {
 
 void ControlPanelForm::updateLegacy_Click() {
     if (m_pHost) m_pHost->UpdateLegacyDrawing(m_pHost->GetDoc());
+}
+
+void ControlPanelForm::convertToHDRIToolStripMenuItem_Click() {
+    QString source;
+    {
+        CurrentFolderKeeper keeper;
+        source = zem::dialogs().openFile(this, QString(), pConvertHdrPath,
+                                         qtFilter(str(u"Image Files|*.jpg;*.png;*.tif;*.bmp", 89)));
+    }
+    if (source.isEmpty()) return;
+    ConvertImageToHdr(source);
+    pConvertHdrPath = QFileInfo(source).absolutePath();
+}
+
+void ControlPanelForm::ConvertImageToHdr(const QString& source) {
+    CKyImageMap image;
+    if (!image.LoadImageFile(utf16(source))) return;
+    ConvertToHdr dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QFileInfo sourceInfo(source);
+    QString target;
+    {
+        CurrentFolderKeeper keeper;
+        target = zem::dialogs().saveFile(this, QString(),
+                                         sourceInfo.dir().filePath(sourceInfo.completeBaseName()),
+                                         qtFilter(str(u"HDR Files|*.hdr", 247)));
+    }
+    if (target.isEmpty()) return;
+    if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".hdr");
+    const float avgLum = static_cast<float>(dialog.avgLum->value());
+    const float maxLum = static_cast<float>(dialog.maxLum->value());
+    // A write that fails must not look like a finished conversion.
+    if (!image.WriteHdrFile(utf16(target), avgLum, maxLum))
+        zem::dialogs().warning(this, tr("Convert to HDRI"),
+                               tr("The HDR file could not be written:\n%1").arg(target));
 }
 
 QString ControlPanelForm::choosePlantFile(const QString& filter) {

@@ -89,6 +89,7 @@ public:
     void addToolStripMenuItem_Click();
     void convertToAutoCADMeshToolStripMenuItem_Click();
     void updateLegacy_Click();
+    void convertToHDRIToolStripMenuItem_Click();
     void toolStripMenuItem3_Click();
     void addGroundcoverToolStripMenuItem_Click();
     void removeGroundcoverToolStripMenuItem_Click();
@@ -96,7 +97,13 @@ public:
     void toolStripMenuItem2_Click();
     void randomizePlant_Click();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void ControlPanelForm_Load();
+    // Converts a chosen picture: the luminance dialog, the target file, the HDR write.
+    void ConvertImageToHdr(const QString& source);
     void buildToolbar();
     QMenu* buildWidgetsMenu();
     QMenu* buildPlantsMenu(QMenu* parent);
@@ -107,4 +114,5 @@ private:
     QString choosePlantFile(const QString& filter);
 
     QList<QPixmap> windowShadeImages;
+    bool m_bLoaded = false;
 };
