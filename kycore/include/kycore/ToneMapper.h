@@ -17,6 +17,8 @@ class ToneMapper {
 public:
     ToneMapper() = default;
     ToneMapper(const ToneSettings& settings, float adaptationLuminance);
+    // From the values a tone mapper keeps (see exposureScale, whitePointTerm, saturation).
+    ToneMapper(float scale, float invWhite2, float saturation) : m_scale(scale), m_invWhite2(invWhite2), m_saturation(saturation) {}
 
     // Display colour, sRGB-encoded; may exceed 1 where the image burns out.
     Rgb display(const Rgb& linear) const
@@ -30,6 +32,8 @@ public:
         return {encode(c.r), encode(c.g), encode(c.b)};
     }
     float exposureScale() const { return m_scale; }
+    float whitePointTerm() const { return m_invWhite2; }
+    float saturation() const { return m_saturation; }
 
     static float encode(float v)
     {

@@ -1,0 +1,98 @@
+// Everything a view of the document model needs to render and show an image: the film, the
+// session that fills it, exposure (automatic, from the image's average luminance, or locked),
+// tone, channel multipliers, cheap pixel reads, the composed 8-bit display image and the image
+// files. Configured, started and stopped by its owner thread; pixel reads and display
+// composition are safe from any thread while a render runs (no locks, no allocation per pixel).
+// The film is replaced (new size, native file read) only while no render runs.
+#pragma once
+
+#include "kycore/FilmFiles.h"
+#include "kycore/Session.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace kycore {
+
+class RenderView {
+public:
+    RenderView();
+    ~RenderView();
+    RenderView(const RenderView&) = delete;
+    RenderView& operator=(const RenderView&) = delete;
+
+    // Starts a render of scene into a cleared film (resume = false) or continues the film
+    // (resume = true; the size and channel count must match). notify sees every progress record
+    // after the view has updated its exposure. False when already rendering or the scene is null.
+    bool start(std::shared_ptr<const Scene> scene, const Camera& camera, const ImageSize& image,
+               const RenderSettings& settings, int lightingChannels, ProgressCallback notify, bool resume,
+               int stopAtPass = 0);
+    void stop();
+    void wait();
+    bool isRunning() const;
+    int passes() const;
+    int currentPass() const;
+    uint32_t elapsedMs() const;
+    uint64_t raysCast() const { return m_rays.load(std::memory_order_relaxed); }
+
+    // Discards the image (the film is kept at its size, empty).
+    void clear();
+    bool imageExists() const { return m_film && m_film->passes() > 0; }
+    const Film* film() const { return m_film.get(); }
+    int width() const { return m_film ? m_film->width() : 0; }
+    int height() const { return m_film ? m_film->height() : 0; }
+
+    void setTone(const ToneSettings& tone);
+    ToneSettings tone() const;
+    // > 0: exposure adapts to this luminance (cd/m^2) instead of the image's.
+    void setWorldAverageLuminance(float cdPerM2);
+    float worldAverageLuminance() const { return m_worldAvgLum.load(std::memory_order_relaxed); }
+    // Locked: the exposure stays as it is now; unlocked: it follows each finished pass.
+    void lockExposure(bool locked);
+    bool exposureLocked() const { return m_locked.load(std::memory_order_relaxed); }
+    float adaptationLuminance() const { return m_adaptation.load(std::memory_order_relaxed); }
+    void updateExposure();
+
+    void setChannelMultiplier(int channel, float value);
+    float channelMultiplier(int channel) const;
+    ChannelMultipliers multipliers() const;
+
+    // Display colour (sRGB-encoded, may exceed 1) and transparency (1 - coverage; 0 when
+    // !withAlpha); row 0 at the bottom. Outside the image: black, transparent.
+    void pixelColor(int x, int y, float rgba[4], bool withAlpha) const;
+    // Display colour with alpha, and the raw linear value in cd/m^2.
+    void pixel(int x, int y, float colour[4], float value[3]) const;
+
+    // The display image, top row first, 0xAARRGGBB: pixel (dx, dy) shows film pixel
+    // (offsetX + dx / magnification, counted from the top). mode 1 shows the alpha channel.
+    bool composeDisplay(int width, int height, float magnification, int offsetX, int offsetY, int mode,
+                        std::vector<uint32_t>& argb) const;
+
+    Result writeHdr(const std::filesystem::path& path) const;
+    Result writeExr(const std::filesystem::path& path, bool withAlpha, const std::vector<std::string>& layerNames) const;
+    Result writeNative(const std::filesystem::path& path, const NativeProgress& progress) const;
+    // Replaces film, tone, exposure and multipliers; refused while rendering.
+    Result readNative(const std::filesystem::path& path);
+
+private:
+    ToneMapper currentTone() const
+    {
+        return ToneMapper(m_toneScale.load(std::memory_order_relaxed), m_toneWhite.load(std::memory_order_relaxed),
+                          m_toneSaturation.load(std::memory_order_relaxed));
+    }
+    void rebuildTone();
+
+    std::shared_ptr<Film> m_film;
+    std::unique_ptr<Session> m_session;
+    std::atomic<uint64_t> m_rays{0};
+    uint64_t m_raysBefore = 0;
+    ToneSettings m_tone;
+    std::atomic<float> m_worldAvgLum{0.0f};
+    std::atomic<bool> m_locked{false};
+    std::atomic<float> m_adaptation{0.0f};
+    std::atomic<float> m_toneScale{1.0f}, m_toneWhite{0.0f}, m_toneSaturation{1.0f};
+    std::array<std::atomic<float>, kChannelCount> m_multipliers;
+};
+
+}  // namespace kycore

@@ -1,0 +1,278 @@
+#include "kycore/RenderView.h"
+
+namespace kycore {
+
+RenderView::RenderView()
+{
+    for (auto& m : m_multipliers)
+        m.store(1.0f);
+    rebuildTone();
+}
+
+RenderView::~RenderView()
+{
+    stop();
+}
+
+bool RenderView::start(std::shared_ptr<const Scene> scene, const Camera& camera, const ImageSize& image,
+                       const RenderSettings& settings, int lightingChannels, ProgressCallback notify, bool resume,
+                       int stopAtPass)
+{
+    if (isRunning() || !scene)
+        return false;
+    if (m_session) {
+        m_session->wait();
+        m_raysBefore += m_session->raysCast();
+        m_session.reset();
+    }
+    const int channels = std::clamp(lightingChannels, 1, kLightingChannelCount);
+    const bool fits = m_film && m_film->width() == image.width && m_film->height() == image.height
+                      && m_film->lightingChannels() == channels;
+    if (!fits)
+        m_film = std::make_shared<Film>(image.width, image.height, channels);
+    else if (!resume)
+        m_film->clear();
+
+    SessionSetup setup;
+    setup.scene = std::move(scene);
+    setup.camera = camera;
+    setup.image = image;
+    setup.settings = settings;
+    setup.film = m_film;
+    setup.stopAtPass = stopAtPass;
+    setup.notify = [this, notify = std::move(notify)](const RenderProgress& p) {
+        if (p.kind == ProgressPassEnd)
+            updateExposure();
+        if (m_session)
+            m_rays.store(m_raysBefore + m_session->raysCast(), std::memory_order_relaxed);
+        return notify ? notify(p) : 1;
+    };
+    m_session = std::make_unique<Session>(std::move(setup));
+    m_session->start();
+    return true;
+}
+
+void RenderView::stop()
+{
+    if (m_session)
+        m_session->stop();
+}
+
+void RenderView::wait()
+{
+    if (m_session)
+        m_session->wait();
+}
+
+bool RenderView::isRunning() const
+{
+    return m_session && m_session->isRunning();
+}
+
+int RenderView::passes() const
+{
+    return m_film ? m_film->passes() : 0;
+}
+
+int RenderView::currentPass() const
+{
+    return m_session ? m_session->currentPass() : passes();
+}
+
+uint32_t RenderView::elapsedMs() const
+{
+    if (m_session)
+        return m_session->elapsedMs();
+    return m_film ? uint32_t(m_film->elapsedMs()) : 0u;
+}
+
+void RenderView::clear()
+{
+    if (isRunning())
+        return;
+    if (m_film)
+        m_film->clear();
+}
+
+void RenderView::setTone(const ToneSettings& tone)
+{
+    m_tone = tone;
+    rebuildTone();
+}
+
+ToneSettings RenderView::tone() const
+{
+    return m_tone;
+}
+
+void RenderView::setWorldAverageLuminance(float cdPerM2)
+{
+    m_worldAvgLum.store(std::max(0.0f, cdPerM2));
+    if (!exposureLocked())
+        updateExposure();
+}
+
+void RenderView::lockExposure(bool locked)
+{
+    m_locked.store(locked);
+    if (!locked)
+        updateExposure();
+}
+
+void RenderView::updateExposure()
+{
+    if (exposureLocked())
+        return;
+    float la = m_worldAvgLum.load(std::memory_order_relaxed);
+    if (!(la > 0.0f) && m_film && m_film->passes() > 0)
+        la = m_film->logAverageLuminance(multipliers());
+    if (la > 0.0f) {
+        m_adaptation.store(la);
+        rebuildTone();
+    }
+}
+
+void RenderView::rebuildTone()
+{
+    const ToneMapper t(m_tone, m_adaptation.load(std::memory_order_relaxed));
+    m_toneScale.store(t.exposureScale(), std::memory_order_relaxed);
+    m_toneWhite.store(t.whitePointTerm(), std::memory_order_relaxed);
+    m_toneSaturation.store(t.saturation(), std::memory_order_relaxed);
+}
+
+void RenderView::setChannelMultiplier(int channel, float value)
+{
+    if (channel < 0 || channel >= kChannelCount)
+        return;
+    m_multipliers[size_t(channel)].store(std::max(0.0f, value), std::memory_order_relaxed);
+}
+
+float RenderView::channelMultiplier(int channel) const
+{
+    if (channel < 0 || channel >= kChannelCount)
+        return 0.0f;
+    return m_multipliers[size_t(channel)].load(std::memory_order_relaxed);
+}
+
+ChannelMultipliers RenderView::multipliers() const
+{
+    ChannelMultipliers m;
+    for (int i = 0; i < kChannelCount; ++i)
+        m[size_t(i)] = m_multipliers[size_t(i)].load(std::memory_order_relaxed);
+    return m;
+}
+
+void RenderView::pixelColor(int x, int y, float rgba[4], bool withAlpha) const
+{
+    const Film* f = m_film.get();
+    if (!f || x < 0 || y < 0 || x >= f->width() || y >= f->height()) {
+        rgba[0] = rgba[1] = rgba[2] = 0.0f;
+        rgba[3] = 1.0f;
+        return;
+    }
+    const Rgb d = currentTone().display(f->combined(x, y, multipliers()));
+    rgba[0] = d.r;
+    rgba[1] = d.g;
+    rgba[2] = d.b;
+    rgba[3] = withAlpha ? 1.0f - f->alpha(x, y) : 0.0f;
+}
+
+void RenderView::pixel(int x, int y, float colour[4], float value[3]) const
+{
+    const Film* f = m_film.get();
+    if (!f || x < 0 || y < 0 || x >= f->width() || y >= f->height()) {
+        colour[0] = colour[1] = colour[2] = colour[3] = 0.0f;
+        value[0] = value[1] = value[2] = 0.0f;
+        return;
+    }
+    const Rgb lin = f->combined(x, y, multipliers());
+    const Rgb d = currentTone().display(lin);
+    colour[0] = d.r;
+    colour[1] = d.g;
+    colour[2] = d.b;
+    colour[3] = f->alpha(x, y);
+    value[0] = lin.r;
+    value[1] = lin.g;
+    value[2] = lin.b;
+}
+
+bool RenderView::composeDisplay(int width, int height, float magnification, int offsetX, int offsetY, int mode,
+                                std::vector<uint32_t>& argb) const
+{
+    const Film* f = m_film.get();
+    if (!f || width <= 0 || height <= 0 || f->passes() <= 0)
+        return false;
+    argb.assign(size_t(width) * size_t(height), 0xFF808080u);
+    const float mag = magnification > 0.0f ? magnification : 1.0f;
+    const ToneMapper tone = currentTone();
+    const ChannelMultipliers mult = multipliers();
+    auto byte = [](float v) { return uint32_t(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); };
+    for (int dy = 0; dy < height; ++dy) {
+        const int fyTop = offsetY + int(float(dy) / mag);
+        const int fy = f->height() - 1 - fyTop;
+        if (fy < 0 || fy >= f->height())
+            continue;
+        uint32_t* row = &argb[size_t(dy) * size_t(width)];
+        for (int dx = 0; dx < width; ++dx) {
+            const int fx = offsetX + int(float(dx) / mag);
+            if (fx < 0 || fx >= f->width())
+                continue;
+            if (mode == 1) {
+                const uint32_t a = byte(f->alpha(fx, fy));
+                row[dx] = 0xFF000000u | (a << 16) | (a << 8) | a;
+            } else {
+                const Rgb d = tone.display(f->combined(fx, fy, mult));
+                row[dx] = 0xFF000000u | (byte(d.r) << 16) | (byte(d.g) << 8) | byte(d.b);
+            }
+        }
+    }
+    return true;
+}
+
+Result RenderView::writeHdr(const std::filesystem::path& path) const
+{
+    if (!imageExists())
+        return Result::failure("there is no image to write");
+    return writeHdrFile(*m_film, multipliers(), path);
+}
+
+Result RenderView::writeExr(const std::filesystem::path& path, bool withAlpha, const std::vector<std::string>& layerNames) const
+{
+    if (!imageExists())
+        return Result::failure("there is no image to write");
+    return writeExrFile(*m_film, multipliers(), path, withAlpha, layerNames);
+}
+
+Result RenderView::writeNative(const std::filesystem::path& path, const NativeProgress& progress) const
+{
+    if (!imageExists())
+        return Result::failure("there is no image to write");
+    NativeImageInfo info;
+    info.tone = m_tone;
+    info.adaptationLuminance = adaptationLuminance();
+    info.toneLocked = exposureLocked();
+    info.multipliers = multipliers();
+    return writeNativeFile(*m_film, info, path, progress);
+}
+
+Result RenderView::readNative(const std::filesystem::path& path)
+{
+    if (isRunning())
+        return Result::failure("the view is rendering");
+    std::shared_ptr<Film> film;
+    NativeImageInfo info;
+    Result r = readNativeFile(path, film, info);
+    if (!r.ok)
+        return r;
+    m_session.reset();
+    m_film = std::move(film);
+    m_tone = info.tone;
+    m_adaptation.store(info.adaptationLuminance);
+    m_locked.store(info.toneLocked);
+    for (int i = 0; i < kChannelCount; ++i)
+        m_multipliers[size_t(i)].store(info.multipliers[size_t(i)]);
+    rebuildTone();
+    return r;
+}
+
+}  // namespace kycore
