@@ -188,8 +188,8 @@ public:
     //      1 + c while dark and middle values keep their relations.
     //   3. c >= 0 is chosen so that the brightest pixel becomes maxLum while s makes the average
     //      luminance exactly avgLum; when the picture already spans more than maxLum / avgLum,
-    //      c = 0; when its contrast cannot reach that ratio (a flat picture), c is capped at
-    //      maxLum / avgLum.
+    //      c = 0 (plain scaling); c is at most 1000, so a picture of too little contrast (a flat
+    //      one) keeps its brightest values below maxLum.
     //   A black picture is written black. Returns 1 when written, 0 when the map has no picture,
     //   the luminances are not positive finite numbers, or the file cannot be written.
     int WriteHdrFile(const char16_t* path, float avgLum, float maxLum) const;

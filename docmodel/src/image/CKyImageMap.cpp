@@ -12,6 +12,9 @@
 
 namespace {
 
+// Largest expansion of the brightest values (see WriteHdrFile).
+constexpr double kMaxExpansion = 1000.0;
+
 bool finite(float v)
 {
     return std::isfinite(v);
@@ -304,7 +307,7 @@ int CKyImageMap::WriteHdrFile(const char16_t* path, float avgLum, float maxLum) 
         double c = 0.0;
         const double denominator = ymax - ratio * m1;
         if (ratio * m0 > ymax)
-            c = denominator > 0.0 ? std::min((ratio * m0 - ymax) / denominator, ratio) : ratio;
+            c = denominator > 0.0 ? std::min((ratio * m0 - ymax) / denominator, kMaxExpansion) : kMaxExpansion;
         double mean = 0.0;
         for (float y : lum) {
             const double t = y / ymax;

@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -55,10 +56,8 @@ bool base64Decode(const char* text, std::size_t maxBytes, std::vector<std::uint8
         return t;
     }();
     const std::size_t textLength = std::strlen(text);
-    if (textLength / 4 * 3 > maxBytes + 3)
-        return false;
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(textLength / 4 * 3);
+    bytes.reserve(std::min(textLength / 4 * 3, maxBytes));
     std::uint32_t acc = 0;
     int bits = 0;
     int padding = 0;
@@ -79,6 +78,8 @@ bool base64Decode(const char* text, std::size_t maxBytes, std::vector<std::uint8
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
+            if (bytes.size() == maxBytes)
+                return false; // more bytes than declared
             bytes.push_back(std::uint8_t((acc >> bits) & 0xFF));
         }
     }
@@ -570,6 +571,8 @@ CKyMaterialFile::Result CKyMaterialFile::Read(const char16_t* path, CKyMaterial&
     std::error_code ec;
     if (!std::filesystem::is_regular_file(p, ec))
         return kCannotOpen;
+    if (const auto size = std::filesystem::file_size(p, ec); !ec && size > kMaxFileBytes)
+        return kTooLarge;
     std::vector<std::uint8_t> bytes;
     switch (kyimg::readFile(p, kMaxFileBytes, bytes)) {
     case kyimg::ReadStatus::CannotRead:
