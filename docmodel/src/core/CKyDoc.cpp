@@ -1,5 +1,0 @@
-#include "kyobjects/CKyDoc.h"
-
-CKyDoc::CKyDoc() = default;
-
-CKyDoc::~CKyDoc() = default;

@@ -1,0 +1,3 @@
+#include "kyobjects/CKyNativeImageProgress.h"
+
+CKyNativeImageProgress::~CKyNativeImageProgress() = default;
