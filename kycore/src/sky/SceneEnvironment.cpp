@@ -108,7 +108,10 @@ bool SceneEnvironment::sample(float u1, float u2, EnvironmentSample& out) const
         float skyPdf = 0.0f;
         if (!m_sampler.sample(remapped, u2, out.direction, skyPdf))
             return false;
-        out.pdf = pdf(out.direction);
+        // The mixture density without a second lookup of the sky's density.
+        out.pdf = (1.0f - m_sunProbability) * skyPdf;
+        if (m_sun && m_sun->contains(out.direction))
+            out.pdf += m_sunProbability / m_sun->solidAngle();
     }
     out.radiance.clear();
     radiance(out.direction, RayKind::Lighting, out.radiance);

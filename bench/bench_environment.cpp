@@ -1,0 +1,179 @@
+// Environment benchmarks: importance against uniform sampling of an HDR with a small bright sun
+// (cost per pass and passes to the same error), and the material preview scene under the
+// studio probe (passes per second, time to the first finished pass).
+#include "kycore/SceneEnvironment.h"
+#include "kycore/Session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+using namespace kycore;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Run {
+    std::shared_ptr<Film> film;
+    double seconds = 0.0;
+    double firstPassMs = 0.0;
+};
+
+Run render(std::shared_ptr<const Scene> scene, const Camera& camera, int w, int h, int passes, int threads)
+{
+    Run run;
+    run.film = std::make_shared<Film>(w, h, 1);
+    SessionSetup setup;
+    setup.scene = std::move(scene);
+    setup.camera = camera;
+    setup.image.width = w;
+    setup.image.height = h;
+    setup.settings.engine = Engine::PathTracer;
+    setup.settings.maxThreads = threads;
+    setup.film = run.film;
+    setup.stopAtPass = passes;
+    const auto start = Clock::now();
+    setup.notify = [&run, start](const RenderProgress& p) {
+        if (p.pass == 1 && run.firstPassMs == 0.0 && p.kind == ProgressPassEnd)
+            run.firstPassMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        return 1;
+    };
+    Session session(std::move(setup));
+    session.start();
+    session.wait();
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return run;
+}
+
+double rmse(const Film& a, const Film& ref)
+{
+    ChannelMultipliers m;
+    m.fill(1.0f);
+    double sum = 0.0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const double d = a.combined(x, y, m).luminance() - ref.combined(x, y, m).luminance();
+            sum += d * d;
+        }
+    return std::sqrt(sum / (a.width() * a.height()));
+}
+
+Camera lookAt(const Vec3& from, const Vec3& to, float fov)
+{
+    Camera c;
+    c.position = from;
+    c.target = to;
+    c.up = {0, 0, 1};
+    c.fieldOfViewRadians = fov;
+    return c;
+}
+
+std::shared_ptr<Scene> sphereOnFloor(std::shared_ptr<const Environment> env, float radius)
+{
+    auto scene = std::make_shared<Scene>();
+    Material m;
+    m.baseColor = Rgb(0.7f);
+    const uint32_t mat = scene->addMaterial(m);
+    Mesh sphere;
+    sphere.spheres.push_back({Vec3(0, 0, radius), radius, mat});
+    scene->addInstance(scene->addMesh(std::move(sphere)), Transform());
+    Mesh floor;
+    const float s = 20.0f * radius;
+    floor.positions = {{-s, -s, 0}, {s, -s, 0}, {s, s, 0}, {-s, s, 0}};
+    floor.indices = {0, 1, 2, 0, 2, 3};
+    floor.material = mat;
+    scene->addInstance(scene->addMesh(std::move(floor)), Transform());
+    scene->setEnvironment(std::move(env));
+    scene->commit();
+    return scene;
+}
+
+void importanceAgainstUniform()
+{
+    // An HDR sky of 1 cd/m^2 with a 1-degree sun 40 degrees high carrying most of the light.
+    const int w = 1024, h = 512;
+    std::vector<Rgb> px(static_cast<size_t>(w * h), Rgb(1.0f));
+    const Vec3 sun = normalize(Vec3{0.4f, -0.6f, 0.8f});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (dot(EnvironmentMap::uvToDirection((x + 0.5f) / w, (y + 0.5f) / h), sun) > std::cos(0.5f * kPi / 180.0f))
+                px[static_cast<size_t>(y * w + x)] = Rgb(50000.0f);
+    auto backdrop = std::make_shared<Backdrop>();
+    backdrop->picture.map = std::make_shared<const EnvironmentMap>(w, h, std::move(px));
+    SceneEnvironment::Setup setup;
+    setup.skyBackdrop = backdrop;
+    setup.sunOn = false;
+    auto importance = sphereOnFloor(std::make_shared<SceneEnvironment>(setup), 1.0f);
+    setup.importanceSampling = false;
+    auto uniform = sphereOnFloor(std::make_shared<SceneEnvironment>(setup), 1.0f);
+    const Camera cam = lookAt({0, -5, 2}, {0, 0, 0.8f}, 0.7f);
+    const int res = 96, threads = 4;
+    const Run reference = render(importance, cam, res, res, 512, threads);
+    const int passes = 8;
+    const Run is = render(importance, cam, res, res, passes, threads);
+    const double target = rmse(*is.film, *reference.film);
+    int uniformPasses = passes;
+    Run un;
+    for (;; uniformPasses *= 2) {
+        un = render(uniform, cam, res, res, uniformPasses, threads);
+        if (rmse(*un.film, *reference.film) <= target || uniformPasses >= 2048)
+            break;
+    }
+    const double isPerPass = is.seconds / passes, unPerPass = un.seconds / uniformPasses;
+    std::printf("environment sampling, %dx%d, %d threads, HDR with a 1-degree sun:\n", res, res, threads);
+    std::printf("  importance: %.2f ms/pass, RMSE %.3f after %d passes\n", isPerPass * 1e3, target, passes);
+    std::printf("  uniform:    %.2f ms/pass, needs %d passes (or more) for that RMSE\n", unPerPass * 1e3, uniformPasses);
+    std::printf("  cost per pass ratio importance/uniform: %.2f; passes to equal RMSE uniform/importance: %.1f; "
+                "time to equal RMSE uniform/importance: %.1f\n",
+                isPerPass / unPerPass, double(uniformPasses) / passes, un.seconds / is.seconds);
+}
+
+void previewScene(const char* argv0)
+{
+    const std::filesystem::path probePath = std::filesystem::path(argv0).parent_path() / "data" / "rnl_probe.hdr";
+    auto map = std::make_shared<EnvironmentMap>();
+    std::string error;
+    if (!map->load(probePath, error)) {
+        std::printf("preview scene: %s\n", error.c_str());
+        return;
+    }
+    auto backdrop = std::make_shared<Backdrop>();
+    backdrop->picture.map = map;
+    SceneEnvironment::Setup setup;
+    setup.skyBackdrop = backdrop;
+    setup.sunOn = false;
+    auto scene = std::make_shared<Scene>();
+    Material m;
+    m.baseColor = Rgb(0.6f, 0.1f, 0.1f);
+    m.reflectionIntensity = 0.4f;
+    m.reflectionSharpness = 0.9f;
+    Mesh sphere;
+    sphere.spheres.push_back({Vec3(0, 0, 0), 0.25f, scene->addMaterial(m)});
+    scene->addInstance(scene->addMesh(std::move(sphere)), Transform());
+    scene->setEnvironment(std::make_shared<SceneEnvironment>(setup));
+    scene->commit();
+    const Camera cam = lookAt({0, -1.0f, 0.0f}, {0, 0, 0}, 0.55f);
+    std::vector<double> rates, firsts;
+    for (int i = 0; i < 5; ++i) {
+        const int passes = 100;
+        const Run run = render(scene, cam, 192, 192, passes, 4);
+        rates.push_back(passes / run.seconds);
+        firsts.push_back(run.firstPassMs);
+    }
+    std::sort(rates.begin(), rates.end());
+    std::sort(firsts.begin(), firsts.end());
+    std::printf("material preview scene, 192x192, 4 threads, path tracer, studio probe:\n");
+    std::printf("  median %.0f passes/s (target at least 100), first pass after %.1f ms (target 50 ms)\n",
+                rates[2], firsts[2]);
+}
+
+}  // namespace
+
+int main(int, char** argv)
+{
+    importanceAgainstUniform();
+    previewScene(argv[0]);
+    return 0;
+}
