@@ -106,6 +106,10 @@ TEST(ImageMapLoad, UnsupportedBrokenAndOversizedFilesChangeNothing)
     ASSERT_TRUE(kytest::writePicture(folder / "good.png", 4, 2, 3, sample));
     const std::vector<std::uint8_t> png = kytest::fileBytes(folder / "good.png");
     kytest::writeBytes(folder / "truncated.png", std::vector<std::uint8_t>(png.begin(), png.begin() + long(png.size() / 2)));
+    ASSERT_TRUE(kytest::writePicture(folder / "good.jpg", 32, 16, 3, blockSample));
+    const std::vector<std::uint8_t> jpg = kytest::fileBytes(folder / "good.jpg");
+    kytest::writeBytes(folder / "truncated.jpg", std::vector<std::uint8_t>(jpg.begin(), jpg.begin() + long(jpg.size() * 3 / 4)));
+    kytest::writeBytes(folder / "header.jpg", std::vector<std::uint8_t>(jpg.begin(), jpg.begin() + 4));
     kytest::writeText(folder / "notes.txt", "not a picture at all");
     kytest::writeText(folder / "fake.jpg", "plain text with a picture's name");
     // A BMP header claiming 40000 x 40000 pixels: refused before anything is allocated.
@@ -129,7 +133,8 @@ TEST(ImageMapLoad, UnsupportedBrokenAndOversizedFilesChangeNothing)
     const struct {
         const char* file;
         int result;
-    } cases[] = {{"truncated.png", CKyImageMap::kBroken}, {"notes.txt", CKyImageMap::kUnsupported},
+    } cases[] = {{"truncated.png", CKyImageMap::kBroken}, {"truncated.jpg", CKyImageMap::kBroken},
+        {"header.jpg", CKyImageMap::kBroken}, {"notes.txt", CKyImageMap::kUnsupported},
         {"fake.jpg", CKyImageMap::kUnsupported}, {"huge.bmp", CKyImageMap::kBroken}, {"none.png", CKyImageMap::kCannotRead}};
     for (const auto& c : cases) {
         EXPECT_EQ(map.Load(kytest::u16(folder / c.file).c_str()), c.result) << c.file;
@@ -281,6 +286,24 @@ TEST(ImageMapStorage, LinkedMapWithoutEmbeddingKeepsNoBytes)
     ASSERT_GT(map.Load(kytest::u16(folder / "a.jpg").c_str()), 0);
     EXPECT_EQ(map.EmbeddedBytes(), nullptr);
     EXPECT_EQ(map.PictureType(), "jpg");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImageMapLoad, GreyJpegGivesGreyPixels)
+{
+    const fs::path folder = zem::test::makeTempFolder("grey");
+    ASSERT_TRUE(kytest::writePicture(folder / "g.jpg", 16, 16, 1, [](int, int, int) { return std::uint8_t(90); }));
+    CKyImageMap map;
+    ASSERT_EQ(map.Load(kytest::u16(folder / "g.jpg").c_str()), CKyImageMap::kLoaded);
+    EXPECT_EQ(map.Pixels()->Channels(), 1);
+    unsigned char rgb[3];
+    map.PixelColor(5, 5, rgb);
+    EXPECT_NEAR(rgb[0], 90, 2);
+    EXPECT_EQ(rgb[0], rgb[1]);
+    EXPECT_EQ(rgb[1], rgb[2]);
 }
 
 } // namespace

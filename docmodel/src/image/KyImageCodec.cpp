@@ -1,5 +1,7 @@
 #include "KyImageCodec.h"
 
+#include "KyJpegDecoder.h"
+
 #include "kyobjects/CKyImageMap.h"
 
 #include <OpenImageIO/filesystem.h>
@@ -273,6 +275,11 @@ Decoded decode(const std::uint8_t* data, std::size_t length, std::string_view fi
     if (out.format.empty()) {
         out.result = CKyImageMap::kUnsupported;
         return out;
+    }
+    if (out.format == "jpeg" && haveJpegDecoder()) {
+        Decoded jpeg = decodeJpeg(data, length);
+        if (jpeg.result != CKyImageMap::kUnsupported)
+            return jpeg;
     }
     out.result = CKyImageMap::kBroken;
     OIIO::ImageSpec config;
