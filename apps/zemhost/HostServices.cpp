@@ -1,23 +1,556 @@
 #include "HostServices.h"
 
+#include "Drawing.h"
+#include "DrawingLoader.h"
 #include "HostWindow.h"
+#include "LayerSchemesDialog.h"
+#include "MaterialMappingDialog.h"
+#include "ModelImporter.h"
+#include "Viewport.h"
+
+#include "host/CCPInput.h"
+#include "host/CControlPanelDlg.h"
+#include "host/CObjPropInfo.h"
+#include "host/Exports.h"
+#include "host/FormPtr.h"
+#include "shell/Dialogs.h"
 
 #include <kyobjects/CKyDoc.h>
 
+#include <QDir>
+#include <QDrag>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+QString fromZ(const ZChar* text) { return text ? QString::fromUtf16(text) : QString(); }
+
+// Copies text into a zero-terminated buffer of `size` characters, cutting it if needed.
+void toZ(const QString& text, ZChar* buffer, int size) {
+    if (!buffer || size <= 0) return;
+    const int n = std::min<int>(int(text.size()), size - 1);
+    std::copy_n(reinterpret_cast<const ZChar*>(text.utf16()), n, buffer);
+    buffer[n] = 0;
+}
+
+QString schemeFile(const QString& name) {
+    return HostServices::lightingSchemeFolder() + QLatin1Char('/') + name + QStringLiteral(".ZemLighting");
+}
+
+bool isSafeFileName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+}  // namespace
+
 HostServices::HostServices(HostWindow* window) : m_pWindow(window) {}
 
-HostServices::~HostServices() = default;
+HostServices::~HostServices() {
+    for (RegisteredForm& f : m_forms) gDeleteGenericFormPtr(f.holder);
+}
+
+Drawing& HostServices::drawing() { return m_pWindow->drawing(); }
+
+void HostServices::changed() { m_pWindow->noteDrawingChanged(); }
+
+std::optional<std::vector<int>> HostServices::selectedOrPicked(const QString& prompt) {
+    const std::set<int>& selection = m_pWindow->viewport()->selection();
+    if (!selection.empty()) return std::vector<int>(selection.begin(), selection.end());
+    return m_pWindow->viewport()->pickObjects(prompt);
+}
+
+void HostServices::drawingReplaced() {
+    m_selectedMaterial.clear();
+    m_preparedRevision = ~std::uint64_t(0);
+}
+
+// --- Document, windows and forms -------------------------------------------------------------
 
 CKyDoc* HostServices::GetDoc() { return m_pWindow->document(); }
 
+CKyToolkit* HostServices::GetToolkit() { return nullptr; }
+
+CRaytraceView* HostServices::GetRenderView() { return nullptr; }
+
+void HostServices::RenderWindowClosed(const CRaytraceView*) {
+    m_renderWindowOpen = false;
+    m_renderWindowMinimized = false;
+}
+
+int HostServices::SetRenderWindowMinimized(int bMinimized) {
+    m_renderWindowMinimized = bMinimized != 0;
+    return 1;
+}
+
 HWND HostServices::GetMainWindow() { return static_cast<QWidget*>(m_pWindow); }
 
-float HostServices::MetersToDrawingUnits(CKyDoc*, float meters) { return meters * m_UnitsPerMeter; }
+void HostServices::RegisterForm(int kind, CGenericFormPtr* pForm, CKyView* pView) {
+    if (!pForm) return;
+    m_forms.push_back({kind, pForm, pView});
+    if (kind == 1) m_renderWindowOpen = true;
+}
 
-float HostServices::DrawingUnitsToMeters(CKyDoc*, float units) { return units / m_UnitsPerMeter; }
+void HostServices::FormClosed(CKyDoc*, int kind) {
+    if (kind == 1) m_renderWindowOpen = false;
+    // The closing window is still alive while it reports; its holder goes once it has closed.
+    QTimer::singleShot(0, m_pWindow, [this, kind] { releaseClosedForms(kind); });
+}
+
+void HostServices::releaseClosedForms(int kind) {
+    std::erase_if(m_forms, [kind](RegisteredForm& f) {
+        QWidget* w = f.holder->window();
+        if (f.kind != kind || (w && w->isVisible())) return false;
+        gDeleteGenericFormPtr(f.holder);
+        return true;
+    });
+}
+
+int HostServices::IsModelChanged() { return drawing().revision() != m_preparedRevision ? 1 : 0; }
+
+int HostServices::IsRenderWindowOpen() {
+    if (m_renderWindowOpen) return 1;
+    for (const RegisteredForm& f : m_forms) {
+        QWidget* w = f.holder->window();
+        if (f.kind == 1 && w && w->isVisible()) return 1;
+    }
+    return 0;
+}
+
+// --- Units --------------------------------------------------------------------------------------
+
+float HostServices::MetersToDrawingUnits(CKyDoc*, float meters) {
+    return float(double(meters) / drawing().metersPerUnit());
+}
+
+float HostServices::DrawingUnitsToMeters(CKyDoc*, float units) { return float(double(units) * drawing().metersPerUnit()); }
+
+// --- Materials ----------------------------------------------------------------------------------
+
+void HostServices::ListMaterials(CKyDoc*, CCPInput* pInput) {
+    if (!pInput) return;
+    for (const DrawingMaterial& m : drawing().materials()) {
+        const std::u16string name = m.name.toStdU16String();
+        pInput->Material(name.c_str(), nullptr, m.name == m_selectedMaterial ? 1 : 0);
+    }
+}
+
+void HostServices::ListLayers(CKyDoc*, CCPInput* pInput) {
+    if (!pInput) return;
+    for (const DrawingLayer& l : drawing().layers()) {
+        const std::u16string name = l.name.toStdU16String();
+        const std::u16string material = l.material.toStdU16String();
+        pInput->Layer(name.c_str(), material.c_str());
+    }
+}
+
+int HostServices::MakeUniqueMaterialName(CKyDoc*, ZChar* pName, int size) {
+    if (!pName || size <= 1) return 0;
+    QString unique = drawing().uniqueMaterialName(fromZ(pName));
+    // A name cut to fit the buffer must still be unique.
+    for (int n = 1; unique.size() > size - 1; ++n) {
+        const QString suffix = QStringLiteral(" %1").arg(n);
+        unique = drawing().uniqueMaterialName(fromZ(pName).left(size - 1 - int(suffix.size())) + suffix);
+    }
+    toZ(unique, pName, size);
+    return 1;
+}
+
+int HostServices::AddMaterial(CKyDoc*, const CKyMaterial*) { return 0; }
+
+void HostServices::EditMaterial(CKyDoc*, const ZChar*, int) {}
+
+int HostServices::EditNewMaterial(CKyDoc*, CKyMaterial*&) { return 0; }
+
+int HostServices::DragMaterial(CKyDoc*, const ZChar* pName) {
+    const QString name = fromZ(pName);
+    if (!drawing().material(name)) return 0;
+    auto* drag = new QDrag(m_pWindow);
+    auto* mime = new QMimeData;
+    mime->setData(Viewport::materialMimeType(), name.toUtf8());
+    mime->setText(name);
+    drag->setMimeData(mime);
+    return drag->exec(Qt::CopyAction) == Qt::CopyAction ? 1 : 0;
+}
+
+void HostServices::MaterialMapping(CKyDoc*, int bQuick) {
+    uv_mapper::Projection projection = uv_mapper::Projection::Box;
+    float tile = m_mappingTileSize;
+    if (bQuick) {
+        // Quick mapping: box projection, one tile per metre.
+        tile = float(1.0 / drawing().metersPerUnit());
+    } else {
+        MaterialMappingDialog dialog(drawing_units::shortName(drawing().unit()), m_mappingTileSize, m_pWindow);
+        if (dialog.exec() != QDialog::Accepted) return;
+        projection = dialog.projection();
+        tile = m_mappingTileSize = dialog.tileSize();
+    }
+    const auto ids = selectedOrPicked(QStringLiteral("Select objects to map"));
+    if (!ids || ids->empty()) return;
+    for (int id : *ids) {
+        if (const DrawingObject* o = drawing().object(id)) drawing().setObjectMesh(id, uv_mapper::apply(*o->mesh, projection, tile));
+    }
+    changed();
+}
+
+void HostServices::AttachMaterial(CKyDoc*, const ZChar* pName) {
+    const QString name = fromZ(pName);
+    if (!name.isEmpty() && !drawing().material(name)) return;
+    const QString prompt = name.isEmpty() ? QStringLiteral("Select objects to remove materials from")
+                                          : QStringLiteral("Select objects to attach \"%1\" to").arg(name);
+    const auto ids = selectedOrPicked(prompt);
+    if (!ids) return;
+    for (int id : *ids) drawing().setObjectMaterial(id, name);
+    changed();
+}
+
+void HostServices::SetLayerMaterial(CKyDoc*, const ZChar* pLayer, const ZChar* pMaterial) {
+    if (drawing().setLayerMaterial(fromZ(pLayer), fromZ(pMaterial))) changed();
+}
+
+void HostServices::LoadMaterialFile(CKyDoc*, const ZChar*, int, const ZChar*) {}
+
+void HostServices::SaveMaterialFile(CKyDoc*, const ZChar*, const ZChar*) {}
+
+void HostServices::MaterialFileName(CKyDoc*, const ZChar* pMaterial, ZChar* pOut) {
+    if (!pOut) return;
+    pOut[0] = 0;
+    const DrawingMaterial* m = drawing().material(fromZ(pMaterial));
+    if (!m) return;
+    if (!m->filePath.isEmpty()) {
+        toZ(m->filePath, pOut, zem::kPathChars);
+        return;
+    }
+    QString base = m->name;
+    for (QChar& c : base)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char('_');
+    toZ(base + QStringLiteral(".KyMaterial"), pOut, zem::kPathChars);
+}
+
+// --- Lights -------------------------------------------------------------------------------------
+
+void HostServices::ListLights(CKyDoc*) {}
+
+void HostServices::SelectLights(CKyDoc*, int count, int* pIds) {
+    std::set<int> ids;
+    for (int i = 0; pIds && i < count; ++i)
+        if (drawing().light(pIds[i])) ids.insert(pIds[i]);
+    m_pWindow->viewport()->setHighlightedLights(ids);
+}
+
+int HostServices::DeleteLight(CKyDoc*, int id) {
+    if (!drawing().removeLight(id)) return 0;
+    changed();
+    return 1;
+}
+
+int HostServices::RemoveLightInfo(CKyDoc*, int id) {
+    const DrawingLight* l = drawing().light(id);
+    if (!l) return 0;
+    DrawingLight changedLight = *l;
+    changedLight.hasInfo = false;
+    drawing().updateLight(changedLight);
+    changed();
+    return 1;
+}
+
+int HostServices::AimLight(CKyDoc*, int, CKyLight&) { return 0; }
+
+int HostServices::GetLight(CKyDoc*, int, CKyLight&) { return 0; }
+
+int HostServices::SetLight(CKyDoc*, int, const CKyLight&) { return 0; }
+
+int HostServices::AddLight(CKyDoc*, const CKyLight&) { return 0; }
+
+// --- Object properties and decals ---------------------------------------------------------------
+
+void HostServices::GetObjectProperties(CKyDoc*, CObjPropInfo*& pInfo) {
+    if (!pInfo) return;
+    CObjPropInfo& info = *pInfo;
+    std::vector<const DrawingObject*> objects;
+    for (int id : m_pWindow->viewport()->selection())
+        if (const DrawingObject* o = drawing().object(id)) objects.push_back(o);
+    info = CObjPropInfo{};
+    info.m_nSelected = int(objects.size());
+    if (objects.empty()) return;
+    const struct {
+        std::int32_t CObjPropInfo::*info;
+        std::int32_t ObjectRenderProps::*props;
+    } fields[] = {
+        {&CObjPropInfo::m_DaylightPortal, &ObjectRenderProps::daylightPortal},
+        {&CObjPropInfo::m_Thin, &ObjectRenderProps::thin},
+        {&CObjPropInfo::m_Caustics, &ObjectRenderProps::caustics},
+        {&CObjPropInfo::m_Alpha, &ObjectRenderProps::alpha},
+        {&CObjPropInfo::m_Faceted, &ObjectRenderProps::faceted},
+        {&CObjPropInfo::m_LuminaireGlow, &ObjectRenderProps::luminaireGlow},
+        {&CObjPropInfo::m_LuminaireNoShadows, &ObjectRenderProps::luminaireNoShadows},
+        {&CObjPropInfo::m_LuminaireNoLighting, &ObjectRenderProps::luminaireNoLighting},
+        {&CObjPropInfo::m_ReverseNormals, &ObjectRenderProps::reverseNormals},
+        {&CObjPropInfo::m_MonteCarlo, &ObjectRenderProps::monteCarlo},
+        {&CObjPropInfo::m_Gather, &ObjectRenderProps::gather},
+        {&CObjPropInfo::m_NoTransparentAlpha, &ObjectRenderProps::noTransparentAlpha},
+    };
+    const ObjectRenderProps& first = objects.front()->props;
+    for (const auto& f : fields) {
+        const std::int32_t v = first.*f.props ? 1 : 0;
+        const bool same = std::all_of(objects.begin(), objects.end(),
+                                      [&](const DrawingObject* o) { return (o->props.*f.props ? 1 : 0) == v; });
+        info.*f.info = same ? v : 2;
+    }
+    const bool sameTess = std::all_of(objects.begin(), objects.end(),
+                                      [&](const DrawingObject* o) { return o->props.tesselation == first.tesselation; });
+    info.m_Tesselation = sameTess ? first.tesselation : -first.tesselation;
+    if (objects.size() == 1) toZ(objects.front()->name, info.m_Name, zem::kNameChars);
+}
+
+void HostServices::SetObjectProperties(CKyDoc*, CObjPropInfo*& pInfo) {
+    if (!pInfo) return;
+    const CObjPropInfo& info = *pInfo;
+    const auto apply = [](std::int32_t value, std::int32_t& target) {
+        // 2 stands for "the selected objects differ": each keeps its own value.
+        if (value == 0 || value == 1) target = value;
+    };
+    bool any = false;
+    for (int id : m_pWindow->viewport()->selection()) {
+        const DrawingObject* o = drawing().object(id);
+        if (!o) continue;
+        ObjectRenderProps p = o->props;
+        apply(info.m_DaylightPortal, p.daylightPortal);
+        apply(info.m_Thin, p.thin);
+        apply(info.m_Caustics, p.caustics);
+        apply(info.m_Alpha, p.alpha);
+        apply(info.m_Faceted, p.faceted);
+        apply(info.m_LuminaireGlow, p.luminaireGlow);
+        apply(info.m_LuminaireNoShadows, p.luminaireNoShadows);
+        apply(info.m_LuminaireNoLighting, p.luminaireNoLighting);
+        apply(info.m_ReverseNormals, p.reverseNormals);
+        apply(info.m_MonteCarlo, p.monteCarlo);
+        apply(info.m_Gather, p.gather);
+        apply(info.m_NoTransparentAlpha, p.noTransparentAlpha);
+        if (info.m_Tesselation >= 0.0f) p.tesselation = info.m_Tesselation;
+        any = drawing().setObjectProps(id, p) || any;
+    }
+    if (any) changed();
+}
+
+int HostServices::AddDecal(const CKyDecal*&) { return 0; }
+
+int HostServices::EditDecalPosition(int) { return 0; }
+
+int HostServices::GetDecals(CKyDecal**& pList) {
+    pList = nullptr;
+    return 0;
+}
+
+void HostServices::ReleaseDecals(int, CKyDecal**& pList) { pList = nullptr; }
+
+void HostServices::SetDecals(int, const CKyDecal**) {}
+
+// --- Plants, groundcover, textured meshes ---------------------------------------------------------
+
+int HostServices::AddPlant(const ZChar* pPath) {
+    const QString path = fromZ(pPath);
+    if (!QFileInfo(path).isFile()) return 0;
+    const auto at = m_pWindow->viewport()->pickPoint(QStringLiteral("Pick the position of %1").arg(QFileInfo(path).completeBaseName()));
+    if (!at) return 0;
+    DrawingPlant plant;
+    plant.path = QFileInfo(path).absoluteFilePath();
+    plant.position = *at;
+    drawing().addPlant(plant);
+    changed();
+    return 1;
+}
+
+int HostServices::SetGroundcover(const ZChar* pPath) {
+    const QString path = fromZ(pPath);
+    if (pPath && !QFileInfo(path).isFile()) return 0;
+    const auto ids = m_pWindow->viewport()->pickObjects(pPath ? QStringLiteral("Select objects to cover with %1").arg(QFileInfo(path).completeBaseName())
+                                                              : QStringLiteral("Select objects to remove groundcover from"));
+    if (!ids) return 0;
+    for (int id : *ids) drawing().setObjectGroundcover(id, pPath ? QFileInfo(path).absoluteFilePath() : QString());
+    changed();
+    return 1;
+}
+
+void HostServices::EditPlant() {}
+
+int HostServices::AddLegacyPlant(const ZChar* pFileBase, const ZChar* pKey) {
+    const QString base = fromZ(pFileBase), key = fromZ(pKey);
+    if (base.isEmpty() || key.isEmpty()) return 0;
+    const auto at = m_pWindow->viewport()->pickPoint(QStringLiteral("Pick the position of %1").arg(key));
+    if (!at) return 0;
+    DrawingPlant plant;
+    plant.path = base;
+    plant.legacyKey = key;
+    plant.position = *at;
+    drawing().addPlant(plant);
+    changed();
+    return 1;
+}
+
+int HostServices::EditLegacyPlant() { return 0; }
+
+int HostServices::RandomizePlants() { return 0; }
+
+int HostServices::AddTexturedMesh() {
+    const QString path = zem::dialogs().openFile(m_pWindow, QStringLiteral("Add Textured Mesh"), QString(), ModelImporter::fileFilter());
+    if (path.isEmpty()) return 0;
+    QString error;
+    if (!DrawingLoader::addTexturedMesh(drawing(), path, &error)) {
+        zem::dialogs().warning(m_pWindow, QStringLiteral("Add Textured Mesh"), error);
+        return 0;
+    }
+    changed();
+    m_pWindow->refreshPanelMaterials();
+    return 1;
+}
+
+int HostServices::ConvertToAutoCADMesh() {
+    const auto ids = m_pWindow->viewport()->pickObjects(QStringLiteral("Select textured mesh objects to convert"));
+    if (!ids) return 0;
+    int converted = 0;
+    for (int id : *ids) {
+        const DrawingObject* o = drawing().object(id);
+        if (o && o->textured && drawing().setObjectTextured(id, false)) ++converted;
+    }
+    if (converted) changed();
+    return converted > 0 ? 1 : 0;
+}
+
+// --- Environment --------------------------------------------------------------------------------
+
+int HostServices::EnableGroundPlane(int bOn) {
+    drawing().setGroundPlane(bOn != 0);
+    changed();
+    return 1;
+}
+
+int HostServices::IsGroundPlaneEnabled() { return drawing().groundPlane() ? 1 : 0; }
+
+int HostServices::EnableFog(int bOn) {
+    drawing().setFog(bOn != 0);
+    changed();
+    return 1;
+}
+
+int HostServices::IsFogEnabled() { return drawing().fog() ? 1 : 0; }
+
+void HostServices::AddClippingPlane() {
+    const auto surface = m_pWindow->viewport()->pickSurface(QStringLiteral("Pick a face: what lies in front of it is cut away"));
+    if (!surface) return;
+    drawing().addClippingPlane(ClippingPlane{surface->first, surface->second});
+    changed();
+}
+
+// --- Lighting schemes ---------------------------------------------------------------------------
+
+QString HostServices::lightingSchemeFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Solvane Zem/Lighting Schemes");
+}
+
+int HostServices::LoadLightingScheme(const ZChar*) { return 0; }
+
+int HostServices::SaveLightingScheme(const ZChar*) { return 0; }
+
+int HostServices::DeleteLightingScheme(const ZChar* pName) {
+    const QString name = fromZ(pName);
+    if (!isSafeFileName(name)) return 0;
+    return QFile::remove(schemeFile(name)) ? 1 : 0;
+}
+
+int HostServices::ListLightingSchemes() {
+    const QDir dir(lightingSchemeFolder());
+    const QStringList files = dir.entryList({QStringLiteral("*.ZemLighting")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString& f : files) {
+        const std::u16string name = QFileInfo(f).completeBaseName().toStdU16String();
+        m_pWindow->controlPanel()->AddLightingScheme(name.c_str());
+    }
+    return int(files.size());
+}
+
+// --- Picking a distance ---------------------------------------------------------------------------
+
+int HostServices::PickDistance(CKyDoc*, float& distance) {
+    Viewport* v = m_pWindow->viewport();
+    const auto a = v->pickPoint(QStringLiteral("Pick the first point"));
+    if (!a) return 0;
+    const auto b = v->pickPoint(QStringLiteral("Pick the second point"), a);
+    if (!b) return 0;
+    distance = length(*b - *a);
+    return 1;
+}
+
+// --- Rendering ----------------------------------------------------------------------------------
+
+int HostServices::PrepareDocument(CKyDoc*, CRaytraceView*, int) { return 0; }
+
+void HostServices::LaunchRender(CKyDoc*, int, int, int) {}
+
+void HostServices::RefreshDocument(CKyDoc*) {
+    // Settings the document holds changed: the next render prepares it again.
+    m_preparedRevision = ~std::uint64_t(0);
+}
+
+int HostServices::StartRender(CKyView*, int) { return 0; }
+
+void HostServices::SetFrameRendering(int value) { m_frameRendering = value; }
+
+void HostServices::renderViewport() {}
+
+void HostServices::showCurrentRendering() {}
+
+// --- Settings and small notifications -------------------------------------------------------------
+
+int HostServices::GetFarmFolder(ZChar*) { return 0; }
+
+void HostServices::SetDropDownOpen(int bOpen) { m_dropDownOpen = bOpen != 0; }
 
 void HostServices::GetViewportSize(int& width, int& height) {
     const QSize size = m_pWindow->viewportSize();
     width = size.width();
     height = size.height();
+}
+
+void HostServices::StartWalkAbout() {}
+
+int HostServices::UpdateLegacyDrawing(CKyDoc*) {
+    // Render data of older drawings may name materials that no longer exist, or carry
+    // out-of-range tessellation; bring them in line.
+    Drawing& d = drawing();
+    bool any = false;
+    for (const DrawingLayer& l : d.layers()) {
+        if (!l.material.isEmpty() && !d.material(l.material)) any = d.setLayerMaterial(l.name, QString()) || any;
+    }
+    for (const DrawingObject& o : d.objects()) {
+        if (!o.material.isEmpty() && !d.material(o.material)) any = d.setObjectMaterial(o.id, QString()) || any;
+        if (!(o.props.tesselation > 0.0f)) {
+            ObjectRenderProps p = o.props;
+            p.tesselation = 1.0f;
+            any = d.setObjectProps(o.id, p) || any;
+        }
+    }
+    if (any) changed();
+    return any ? 1 : 0;
+}
+
+int HostServices::SearchPathsChanged() { return 0; }
+
+void HostServices::ChannelNamesChanged() {
+    // The names live in the render document, which is saved with the drawing.
+    drawing().touch();
+    changed();
+}
+
+int HostServices::HasLayerSchemes() { return 1; }
+
+void HostServices::ShowLayerSchemes() {
+    LayerSchemesDialog dialog(drawing(), m_pWindow);
+    dialog.exec();
+    if (dialog.applied()) m_pWindow->controlPanel()->UpdateLayers();
+    changed();
 }

@@ -1,10 +1,20 @@
-// The host's implementation of the services the windows call. UI thread only.
-// One object per open drawing; the main window owns it and hands it to the control panel bridge.
+// The host's implementation of the services the windows call, acting on the drawing of the main
+// window. UI thread only. The main window owns it and hands it to the control-panel bridge;
+// registered window holders are owned here until their windows have reported closing.
 #pragma once
+
+#include "Vec3.h"
 
 #include "host/CCPServices.h"
 
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
 class HostWindow;
+class Drawing;
 
 class HostServices final : public CCPServices {
 public:
@@ -14,84 +24,114 @@ public:
     ~HostServices();
 
     CKyDoc* GetDoc() override;
-    CKyToolkit* GetToolkit() override { return nullptr; }
+    CKyToolkit* GetToolkit() override;
+    CRaytraceView* GetRenderView() override;
+    void RenderWindowClosed(const CRaytraceView* pView) override;
+    int SetRenderWindowMinimized(int bMinimized) override;
     HWND GetMainWindow() override;
+    void RegisterForm(int kind, CGenericFormPtr* pForm, CKyView* pView) override;
+    void FormClosed(CKyDoc* pDoc, int kind) override;
+    int IsModelChanged() override;
+    int IsRenderWindowOpen() override;
     float MetersToDrawingUnits(CKyDoc* pDoc, float meters) override;
     float DrawingUnitsToMeters(CKyDoc* pDoc, float units) override;
+    void ListMaterials(CKyDoc* pDoc, CCPInput* pInput) override;
+    void ListLayers(CKyDoc* pDoc, CCPInput* pInput) override;
+    int MakeUniqueMaterialName(CKyDoc* pDoc, ZChar* pName, int size) override;
+    int AddMaterial(CKyDoc* pDoc, const CKyMaterial* pMat) override;
+    void EditMaterial(CKyDoc* pDoc, const ZChar* pName, int bCopy) override;
+    int EditNewMaterial(CKyDoc* pDoc, CKyMaterial*& pMaterial) override;
+    int DragMaterial(CKyDoc* pDoc, const ZChar* pName) override;
+    void MaterialMapping(CKyDoc* pDoc, int bQuick) override;
+    void AttachMaterial(CKyDoc* pDoc, const ZChar* pName) override;
+    void SetLayerMaterial(CKyDoc* pDoc, const ZChar* pLayer, const ZChar* pMaterial) override;
+    void LoadMaterialFile(CKyDoc* pDoc, const ZChar* pPath, int bReload, const ZChar* pTarget) override;
+    void SaveMaterialFile(CKyDoc* pDoc, const ZChar* pMaterial, const ZChar* pPath) override;
+    void MaterialFileName(CKyDoc* pDoc, const ZChar* pMaterial, ZChar* pOut) override;
+    void ListLights(CKyDoc* pDoc) override;
+    void SelectLights(CKyDoc* pDoc, int count, int* pIds) override;
+    int DeleteLight(CKyDoc* pDoc, int id) override;
+    int RemoveLightInfo(CKyDoc* pDoc, int id) override;
+    int AimLight(CKyDoc* pDoc, int id, CKyLight& light) override;
+    int GetLight(CKyDoc* pDoc, int id, CKyLight& light) override;
+    int SetLight(CKyDoc* pDoc, int id, const CKyLight& light) override;
+    int AddLight(CKyDoc* pDoc, const CKyLight& light) override;
+    void GetObjectProperties(CKyDoc* pDoc, CObjPropInfo*& pInfo) override;
+    void SetObjectProperties(CKyDoc* pDoc, CObjPropInfo*& pInfo) override;
+    int AddDecal(const CKyDecal*& pDecal) override;
+    int EditDecalPosition(int index) override;
+    int GetDecals(CKyDecal**& pList) override;
+    void ReleaseDecals(int count, CKyDecal**& pList) override;
+    void SetDecals(int count, const CKyDecal** pList) override;
+    int AddPlant(const ZChar* pPath) override;
+    int SetGroundcover(const ZChar* pPath) override;
+    void EditPlant() override;
+    int AddLegacyPlant(const ZChar* pFileBase, const ZChar* pKey) override;
+    int EditLegacyPlant() override;
+    int RandomizePlants() override;
+    int AddTexturedMesh() override;
+    int ConvertToAutoCADMesh() override;
+    int EnableGroundPlane(int bOn) override;
+    int IsGroundPlaneEnabled() override;
+    int EnableFog(int bOn) override;
+    int IsFogEnabled() override;
+    void AddClippingPlane() override;
+    int LoadLightingScheme(const ZChar* pName) override;
+    int SaveLightingScheme(const ZChar* pName) override;
+    int DeleteLightingScheme(const ZChar* pName) override;
+    int ListLightingSchemes() override;
+    int PickDistance(CKyDoc* pDoc, float& distance) override;
+    int PrepareDocument(CKyDoc* pDoc, CRaytraceView* pView, int mode) override;
+    void LaunchRender(CKyDoc* pDoc, int passLimit, int a, int b) override;
+    void RefreshDocument(CKyDoc* pDoc) override;
+    int StartRender(CKyView* pView, int value) override;
+    void SetFrameRendering(int value) override;
+    int GetFarmFolder(ZChar* pBuffer) override;
+    void SetDropDownOpen(int bOpen) override;
     void GetViewportSize(int& width, int& height) override;
-    void StartWalkAbout() override {}
+    void StartWalkAbout() override;
+    int UpdateLegacyDrawing(CKyDoc* pDoc) override;
+    int SearchPathsChanged() override;
+    void ChannelNamesChanged() override;
+    int HasLayerSchemes() override;
+    void ShowLayerSchemes() override;
 
-    // The remaining services act on drawing content this host does not hold yet; they answer
-    // "nothing done".
-    CRaytraceView* GetRenderView() override { return nullptr; }
-    void RenderWindowClosed(const CRaytraceView*) override { }
-    int SetRenderWindowMinimized(int) override { return 0; }
-    void RegisterForm(int, CGenericFormPtr*, CKyView*) override { }
-    void FormClosed(CKyDoc*, int) override { }
-    int IsModelChanged() override { return 0; }
-    int IsRenderWindowOpen() override { return 0; }
-    void ListMaterials(CKyDoc*, CCPInput*) override { }
-    void ListLayers(CKyDoc*, CCPInput*) override { }
-    int MakeUniqueMaterialName(CKyDoc*, ZChar*, int) override { return 0; }
-    int AddMaterial(CKyDoc*, const CKyMaterial*) override { return 0; }
-    void EditMaterial(CKyDoc*, const ZChar*, int) override { }
-    int EditNewMaterial(CKyDoc*, CKyMaterial*&) override { return 0; }
-    int DragMaterial(CKyDoc*, const ZChar*) override { return 0; }
-    void MaterialMapping(CKyDoc*, int) override { }
-    void AttachMaterial(CKyDoc*, const ZChar*) override { }
-    void SetLayerMaterial(CKyDoc*, const ZChar*, const ZChar*) override { }
-    void LoadMaterialFile(CKyDoc*, const ZChar*, int, const ZChar*) override { }
-    void SaveMaterialFile(CKyDoc*, const ZChar*, const ZChar*) override { }
-    void MaterialFileName(CKyDoc*, const ZChar*, ZChar*) override { }
-    void ListLights(CKyDoc*) override { }
-    void SelectLights(CKyDoc*, int, int*) override { }
-    int DeleteLight(CKyDoc*, int) override { return 0; }
-    int RemoveLightInfo(CKyDoc*, int) override { return 0; }
-    int AimLight(CKyDoc*, int, CKyLight&) override { return 0; }
-    int GetLight(CKyDoc*, int, CKyLight&) override { return 0; }
-    int SetLight(CKyDoc*, int, const CKyLight&) override { return 0; }
-    int AddLight(CKyDoc*, const CKyLight&) override { return 0; }
-    void GetObjectProperties(CKyDoc*, CObjPropInfo*&) override { }
-    void SetObjectProperties(CKyDoc*, CObjPropInfo*&) override { }
-    int AddDecal(const CKyDecal*&) override { return 0; }
-    int EditDecalPosition(int) override { return 0; }
-    int GetDecals(CKyDecal**&) override { return 0; }
-    void ReleaseDecals(int, CKyDecal**&) override { }
-    void SetDecals(int, const CKyDecal**) override { }
-    int AddPlant(const ZChar*) override { return 0; }
-    int SetGroundcover(const ZChar*) override { return 0; }
-    void EditPlant() override { }
-    int AddLegacyPlant(const ZChar*, const ZChar*) override { return 0; }
-    int EditLegacyPlant() override { return 0; }
-    int RandomizePlants() override { return 0; }
-    int AddTexturedMesh() override { return 0; }
-    int ConvertToAutoCADMesh() override { return 0; }
-    int EnableGroundPlane(int) override { return 0; }
-    int IsGroundPlaneEnabled() override { return 0; }
-    int EnableFog(int) override { return 0; }
-    int IsFogEnabled() override { return 0; }
-    void AddClippingPlane() override { }
-    int LoadLightingScheme(const ZChar*) override { return 0; }
-    int SaveLightingScheme(const ZChar*) override { return 0; }
-    int DeleteLightingScheme(const ZChar*) override { return 0; }
-    int ListLightingSchemes() override { return 0; }
-    int PickDistance(CKyDoc*, float&) override { return 0; }
-    int PrepareDocument(CKyDoc*, CRaytraceView*, int) override { return 0; }
-    void LaunchRender(CKyDoc*, int, int, int) override { }
-    void RefreshDocument(CKyDoc*) override { }
-    int StartRender(CKyView*, int) override { return 0; }
-    void SetFrameRendering(int) override { }
-    int GetFarmFolder(ZChar*) override { return 0; }
-    void SetDropDownOpen(int) override { }
-    int UpdateLegacyDrawing(CKyDoc*) override { return 0; }
-    int SearchPathsChanged() override { return 0; }
-    void ChannelNamesChanged() override { }
-    int HasLayerSchemes() override { return 0; }
-    void ShowLayerSchemes() override { }
+    // The main window's Render menu.
+    void renderViewport();
+    void showCurrentRendering();
+    // The window installed a new drawing: registered state that described the old one goes.
+    void drawingReplaced();
 
-    // Drawing units per meter of the open drawing (1 when the drawing is in meters).
-    float m_UnitsPerMeter = 1.0f;
+    // Folder of the saved lighting schemes ("*.ZemLighting"), per user.
+    static QString lightingSchemeFolder();
+    // The name of the material listed as selected by the next ListMaterials; empty for none.
+    const QString& selectedMaterial() const { return m_selectedMaterial; }
+
+    bool isFrameRendering() const { return m_frameRendering != 0; }
+    bool isDropDownOpen() const { return m_dropDownOpen; }
+    bool isRenderWindowMinimized() const { return m_renderWindowMinimized; }
+    int registeredFormCount() const { return int(m_forms.size()); }
 
 private:
+    struct RegisteredForm {
+        int kind = 0;
+        CGenericFormPtr* holder = nullptr;
+        CKyView* view = nullptr;
+    };
+
+    Drawing& drawing();
+    void changed();
+    // The objects a command acts on: the selection, or the objects the user picks now.
+    std::optional<std::vector<int>> selectedOrPicked(const QString& prompt);
+    void releaseClosedForms(int kind);
+
     HostWindow* m_pWindow;
+    std::vector<RegisteredForm> m_forms;
+    QString m_selectedMaterial;
+    std::uint64_t m_preparedRevision = ~std::uint64_t(0);
+    bool m_renderWindowOpen = false;
+    bool m_renderWindowMinimized = false;
+    bool m_dropDownOpen = false;
+    int m_frameRendering = 0;
+    float m_mappingTileSize = 1.0f;
 };

@@ -1,53 +1,364 @@
 #include "HostWindow.h"
 
+#include "DrawingFile.h"
+#include "DrawingLoader.h"
 #include "HostServices.h"
+#include "ModelImporter.h"
+#include "UnitsDialog.h"
+#include "Viewport.h"
 
 #include "host/CControlPanelDlg.h"
+#include "shell/Dialogs.h"
 
 #include <kyobjects/CKyDoc.h>
 
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QCloseEvent>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QDockWidget>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenuBar>
 #include <QResizeEvent>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
 
-HostWindow::HostWindow()
-    : m_doc(std::make_unique<CKyDoc>()), m_services(std::make_unique<HostServices>(this)),
-      m_panel(std::make_unique<CControlPanelDlg>()) {
+namespace {
+
+constexpr int kMaxRecentFiles = 8;
+
+QSettings hostSettings() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Caldmoor"), QStringLiteral("zemhost"));
+}
+
+}  // namespace
+
+HostWindow::HostWindow() : HostWindow(std::make_unique<CControlPanelDlg>()) {}
+
+HostWindow::HostWindow(std::unique_ptr<CControlPanelDlg> panel)
+    : m_drawing(std::make_unique<Drawing>()), m_doc(std::make_unique<CKyDoc>()),
+      m_services(std::make_unique<HostServices>(this)), m_panel(std::move(panel)) {
     setObjectName(QStringLiteral("HostWindow"));
-    setWindowTitle(QStringLiteral("Zem Host"));
-    m_viewport = new QLabel(this);
-    m_viewport->setObjectName(QStringLiteral("viewport"));
-    m_viewport->setMinimumSize(320, 240);
-    m_viewport->setAlignment(Qt::AlignCenter);
-    m_viewport->setStyleSheet(QStringLiteral("background:#202428;color:#9aa4ad"));
-    m_viewport->setText(tr("No drawing open"));
+    m_viewport = new Viewport(this);
     setCentralWidget(m_viewport);
+    buildMenus();
+    buildStatusBar();
+    createControlPanel();
+    connect(m_viewport, &Viewport::selectionChanged, this, [this] {
+        updateStatus();
+        if (m_panel->m_pPanel) m_panel->UpdateObjectProperties();
+    });
+    connect(m_viewport, &Viewport::promptChanged, this, [this](const QString& prompt) { m_promptLabel->setText(prompt); });
+    connect(m_viewport, &Viewport::materialDropped, this, [this](int id, const QString& name) {
+        if (m_drawing->setObjectMaterial(id, name)) noteDrawingChanged();
+    });
+    m_recoveryTimer.setInterval(kRecoveryIntervalMs);
+    connect(&m_recoveryTimer, &QTimer::timeout, this, &HostWindow::writeRecoveryCopy);
+    m_recoveryTimer.start();
+    resize(1400, 860);
+    installDrawing(std::make_unique<Drawing>(), QString(), false);
+}
 
+HostWindow::~HostWindow() {
+    m_recoveryTimer.stop();
+    // The panel goes before the services it calls and the document they describe.
+    m_panel.reset();
+}
+
+void HostWindow::createControlPanel() {
     m_dock = new QDockWidget(tr("Zem"), this);
     m_dock->setObjectName(QStringLiteral("controlPanelDock"));
     m_dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     m_panelHost = new QWidget(m_dock);
     m_panelHost->setObjectName(QStringLiteral("controlPanelHost"));
-    m_panelHost->setMinimumWidth(300);
+    m_panelHost->setMinimumWidth(320);
     m_panelHost->installEventFilter(this);
     m_dock->setWidget(m_panelHost);
     addDockWidget(Qt::RightDockWidgetArea, m_dock);
 
-    // The bridge protocol: services first, then the panel, then its size, then its content.
+    // The bridge's order: services, panel, its size, then its content.
     m_panel->m_pHost = m_services.get();
     m_panel->CreateControlPanel(static_cast<QWidget*>(m_panelHost));
     m_panel->OnSize(0, m_panelHost->width(), m_panelHost->height());
     m_panel->Update();
-    resize(1280, 800);
 }
 
-HostWindow::~HostWindow() {
-    // The panel goes before the services it calls and the document they describe.
-    m_panel.reset();
+void HostWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    QAction* newModel = file->addAction(tr("&New from Model..."), this, &HostWindow::newFromModel);
+    newModel->setObjectName(QStringLiteral("newFromModelAction"));
+    newModel->setShortcut(QKeySequence::New);
+    QAction* open = file->addAction(tr("&Open..."), this, &HostWindow::openDrawing);
+    open->setObjectName(QStringLiteral("openAction"));
+    open->setShortcut(QKeySequence::Open);
+    QAction* saveAction = file->addAction(tr("&Save"), this, [this] { save(); });
+    saveAction->setObjectName(QStringLiteral("saveAction"));
+    saveAction->setShortcut(QKeySequence::Save);
+    QAction* saveAsAction = file->addAction(tr("Save &As..."), this, &HostWindow::saveDrawingAs);
+    saveAsAction->setObjectName(QStringLiteral("saveAsAction"));
+    saveAsAction->setShortcut(QKeySequence::SaveAs);
+    file->addSeparator();
+    m_recentMenu = file->addMenu(tr("Recent &Files"));
+    m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    file->addSeparator();
+    QAction* quit = file->addAction(tr("&Quit"), this, &QWidget::close);
+    quit->setObjectName(QStringLiteral("quitAction"));
+    quit->setShortcut(QKeySequence::Quit);
+    updateRecentMenu();
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    view->setObjectName(QStringLiteral("viewMenu"));
+    auto* modes = new QActionGroup(this);
+    m_shadedAction = view->addAction(tr("&Shaded"), this, [this] { m_viewport->setMode(Viewport::Mode::Shaded); });
+    m_shadedAction->setObjectName(QStringLiteral("shadedAction"));
+    m_shadedAction->setCheckable(true);
+    m_shadedAction->setChecked(true);
+    m_shadedAction->setShortcut(QKeySequence(Qt::Key_F5));
+    m_wireframeAction = view->addAction(tr("&Wireframe"), this, [this] { m_viewport->setMode(Viewport::Mode::Wireframe); });
+    m_wireframeAction->setObjectName(QStringLiteral("wireframeAction"));
+    m_wireframeAction->setCheckable(true);
+    m_wireframeAction->setShortcut(QKeySequence(Qt::Key_F6));
+    modes->addAction(m_shadedAction);
+    modes->addAction(m_wireframeAction);
+    view->addSeparator();
+    QAction* fit = view->addAction(tr("&Fit to Extents"), this, [this] { m_viewport->fitToExtents(); });
+    fit->setObjectName(QStringLiteral("fitAction"));
+    fit->setShortcut(QKeySequence(Qt::Key_F));
+    QAction* saved = view->addAction(tr("Saved &View"), this, [this] { m_viewport->setCamera(m_drawing->view()); });
+    saved->setObjectName(QStringLiteral("savedViewAction"));
+
+    QMenu* render = menuBar()->addMenu(tr("&Render"));
+    render->setObjectName(QStringLiteral("renderMenu"));
+    QAction* renderAction = render->addAction(tr("&Render Viewport"), this, &HostWindow::renderViewport);
+    renderAction->setObjectName(QStringLiteral("renderViewportAction"));
+    renderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    QAction* current = render->addAction(tr("&Show Current Rendering"), this, &HostWindow::showCurrentRendering);
+    current->setObjectName(QStringLiteral("showRenderingAction"));
+}
+
+void HostWindow::buildStatusBar() {
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    m_promptLabel = new QLabel(this);
+    m_promptLabel->setObjectName(QStringLiteral("promptLabel"));
+    m_selectionLabel = new QLabel(this);
+    m_selectionLabel->setObjectName(QStringLiteral("selectionLabel"));
+    m_unitsLabel = new QLabel(this);
+    m_unitsLabel->setObjectName(QStringLiteral("unitsLabel"));
+    statusBar()->addWidget(m_promptLabel, 1);
+    statusBar()->addPermanentWidget(m_selectionLabel);
+    statusBar()->addPermanentWidget(m_unitsLabel);
 }
 
 QSize HostWindow::viewportSize() const { return m_viewport->size(); }
+
+bool HostWindow::isModified() const { return m_drawing->revision() != m_savedRevision; }
+
+void HostWindow::installDrawing(std::unique_ptr<Drawing> drawing, const QString& path, bool recovered) {
+    if (!recovered) removeRecoveryCopy();
+    // The viewport lets go of the old drawing before it is destroyed.
+    m_viewport->setDrawing(drawing.get());
+    m_drawing = std::move(drawing);
+    m_path = path;
+    m_savedRevision = m_recoveredRevision = m_drawing->revision();
+    // A recovered drawing differs from its file until saved.
+    if (recovered) m_savedRevision = ~std::uint64_t(0);
+    m_doc->SetName(QFileInfo(path).completeBaseName().toStdU16String());
+    m_services->drawingReplaced();
+    m_viewport->setCamera(m_drawing->view());
+    if (m_drawing->view().eye == Camera().eye && !m_drawing->bounds().isEmpty()) m_viewport->fitToExtents();
+    if (m_panel->m_pPanel) m_panel->Update();
+    updateTitle();
+    updateStatus();
+}
+
+void HostWindow::noteDrawingChanged() {
+    m_viewport->refresh();
+    updateTitle();
+    updateStatus();
+}
+
+void HostWindow::refreshPanelMaterials() {
+    if (m_panel->m_pPanel) m_panel->UpdateMaterials();
+}
+
+void HostWindow::updateTitle() {
+    const QString name = m_path.isEmpty() ? tr("Untitled") : QFileInfo(m_path).fileName();
+    setWindowTitle(tr("%1[*] - Zem Host").arg(name));
+    setWindowModified(isModified());
+}
+
+void HostWindow::updateStatus() {
+    m_unitsLabel->setText(tr("Units: %1").arg(drawing_units::displayName(m_drawing->unit())));
+    const auto& sel = m_viewport->selection();
+    if (sel.empty()) {
+        m_selectionLabel->setText(tr("No selection"));
+    } else if (sel.size() == 1) {
+        const DrawingObject* o = m_drawing->object(*sel.begin());
+        m_selectionLabel->setText(o ? tr("Selected: %1 (layer %2)").arg(o->name, o->layer) : tr("1 object selected"));
+    } else {
+        m_selectionLabel->setText(tr("%1 objects selected").arg(sel.size()));
+    }
+}
+
+std::optional<DrawingUnit> HostWindow::askUnit(const QString& path) {
+    if (!m_interactive) return DrawingUnit::Meters;
+    UnitsDialog dialog(QFileInfo(path).fileName(), DrawingUnit::Meters, this);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.unit();
+}
+
+bool HostWindow::openPath(const QString& path) {
+    if (!maybeSave()) return false;
+    QString error;
+    const bool isDrawing = DrawingFile::isDrawingFile(path);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    std::unique_ptr<Drawing> drawing;
+    bool recovered = false;
+    if (isDrawing) {
+        // A recovery copy newer than the drawing means the last session ended with unsaved changes.
+        const QString recovery = recoveryPathFor(absolute);
+        if (QFileInfo::exists(recovery) && QFileInfo(recovery).lastModified() > QFileInfo(absolute).lastModified() &&
+            zem::dialogs().question(this, tr("Zem Host"),
+                                    tr("A recovery copy of %1 with unsaved changes exists. Open the recovery copy?")
+                                        .arg(QFileInfo(absolute).fileName()))) {
+            drawing = DrawingFile::read(recovery, &error);
+            recovered = drawing != nullptr;
+        }
+    }
+    if (!drawing) drawing = DrawingLoader::load(path, [this](const QString& p) { return askUnit(p); }, &error);
+    if (!drawing) {
+        if (!error.isEmpty()) zem::dialogs().warning(this, tr("Zem Host"), error);
+        return false;
+    }
+    installDrawing(std::move(drawing), isDrawing ? absolute : QString(), recovered);
+    addRecentFile(absolute);
+    return true;
+}
+
+bool HostWindow::save() {
+    if (m_path.isEmpty()) {
+        saveDrawingAs();
+        return !isModified();
+    }
+    return saveAs(m_path);
+}
+
+bool HostWindow::saveAs(const QString& path) {
+    m_drawing->setView(m_viewport->camera());
+    QString error;
+    if (!DrawingFile::write(*m_drawing, path, &error)) {
+        zem::dialogs().warning(this, tr("Zem Host"), error);
+        return false;
+    }
+    removeRecoveryCopy();
+    m_path = QFileInfo(path).absoluteFilePath();
+    m_savedRevision = m_recoveredRevision = m_drawing->revision();
+    addRecentFile(m_path);
+    updateTitle();
+    return true;
+}
+
+bool HostWindow::maybeSave() {
+    if (!isModified()) return true;
+    const QString name = m_path.isEmpty() ? tr("Untitled") : QFileInfo(m_path).fileName();
+    const auto answer = zem::dialogs().message(
+        this, QMessageBox::Warning, tr("Zem Host"), tr("%1 has unsaved changes. Save them?").arg(name),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save) return save();
+    return answer == QMessageBox::Discard;
+}
+
+QString HostWindow::recoveryPath() const { return recoveryPathFor(m_path); }
+
+QString HostWindow::recoveryPathFor(const QString& drawingPath) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/zemhost/recovery");
+    QString key, base;
+    if (drawingPath.isEmpty()) {
+        key = QStringLiteral("untitled-%1").arg(QCoreApplication::applicationPid());
+        base = QStringLiteral("Untitled");
+    } else {
+        key = QString::fromLatin1(QCryptographicHash::hash(drawingPath.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+        base = QFileInfo(drawingPath).completeBaseName();
+    }
+    return folder + QLatin1Char('/') + base + QLatin1Char('-') + key + QStringLiteral(".zemdrawing");
+}
+
+bool HostWindow::writeRecoveryCopy() {
+    if (!isModified() || m_drawing->revision() == m_recoveredRevision) return false;
+    const QString path = recoveryPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QString error;
+    const bool ok = DrawingFile::write(*m_drawing, path, &error, true, &m_viewport->camera());
+    if (ok) m_recoveredRevision = m_drawing->revision();
+    return ok;
+}
+
+void HostWindow::removeRecoveryCopy() {
+    if (m_drawing) QFile::remove(recoveryPath());
+}
+
+void HostWindow::updateRecentMenu() {
+    m_recentMenu->clear();
+    const QStringList files = hostSettings().value(QStringLiteral("recentFiles")).toStringList();
+    for (const QString& f : files) {
+        QAction* a = m_recentMenu->addAction(QFileInfo(f).fileName(), this, [this, f] { openPath(f); });
+        a->setToolTip(QDir::toNativeSeparators(f));
+        a->setStatusTip(QDir::toNativeSeparators(f));
+    }
+    m_recentMenu->setEnabled(!files.isEmpty());
+}
+
+void HostWindow::addRecentFile(const QString& path) {
+    QSettings settings = hostSettings();
+    QStringList files = settings.value(QStringLiteral("recentFiles")).toStringList();
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > kMaxRecentFiles) files.removeLast();
+    settings.setValue(QStringLiteral("recentFiles"), files);
+    updateRecentMenu();
+}
+
+void HostWindow::newFromModel() {
+    const QString path = zem::dialogs().openFile(this, tr("New Drawing from Model"), QString(), ModelImporter::fileFilter());
+    if (!path.isEmpty()) openPath(path);
+}
+
+void HostWindow::openDrawing() {
+    const QString filter = DrawingFile::fileFilter() + QStringLiteral(";;") + ModelImporter::fileFilter();
+    const QString path = zem::dialogs().openFile(this, tr("Open Drawing"), QFileInfo(m_path).absolutePath(), filter);
+    if (!path.isEmpty()) openPath(path);
+}
+
+void HostWindow::saveDrawingAs() {
+    QString start = m_path;
+    if (start.isEmpty() && !m_drawing->models().empty()) {
+        const QFileInfo model(m_drawing->models().front().path);
+        start = model.absolutePath() + QLatin1Char('/') + model.completeBaseName() + QStringLiteral(".zemdrawing");
+    }
+    QString path = zem::dialogs().saveFile(this, tr("Save Drawing As"), start, DrawingFile::fileFilter());
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".zemdrawing");
+    saveAs(path);
+}
+
+void HostWindow::renderViewport() { m_services->renderViewport(); }
+
+void HostWindow::showCurrentRendering() { m_services->showCurrentRendering(); }
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+    if (m_viewport->isPicking() || !maybeSave()) {
+        event->ignore();
+        return;
+    }
+    removeRecoveryCopy();
+    event->accept();
+}
 
 bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_panelHost && event->type() == QEvent::Resize && m_panel) {

@@ -1,0 +1,41 @@
+// The host's command line: open a drawing or model in the window, or render one headless.
+// Parsing is pure (no Qt application needed); runRender renders without any window.
+#pragma once
+
+#include "Vec3.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct CommandLine {
+    enum class Action { Open, Render, Help, Error };
+
+    // Exit codes a script can rely on.
+    static constexpr int kExitOk = 0;
+    static constexpr int kExitUsage = 2;
+    static constexpr int kExitInput = 3;
+    static constexpr int kExitOutput = 4;
+    static constexpr int kExitRender = 5;
+
+    Action action = Action::Open;
+    QString error;
+    // The drawing or model to open or render; empty to start with an empty drawing.
+    QString input;
+    QString output;
+    int passes = 16;
+    std::optional<int> width, height;
+    std::optional<int> threads;
+    QString engine;
+    std::optional<Vec3> eye, target;
+    std::optional<float> fovDeg;
+
+    static CommandLine parse(const QStringList& arguments);
+    static CommandLine parse(int argc, char** argv);
+    static QString helpText();
+    // Image file extensions --out accepts (lower case, without the dot).
+    static QStringList outputExtensions();
+
+    // Renders `input` into `output` and returns the exit code.
+    static int runRender(const CommandLine& cmd);
+};

@@ -1,0 +1,477 @@
+#include "DrawingFile.h"
+
+#include "ModelImporter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+const QString kFormat = QStringLiteral("ZemDrawing");
+
+QJsonArray vec(const Vec3& v) { return QJsonArray{v.x, v.y, v.z}; }
+QJsonArray rgb(const float c[3]) { return QJsonArray{c[0], c[1], c[2]}; }
+
+// Reading helpers collect the first problem and keep going with defaults, so the caller can
+// refuse the whole file with one message.
+class Reader {
+public:
+    QString problem;
+
+    void fail(const QString& what) {
+        if (problem.isEmpty()) problem = what;
+    }
+    double number(const QJsonObject& o, const char* key, double fallback, double lo, double hi) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isUndefined()) return fallback;
+        if (!v.isDouble() || !std::isfinite(v.toDouble()) || v.toDouble() < lo || v.toDouble() > hi) {
+            fail(QStringLiteral("the value \"%1\" is out of range").arg(QLatin1String(key)));
+            return fallback;
+        }
+        return v.toDouble();
+    }
+    int integer(const QJsonObject& o, const char* key, int fallback, int lo, int hi) {
+        return static_cast<int>(std::lround(number(o, key, fallback, lo, hi)));
+    }
+    bool flag(const QJsonObject& o, const char* key, bool fallback) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isUndefined()) return fallback;
+        if (!v.isBool()) fail(QStringLiteral("the value \"%1\" is not true or false").arg(QLatin1String(key)));
+        return v.toBool(fallback);
+    }
+    QString text(const QJsonObject& o, const char* key, const QString& fallback = {}) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isUndefined()) return fallback;
+        if (!v.isString()) fail(QStringLiteral("the value \"%1\" is not text").arg(QLatin1String(key)));
+        return v.toString(fallback);
+    }
+    Vec3 vector(const QJsonObject& o, const char* key, const Vec3& fallback) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isUndefined()) return fallback;
+        const QJsonArray a = v.toArray();
+        if (!v.isArray() || a.size() != 3 || !a[0].isDouble() || !a[1].isDouble() || !a[2].isDouble() ||
+            !std::isfinite(a[0].toDouble()) || !std::isfinite(a[1].toDouble()) || !std::isfinite(a[2].toDouble())) {
+            fail(QStringLiteral("the value \"%1\" is not a point").arg(QLatin1String(key)));
+            return fallback;
+        }
+        return {float(a[0].toDouble()), float(a[1].toDouble()), float(a[2].toDouble())};
+    }
+    void color(const QJsonObject& o, const char* key, float out[3]) {
+        const Vec3 fallback{out[0], out[1], out[2]};
+        const Vec3 c = vector(o, key, fallback);
+        out[0] = c.x;
+        out[1] = c.y;
+        out[2] = c.z;
+    }
+    QJsonArray array(const QJsonObject& o, const char* key) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isUndefined()) return {};
+        if (!v.isArray()) fail(QStringLiteral("\"%1\" is not a list").arg(QLatin1String(key)));
+        return v.toArray();
+    }
+    QJsonObject object(const QJsonValue& v, const char* what) {
+        if (!v.isObject()) fail(QStringLiteral("an entry of \"%1\" is not a record").arg(QLatin1String(what)));
+        return v.toObject();
+    }
+};
+
+const char* kindName(DrawingMaterial::Kind kind) {
+    switch (kind) {
+    case DrawingMaterial::Kind::Solid: return "solid";
+    case DrawingMaterial::Kind::Plastic: return "plastic";
+    case DrawingMaterial::Kind::Glossy: return "glossy";
+    case DrawingMaterial::Kind::Textured: return "textured";
+    case DrawingMaterial::Kind::Metal: return "metal";
+    case DrawingMaterial::Kind::Glass: return "glass";
+    case DrawingMaterial::Kind::Emissive: return "emissive";
+    }
+    return "solid";
+}
+
+std::optional<DrawingMaterial::Kind> materialKind(const QString& name) {
+    for (auto k : {DrawingMaterial::Kind::Solid, DrawingMaterial::Kind::Plastic, DrawingMaterial::Kind::Glossy,
+                   DrawingMaterial::Kind::Textured, DrawingMaterial::Kind::Metal, DrawingMaterial::Kind::Glass,
+                   DrawingMaterial::Kind::Emissive}) {
+        if (name == QLatin1String(kindName(k))) return k;
+    }
+    return std::nullopt;
+}
+
+const char* lightKindName(DrawingLight::Kind kind) {
+    switch (kind) {
+    case DrawingLight::Kind::Point: return "point";
+    case DrawingLight::Kind::Spot: return "spot";
+    case DrawingLight::Kind::Rectangular: return "rectangular";
+    case DrawingLight::Kind::Linear: return "linear";
+    case DrawingLight::Kind::Goniometric: return "goniometric";
+    case DrawingLight::Kind::Daylight: return "daylight";
+    }
+    return "point";
+}
+
+std::optional<DrawingLight::Kind> lightKind(const QString& name) {
+    for (auto k : {DrawingLight::Kind::Point, DrawingLight::Kind::Spot, DrawingLight::Kind::Rectangular,
+                   DrawingLight::Kind::Linear, DrawingLight::Kind::Goniometric, DrawingLight::Kind::Daylight}) {
+        if (name == QLatin1String(lightKindName(k))) return k;
+    }
+    return std::nullopt;
+}
+
+struct PropField {
+    const char* key;
+    std::int32_t ObjectRenderProps::*member;
+};
+constexpr PropField kPropFields[] = {
+    {"daylightPortal", &ObjectRenderProps::daylightPortal},
+    {"thin", &ObjectRenderProps::thin},
+    {"caustics", &ObjectRenderProps::caustics},
+    {"alpha", &ObjectRenderProps::alpha},
+    {"faceted", &ObjectRenderProps::faceted},
+    {"luminaireGlow", &ObjectRenderProps::luminaireGlow},
+    {"luminaireNoShadows", &ObjectRenderProps::luminaireNoShadows},
+    {"luminaireNoLighting", &ObjectRenderProps::luminaireNoLighting},
+    {"reverseNormals", &ObjectRenderProps::reverseNormals},
+    {"monteCarlo", &ObjectRenderProps::monteCarlo},
+    {"gather", &ObjectRenderProps::gather},
+    {"noTransparentAlpha", &ObjectRenderProps::noTransparentAlpha},
+};
+
+QJsonObject writeProps(const ObjectRenderProps& p) {
+    QJsonObject o;
+    const ObjectRenderProps defaults;
+    for (const PropField& f : kPropFields)
+        if (p.*f.member != defaults.*f.member) o.insert(QLatin1String(f.key), p.*f.member != 0);
+    if (p.tesselation != defaults.tesselation) o.insert(QStringLiteral("tesselation"), p.tesselation);
+    return o;
+}
+
+ObjectRenderProps readProps(Reader& r, const QJsonObject& o) {
+    ObjectRenderProps p;
+    for (const PropField& f : kPropFields) p.*f.member = r.flag(o, f.key, false) ? 1 : 0;
+    p.tesselation = float(r.number(o, "tesselation", 1.0, 0.0, 1000.0));
+    return p;
+}
+
+QString storedPath(const QString& modelPath, const QString& drawingPath, bool absolutePaths) {
+    const QString absolute = QFileInfo(modelPath).absoluteFilePath();
+    if (absolutePaths) return absolute;
+    const QDir dir = QFileInfo(drawingPath).absoluteDir();
+    const QString relative = dir.relativeFilePath(absolute);
+    if (!relative.startsWith(QLatin1String("../")) && !QFileInfo(relative).isAbsolute()) return relative;
+    return absolute;
+}
+
+}  // namespace
+
+bool DrawingFile::isDrawingFile(const QString& path) {
+    return QFileInfo(path).suffix().compare(suffix(), Qt::CaseInsensitive) == 0;
+}
+
+QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool absolutePaths, const Camera* view) {
+    QJsonObject root;
+    root.insert(QStringLiteral("format"), kFormat);
+    root.insert(QStringLiteral("version"), kVersion);
+    root.insert(QStringLiteral("units"), drawing_units::shortName(d.unit()));
+
+    QJsonArray models;
+    for (const ModelSource& m : d.models()) {
+        models.append(QJsonObject{{QStringLiteral("path"), storedPath(m.path, path, absolutePaths)},
+                                  {QStringLiteral("up"), m.yUp ? QStringLiteral("y") : QStringLiteral("z")},
+                                  {QStringLiteral("scale"), m.scale},
+                                  {QStringLiteral("textured"), m.textured}});
+    }
+    root.insert(QStringLiteral("models"), models);
+
+    QJsonArray layers;
+    for (const DrawingLayer& l : d.layers()) {
+        layers.append(QJsonObject{{QStringLiteral("name"), l.name},
+                                  {QStringLiteral("material"), l.material},
+                                  {QStringLiteral("color"), l.color.name()},
+                                  {QStringLiteral("on"), l.on}});
+    }
+    root.insert(QStringLiteral("layers"), layers);
+
+    QJsonArray materials;
+    for (const DrawingMaterial& m : d.materials()) {
+        QJsonObject o{{QStringLiteral("name"), m.name},
+                      {QStringLiteral("kind"), QLatin1String(kindName(m.kind))},
+                      {QStringLiteral("diffuse"), rgb(m.diffuse)},
+                      {QStringLiteral("specular"), rgb(m.specular)},
+                      {QStringLiteral("emission"), rgb(m.emission)},
+                      {QStringLiteral("opacity"), m.opacity},
+                      {QStringLiteral("ior"), m.ior},
+                      {QStringLiteral("roughness"), m.roughness},
+                      {QStringLiteral("metallic"), m.metallic}};
+        if (!m.texturePath.isEmpty()) o.insert(QStringLiteral("texture"), storedPath(m.texturePath, path, absolutePaths));
+        if (!m.textureBytes.isEmpty())
+            o.insert(QStringLiteral("textureData"), QString::fromLatin1(m.textureBytes.toBase64()));
+        if (!m.filePath.isEmpty()) o.insert(QStringLiteral("file"), m.filePath);
+        materials.append(o);
+    }
+    root.insert(QStringLiteral("materials"), materials);
+
+    QJsonArray objects;
+    for (const DrawingObject& o : d.objects()) {
+        QJsonObject j{{QStringLiteral("model"), o.model},
+                      {QStringLiteral("index"), o.modelIndex},
+                      {QStringLiteral("name"), o.name},
+                      {QStringLiteral("layer"), o.layer},
+                      {QStringLiteral("material"), o.material}};
+        const QJsonObject props = writeProps(o.props);
+        if (!props.isEmpty()) j.insert(QStringLiteral("props"), props);
+        if (!o.groundcover.isEmpty()) j.insert(QStringLiteral("groundcover"), o.groundcover);
+        if (o.textured != (o.model >= 0 && o.model < int(d.models().size()) && d.models()[o.model].textured))
+            j.insert(QStringLiteral("textured"), o.textured);
+        objects.append(j);
+    }
+    root.insert(QStringLiteral("objects"), objects);
+
+    QJsonArray lights;
+    for (const DrawingLight& l : d.lights()) {
+        lights.append(QJsonObject{{QStringLiteral("id"), l.id},
+                                  {QStringLiteral("name"), l.name},
+                                  {QStringLiteral("layer"), l.layer},
+                                  {QStringLiteral("kind"), QLatin1String(lightKindName(l.kind))},
+                                  {QStringLiteral("position"), vec(l.position)},
+                                  {QStringLiteral("aim"), vec(l.aim)},
+                                  {QStringLiteral("size"), l.size},
+                                  {QStringLiteral("height"), l.height},
+                                  {QStringLiteral("info"), l.hasInfo},
+                                  {QStringLiteral("on"), l.on},
+                                  {QStringLiteral("color"), rgb(l.color)},
+                                  {QStringLiteral("lumens"), l.lumens},
+                                  {QStringLiteral("spotInner"), l.spotInnerDeg},
+                                  {QStringLiteral("spotOuter"), l.spotOuterDeg}});
+    }
+    root.insert(QStringLiteral("lights"), lights);
+
+    QJsonArray plants;
+    for (const DrawingPlant& p : d.plants()) {
+        plants.append(QJsonObject{{QStringLiteral("path"), p.path},
+                                  {QStringLiteral("key"), p.legacyKey},
+                                  {QStringLiteral("position"), vec(p.position)},
+                                  {QStringLiteral("rotation"), p.rotationDeg},
+                                  {QStringLiteral("scale"), p.scale},
+                                  {QStringLiteral("seed"), p.seed}});
+    }
+    root.insert(QStringLiteral("plants"), plants);
+
+    root.insert(QStringLiteral("groundPlane"), d.groundPlane());
+    root.insert(QStringLiteral("fog"), d.fog());
+    QJsonArray planes;
+    for (const ClippingPlane& c : d.clippingPlanes())
+        planes.append(QJsonObject{{QStringLiteral("point"), vec(c.point)}, {QStringLiteral("normal"), vec(c.normal)}});
+    root.insert(QStringLiteral("clippingPlanes"), planes);
+    const Camera& camera = view ? *view : d.view();
+    root.insert(QStringLiteral("view"), QJsonObject{{QStringLiteral("eye"), vec(camera.eye)},
+                                                    {QStringLiteral("target"), vec(camera.target)},
+                                                    {QStringLiteral("fov"), camera.fovDeg}});
+    root.insert(QStringLiteral("lightingScheme"), d.lightingScheme());
+
+    QJsonObject schemes;
+    for (auto it = d.layerSchemes().cbegin(); it != d.layerSchemes().cend(); ++it) {
+        QJsonObject scheme;
+        for (auto e = it->cbegin(); e != it->cend(); ++e) scheme.insert(e.key(), e.value());
+        schemes.insert(it.key(), scheme);
+    }
+    root.insert(QStringLiteral("layerSchemes"), schemes);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+bool DrawingFile::write(const Drawing& drawing, const QString& path, QString* error, bool absolutePaths,
+                        const Camera* view) {
+    const QByteArray bytes = serialize(drawing, path, absolutePaths, view);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error) *error = QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Drawing> DrawingFile::read(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return nullptr;
+    }
+    if (file.size() > kMaxBytes) {
+        if (error) *error = QStringLiteral("Cannot open %1: the file is too large to be a drawing.").arg(QDir::toNativeSeparators(path));
+        return nullptr;
+    }
+    return parse(file.readAll(), path, error);
+}
+
+std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QString& path, QString* error) {
+    const QString shown = QDir::toNativeSeparators(path);
+    const auto refuse = [&](const QString& why) -> std::unique_ptr<Drawing> {
+        if (error) *error = QStringLiteral("Cannot open %1: %2").arg(shown, why);
+        return nullptr;
+    };
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (doc.isNull() || !doc.isObject()) return refuse(QStringLiteral("it is not a Zem drawing."));
+    const QJsonObject root = doc.object();
+    if (root.value(QStringLiteral("format")).toString() != kFormat) return refuse(QStringLiteral("it is not a Zem drawing."));
+    const QJsonValue version = root.value(QStringLiteral("version"));
+    if (!version.isDouble() || version.toDouble() != std::floor(version.toDouble()) || version.toInt() < 1)
+        return refuse(QStringLiteral("its version is not valid."));
+    if (version.toInt() > kVersion)
+        return refuse(QStringLiteral("it was written by a newer version (drawing format %1).").arg(version.toInt()));
+
+    Reader r;
+    auto d = std::make_unique<Drawing>();
+    const auto unit = drawing_units::fromShortName(r.text(root, "units", QStringLiteral("m")));
+    if (!unit) return refuse(QStringLiteral("its unit is not known."));
+    d->setUnit(*unit);
+    const QDir dir = QFileInfo(path).absoluteDir();
+    const auto resolve = [&](const QString& stored) { return QDir::cleanPath(dir.absoluteFilePath(stored)); };
+
+    // Materials and layers first, so objects can refer to them.
+    for (const QJsonValue& v : r.array(root, "materials")) {
+        const QJsonObject o = r.object(v, "materials");
+        DrawingMaterial m;
+        m.name = r.text(o, "name");
+        const auto kind = materialKind(r.text(o, "kind", QStringLiteral("solid")));
+        if (!kind) r.fail(QStringLiteral("a material kind is not known"));
+        m.kind = kind.value_or(DrawingMaterial::Kind::Solid);
+        r.color(o, "diffuse", m.diffuse);
+        r.color(o, "specular", m.specular);
+        r.color(o, "emission", m.emission);
+        m.opacity = float(r.number(o, "opacity", 1.0, 0.0, 1.0));
+        m.ior = float(r.number(o, "ior", 1.5, 1.0, 4.0));
+        m.roughness = float(r.number(o, "roughness", 0.6, 0.0, 1.0));
+        m.metallic = float(r.number(o, "metallic", 0.0, 0.0, 1.0));
+        const QString texture = r.text(o, "texture");
+        if (!texture.isEmpty()) m.texturePath = resolve(texture);
+        m.textureBytes = QByteArray::fromBase64(r.text(o, "textureData").toLatin1());
+        m.filePath = r.text(o, "file");
+        if (!d->addMaterial(m)) r.fail(QStringLiteral("a material name is empty or used twice"));
+    }
+    for (const QJsonValue& v : r.array(root, "layers")) {
+        const QJsonObject o = r.object(v, "layers");
+        DrawingLayer l;
+        l.name = r.text(o, "name");
+        l.material = r.text(o, "material");
+        l.color = QColor(r.text(o, "color", QStringLiteral("#c8c8c8")));
+        if (!l.color.isValid()) r.fail(QStringLiteral("a layer colour is not valid"));
+        l.on = r.flag(o, "on", true);
+        if (!l.material.isEmpty() && !d->material(l.material)) r.fail(QStringLiteral("layer \"%1\" names a missing material").arg(l.name));
+        if (!d->addLayer(l)) r.fail(QStringLiteral("a layer name is empty or used twice"));
+    }
+    if (!r.problem.isEmpty()) return refuse(QStringLiteral("it is damaged (%1).").arg(r.problem));
+
+    // Models, each re-imported with the placement it was saved with.
+    std::vector<std::vector<DrawingObject>> imported;
+    for (const QJsonValue& v : r.array(root, "models")) {
+        const QJsonObject o = r.object(v, "models");
+        ModelSource source;
+        source.path = resolve(r.text(o, "path"));
+        const QString up = r.text(o, "up", QStringLiteral("z"));
+        if (up != QLatin1String("y") && up != QLatin1String("z")) r.fail(QStringLiteral("a model's up axis is not y or z"));
+        source.yUp = up == QLatin1String("y");
+        source.scale = r.number(o, "scale", 1.0, 1e-9, 1e9);
+        source.textured = r.flag(o, "textured", false);
+        if (!r.problem.isEmpty()) return refuse(QStringLiteral("it is damaged (%1).").arg(r.problem));
+        QString importError;
+        auto model = ModelImporter::read(source.path, {source.yUp, source.scale}, &importError);
+        if (!model) return refuse(QStringLiteral("its model cannot be loaded. %1").arg(importError));
+        const int index = d->addModel(source);
+        for (DrawingObject& obj : model->objects) {
+            obj.model = index;
+            obj.textured = source.textured;
+        }
+        imported.push_back(std::move(model->objects));
+    }
+
+    // Saved objects, matched to the imported ones by model, index and name.
+    for (const QJsonValue& v : r.array(root, "objects")) {
+        const QJsonObject o = r.object(v, "objects");
+        const int model = r.integer(o, "model", -1, -1, 1 << 20);
+        const int index = r.integer(o, "index", -1, -1, 1 << 30);
+        if (model < 0 || model >= int(imported.size()) || index < 0 || index >= int(imported[model].size())) {
+            r.fail(QStringLiteral("an object refers to a model part that does not exist"));
+            break;
+        }
+        DrawingObject& obj = imported[model][index];
+        obj.name = r.text(o, "name", obj.name);
+        obj.layer = r.text(o, "layer", obj.layer);
+        obj.material = r.text(o, "material", obj.material);
+        if (!obj.material.isEmpty() && !d->material(obj.material))
+            r.fail(QStringLiteral("object \"%1\" names a missing material").arg(obj.name));
+        obj.props = readProps(r, o.value(QStringLiteral("props")).toObject());
+        obj.groundcover = r.text(o, "groundcover");
+        obj.textured = r.flag(o, "textured", obj.textured);
+    }
+    for (auto& objects : imported) {
+        for (DrawingObject& obj : objects) {
+            // An imported material the saved drawing does not know falls back to "by layer".
+            if (!obj.material.isEmpty() && !d->material(obj.material)) obj.material.clear();
+            d->addObject(std::move(obj));
+        }
+    }
+
+    for (const QJsonValue& v : r.array(root, "lights")) {
+        const QJsonObject o = r.object(v, "lights");
+        DrawingLight l;
+        l.name = r.text(o, "name");
+        l.layer = r.text(o, "layer", QStringLiteral("Lights"));
+        const auto kind = lightKind(r.text(o, "kind", QStringLiteral("point")));
+        if (!kind) r.fail(QStringLiteral("a light kind is not known"));
+        l.kind = kind.value_or(DrawingLight::Kind::Point);
+        l.position = r.vector(o, "position", {});
+        l.aim = r.vector(o, "aim", l.position - Vec3{0.0f, 0.0f, 1.0f});
+        l.size = float(r.number(o, "size", 0.0, 0.0, 1e9));
+        l.height = float(r.number(o, "height", 0.0, 0.0, 1e9));
+        l.hasInfo = r.flag(o, "info", true);
+        l.on = r.flag(o, "on", true);
+        r.color(o, "color", l.color);
+        l.lumens = float(r.number(o, "lumens", 1000.0, 0.0, 1e12));
+        l.spotInnerDeg = float(r.number(o, "spotInner", 30.0, 0.0, 180.0));
+        l.spotOuterDeg = float(r.number(o, "spotOuter", 45.0, 0.0, 180.0));
+        d->addLight(l);
+    }
+    for (const QJsonValue& v : r.array(root, "plants")) {
+        const QJsonObject o = r.object(v, "plants");
+        DrawingPlant p;
+        p.path = r.text(o, "path");
+        p.legacyKey = r.text(o, "key");
+        p.position = r.vector(o, "position", {});
+        p.rotationDeg = float(r.number(o, "rotation", 0.0, -1e6, 1e6));
+        p.scale = float(r.number(o, "scale", 1.0, 1e-6, 1e6));
+        p.seed = r.integer(o, "seed", 1, 0, 1 << 30);
+        d->addPlant(p);
+    }
+    d->setGroundPlane(r.flag(root, "groundPlane", false));
+    d->setFog(r.flag(root, "fog", false));
+    for (const QJsonValue& v : r.array(root, "clippingPlanes")) {
+        const QJsonObject o = r.object(v, "clippingPlanes");
+        ClippingPlane c{r.vector(o, "point", {}), r.vector(o, "normal", {0.0f, 0.0f, 1.0f})};
+        if (length(c.normal) == 0.0f) r.fail(QStringLiteral("a clipping plane has no direction"));
+        d->addClippingPlane(c);
+    }
+    const QJsonObject view = root.value(QStringLiteral("view")).toObject();
+    Camera camera;
+    camera.eye = r.vector(view, "eye", camera.eye);
+    camera.target = r.vector(view, "target", camera.target);
+    camera.fovDeg = float(r.number(view, "fov", camera.fovDeg, 1.0, 170.0));
+    if (camera.eye == camera.target) r.fail(QStringLiteral("the view's eye and target are the same point"));
+    d->setView(camera);
+    d->setLightingScheme(r.text(root, "lightingScheme"));
+    const QJsonObject schemes = root.value(QStringLiteral("layerSchemes")).toObject();
+    for (auto it = schemes.constBegin(); it != schemes.constEnd(); ++it) {
+        const QJsonObject scheme = it.value().toObject();
+        QMap<QString, QString> entries;
+        for (auto e = scheme.constBegin(); e != scheme.constEnd(); ++e) entries.insert(e.key(), e.value().toString());
+        d->restoreLayerScheme(it.key(), entries);
+    }
+    if (!r.problem.isEmpty()) return refuse(QStringLiteral("it is damaged (%1).").arg(r.problem));
+    return d;
+}

@@ -1,0 +1,26 @@
+// One object of the drawing: a mesh on a layer, with an optional material attachment and its
+// render properties. Plain value type owned by the Drawing.
+#pragma once
+
+#include "DrawingMesh.h"
+#include "ObjectRenderProps.h"
+
+#include <QString>
+#include <memory>
+
+struct DrawingObject {
+    int id = 0;
+    QString name;
+    QString layer;
+    // The attached material; empty means "by layer".
+    QString material;
+    ObjectRenderProps props;
+    std::shared_ptr<const DrawingMesh> mesh;
+    // The model file this object came from (index into Drawing::models()) and its place in it.
+    int model = -1;
+    int modelIndex = -1;
+    // A textured mesh object keeps the materials and textures of its model file.
+    bool textured = false;
+    // The groundcover file scattered over this object; empty when none.
+    QString groundcover;
+};

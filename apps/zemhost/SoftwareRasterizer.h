@@ -1,0 +1,96 @@
+// Draws the drawing into an image without any graphics hardware: a z-buffered triangle
+// rasterizer with flat shading, feature edges, a ground grid and clipping planes, working in
+// horizontal bands on the oneTBB pool. It also keeps, per pixel, the Id of the object seen and
+// its depth, which is how the viewport picks objects and points.
+// Used from the UI thread; render() runs its bands in parallel and returns when done.
+#pragma once
+
+#include "Camera.h"
+#include "Drawing.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPointF>
+#include <cstdint>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+class SoftwareRasterizer {
+public:
+    enum class Mode { Shaded, Wireframe };
+
+    struct Options {
+        Mode mode = Mode::Shaded;
+        bool edges = true;
+        bool grid = true;
+        std::unordered_set<int> selected;
+        // Draw at 1 / divider of the full resolution (navigation draws coarser while moving).
+        int divider = 1;
+    };
+
+    // Sets the full pixel size of the image.
+    void resize(int width, int height);
+    int width() const { return m_fullWidth; }
+    int height() const { return m_fullHeight; }
+
+    void render(const Drawing& drawing, const Camera& camera, const Options& options);
+
+    // The last image drawn (at the divided resolution).
+    const QImage& image() const { return m_image; }
+
+    // Picking at full-resolution pixel coordinates, from the last render.
+    int objectAt(int x, int y) const;
+    std::optional<Vec3> pointAt(int x, int y) const;
+    // The face normal of the triangle seen at the pixel, facing the camera.
+    std::optional<Vec3> normalAt(int x, int y) const;
+
+    // Projects a drawing point to full-resolution pixel coordinates; false when behind the eye.
+    bool project(const Vec3& world, QPointF* out) const;
+    // The viewing ray through a full-resolution pixel.
+    void ray(double x, double y, Vec3* origin, Vec3* direction) const;
+
+    // Average colour of a texture image, cached by path (viewport colour of textured materials).
+    QRgb textureColor(const QString& path, const QByteArray& bytes);
+
+private:
+    struct ScreenTri {
+        float x[3], y[3], iz[3];  // pixel position and 1 / view depth
+        std::uint32_t color;
+        std::int32_t id;
+        std::int32_t tri;  // index into m_triNormals
+        float alpha;
+        int yMin, yMax;
+    };
+    struct ScreenLine {
+        float x0, y0, iz0, x1, y1, iz1;
+        std::uint32_t color;
+        bool depthTest;
+    };
+
+    void setupView(const Camera& camera, int w, int h);
+    void emitTriangle(const Vec3 world[3], std::uint32_t color, float alpha, int id, std::vector<ScreenTri>& out);
+    void emitLine(const Vec3& a, const Vec3& b, std::uint32_t color, bool depthTest, std::vector<ScreenLine>& out) const;
+    void rasterBand(int y0, int y1, const std::vector<ScreenTri>& tris, bool transparent);
+    void drawLines(const std::vector<ScreenLine>& lines);
+    std::uint32_t shade(const Vec3& normal, const QColor& base) const;
+
+    int m_fullWidth = 1;
+    int m_fullHeight = 1;
+    int m_width = 1;
+    int m_height = 1;
+    int m_divider = 1;
+    QImage m_image;
+    std::vector<float> m_depth;       // 1 / view depth, 0 = nothing
+    std::vector<std::int32_t> m_ids;  // object Id, 0 = nothing
+    std::vector<std::int32_t> m_tris; // index into m_triNormals, -1 = nothing
+    std::vector<Vec3> m_triNormals;
+
+    // View set up for the current render.
+    Vec3 m_eye, m_right, m_up, m_forward;
+    float m_focal = 1.0f;
+    float m_near = 0.01f;
+    std::vector<ClippingPlane> m_clips;
+
+    QHash<QString, QRgb> m_textureColors;
+};

@@ -1,0 +1,221 @@
+// The drawing file: round trip, relative model paths, and refusal of broken files.
+#include "DrawingFile.h"
+#include "DrawingLoader.h"
+#include "Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <functional>
+
+using namespace zemhost_test;
+
+namespace {
+
+std::unique_ptr<Drawing> sampleDrawing(const QString& folder) {
+    QString error;
+    auto d = DrawingLoader::fromModel(writeBoxObj(folder), [](const QString&) { return DrawingUnit::Inches; }, &error);
+    EXPECT_TRUE(d) << error.toStdString();
+    return d;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+}  // namespace
+
+TEST(DrawingFile, RoundTripKeepsEveryPieceOfRenderData) {
+    const QString folder = tempFolder();
+    auto d = sampleDrawing(folder);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->objects().size(), 1u);
+    const int objectId = d->objects()[0].id;
+    DrawingMaterial glass;
+    glass.name = QStringLiteral("Clear Glass");
+    glass.kind = DrawingMaterial::Kind::Glass;
+    glass.opacity = 0.1f;
+    glass.ior = 1.52f;
+    glass.textureBytes = QByteArray("\x89PNG fake", 9);
+    ASSERT_TRUE(d->addMaterial(glass));
+    d->setObjectMaterial(objectId, QStringLiteral("Clear Glass"));
+    ObjectRenderProps props;
+    props.thin = 1;
+    props.daylightPortal = 1;
+    props.tesselation = 2.5f;
+    d->setObjectProps(objectId, props);
+    d->setObjectGroundcover(objectId, QStringLiteral("/covers/grass.KyGroundcover"));
+    d->setLayerMaterial(QStringLiteral("Room"), QStringLiteral("Clay"));
+    d->setLayerColor(QStringLiteral("Room"), QColor(10, 20, 30));
+    DrawingLight spot;
+    spot.name = QStringLiteral("Spot");
+    spot.kind = DrawingLight::Kind::Spot;
+    spot.position = {1, 2, 3};
+    spot.aim = {1, 2, 0};
+    spot.lumens = 1234.0f;
+    spot.spotOuterDeg = 60.0f;
+    spot.hasInfo = false;
+    const int lightId = d->addLight(spot);
+    DrawingPlant plant;
+    plant.path = QStringLiteral("/plants/oak.KyPlant");
+    plant.position = {5, 5, 0};
+    plant.seed = 7;
+    d->addPlant(plant);
+    d->setGroundPlane(true);
+    d->setFog(true);
+    d->addClippingPlane({{0, 0, 0.5f}, {0, 0, 1}});
+    d->setLightingScheme(QStringLiteral("Evening"));
+    d->saveLayerScheme(QStringLiteral("Clay Walls"));
+    Camera view;
+    view.eye = {4, -4, 3};
+    view.target = {0.5f, 0.5f, 0.5f};
+    view.fovDeg = 50.0f;
+    d->setView(view);
+
+    const QString path = folder + QStringLiteral("/box.zemdrawing");
+    QString error;
+    ASSERT_TRUE(DrawingFile::write(*d, path, &error)) << error.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(readAll(path)).object();
+    EXPECT_EQ(json.value(QStringLiteral("models")).toArray()[0].toObject().value(QStringLiteral("path")).toString(),
+              QStringLiteral("box.obj"))
+        << "a model beside the drawing is stored relative to it";
+
+    const auto back = DrawingFile::read(path, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    EXPECT_EQ(back->unit(), DrawingUnit::Inches);
+    ASSERT_EQ(back->objects().size(), 1u);
+    const DrawingObject& o = back->objects()[0];
+    EXPECT_EQ(o.material, QStringLiteral("Clear Glass"));
+    EXPECT_EQ(o.props, props);
+    EXPECT_EQ(o.groundcover, QStringLiteral("/covers/grass.KyGroundcover"));
+    EXPECT_EQ(o.mesh->triangleCount(), 12u);
+    const DrawingMaterial* m = back->material(QStringLiteral("Clear Glass"));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->kind, DrawingMaterial::Kind::Glass);
+    EXPECT_FLOAT_EQ(m->ior, 1.52f);
+    EXPECT_EQ(m->textureBytes, glass.textureBytes);
+    EXPECT_EQ(back->layer(QStringLiteral("Room"))->material, QStringLiteral("Clay"));
+    EXPECT_EQ(back->layer(QStringLiteral("Room"))->color, QColor(10, 20, 30));
+    ASSERT_EQ(back->lights().size(), 1u);
+    const DrawingLight& l = back->lights()[0];
+    EXPECT_EQ(l.kind, DrawingLight::Kind::Spot);
+    EXPECT_EQ(l.position, spot.position);
+    EXPECT_FLOAT_EQ(l.lumens, 1234.0f);
+    EXPECT_FALSE(l.hasInfo);
+    EXPECT_GT(l.id, 0);
+    (void)lightId;
+    ASSERT_EQ(back->plants().size(), 1u);
+    EXPECT_EQ(back->plants()[0].seed, 7);
+    EXPECT_TRUE(back->groundPlane());
+    EXPECT_TRUE(back->fog());
+    ASSERT_EQ(back->clippingPlanes().size(), 1u);
+    EXPECT_EQ(back->lightingScheme(), QStringLiteral("Evening"));
+    EXPECT_TRUE(back->layerSchemes().contains(QStringLiteral("Clay Walls")));
+    EXPECT_EQ(back->view().eye, view.eye);
+    EXPECT_FLOAT_EQ(back->view().fovDeg, 50.0f);
+    EXPECT_EQ(DrawingFile::serialize(*back, path, false), readAll(path)) << "a second save writes the same file";
+}
+
+TEST(DrawingFile, BrokenOrForeignFilesAreRefused) {
+    const QString folder = tempFolder();
+    auto d = sampleDrawing(folder);
+    ASSERT_TRUE(d);
+    const QString good = folder + QStringLiteral("/good.zemdrawing");
+    QString error;
+    ASSERT_TRUE(DrawingFile::write(*d, good, &error));
+    const QByteArray valid = readAll(good);
+    const auto edited = [&](const std::function<void(QJsonObject&)>& edit) {
+        QJsonObject o = QJsonDocument::fromJson(valid).object();
+        edit(o);
+        return QJsonDocument(o).toJson();
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* mentions;
+    } cases[] = {
+        {"empty", QByteArray(), "not a Zem drawing"},
+        {"truncated", valid.left(valid.size() / 2), "not a Zem drawing"},
+        {"another program's JSON", QByteArray("{\"format\": \"Other\", \"version\": 1}"), "not a Zem drawing"},
+        {"newer version", edited([](QJsonObject& o) { o[QStringLiteral("version")] = 2; }), "newer version"},
+        {"bad version", edited([](QJsonObject& o) { o[QStringLiteral("version")] = QStringLiteral("one"); }), "version"},
+        {"unknown unit", edited([](QJsonObject& o) { o[QStringLiteral("units")] = QStringLiteral("furlong"); }), "unit"},
+        {"missing model", edited([](QJsonObject& o) {
+             QJsonArray models = o[QStringLiteral("models")].toArray();
+             QJsonObject m = models[0].toObject();
+             m[QStringLiteral("path")] = QStringLiteral("gone.obj");
+             models[0] = m;
+             o[QStringLiteral("models")] = models;
+         }), "model cannot be loaded"},
+        {"object out of range", edited([](QJsonObject& o) {
+             QJsonArray objects = o[QStringLiteral("objects")].toArray();
+             QJsonObject x = objects[0].toObject();
+             x[QStringLiteral("index")] = 99;
+             objects[0] = x;
+             o[QStringLiteral("objects")] = objects;
+         }), "damaged"},
+        {"dangling material", edited([](QJsonObject& o) {
+             QJsonArray layers = o[QStringLiteral("layers")].toArray();
+             QJsonObject l = layers[0].toObject();
+             l[QStringLiteral("material")] = QStringLiteral("Nowhere");
+             layers[0] = l;
+             o[QStringLiteral("layers")] = layers;
+         }), "damaged"},
+        {"light in the wrong shape", edited([](QJsonObject& o) {
+             o[QStringLiteral("lights")] = QJsonArray{QJsonObject{{QStringLiteral("position"), QStringLiteral("here")}}};
+         }), "damaged"},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder + QStringLiteral("/case.zemdrawing");
+        writeAll(path, c.bytes);
+        QString why;
+        EXPECT_FALSE(DrawingFile::read(path, &why)) << c.what;
+        EXPECT_TRUE(why.contains(QString::fromLatin1(c.mentions))) << c.what << ": " << why.toStdString();
+        EXPECT_EQ(readAll(path), c.bytes) << "reading never touches the file: " << c.what;
+    }
+}
+
+TEST(DrawingFile, AFailedWriteKeepsThePreviousFile) {
+    const QString folder = tempFolder();
+    auto d = sampleDrawing(folder);
+    ASSERT_TRUE(d);
+    const QString path = folder + QStringLiteral("/keep.zemdrawing");
+    QString error;
+    ASSERT_TRUE(DrawingFile::write(*d, path, &error));
+    const QByteArray before = readAll(path);
+    // A folder where the file should be makes the write fail.
+    EXPECT_FALSE(DrawingFile::write(*d, folder, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(path), before);
+}
+
+TEST(DrawingFile, SampleDrawingsOpen) {
+    const struct {
+        const char* file;
+        DrawingUnit unit;
+        std::size_t minObjects, lights, minLayers;
+    } cases[] = {{"Courtyard.zemdrawing", DrawingUnit::Centimeters, 20, 3, 8},
+                 {"CornellBox.zemdrawing", DrawingUnit::Meters, 8, 1, 3}};
+    for (const auto& c : cases) {
+        QString error;
+        const auto d = DrawingFile::read(QStringLiteral(ZEM_TEST_DATA_DIR "/samples/") + QLatin1String(c.file), &error);
+        ASSERT_TRUE(d) << error.toStdString();
+        EXPECT_EQ(d->unit(), c.unit) << c.file;
+        EXPECT_GE(d->objects().size(), c.minObjects) << c.file;
+        EXPECT_EQ(d->lights().size(), c.lights) << c.file;
+        EXPECT_GE(d->layers().size(), c.minLayers) << c.file;
+        for (const DrawingObject& o : d->objects()) EXPECT_TRUE(d->effectiveMaterial(o)) << c.file << ": " << o.name.toStdString();
+    }
+}

@@ -1,0 +1,241 @@
+// The host services acting on the drawing of a host window.
+#include "WindowFixture.h"
+
+#include "host/CObjPropInfo.h"
+#include "host/FormPtr.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace zemhost_test;
+
+using HostServicesTest = WindowTest;
+
+namespace {
+
+std::u16string u(const char* s) { return QString::fromLatin1(s).toStdU16String(); }
+
+}  // namespace
+
+TEST_F(HostServicesTest, UnitConversionsForEachUnit) {
+    const struct {
+        DrawingUnit unit;
+        float metersPerUnit;
+    } cases[] = {{DrawingUnit::Millimeters, 0.001f}, {DrawingUnit::Centimeters, 0.01f}, {DrawingUnit::Meters, 1.0f},
+                 {DrawingUnit::Inches, 0.0254f}, {DrawingUnit::Feet, 0.3048f}};
+    for (const auto& c : cases) {
+        window->drawing().setUnit(c.unit);
+        EXPECT_FLOAT_EQ(host().DrawingUnitsToMeters(host().GetDoc(), 1.0f), c.metersPerUnit);
+        EXPECT_NEAR(host().MetersToDrawingUnits(host().GetDoc(), 2.0f), 2.0f / c.metersPerUnit, 1e-3f);
+        EXPECT_NEAR(host().MetersToDrawingUnits(host().GetDoc(), host().DrawingUnitsToMeters(host().GetDoc(), 37.5f)), 37.5f, 1e-3f);
+    }
+}
+
+TEST_F(HostServicesTest, MakeUniqueMaterialNameRewritesTheBuffer) {
+    DrawingMaterial m;
+    m.name = QStringLiteral("Glossy");
+    window->drawing().addMaterial(m);
+    ZChar buffer[zem::kNameChars] = {};
+    const std::u16string proposed = u("Glossy");
+    std::copy(proposed.begin(), proposed.end(), buffer);
+    host().MakeUniqueMaterialName(host().GetDoc(), buffer, zem::kNameChars);
+    EXPECT_EQ(QString::fromUtf16(buffer), QStringLiteral("Glossy 1"));
+    // A buffer too small for the suffix still gets a unique, terminated name.
+    ZChar small[7] = {};
+    std::copy(proposed.begin(), proposed.end(), small);
+    host().MakeUniqueMaterialName(host().GetDoc(), small, 7);
+    const QString cut = QString::fromUtf16(small);
+    EXPECT_LE(cut.size(), 6);
+    EXPECT_FALSE(window->drawing().material(cut)) << cut.toStdString();
+}
+
+TEST_F(HostServicesTest, SetLayerMaterialAttachesAndDetaches) {
+    openBoxes();
+    const QString layer = window->drawing().object(objectNamed("CubeA"))->layer;
+    const QString material = window->drawing().materials().front().name;
+    host().SetLayerMaterial(host().GetDoc(), layer.toStdU16String().c_str(), material.toStdU16String().c_str());
+    EXPECT_EQ(window->drawing().layer(layer)->material, material);
+    host().SetLayerMaterial(host().GetDoc(), layer.toStdU16String().c_str(), u("No Such Material").c_str());
+    EXPECT_EQ(window->drawing().layer(layer)->material, material) << "an unknown material changes nothing";
+    host().SetLayerMaterial(host().GetDoc(), layer.toStdU16String().c_str(), u("").c_str());
+    EXPECT_TRUE(window->drawing().layer(layer)->material.isEmpty());
+}
+
+TEST_F(HostServicesTest, AttachMaterialToPickedObjects) {
+    openBoxes();
+    const int a = objectNamed("CubeA"), b = objectNamed("CubeB");
+    const QString blue = window->drawing().object(b)->material;
+    const std::u16string name = blue.toStdU16String();
+    during([&] {
+        click(pixelOf(a));
+        key(Qt::Key_Return);
+    });
+    host().AttachMaterial(host().GetDoc(), name.c_str());
+    EXPECT_EQ(window->drawing().object(a)->material, blue);
+    EXPECT_TRUE(window->isModified());
+
+    // Escape: nothing attached. An empty name removes the attachment.
+    during([&] {
+        click(pixelOf(a));
+        key(Qt::Key_Escape);
+    });
+    host().AttachMaterial(host().GetDoc(), u("").c_str());
+    EXPECT_EQ(window->drawing().object(a)->material, blue);
+    window->viewport()->setSelection({a, b});
+    host().AttachMaterial(host().GetDoc(), u("").c_str());
+    EXPECT_TRUE(window->drawing().object(a)->material.isEmpty()) << "the selection is used without a pick";
+    EXPECT_TRUE(window->drawing().object(b)->material.isEmpty());
+}
+
+TEST_F(HostServicesTest, ObjectPropertiesOfMixedSelection) {
+    openBoxes();
+    const int a = objectNamed("CubeA"), b = objectNamed("CubeB");
+    ObjectRenderProps thin;
+    thin.thin = 1;
+    thin.tesselation = 3.0f;
+    window->drawing().setObjectProps(a, thin);
+    CObjPropInfo record;
+    CObjPropInfo* p = &record;
+    host().GetObjectProperties(host().GetDoc(), p);
+    EXPECT_EQ(record.m_nSelected, 0);
+
+    window->viewport()->setSelection({a});
+    host().GetObjectProperties(host().GetDoc(), p);
+    EXPECT_EQ(record.m_nSelected, 1);
+    EXPECT_EQ(record.m_Thin, 1);
+    EXPECT_FLOAT_EQ(record.m_Tesselation, 3.0f);
+    EXPECT_EQ(QString::fromUtf16(record.m_Name), QStringLiteral("CubeA"));
+
+    window->viewport()->setSelection({a, b});
+    host().GetObjectProperties(host().GetDoc(), p);
+    EXPECT_EQ(record.m_nSelected, 2);
+    EXPECT_EQ(record.m_Thin, 2) << "differing values read as 2";
+    EXPECT_EQ(record.m_Caustics, 0);
+    EXPECT_LT(record.m_Tesselation, 0.0f);
+
+    // 2 and a negative tessellation leave each object's own value.
+    record.m_Caustics = 1;
+    host().SetObjectProperties(host().GetDoc(), p);
+    EXPECT_EQ(window->drawing().object(a)->props.thin, 1);
+    EXPECT_EQ(window->drawing().object(b)->props.thin, 0);
+    EXPECT_EQ(window->drawing().object(b)->props.caustics, 1);
+    EXPECT_FLOAT_EQ(window->drawing().object(a)->props.tesselation, 3.0f);
+    EXPECT_FLOAT_EQ(window->drawing().object(b)->props.tesselation, 1.0f);
+}
+
+TEST_F(HostServicesTest, PickDistanceBetweenTwoPoints) {
+    openBoxes();
+    Viewport* v = window->viewport();
+    const QPoint p1 = pixelOf(objectNamed("CubeA")), p2 = pixelOf(objectNamed("CubeB"));
+    const Vec3 w1 = *v->pointAt(p1), w2 = *v->pointAt(p2);
+    during([&] {
+        click(p1);
+        QTimer::singleShot(0, [&] { click(p2); });
+    });
+    float distance = 0.0f;
+    ASSERT_EQ(host().PickDistance(host().GetDoc(), distance), 1);
+    EXPECT_NEAR(distance, length(w2 - w1), 1e-3f);
+    during([&] {
+        click(p1);
+        QTimer::singleShot(0, [&] { key(Qt::Key_Escape); });
+    });
+    distance = -1.0f;
+    EXPECT_EQ(host().PickDistance(host().GetDoc(), distance), 0);
+    EXPECT_EQ(distance, -1.0f);
+}
+
+TEST_F(HostServicesTest, LightsDeleteAndRemoveInformation) {
+    openBoxes();
+    Drawing& d = window->drawing();
+    const int first = d.addLight({});
+    const int second = d.addLight({});
+    EXPECT_EQ(host().RemoveLightInfo(host().GetDoc(), first), 1);
+    ASSERT_TRUE(d.light(first)) << "the object stays";
+    EXPECT_FALSE(d.light(first)->hasInfo);
+    EXPECT_EQ(host().DeleteLight(host().GetDoc(), second), 1);
+    EXPECT_FALSE(d.light(second));
+    EXPECT_EQ(host().DeleteLight(host().GetDoc(), second), 0);
+    int ids[] = {first, 999};
+    host().SelectLights(host().GetDoc(), 2, ids);
+    EXPECT_EQ(window->viewport()->highlightedLights(), (std::set<int>{first}));
+}
+
+TEST_F(HostServicesTest, GroundPlaneFogAndClippingPlane) {
+    openBoxes();
+    EXPECT_EQ(host().IsGroundPlaneEnabled(), 0);
+    host().EnableGroundPlane(1);
+    EXPECT_EQ(host().IsGroundPlaneEnabled(), 1);
+    host().EnableFog(1);
+    EXPECT_EQ(host().IsFogEnabled(), 1);
+    host().EnableFog(0);
+    EXPECT_EQ(host().IsFogEnabled(), 0);
+    const QPoint at = pixelOf(objectNamed("CubeB"));
+    during([&] { click(at); });
+    host().AddClippingPlane();
+    ASSERT_EQ(window->drawing().clippingPlanes().size(), 1u);
+    const ClippingPlane& c = window->drawing().clippingPlanes().front();
+    EXPECT_NEAR(length(c.normal), 1.0f, 1e-4f);
+    EXPECT_GT(dot(c.normal, window->viewport()->camera().eye - c.point), 0.0f) << "the normal faces the viewer";
+}
+
+TEST_F(HostServicesTest, LightingSchemesAreListedInOrderBeforeReturning) {
+    EXPECT_EQ(host().ListLightingSchemes(), 0) << "an empty folder lists nothing";
+    const QString dir = HostServices::lightingSchemeFolder();
+    QDir().mkpath(dir);
+    for (const char* name : {"b Evening", "A Morning", "Noon"}) {
+        QFile f(dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".ZemLighting"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QFile other(dir + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    m_bridge->calls.clear();
+    EXPECT_EQ(host().ListLightingSchemes(), 3);
+    EXPECT_EQ(m_bridge->calls, (std::vector<std::string>{"AddLightingScheme A Morning", "AddLightingScheme b Evening",
+                                                         "AddLightingScheme Noon"}));
+    EXPECT_EQ(host().DeleteLightingScheme(u("Noon").c_str()), 1);
+    EXPECT_EQ(host().DeleteLightingScheme(u("../notes").c_str()), 0) << "names never leave the folder";
+    EXPECT_TRUE(other.exists());
+    m_bridge->calls.clear();
+    EXPECT_EQ(host().ListLightingSchemes(), 2);
+}
+
+TEST_F(HostServicesTest, RegisteredFormIsReleasedAfterItCloses) {
+    auto* form = new QWidget;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->show();
+    host().RegisterForm(1, new CGenericFormPtr(form), nullptr);
+    EXPECT_EQ(host().IsRenderWindowOpen(), 1);
+    EXPECT_EQ(host().registeredFormCount(), 1);
+    form->close();
+    host().FormClosed(host().GetDoc(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host().registeredFormCount(), 0);
+    EXPECT_EQ(host().IsRenderWindowOpen(), 0);
+    delete form;
+}
+
+TEST_F(HostServicesTest, MaterialFileNameSuggestsASafeName) {
+    DrawingMaterial m;
+    m.name = QStringLiteral("Red/Blue: 50%");
+    window->drawing().addMaterial(m);
+    ZChar out[zem::kPathChars];
+    host().MaterialFileName(host().GetDoc(), m.name.toStdU16String().c_str(), out);
+    EXPECT_EQ(QString::fromUtf16(out), QStringLiteral("Red_Blue_ 50%.KyMaterial"));
+    host().MaterialFileName(host().GetDoc(), u("Unknown").c_str(), out);
+    EXPECT_EQ(out[0], 0);
+}
+
+TEST_F(HostServicesTest, ViewportSizeAndNotifications) {
+    int w = 0, h = 0;
+    host().GetViewportSize(w, h);
+    EXPECT_EQ(QSize(w, h), window->viewport()->size());
+    host().SetDropDownOpen(1);
+    EXPECT_TRUE(host().isDropDownOpen());
+    host().SetDropDownOpen(0);
+    EXPECT_FALSE(host().isDropDownOpen());
+    host().SetFrameRendering(40000);
+    EXPECT_TRUE(host().isFrameRendering());
+    host().SetFrameRendering(0);
+    EXPECT_FALSE(host().isFrameRendering());
+    EXPECT_EQ(host().GetMainWindow(), static_cast<QWidget*>(window.get()));
+}
