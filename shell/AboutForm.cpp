@@ -7,6 +7,7 @@
 #include "host/CCPServices.h"
 
 #include <kycore/Version.h>
+#include <kyobjects/CKyToolkit.h>
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -92,5 +93,13 @@ QString AboutForm::FileVersion(const QString& path) {
 }
 
 QString AboutForm::RenderCoreVersion(CCPServices* pHost) {
+    CKyToolkit* toolkit = pHost ? pHost->GetToolkit() : nullptr;
+    if (toolkit) {
+        char16_t path[zem::kPathChars] = {};
+        if (toolkit->FindFile(u"kycore.dll", path)) {
+            const QString version = FileVersion(QString::fromUtf16(path));
+            if (!version.isEmpty()) return version;
+        }
+    }
     return QString::fromLatin1(kycore::version());
 }

@@ -20,7 +20,9 @@
 #include "objects/tabObjectProps.h"
 #include "render/tabRenderSettings.h"
 
+#include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKyImageMap.h>
+#include <kyobjects/CKyLight.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,6 +33,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -129,7 +132,7 @@ void ControlPanelForm::buildToolbar() {
     auto* raytraceButton = toolStrip1->addAction(panelIcon("render"), QString());
     raytraceButton->setObjectName(QStringLiteral("raytraceButton"));
     raytraceButton->setToolTip(tr("Render AutoCAD Viewport"));
-    raytraceButton->setEnabled(false);
+    connect(raytraceButton, &QAction::triggered, this, &ControlPanelForm::raytraceButton_Click);
 
     auto* raytraceWindow = toolStrip1->addAction(panelIcon("rendering"), QString());
     raytraceWindow->setObjectName(QStringLiteral("raytraceWindow"));
@@ -317,9 +320,42 @@ void ControlPanelForm::UpdateGroundPlane() {
     pTabLighting->Fog->setChecked(m_pHost->IsFogEnabled() != 0);
 }
 
-void ControlPanelForm::UpdateLights() { pTabLighting->UpdateLightingLights(); }
+void ControlPanelForm::UpdateLights() {
+    pTabLighting->m_pHost = m_pHost;
+    pTabLighting->UpdateLightingLights();
+}
 
-void ControlPanelForm::AddLight(const CKyLight*, int) {}
+QTreeWidgetItem* ControlPanelForm::LightRow(const CKyLight& light, int Id) {
+    const bool luminaire = (light.m_Flags & CKyLight::kLuminaire) != 0;
+    QString pattern;
+    if (luminaire) {
+        pattern = str(u"Luminaire", 198);
+    } else {
+        switch (light.Distribution()) {
+        case CKyLight::kDiffuse: pattern = str(u"Diffuse", 199); break;
+        case CKyLight::kSpot: pattern = str(u"Spot", 200); break;
+        case CKyLight::kPhotometric: pattern = str(u"Goniometry File", 201); break;
+        default: pattern = str(u"Omnidirectional", 202); break;
+        }
+    }
+    QString output;
+    if (!luminaire) {
+        const bool watts = (light.m_Flags & CKyLight::kIncandescentWatts) != 0;
+        output = watts ? QString::asprintf("%.1f%s", light.Flux() / 17.0, "W")
+                       : QString::asprintf("%.1f%s", static_cast<double>(light.Flux()), "Lm");
+    }
+    const QString strength =
+        luminaire ? QString::asprintf("%.2f", static_cast<double>(light.m_Strength)) : QString();
+    auto* row = new QTreeWidgetItem(QStringList{
+        light.IsOn() ? QStringLiteral("X") : QString(), QString::fromStdU16String(light.Name()),
+        pattern, output, strength});
+    tabLighting::SetRowId(row, Id);
+    return row;
+}
+
+void ControlPanelForm::AddLight(const CKyLight* pLight, int Id) {
+    if (pLight) pTabLighting->AddLightRow(LightRow(*pLight, Id));
+}
 
 void ControlPanelForm::RemoveLight(int Id) { pTabLighting->RemoveLight(Id); }
 void ControlPanelForm::SelectAllLights(int bSelect) { pTabLighting->SelectAllLights(bSelect); }
@@ -359,6 +395,13 @@ void ControlPanelForm::EnableNavForms(bool bEnable) {
 }
 
 // ---- toolbar and menu commands ---------------------------------------------------------------
+
+void ControlPanelForm::raytraceButton_Click() {
+    if (!m_pHost) return;
+    setFocus();
+    CKyDoc* doc = m_pHost->GetDoc();
+    if (doc) m_pHost->LaunchRender(doc, doc->GetMaxPass(), 1, 1);
+}
 
 void ControlPanelForm::raytraceWindow_Click() {
     if (m_pHost) m_pHost->LaunchRender(m_pHost->GetDoc(), -1, 1, 1);

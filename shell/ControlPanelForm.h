@@ -55,6 +55,9 @@ public:
     void Nav(CNavInfo* pInfo);
     void EnableNavForms(bool bEnable);
 
+    // The lights-list row of a light: "On", "Name", "Pattern", "Output" and "Strength".
+    static QTreeWidgetItem* LightRow(const CKyLight& light, int Id);
+
     // Called through CCPInput while the host lists materials and layers.
     void AddMaterialItem(const ZChar* pName, const CKyMaterial* pMat, int bSelected);
     int AddLayerItem(const ZChar* pName, const ZChar* pMat);
@@ -80,6 +83,7 @@ public:
     WindowShadesControl* shades = nullptr;
 
     // Toolbar and menu handlers.
+    void raytraceButton_Click();
     void raytraceWindow_Click();
     void OnlineHelp_Click();
     void About_Click();

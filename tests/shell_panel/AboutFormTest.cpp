@@ -4,10 +4,12 @@
 #include "shell/AboutForm.h"
 
 #include <kycore/Version.h>
+#include <kyobjects/CKyToolkit.h>
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
@@ -41,4 +43,15 @@ TEST(AboutForm, FileVersionFollowsTheLibraryLinks) {
     EXPECT_EQ(AboutForm::FileVersion(dir.filePath("libkycore.so")), "18.2.7");
     EXPECT_EQ(AboutForm::FileVersion(real), "18.2.7");
     EXPECT_EQ(AboutForm::FileVersion(dir.filePath("unversioned.so")), "");
+}
+
+TEST(AboutForm, TheVersionComesFromTheRenderCoreTheToolkitFinds) {
+    zem::test::RecordingHost host;
+    CKyToolkit toolkit;
+    host.toolkit = &toolkit;
+    const QString version = AboutForm::RenderCoreVersion(&host);
+    EXPECT_TRUE(host.log.called("GetToolkit"));
+    // The library beside the windows library is the one this process loaded.
+    EXPECT_EQ(version, QString::fromLatin1(kycore::version()));
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+\\.\\d+$").match(version).hasMatch());
 }

@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <kyobjects/CKyDoc.h>
+
 #include <gtest/gtest.h>
 
 using zem::test::Call;
@@ -157,6 +159,14 @@ TEST(ControlPanelForm, EachCommandMakesItsHostCall) {
         EXPECT_EQ(p.host.log.count(c.call), 1);
         EXPECT_EQ(args(p.host, c.call), c.args);
     }
+}
+
+TEST(ControlPanelForm, RenderButtonRendersTheDocumentsPassCount) {
+    Panel p;
+    p.host.doc->SetMaxPass(250);
+    p.action("raytraceButton")->trigger();
+    EXPECT_EQ(args(p.host, "LaunchRender"), (std::vector<std::string>{"ptr", "250", "1", "1"}));
+    EXPECT_EQ(p.host.log.count("LaunchRender"), 1);
 }
 
 TEST(ControlPanelForm, GroundplaneTogglesItsCheckMark) {
