@@ -31,7 +31,9 @@ public:
     struct Setup {
         // The automatic sky. It also provides the sun, used whenever sunOn is set.
         std::shared_ptr<const DaylightSky> daylight;
-        // An HDR or colour-and-image sky, used when skyOn is set and there is no daylight.
+        // false: the daylight only lends its sun, and skyBackdrop is the sky.
+        bool daylightIsSky = true;
+        // An HDR or colour-and-image sky, used when skyOn is set and the daylight is not the sky.
         std::shared_ptr<const Backdrop> skyBackdrop;
         bool skyOn = true;
         bool sunOn = true;

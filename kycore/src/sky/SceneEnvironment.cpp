@@ -23,15 +23,16 @@ SceneEnvironment::SceneEnvironment(Setup setup) : m_setup(std::move(setup))
     m_setup.sunHighlight = std::max(0.0f, m_setup.sunHighlight);
     if (m_setup.sunOn && m_setup.daylight && m_setup.daylight->sun().isLit())
         m_sun = m_setup.daylight->sun();
-    m_hasSky = m_setup.skyOn && (m_setup.daylight || m_setup.skyBackdrop);
+    const bool daylightSky = m_setup.daylight && m_setup.daylightIsSky;
+    m_hasSky = m_setup.skyOn && (daylightSky || m_setup.skyBackdrop);
 
     if (m_hasSky) {
-        const Backdrop* backdrop = m_setup.daylight ? nullptr : m_setup.skyBackdrop.get();
+        const Backdrop* backdrop = daylightSky ? nullptr : m_setup.skyBackdrop.get();
         if (backdrop && backdrop->coversSphere()) {
             m_sampler = EnvironmentSampler::fromMap(*backdrop->picture.map, backdrop->picture.rotation);
         } else {
             // Smooth skies: a modest grid holds their shape.
-            const int w = m_setup.daylight ? 128 : 256;
+            const int w = daylightSky ? 128 : 256;
             m_sampler = EnvironmentSampler::fromFunction([this](const Vec3& d) { return skyRadiance(d).luminance(); }, w, w / 2);
         }
         m_skyAverageLuminance = m_sampler.averageLuminance() * (backdrop && backdrop->coversSphere() ? backdrop->multiplier : 1.0f);
@@ -48,7 +49,7 @@ Rgb SceneEnvironment::skyRadiance(const Vec3& d) const
 {
     if (!m_hasSky)
         return {};
-    if (m_setup.daylight)
+    if (m_setup.daylight && m_setup.daylightIsSky)
         return m_setup.daylight->radiance(d);
     return m_setup.skyBackdrop->radiance(d);
 }

@@ -1,0 +1,24 @@
+// Turns a document's sun, sky and background values into the kernel's scene environment
+// (kycore::SceneEnvironment): the sun from CKyToolkit::SolarAngleCalculator or its given angles
+// turned by North, the automatic, HDR or colour-and-image sky, and the visible, reflected and
+// refracted backgrounds. Pictures are found with CKyToolkit::FindPath; one that cannot be found
+// or read is left out (an HDR sky without its file casts no light). Called on the thread that
+// prepares a render; the result is immutable and shared with the render threads.
+#pragma once
+
+#include "CKyDoc.h"
+#include "CKyToolkit.h"
+#include "kycore/SceneEnvironment.h"
+
+#include <memory>
+
+class CKyEnvironmentBuilder {
+public:
+    // view: the camera frame that planar pictures fill.
+    static std::shared_ptr<const kycore::SceneEnvironment> Build(const CKyDoc& doc, const CKyToolkit& toolkit,
+                                                                 const kycore::Backdrop::View& view = {});
+    // Unit vector toward the sun in the drawing (+Z up, +Y the drawing's north before North).
+    static kycore::Vec3 SunDirection(const CKySun& sun);
+    // The blur of an HDR (0 sharp .. 1 fully diffuse) as a standard deviation in radians.
+    static float BlurSigma(float blur);
+};

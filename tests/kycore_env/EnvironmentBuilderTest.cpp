@@ -1,0 +1,68 @@
+// The document's sun, sky and backgrounds as the renderer's environment.
+#include "render/CKyEnvironmentBuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace kycore;
+
+namespace {
+
+float degrees(float d) { return d * kPi / 180.0f; }
+
+}  // namespace
+
+TEST(CKyEnvironmentBuilder, SunFollowsNorthAndGivenAnglesOverrideDateAndTime) {
+    CKySun sun;
+    sun.SetFlags(CKySun::kAnglesGivenDirectly);
+    sun.SetAzimuth(degrees(90.0f));  // east
+    sun.SetAltitude(degrees(30.0f));
+    const Vec3 east = CKyEnvironmentBuilder::SunDirection(sun);
+    EXPECT_NEAR(east.x, std::cos(degrees(30.0f)), 1e-5f);
+    EXPECT_NEAR(east.z, 0.5f, 1e-5f);
+    sun.SetNorth(degrees(90.0f));  // north points along +X: east is then -Y
+    const Vec3 turned = CKyEnvironmentBuilder::SunDirection(sun);
+    EXPECT_NEAR(turned.y, -std::cos(degrees(30.0f)), 1e-5f);
+    sun.SetNorth(0.0f);
+    // Changing the date and time changes nothing while the angles are given directly...
+    sun.SetTime(300);
+    EXPECT_NEAR(dot(CKyEnvironmentBuilder::SunDirection(sun), east), 1.0f, 1e-6f);
+    // ...and everything when they are computed: summer noon at Greenwich is high in the south.
+    sun.SetFlags(0);
+    sun.SetLatitude(51.48f);
+    sun.SetLongitude(0.0f);
+    sun.SetTimeZone(0.0f);
+    sun.SetDate(171);
+    sun.SetTime(720);
+    const Vec3 noon = CKyEnvironmentBuilder::SunDirection(sun);
+    EXPECT_LT(noon.y, -0.3f);
+    EXPECT_NEAR(std::asin(noon.z), degrees(62.0f), degrees(1.0f));
+}
+
+TEST(CKyEnvironmentBuilder, NightSunGivesNoLightAndBackgroundCodesChooseWhatRaysSee) {
+    CKyDoc doc;
+    CKyToolkit toolkit;
+    doc.Sun()->SetFlags(CKySun::kAnglesGivenDirectly);
+    doc.Sun()->SetAltitude(degrees(-10.0f));
+    EXPECT_EQ(CKyEnvironmentBuilder::Build(doc, toolkit)->sun(), nullptr);
+
+    doc.Sun()->SetAltitude(degrees(45.0f));
+    KyLightingSettings l = doc.LightingSettings();
+    l.m_CustomVisibleSkyOn = 1;
+    l.m_Backgrounds[0].m_Colors[0][0] = 0.25f;
+    l.m_Backgrounds[0].m_Multiplier = 4.0f;
+    l.m_CustomReflectedSkyOn = 2;  // as the visible background
+    l.m_CustomRefractedSkyOn = 2;  // the sky
+    doc.SetLightingSettings(l);
+    const auto env = CKyEnvironmentBuilder::Build(doc, toolkit);
+    ASSERT_NE(env->sun(), nullptr);
+    const Vec3 up{0, 0, 1};
+    ChannelRgb camera, reflected, refracted, lighting;
+    env->radiance(up, RayKind::Camera, camera);
+    env->radiance(up, RayKind::Reflected, reflected);
+    env->radiance(up, RayKind::Refracted, refracted);
+    env->radiance(up, RayKind::Lighting, lighting);
+    EXPECT_FLOAT_EQ(camera.channel[kBackgroundChannel].r, 1.0f);
+    EXPECT_FLOAT_EQ(reflected.channel[kBackgroundChannel].r, 1.0f);
+    EXPECT_GT(lighting.sum().b, 1000.0f);
+    EXPECT_FLOAT_EQ(refracted.sum().b, lighting.sum().b);
+}
