@@ -294,3 +294,19 @@ TEST(ControlPanelForm, CloseAndShowFormReachTheHeldWindow) {
     EXPECT_FALSE(window->isVisible());
     delete window;
 }
+
+TEST(ControlPanelForm, TheToolbarShadesFromLightToDarkGrey) {
+    Panel p;
+    p.owner.show();
+    QToolBar* bar = p.form->toolStrip1;
+    QWidget* spacer = bar->findChild<QWidget*>("toolStripSpacer");
+    ASSERT_NE(spacer, nullptr);
+    const QImage image = bar->grab().toImage();
+    const qreal r = image.devicePixelRatio();
+    const int x = qRound((spacer->x() + spacer->width() / 2) * r);
+    const QColor top(image.pixel(x, 0));
+    const QColor bottom(image.pixel(x, image.height() - 1));
+    EXPECT_NEAR(top.red(), 220, 4);
+    EXPECT_NEAR(bottom.red(), 160, 4);
+    EXPECT_GT(top.red(), QColor(image.pixel(x, image.height() / 2)).red());
+}

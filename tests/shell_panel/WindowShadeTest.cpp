@@ -147,3 +147,24 @@ TEST(WindowShadesControl, ThePageFollowsTheSectionWidth) {
     c.column.resize(400, 800);
     EXPECT_EQ(page->width(), 392);
 }
+
+TEST(WindowShadePanel, PaintsAGradientHeaderWithRoundedTopCorners) {
+    Column c(800, {100});
+    WindowShadePanel* section = c.sections[0];
+    section->Page()->hide();
+    const QImage image = section->grab().toImage();
+    const int w = image.width() / qRound(image.devicePixelRatio());
+    auto at = [&](int x, int y) {
+        const qreal r = image.devicePixelRatio();
+        return QColor(image.pixel(qRound(x * r), qRound(y * r)));
+    };
+    // The corner outside the rounding shows the column's colour.
+    EXPECT_EQ(at(0, 0), QColor(120, 120, 120));
+    EXPECT_EQ(at(w - 1, 0), QColor(120, 120, 120));
+    // The header shades from white on the left to grey on the right, below the title's box.
+    const QColor left = at(1, 22), right = at(w - 2, 22);
+    EXPECT_GT(left.red(), 250);
+    EXPECT_NEAR(right.red(), 199, 3);
+    // Below the header: the section's own colour.
+    EXPECT_EQ(at(w / 2, 60), QColor(240, 240, 240));
+}
