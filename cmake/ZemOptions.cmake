@@ -43,3 +43,12 @@ function(zem_glob_sources target)
   file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/ZemHeaders-${target}.cmake" CONTENT "# ${listing}\n" @ONLY)
   include("${CMAKE_BINARY_DIR}/ZemHeaders-${target}.cmake")
 endfunction()
+
+# Fuzzing builds instrument our code for libFuzzer and run it under AddressSanitizer and UBSan.
+if(ZEM_BUILD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ZEM_BUILD_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -117,6 +117,11 @@ std::u16string fromPath(const std::filesystem::path& path)
 
 ReadStatus readFile(const std::filesystem::path& path, std::size_t maxBytes, std::vector<std::uint8_t>& out)
 {
+    // Only regular files: a path from an untrusted material file may name a device or a pipe,
+    // which would never end or block the reader.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return ReadStatus::CannotRead;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return ReadStatus::CannotRead;

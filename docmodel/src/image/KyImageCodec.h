@@ -22,7 +22,7 @@ std::filesystem::path toPath(std::u16string_view text);
 std::u16string fromPath(const std::filesystem::path& path);
 
 enum class ReadStatus { Ok, CannotRead, TooLarge };
-// Reads a whole file of at most maxBytes bytes.
+// Reads a whole regular file of at most maxBytes bytes (devices and pipes cannot be read).
 ReadStatus readFile(const std::filesystem::path& path, std::size_t maxBytes, std::vector<std::uint8_t>& out);
 
 // Writes bytes to a temporary file in the target's folder, flushes it and renames it over the

@@ -3,6 +3,7 @@
 #include "../image/KyImageCodec.h"
 #include "KyMaterialNode.h"
 #include "kyobjects/CKyMaterial.h"
+#include "kyobjects/CKyToolkit.h"
 
 #include <pugixml.hpp>
 
@@ -344,6 +345,9 @@ struct KyMaterialFileAccess {
                 candidates.push_back(kyimg::fromPath(base / p));
             candidates.push_back(kyimg::fromPath(base / p.filename()));
         }
+        // Then the document model's file search (the "Search" folders, the data folders).
+        if (const std::filesystem::path found = CKyToolkit().FindPath(name); !found.empty())
+            candidates.push_back(kyimg::fromPath(found));
         const int embedded = m.m_Embedded;
         for (const std::u16string& candidate : candidates) {
             if (m.Load(candidate.c_str()) == CKyImageMap::kLoaded) {
