@@ -136,3 +136,43 @@ TEST(SceneEnvironment, SunAndSkyGoToTheirChannelsAndHighlightScalesReflectionsOn
     EXPECT_NEAR(seen.channel[kBackgroundChannel].g, lit.sum().g, 1e-4f * lit.sum().g);
     EXPECT_TRUE(seen.channel[1].isBlack());
 }
+
+TEST(SceneEnvironment, VisibilityAndReflectionSwitchesHideTheSkyFromViewsButNotFromLighting) {
+    auto setup = daylightSetup(makeDaylight(30.0f));
+    setup.skyVisible = false;
+    setup.skyReflected = false;
+    const SceneEnvironment env(setup);
+    const Vec3 up{0, 0, 1};
+    for (const RayKind kind : {RayKind::Camera, RayKind::Reflected}) {
+        ChannelRgb out;
+        env.radiance(up, kind, out);
+        EXPECT_TRUE(out.isBlack()) << int(kind);
+    }
+    ChannelRgb lit, refracted;
+    env.radiance(up, RayKind::Lighting, lit);
+    env.radiance(up, RayKind::Refracted, refracted);
+    EXPECT_GT(lit.channel[1].b, 0.0f);
+    EXPECT_FLOAT_EQ(refracted.channel[1].b, lit.channel[1].b);
+    // An own background still shows with the sky hidden.
+    auto grey = std::make_shared<Backdrop>();
+    grey->colours[0] = Rgb(0.5f);
+    setup.visible = {false, grey};
+    ChannelRgb own;
+    SceneEnvironment(setup).radiance(up, RayKind::Camera, own);
+    EXPECT_GT(own.channel[kBackgroundChannel].g, 0.0f);
+}
+
+TEST(SceneEnvironment, SunOnlyAndNothingAtAll) {
+    auto setup = daylightSetup(makeDaylight(30.0f));
+    setup.skyOn = false;
+    const SceneEnvironment sunOnly(setup);
+    EXPECT_FLOAT_EQ(sunOnly.sunProbability(), 1.0f);
+    EnvironmentSample s;
+    ASSERT_TRUE(sunOnly.sample(0.3f, 0.6f, s));
+    EXPECT_TRUE(sunOnly.sun()->contains(s.direction));
+    EXPECT_TRUE(s.radiance.channel[1].isBlack());
+    setup.sunOn = false;
+    const SceneEnvironment none(setup);
+    EXPECT_FALSE(none.sample(0.3f, 0.6f, s));
+    EXPECT_EQ(none.estimatedPower(10.0f), 0.0f);
+}

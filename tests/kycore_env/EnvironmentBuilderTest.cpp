@@ -66,3 +66,52 @@ TEST(CKyEnvironmentBuilder, NightSunGivesNoLightAndBackgroundCodesChooseWhatRays
     EXPECT_GT(lighting.sum().b, 1000.0f);
     EXPECT_FLOAT_EQ(refracted.sum().b, lighting.sum().b);
 }
+
+TEST(CKyEnvironmentBuilder, HdrSkyIsFoundInTheDataFolderAndAMissingOneCastsNoLight) {
+    CKyDoc doc;
+    CKyToolkit toolkit;
+    KyLightingSettings l = doc.LightingSettings();
+    l.m_SunOn = 0;
+    l.m_SkyType = 2;
+    l.m_HdrFilename = u"rnl_probe.hdr";
+    l.m_HdrIntensity = 2.0f;
+    l.m_SkyChannel = 3;
+    doc.SetLightingSettings(l);
+    const auto env = CKyEnvironmentBuilder::Build(doc, toolkit);
+    EXPECT_EQ(env->sun(), nullptr);
+    EXPECT_GT(env->estimatedPower(1.0f), 0.0f);
+    EnvironmentSample s;
+    ASSERT_TRUE(env->sample(0.5f, 0.5f, s));
+    EXPECT_GT(s.radiance.channel[3].luminance(), 0.0f);
+    // The probe's key light, doubled by the intensity.
+    EnvironmentMap probe;
+    std::string error;
+    ASSERT_TRUE(probe.load(toolkit.FindPath(u"rnl_probe.hdr"), error)) << error;
+    const Vec3 key{std::cos(degrees(35.0f)) * std::sin(degrees(-135.0f)), std::cos(degrees(35.0f)) * std::cos(degrees(-135.0f)),
+                   std::sin(degrees(35.0f))};
+    EXPECT_NEAR(env->skyRadiance(key).g, 2.0f * probe.lookup(key).g, 0.01f * probe.lookup(key).g);
+
+    l.m_HdrFilename = u"no such sky.hdr";
+    doc.SetLightingSettings(l);
+    EXPECT_EQ(CKyEnvironmentBuilder::Build(doc, toolkit)->estimatedPower(1.0f), 0.0f);
+}
+
+TEST(CKyEnvironmentBuilder, ColourSkyLightsWithItsGradientAndTheSunStillShines) {
+    CKyDoc doc;
+    CKyToolkit toolkit;
+    doc.Sun()->SetFlags(CKySun::kAnglesGivenDirectly);
+    doc.Sun()->SetAltitude(degrees(50.0f));
+    KyLightingSettings l = doc.LightingSettings();
+    for (const int type : {3, 4}) {
+        l.m_SkyType = type;
+        KyBackground& sky = l.m_Backgrounds[3];
+        sky.m_ColorType = 0;
+        sky.m_Colors[0][0] = sky.m_Colors[0][1] = sky.m_Colors[0][2] = 0.5f;
+        sky.m_Multiplier = 1000.0f;
+        doc.SetLightingSettings(l);
+        const auto env = CKyEnvironmentBuilder::Build(doc, toolkit);
+        EXPECT_NEAR(env->skyRadiance({0, 0, 1}).g, 500.0f, 1e-2f) << type;
+        ASSERT_NE(env->sun(), nullptr) << type;
+        EXPECT_GT(env->sunProbability(), 0.5f) << type;
+    }
+}

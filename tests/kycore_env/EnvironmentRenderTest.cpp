@@ -100,3 +100,27 @@ TEST(EnvironmentRender, CameraMirrorAndGlassEachSeeTheirOwnBackground) {
         EXPECT_NEAR(corner.g, 0.0f, 1e-3f) << c.name;
     }
 }
+
+// A diffuse floor under the clear noon sun and sky shows albedo / pi times the illuminance the
+// daylight model predicts.
+TEST(EnvironmentRender, DiffusePlaneUnderNoonSunAndSkyShowsThePredictedIlluminance) {
+    DaylightSettings d;
+    d.sunDirection = normalize(Vec3{0.3f, -0.4f, 0.86f});
+    auto sky = std::make_shared<const DaylightSky>(d);
+    const double predicted = sky->sun().normalIlluminance().luminance() * sky->sun().direction().z
+        + sky->skyIlluminance().luminance();
+    for (const Engine engine : {Engine::PathTracer, Engine::Standard}) {
+        SceneEnvironment::Setup setup;
+        setup.daylight = sky;
+        auto scene = std::make_shared<Scene>();
+        Material m;
+        m.baseColor = Rgb(0.5f);
+        scene->addInstance(scene->addMesh(floorMesh(1000.0f, scene->addMaterial(m))), Transform());
+        scene->setEnvironment(std::make_shared<SceneEnvironment>(setup));
+        ASSERT_TRUE(scene->commit().ok);
+        RenderSettings s = quick(engine);
+        s.maxBounces = 1;  // the path tracer weighs light samples against the bounce that follows
+        const RenderRun run = render(scene, lookAt({0, 0, 2}, {0, 0.001f, 0}, 0.3f), 24, 24, s, 32, nullptr, nullptr, 1);
+        EXPECT_NEAR(centreLuminance(*run.film, 6), 0.5 * predicted / kPi, 0.03 * 0.5 * predicted / kPi) << "engine " << int(engine);
+    }
+}
