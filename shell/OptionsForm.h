@@ -1,0 +1,65 @@
+// The options window: the user's texture search folders, texture embedding, interface language
+// and render-farm folder, kept in the product's settings key. Modal, UI thread only; a new window
+// is made each time it is opened and reads everything from the settings when it is shown.
+// m_pHost is not owned.
+#pragma once
+
+#include <QDialog>
+
+class CCPServices;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+
+class OptionsForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit OptionsForm(QWidget* parent = nullptr);
+
+    CCPServices* m_pHost = nullptr;
+    int m_bIgnore = 0;
+    QString m_pFarmFolder;
+
+    QTabWidget* tabControl1 = nullptr;
+    QWidget* tabPage1 = nullptr;
+    QWidget* tabPage2 = nullptr;
+    QListWidget* listBox1 = nullptr;
+    QPushButton* Add = nullptr;
+    QPushButton* Remove = nullptr;
+    QLabel* label1 = nullptr;
+    QComboBox* Language = nullptr;
+    QCheckBox* embedTextures = nullptr;
+    QLabel* label2 = nullptr;
+    QLineEdit* farmFolder = nullptr;
+    QPushButton* browseFarmFolder = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+
+    // The language list's entries and the locale identifiers they write, in list order.
+    static constexpr int kLanguageLcids[] = {0, 1033, 1034, 1036, 1031, 1040};
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildControls();
+    void OptionsForm_Load();
+    void FillSearchPaths();
+    void FillEmbed();
+    void FillLanguage();
+    void FillFarmFolder();
+    void EnableControls();
+
+    void Add_Click();
+    void Remove_Click();
+    void okButton_Click();
+    void embedTextures_CheckedChanged();
+    void Language_SelectedIndexChanged(int index);
+    void browseFarmFolder_Click();
+
+    bool m_bLoaded = false;
+};
