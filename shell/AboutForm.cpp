@@ -1,5 +1,6 @@
 #include "AboutForm.h"
 
+#include "ControlKinds.h"
 #include "WinFormsLocalizer.h"
 #include "WindowRegistry.h"
 #include "ZemStringTable.h"
@@ -60,6 +61,7 @@ AboutForm::AboutForm(CCPServices* pHost, QWidget* parent) : QDialog(parent), m_p
 
     auto* version = new QLabel(str(u"Version: ", 58) + RenderCoreVersion(pHost), this);
     version->setObjectName(QStringLiteral("versionLabel"));
+    zem::keepText(version);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

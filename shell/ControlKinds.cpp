@@ -18,6 +18,7 @@ namespace zem {
 
 namespace {
 constexpr char kListViewProperty[] = "zemListView";
+constexpr char kKeepTextProperty[] = "zemKeepText";
 
 // The tab widget and index of a tab page, if `control` is one.
 QTabWidget* tabOfPage(const QWidget* control, int& index) {
@@ -45,6 +46,12 @@ ControlKind controlKind(const QWidget* control) {
 void markListView(QWidget* view) {
     if (view) view->setProperty(kListViewProperty, true);
 }
+
+void keepText(QWidget* control) {
+    if (control) control->setProperty(kKeepTextProperty, true);
+}
+
+bool keepsText(const QWidget* control) { return control->property(kKeepTextProperty).toBool(); }
 
 QString controlText(const QWidget* control, bool isWindow) {
     if (isWindow) return control->windowTitle();

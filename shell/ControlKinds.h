@@ -24,6 +24,11 @@ ControlKind controlKind(const QWidget* control);
 // used that way is not taken for a list box.
 void markListView(QWidget* view);
 
+// Marks a control whose text the window sets while it runs (from the string table or from data),
+// so the localizer leaves its text alone and the language template lists no key for it.
+void keepText(QWidget* control);
+bool keepsText(const QWidget* control);
+
 // The "Text" of a control: the title of a window, tab page or group box, the text of a button or
 // label, the title of a menu. Empty for controls without such a text (editable text is content).
 QString controlText(const QWidget* control, bool isWindow);

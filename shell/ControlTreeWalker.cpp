@@ -48,7 +48,7 @@ void ControlTreeWalker::walk(const QString& formName, const QString& className, 
                              bool isWindow) {
     if (formName.isEmpty() || !control) return;
     const QString name = control->objectName();
-    QString text = controlText(control, isWindow);
+    QString text = keepsText(control) ? QString() : controlText(control, isWindow);
     if (!text.isEmpty() && visitProperty(formName, className, name, kText, text))
         setControlText(control, isWindow, text);
 

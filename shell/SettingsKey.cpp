@@ -1,74 +1,54 @@
 #include "SettingsKey.h"
 
-#include <QSettings>
-#include <QStringList>
+#include <kyobjects/SettingsStore.h>
+
+#include <algorithm>
 
 namespace zem {
 
-SettingsKey::SettingsKey(const QString& keyPath) {
-    QStringList parts = keyPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    if (parts.size() < 4 || parts[0].compare(u"HKEY_CURRENT_USER", Qt::CaseInsensitive) != 0 ||
-        parts[1].compare(u"Software", Qt::CaseInsensitive) != 0)
-        return;
-    m_settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, parts[2],
-                                             parts[3]);
-    m_group = parts.mid(4).join(QLatin1Char('/'));
-}
+namespace {
+std::u16string text(const QString& value) { return value.toStdU16String(); }
+}  // namespace
+
+SettingsKey::SettingsKey(const QString& keyPath) : m_store(std::make_unique<SettingsStore>(text(keyPath))) {}
 
 SettingsKey::~SettingsKey() = default;
 
 QString SettingsKey::productKeyPath() {
-    return QStringLiteral("HKEY_CURRENT_USER\\Software\\Caldmoor\\Solvane Zem");
+    return QString::fromStdU16String(std::u16string(SettingsStore::kProductKey));
 }
 
-QString SettingsKey::entryName(const QString& name) const {
-    return m_group.isEmpty() ? name : m_group + QLatin1Char('/') + name;
+bool SettingsKey::isValid() const { return m_store->isValid(); }
+
+bool SettingsKey::isPresent(const std::u16string& name) const {
+    const std::vector<std::u16string> names = m_store->valueNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+SettingsKey::Read SettingsKey::readString(const QString& name, QString& value) const {
+    const std::u16string key = text(name);
+    const std::optional<std::u16string> stored = m_store->readString(key);
+    // A list or a typed value is there, but it is not the text that was written.
+    if (!stored) return isPresent(key) ? Read::WrongKind : Read::Absent;
+    value = QString::fromStdU16String(*stored);
+    return Read::Value;
 }
 
 SettingsKey::Read SettingsKey::readInt32(const QString& name, std::int32_t& value) const {
-    if (!m_settings) return Read::Absent;
-    const QVariant stored = m_settings->value(entryName(name));
-    if (!stored.isValid()) return Read::Absent;
-    // Read from the file a value is text; written in this process it may still be a number.
+    QString stored;
+    const Read read = readString(name, stored);
+    if (read != Read::Value) return read;
     bool ok = false;
-    int number = 0;
-    switch (stored.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-        number = stored.toInt(&ok);
-        break;
-    case QMetaType::QString: number = stored.toString().trimmed().toInt(&ok); break;
-    default: break;
-    }
+    const int number = stored.trimmed().toInt(&ok, 10);
     if (!ok) return Read::WrongKind;
     value = number;
     return Read::Value;
 }
 
-SettingsKey::Read SettingsKey::readString(const QString& name, QString& value) const {
-    if (!m_settings) return Read::Absent;
-    const QVariant stored = m_settings->value(entryName(name));
-    if (!stored.isValid()) return Read::Absent;
-    // An INI value holding an unquoted comma comes back as a list: not the text we wrote.
-    if (stored.typeId() != QMetaType::QString) return Read::WrongKind;
-    value = stored.toString();
-    return Read::Value;
-}
-
-bool SettingsKey::writeInt32(const QString& name, std::int32_t value) {
-    if (!m_settings) return false;
-    m_settings->setValue(entryName(name), static_cast<int>(value));
-    return flush();
-}
+bool SettingsKey::writeInt32(const QString& name, std::int32_t value) { return m_store->writeInt(text(name), value); }
 
 bool SettingsKey::writeString(const QString& name, const QString& value) {
-    if (!m_settings) return false;
-    m_settings->setValue(entryName(name), value);
-    return flush();
-}
-
-bool SettingsKey::flush() {
-    m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    return m_store->writeString(text(name), text(value));
 }
 
 }  // namespace zem

@@ -1,9 +1,8 @@
 // One key of the per-user settings store, named by its registry-style path
-// "HKEY_CURRENT_USER\Software\<Org>\<App>[\<Sub>...]". UI thread only.
-// The store is an INI file in the user's configuration folder
-// ($XDG_CONFIG_HOME/<Org>/<App>.ini); sub-keys below the application are INI groups.
-// Reads tell an absent value from one of another kind; writes report failure and callers that
-// are told to ignore failures simply do.
+// "HKEY_CURRENT_USER\Software\<Org>\<App>[\<Sub>...]", for the windows library: a thin layer over
+// the document model's SettingsStore (an INI file that QSettings reads as well, at
+// $XDG_CONFIG_HOME/<Org>/<App>.ini) that tells an absent value from one of another kind.
+// UI thread only. Writes report failure; callers that are told to ignore failures simply do.
 #pragma once
 
 #include <QString>
@@ -11,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-class QSettings;
+class SettingsStore;
 
 namespace zem {
 
@@ -26,7 +25,7 @@ public:
     static QString productKeyPath();
 
     // False for a path outside HKEY_CURRENT_USER\Software\<Org>\<App>.
-    bool isValid() const { return m_settings != nullptr; }
+    bool isValid() const;
 
     enum class Read { Absent, Value, WrongKind };
     Read readInt32(const QString& name, std::int32_t& value) const;
@@ -36,11 +35,9 @@ public:
     bool writeString(const QString& name, const QString& value);
 
 private:
-    QString entryName(const QString& name) const;
-    bool flush();
+    bool isPresent(const std::u16string& name) const;
 
-    std::unique_ptr<QSettings> m_settings;
-    QString m_group;
+    std::unique_ptr<SettingsStore> m_store;
 };
 
 }  // namespace zem

@@ -3,6 +3,7 @@
 #include "SampleForm.h"
 
 #include "shell/ContextMenu.h"
+#include "shell/ControlKinds.h"
 #include "shell/LanguageTemplate.h"
 #include "shell/ZemLocalizer.h"
 
@@ -186,6 +187,17 @@ TEST(LocalizeForm, OwnedWindowsAreNotPartOfTheWindow) {
     button->setObjectName(QStringLiteral("okButton"));
     localizerWith({kGerman}).LocalizeForm(&form);
     EXPECT_EQ(button->text(), QStringLiteral("Owned"));
+}
+
+TEST(LocalizeForm, KeptTextIsNeitherTranslatedNorListed) {
+    SampleForm form;
+    auto* label = form.findChild<QLabel*>(QStringLiteral("label1"));
+    label->setText(QStringLiteral("Version: 18.0.0"));
+    zem::keepText(label);
+    localizerWith({kGerman}).LocalizeForm(&form);
+    EXPECT_EQ(label->text(), QStringLiteral("Version: 18.0.0"));
+    EXPECT_EQ(form.findChild<QCheckBox*>(QStringLiteral("check1"))->text(), QStringLiteral("Prüfen"));
+    for (const auto& [key, text] : zem::windowKeys(&form)) EXPECT_NE(key, QStringLiteral("SampleForm::label1::Text"));
 }
 
 TEST(ContextMenuHelper, AttachFindAndForget) {
