@@ -9,10 +9,26 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
-#include <cstdio>
+// zemhost --language-template FILE: writes the English template of every window and message for
+// translators, then ends. Returns -1 when not asked for.
+static int writeLanguageTemplate(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--language-template") != 0) return -1;
+    if (argc != 3) {
+        std::fputs("zemhost: --language-template needs exactly one FILE\n", stderr);
+        return CommandLine::kExitUsage;
+    }
+    QApplication app(argc, argv);
+    InitKyWinForms();
+    QString error;
+    if (zem::writeLanguageTemplate(QString::fromLocal8Bit(argv[2]), &error)) return CommandLine::kExitOk;
+    std::fprintf(stderr, "zemhost: cannot write the language template: %s\n", qPrintable(error));
+    return 1;
+}
 
 int main(int argc, char** argv) {
+    if (const int result = writeLanguageTemplate(argc, argv); result >= 0) return result;
     const CommandLine cmd = CommandLine::parse(argc, argv);
     if (cmd.action == CommandLine::Action::Error) {
         std::fprintf(stderr, "zemhost: %s\nTry 'zemhost --help'.\n", qPrintable(cmd.error));
@@ -28,15 +44,6 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Caldmoor"));
     QApplication::setApplicationName(QStringLiteral("Solvane Zem"));
     InitKyWinForms();
-    // --language-template FILE: write the English template of every window and message, then end.
-    const QStringList arguments = QApplication::arguments();
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--language-template")); at >= 0) {
-        QString error;
-        if (at + 1 < arguments.size() && zem::writeLanguageTemplate(arguments[at + 1], &error)) return 0;
-        std::fprintf(stderr, "zemhost: cannot write the language template: %s\n",
-                     qPrintable(at + 1 < arguments.size() ? error : QStringLiteral("no file given")));
-        return 1;
-    }
     HostWindow window;
     window.show();
     if (!cmd.input.isEmpty() && !window.openPath(cmd.input)) return CommandLine::kExitInput;
