@@ -307,3 +307,63 @@ TEST(ImageMapLoad, GreyJpegGivesGreyPixels)
 }
 
 } // namespace
+
+namespace {
+
+struct CoordinateCase {
+    const char* name;
+    float tileW, tileH, rotation, offX, offY;
+    int mirror;
+    float s, t, u, v;
+};
+
+class ImageMapCoordinates : public ::testing::TestWithParam<CoordinateCase> {};
+
+TEST_P(ImageMapCoordinates, PlaceSurfacePointsInThePicture)
+{
+    const CoordinateCase& c = GetParam();
+    CKyImageMap map;
+    map.SetTileWidth(c.tileW);
+    map.SetTileHeight(c.tileH);
+    map.SetRotation(c.rotation);
+    map.SetOffsetX(c.offX);
+    map.SetOffsetY(c.offY);
+    map.SetMirrorTiles(c.mirror);
+    float u = -1.0f, v = -1.0f;
+    map.MapCoordinates(c.s, c.t, u, v);
+    EXPECT_NEAR(u, c.u, 1e-5f) << c.name;
+    EXPECT_NEAR(v, c.v, 1e-5f) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ImageMapCoordinates,
+    ::testing::Values(CoordinateCase {"inside the first tile", 0.5f, 0.25f, 0, 0, 0, 0, 0.1f, 0.05f, 0.2f, 0.2f},
+        CoordinateCase {"repeats", 0.5f, 0.25f, 0, 0, 0, 0, 1.1f, 0.30f, 0.2f, 0.2f},
+        CoordinateCase {"negative coordinates wrap", 0.5f, 0.25f, 0, 0, 0, 0, -0.1f, -0.05f, 0.8f, 0.8f},
+        CoordinateCase {"offset shifts by a fraction of the tile", 0.5f, 0.25f, 0, 0.25f, 0.5f, 0, 0.1f, 0.05f, 0.45f, 0.7f},
+        CoordinateCase {"mirrored odd tile", 0.5f, 0.25f, 0, 0, 0, 1, 0.6f, 0.05f, 0.8f, 0.2f},
+        CoordinateCase {"mirrored even tile", 0.5f, 0.25f, 0, 0, 0, 1, 1.1f, 0.05f, 0.2f, 0.2f},
+        CoordinateCase {"a quarter turn", 1.0f, 1.0f, 1.5707964f, 0, 0, 0, 0.1f, 0.25f, 0.25f, 0.9f},
+        CoordinateCase {"no tile size", 0.0f, 0.25f, 0, 0, 0, 0, 0.1f, 0.1f, 0.0f, 0.0f}));
+
+TEST(ImageMapSampling, BilinearLinearValuesWrapAroundTheEdges)
+{
+    const fs::path folder = zem::test::makeTempFolder("sample");
+    // 2 x 1: black on the left, white on the right.
+    ASSERT_TRUE(kytest::writePicture(folder / "bw.png", 2, 1, 3, [](int x, int, int) { return std::uint8_t(x ? 255 : 0); }));
+    CKyImageMap map;
+    float rgba[4];
+    map.SampleLinear(0.5f, 0.5f, rgba);
+    EXPECT_EQ(rgba[3], 0.0f);
+    ASSERT_GT(map.Load(kytest::u16(folder / "bw.png").c_str()), 0);
+    map.SampleLinear(0.25f, 0.5f, rgba); // centre of the black pixel
+    EXPECT_NEAR(rgba[0], 0.0f, 1e-6f);
+    map.SampleLinear(0.75f, 0.5f, rgba); // centre of the white pixel
+    EXPECT_NEAR(rgba[0], 1.0f, 1e-6f);
+    EXPECT_EQ(rgba[3], 1.0f);
+    map.SampleLinear(0.5f, 0.5f, rgba); // half way, in linear light
+    EXPECT_NEAR(rgba[1], 0.5f, 1e-6f);
+    map.SampleLinear(0.0f, 0.5f, rgba); // the left edge blends with the right column
+    EXPECT_NEAR(rgba[2], 0.5f, 1e-6f);
+}
+
+} // namespace

@@ -126,6 +126,19 @@ public:
     float OffsetY() const { return m_OffsetY; }
     void SetOffsetY(float v);
 
+    // Where a surface point falls in the picture: (s, t) are the surface's texture coordinates
+    // in metres (s to the right, t up). The point is turned by -Rotation about the origin,
+    // divided by the tile size and shifted by the offset: x = s' / TileWidth + OffsetX,
+    // y = t' / TileHeight + OffsetY. u and v are the fractional parts (0 <= u, v < 1; v = 0 is the
+    // picture's bottom row); with MirrorTiles every odd tile (floor(x) or floor(y) odd) is
+    // mirrored: u = 1 - frac(x), v = 1 - frac(y). Zero or negative tile sizes give u = v = 0.
+    void MapCoordinates(float sMetres, float tMetres, float& u, float& v) const;
+    // The picture's colour at (u, v) in 0..1 (v = 0 at the bottom), bilinear between pixel
+    // centres and wrapping around the edges: linear red, green, blue (8-bit pictures are
+    // linearised from sRGB) and alpha (1 without an alpha channel). Black and alpha 0 when
+    // the map has no picture.
+    void SampleLinear(float u, float v, float rgba[4]) const;
+
     // ---- Channels (standard maps): which material values the picture drives -----------------------
     int ColorChannel() const { return m_ColorChannel; }                       // base colour; default 1
     void SetColorChannel(int on) { m_ColorChannel = on ? 1 : 0; }

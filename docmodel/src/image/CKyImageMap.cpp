@@ -223,6 +223,65 @@ void CKyImageMap::SetMaskSensitivity(float v)
         m_MaskSensitivity = v;
 }
 
+void CKyImageMap::MapCoordinates(float sMetres, float tMetres, float& u, float& v) const
+{
+    if (!(m_TileWidth > 0.0f) || !(m_TileHeight > 0.0f)) {
+        u = v = 0.0f;
+        return;
+    }
+    const double c = std::cos(double(m_Rotation));
+    const double sn = std::sin(double(m_Rotation));
+    // Turning the point by -rotation turns the picture by +rotation on the surface.
+    const double s = c * sMetres + sn * tMetres;
+    const double t = -sn * sMetres + c * tMetres;
+    const double x = s / m_TileWidth + m_OffsetX;
+    const double y = t / m_TileHeight + m_OffsetY;
+    const double fx = std::floor(x);
+    const double fy = std::floor(y);
+    double fu = x - fx;
+    double fv = y - fy;
+    if (m_MirrorTiles) {
+        if (std::fmod(std::fabs(fx), 2.0) == 1.0)
+            fu = 1.0 - fu;
+        if (std::fmod(std::fabs(fy), 2.0) == 1.0)
+            fv = 1.0 - fv;
+    }
+    u = std::min(float(fu), std::nextafter(1.0f, 0.0f));
+    v = std::min(float(fv), std::nextafter(1.0f, 0.0f));
+}
+
+void CKyImageMap::SampleLinear(float u, float v, float rgba[4]) const
+{
+    if (!m_pPixels || !std::isfinite(u) || !std::isfinite(v)) {
+        rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0.0f;
+        return;
+    }
+    const CKyImagePixels& px = *m_pPixels;
+    const int w = px.Width();
+    const int h = px.Height();
+    const double x = double(u) * w - 0.5;
+    const double y = double(v) * h - 0.5;
+    const double fx = std::floor(x);
+    const double fy = std::floor(y);
+    const float ax = float(x - fx);
+    const float ay = float(y - fy);
+    auto wrap = [](long long i, int n) { return int(((i % n) + n) % n); };
+    const int x0 = wrap((long long)fx, w), x1 = wrap((long long)fx + 1, w);
+    const int y0 = wrap((long long)fy, h), y1 = wrap((long long)fy + 1, h);
+    const bool isFloat = px.SampleFormat() == CKyImagePixels::Format::Float32;
+    float p[4][4];
+    px.Sample(x0, y0, p[0]);
+    px.Sample(x1, y0, p[1]);
+    px.Sample(x0, y1, p[2]);
+    px.Sample(x1, y1, p[3]);
+    for (int c = 0; c < 4; ++c) {
+        float q[4];
+        for (int k = 0; k < 4; ++k)
+            q[k] = (c < 3 && !isFloat) ? kyimg::srgbToLinear(p[k][c]) : p[k][c];
+        rgba[c] = (q[0] * (1 - ax) + q[1] * ax) * (1 - ay) + (q[2] * (1 - ax) + q[3] * ax) * ay;
+    }
+}
+
 void CKyImageMap::PixelColor(int x, int y, unsigned char rgb[3]) const
 {
     if (!m_pPixels) {
