@@ -219,14 +219,14 @@ std::unique_ptr<Drawing> load(const QString& objPath, DrawingUnit unit) {
 DrawingLight pointLight(const QString& name, Vec3 at, float lumens, float size, Vec3 color = {1.0f, 0.85f, 0.65f}) {
     DrawingLight l;
     l.name = name;
-    l.kind = DrawingLight::Kind::Point;
+    l.info.SetGeometry(CKyLight::kSphere);
+    l.info.SetDistribution(CKyLight::kOmni);
+    l.info.SetName(name.toStdU16String());
     l.position = at;
     l.aim = at - Vec3{0, 0, 1};
     l.size = size;
-    l.lumens = lumens;
-    l.color[0] = color.x;
-    l.color[1] = color.y;
-    l.color[2] = color.z;
+    l.info.SetFlux(lumens);
+    l.info.SetColor(color.x, color.y, color.z);
     return l;
 }
 
@@ -365,10 +365,11 @@ bool makeCourtyard(const QString& folder) {
     d->addLight(pointLight(QStringLiteral("Floor Lamp"), {455, 170, 155}, 1200.0f, 8.0f));
     d->addLight(pointLight(QStringLiteral("Pendant"), {260, 160, 192}, 900.0f, 6.0f));
     DrawingLight spot = pointLight(QStringLiteral("Shelf Spot"), {60, 220, 265}, 400.0f, 4.0f, {1.0f, 0.95f, 0.85f});
-    spot.kind = DrawingLight::Kind::Spot;
+    spot.info.SetGeometry(CKyLight::kPoint);
+    spot.info.SetDistribution(CKyLight::kSpot);
     spot.aim = {10, 220, 120};
-    spot.spotInnerDeg = 25.0f;
-    spot.spotOuterDeg = 50.0f;
+    spot.info.SetBeam(0.7f);
+    spot.info.SetDiffuser(0.3f);
     d->addLight(spot);
     Camera view;
     view.eye = {470, 395, 170};
@@ -425,15 +426,15 @@ bool makeCornellBox(const QString& folder) {
                         {QStringLiteral("Light"), QColor(255, 240, 200)}});
     DrawingLight panel;
     panel.name = QStringLiteral("Ceiling Panel");
-    panel.kind = DrawingLight::Kind::Rectangular;
+    panel.info.SetGeometry(CKyLight::kRectangle);
+    panel.info.SetDistribution(CKyLight::kDiffuse);
+    panel.info.SetName(u"Ceiling Panel");
     panel.position = {1.0f, 1.0f, 1.995f};
     panel.aim = {1.0f, 1.0f, 0.0f};
     panel.size = 0.48f;
     panel.height = 0.4f;
-    panel.lumens = 2400.0f;
-    panel.color[0] = 1.0f;
-    panel.color[1] = 0.78f;
-    panel.color[2] = 0.48f;
+    panel.info.SetFlux(2400.0f);
+    panel.info.SetColor(1.0f, 0.78f, 0.48f);
     d->addLight(panel);
     Camera view;
     view.eye = {1.0f, -3.9f, 1.0f};

@@ -104,6 +104,20 @@ public:
     bool deleteLayerScheme(const QString& name);
     void restoreLayerScheme(const QString& name, const QMap<QString, QString>& entries);
 
+    // The render document's own settings (lighting, sun, sky, backgrounds, fog, channels and
+    // render settings) as last taken from it, so that they are saved with the drawing. Storing
+    // them is no change of the drawing: they mirror the document.
+    struct DocumentState {
+        QByteArray lightingScheme;  // the document's lighting scheme file content
+        int maxPass = 0;
+        int engine = 0;
+        int maxThreads = 0;
+        int renderFlags = 1;
+        bool operator==(const DocumentState&) const = default;
+    };
+    const DocumentState& documentState() const { return m_documentState; }
+    void storeDocumentState(const DocumentState& state) { m_documentState = state; }
+
     // Extent of the objects on layers that are on, and of the lights.
     Bounds bounds() const;
     std::size_t triangleCount() const;
@@ -129,6 +143,7 @@ private:
     bool m_fog = false;
     Camera m_view;
     QString m_lightingScheme;
+    DocumentState m_documentState;
     int m_nextId = 1;
     std::uint64_t m_revision = 0;
 };

@@ -104,26 +104,6 @@ std::optional<DrawingMaterial::Kind> materialKind(const QString& name) {
     return std::nullopt;
 }
 
-const char* lightKindName(DrawingLight::Kind kind) {
-    switch (kind) {
-    case DrawingLight::Kind::Point: return "point";
-    case DrawingLight::Kind::Spot: return "spot";
-    case DrawingLight::Kind::Rectangular: return "rectangular";
-    case DrawingLight::Kind::Linear: return "linear";
-    case DrawingLight::Kind::Goniometric: return "goniometric";
-    case DrawingLight::Kind::Daylight: return "daylight";
-    }
-    return "point";
-}
-
-std::optional<DrawingLight::Kind> lightKind(const QString& name) {
-    for (auto k : {DrawingLight::Kind::Point, DrawingLight::Kind::Spot, DrawingLight::Kind::Rectangular,
-                   DrawingLight::Kind::Linear, DrawingLight::Kind::Goniometric, DrawingLight::Kind::Daylight}) {
-        if (name == QLatin1String(lightKindName(k))) return k;
-    }
-    return std::nullopt;
-}
-
 struct PropField {
     const char* key;
     std::int32_t ObjectRenderProps::*member;
@@ -154,7 +134,7 @@ QJsonObject writeProps(const ObjectRenderProps& p) {
 
 ObjectRenderProps readProps(Reader& r, const QJsonObject& o) {
     ObjectRenderProps p;
-    for (const PropField& f : kPropFields) p.*f.member = r.flag(o, f.key, false) ? 1 : 0;
+    for (const PropField& f : kPropFields) p.*f.member = r.flag(o, f.key, p.*f.member != 0) ? 1 : 0;
     p.tesselation = float(r.number(o, "tesselation", 1.0, 0.0, 1000.0));
     return p;
 }
@@ -235,20 +215,31 @@ QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool ab
 
     QJsonArray lights;
     for (const DrawingLight& l : d.lights()) {
+        const CKyLight& k = l.info;
+        float color[3], up[3];
+        k.Color(color);
+        k.Up(up);
+        const QJsonObject info{{QStringLiteral("geometry"), k.Geometry()},
+                               {QStringLiteral("distribution"), k.Distribution()},
+                               {QStringLiteral("flags"), k.m_Flags},
+                               {QStringLiteral("flags2"), k.m_Flags2},
+                               {QStringLiteral("strength"), k.m_Strength},
+                               {QStringLiteral("flux"), k.Flux()},
+                               {QStringLiteral("color"), rgb(color)},
+                               {QStringLiteral("beam"), k.Beam()},
+                               {QStringLiteral("diffuser"), k.Diffuser()},
+                               {QStringLiteral("channel"), k.Channel()},
+                               {QStringLiteral("up"), QJsonArray{up[0], up[1], up[2]}},
+                               {QStringLiteral("photometry"), QString::fromStdU16String(k.FileName())}};
         lights.append(QJsonObject{{QStringLiteral("id"), l.id},
                                   {QStringLiteral("name"), l.name},
                                   {QStringLiteral("layer"), l.layer},
-                                  {QStringLiteral("kind"), QLatin1String(lightKindName(l.kind))},
                                   {QStringLiteral("position"), vec(l.position)},
                                   {QStringLiteral("aim"), vec(l.aim)},
                                   {QStringLiteral("size"), l.size},
                                   {QStringLiteral("height"), l.height},
                                   {QStringLiteral("info"), l.hasInfo},
-                                  {QStringLiteral("on"), l.on},
-                                  {QStringLiteral("color"), rgb(l.color)},
-                                  {QStringLiteral("lumens"), l.lumens},
-                                  {QStringLiteral("spotInner"), l.spotInnerDeg},
-                                  {QStringLiteral("spotOuter"), l.spotOuterDeg}});
+                                  {QStringLiteral("light"), info}});
     }
     root.insert(QStringLiteral("lights"), lights);
 
@@ -274,6 +265,13 @@ QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool ab
                                                     {QStringLiteral("target"), vec(camera.target)},
                                                     {QStringLiteral("fov"), camera.fovDeg}});
     root.insert(QStringLiteral("lightingScheme"), d.lightingScheme());
+    const Drawing::DocumentState& state = d.documentState();
+    QJsonObject document{{QStringLiteral("maxPass"), state.maxPass},
+                         {QStringLiteral("engine"), state.engine},
+                         {QStringLiteral("maxThreads"), state.maxThreads},
+                         {QStringLiteral("renderFlags"), state.renderFlags}};
+    if (!state.lightingScheme.isEmpty()) document.insert(QStringLiteral("lighting"), QString::fromUtf8(state.lightingScheme));
+    root.insert(QStringLiteral("document"), document);
 
     QJsonObject schemes;
     for (auto it = d.layerSchemes().cbegin(); it != d.layerSchemes().cend(); ++it) {
@@ -423,19 +421,37 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
         DrawingLight l;
         l.name = r.text(o, "name");
         l.layer = r.text(o, "layer", QStringLiteral("Lights"));
-        const auto kind = lightKind(r.text(o, "kind", QStringLiteral("point")));
-        if (!kind) r.fail(QStringLiteral("a light kind is not known"));
-        l.kind = kind.value_or(DrawingLight::Kind::Point);
         l.position = r.vector(o, "position", {});
         l.aim = r.vector(o, "aim", l.position - Vec3{0.0f, 0.0f, 1.0f});
         l.size = float(r.number(o, "size", 0.0, 0.0, 1e9));
         l.height = float(r.number(o, "height", 0.0, 0.0, 1e9));
         l.hasInfo = r.flag(o, "info", true);
-        l.on = r.flag(o, "on", true);
-        r.color(o, "color", l.color);
-        l.lumens = float(r.number(o, "lumens", 1000.0, 0.0, 1e12));
-        l.spotInnerDeg = float(r.number(o, "spotInner", 30.0, 0.0, 180.0));
-        l.spotOuterDeg = float(r.number(o, "spotOuter", 45.0, 0.0, 180.0));
+        const QJsonObject info = o.value(QStringLiteral("light")).toObject();
+        CKyLight& k = l.info;
+        k.SetGeometry(r.integer(info, "geometry", k.Geometry(), CKyLight::kPoint, CKyLight::kFromDrawing));
+        const int distribution = r.integer(info, "distribution", k.Distribution(), CKyLight::kOmni, CKyLight::kPhotometric);
+        if (distribution == 4) r.fail(QStringLiteral("a light distribution is not known"));
+        k.SetDistribution(distribution);
+        k.m_Flags = r.integer(info, "flags", k.m_Flags, 0, 0xffff);
+        k.m_Flags2 = r.integer(info, "flags2", k.m_Flags2, 0, 0xffff);
+        k.m_Strength = float(r.number(info, "strength", k.m_Strength, 0.0, 1e6));
+        k.SetFlux(float(r.number(info, "flux", k.Flux(), 0.0, 1e12)));
+        float color[3];
+        k.Color(color);
+        r.color(info, "color", color);
+        k.SetColor(color);
+        k.SetBeam(float(r.number(info, "beam", k.Beam(), 0.0, 3.1416)));
+        k.SetDiffuser(float(r.number(info, "diffuser", k.Diffuser(), 0.0, 0.5)));
+        k.SetChannel(r.integer(info, "channel", k.Channel(), 0, 7));
+        float up[3];
+        k.Up(up);
+        const Vec3 upv = r.vector(info, "up", {up[0], up[1], up[2]});
+        const float upf[3] = {upv.x, upv.y, upv.z};
+        k.SetUp(upf);
+        // A photometric file that has gone leaves the light with its other settings.
+        const QString photometry = r.text(info, "photometry");
+        if (!photometry.isEmpty()) k.LoadGoniometry(photometry.toStdU16String());
+        k.SetName(l.name.toStdU16String());
         d->addLight(l);
     }
     for (const QJsonValue& v : r.array(root, "plants")) {
@@ -465,6 +481,14 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
     if (camera.eye == camera.target) r.fail(QStringLiteral("the view's eye and target are the same point"));
     d->setView(camera);
     d->setLightingScheme(r.text(root, "lightingScheme"));
+    const QJsonObject document = root.value(QStringLiteral("document")).toObject();
+    Drawing::DocumentState state;
+    state.maxPass = r.integer(document, "maxPass", 0, 0, 1 << 30);
+    state.engine = r.integer(document, "engine", 0, 0, 16);
+    state.maxThreads = r.integer(document, "maxThreads", 0, 0, 4096);
+    state.renderFlags = r.integer(document, "renderFlags", 1, 0, 0xffff);
+    state.lightingScheme = r.text(document, "lighting").toUtf8();
+    d->storeDocumentState(state);
     const QJsonObject schemes = root.value(QStringLiteral("layerSchemes")).toObject();
     for (auto it = schemes.constBegin(); it != schemes.constEnd(); ++it) {
         const QJsonObject scheme = it.value().toObject();

@@ -1,9 +1,12 @@
 #include "HostServices.h"
 
+#include "DocumentPreparer.h"
+#include "DocumentSync.h"
 #include "Drawing.h"
 #include "DrawingLoader.h"
 #include "HostWindow.h"
 #include "LayerSchemesDialog.h"
+#include "LightConversion.h"
 #include "MaterialMappingDialog.h"
 #include "ModelImporter.h"
 #include "Viewport.h"
@@ -16,6 +19,8 @@
 #include "shell/Dialogs.h"
 
 #include <kyobjects/CKyDoc.h>
+#include <kyobjects/CKyToolkit.h>
+#include <kyobjects/SettingsStore.h>
 
 #include <QDir>
 #include <QDrag>
@@ -74,7 +79,7 @@ void HostServices::drawingReplaced() {
 
 CKyDoc* HostServices::GetDoc() { return m_pWindow->document(); }
 
-CKyToolkit* HostServices::GetToolkit() { return nullptr; }
+CKyToolkit* HostServices::GetToolkit() { return m_pWindow->toolkit(); }
 
 CRaytraceView* HostServices::GetRenderView() { return nullptr; }
 
@@ -234,7 +239,14 @@ void HostServices::MaterialFileName(CKyDoc*, const ZChar* pMaterial, ZChar* pOut
 
 // --- Lights -------------------------------------------------------------------------------------
 
-void HostServices::ListLights(CKyDoc*) {}
+void HostServices::ListLights(CKyDoc*) {
+    CControlPanelDlg* panel = m_pWindow->controlPanel();
+    for (const DrawingLight& l : drawing().lights()) {
+        if (!l.hasInfo) continue;
+        const CKyLight light = light_conversion::toKyLight(l, drawing().metersPerUnit());
+        panel->AddLight(&light, l.id);
+    }
+}
 
 void HostServices::SelectLights(CKyDoc*, int count, int* pIds) {
     std::set<int> ids;
@@ -245,6 +257,8 @@ void HostServices::SelectLights(CKyDoc*, int count, int* pIds) {
 
 int HostServices::DeleteLight(CKyDoc*, int id) {
     if (!drawing().removeLight(id)) return 0;
+    // The lighting tab leaves removing the row to the host.
+    m_pWindow->controlPanel()->RemoveLight(id);
     changed();
     return 1;
 }
@@ -259,13 +273,68 @@ int HostServices::RemoveLightInfo(CKyDoc*, int id) {
     return 1;
 }
 
-int HostServices::AimLight(CKyDoc*, int, CKyLight&) { return 0; }
+int HostServices::AimLight(CKyDoc*, int id, CKyLight& light) {
+    const DrawingLight* found = drawing().light(id);
+    if (!found) return 0;
+    DrawingLight aimed = *found;
+    light_conversion::fromKyLight(aimed, light, drawing().metersPerUnit());
+    const auto target = m_pWindow->viewport()->pickPoint(QStringLiteral("Pick the point %1 aims at").arg(aimed.name), aimed.position);
+    if (!target || length(*target - aimed.position) <= 0.0f) return 0;
+    aimed.aim = *target;
+    drawing().updateLight(aimed);
+    light = light_conversion::toKyLight(aimed, drawing().metersPerUnit());
+    changed();
+    return 1;
+}
 
-int HostServices::GetLight(CKyDoc*, int, CKyLight&) { return 0; }
+int HostServices::GetLight(CKyDoc*, int id, CKyLight& light) {
+    const DrawingLight* found = drawing().light(id);
+    if (!found) return 0;
+    light = light_conversion::toKyLight(*found, drawing().metersPerUnit());
+    return 1;
+}
 
-int HostServices::SetLight(CKyDoc*, int, const CKyLight&) { return 0; }
+int HostServices::SetLight(CKyDoc*, int id, const CKyLight& light) {
+    const DrawingLight* found = drawing().light(id);
+    if (!found) return 0;
+    DrawingLight edited = *found;
+    light_conversion::fromKyLight(edited, light, drawing().metersPerUnit());
+    edited.hasInfo = true;
+    drawing().updateLight(edited);
+    changed();
+    return 1;
+}
 
-int HostServices::AddLight(CKyDoc*, const CKyLight&) { return 0; }
+int HostServices::AddLight(CKyDoc*, const CKyLight& light) {
+    Viewport* v = m_pWindow->viewport();
+    const auto at = v->pickPoint(QStringLiteral("Pick the position of the new light"));
+    if (!at) return 0;
+    DrawingLight placed;
+    placed.info = light;
+    placed.name = QString::fromStdU16String(light.Name());
+    placed.position = *at;
+    // A light placed on a floor or table stands a little above it.
+    const float lift = float(0.05 / drawing().metersPerUnit());
+    placed.position.z += lift;
+    placed.aim = placed.position - Vec3{0.0f, 0.0f, 1.0f};
+    if (placed.info.Geometry() == CKyLight::kFromDrawing) placed.info.SetGeometry(CKyLight::kPoint);
+    float size[2];
+    light.Size(size);
+    placed.size = float(size[0] / drawing().metersPerUnit());
+    placed.height = float(size[1] / drawing().metersPerUnit());
+    if (placed.isDirected()) {
+        // Directed lights are aimed at once; Escape keeps them pointing down.
+        if (const auto target = v->pickPoint(QStringLiteral("Pick the point the light aims at"), placed.position);
+            target && length(*target - placed.position) > 0.0f)
+            placed.aim = *target;
+    }
+    const int id = drawing().addLight(placed);
+    const DrawingLight* added = drawing().light(id);
+    const CKyLight row = light_conversion::toKyLight(*added, drawing().metersPerUnit());
+    m_pWindow->controlPanel()->AddLight(&row, id);
+    changed();
+    return 1;
+}
 
 // --- Object properties and decals ---------------------------------------------------------------
 
@@ -434,6 +503,7 @@ int HostServices::IsGroundPlaneEnabled() { return drawing().groundPlane() ? 1 : 
 
 int HostServices::EnableFog(int bOn) {
     drawing().setFog(bOn != 0);
+    GetDoc()->EnableFog(bOn != 0 ? 1 : 0);
     changed();
     return 1;
 }
@@ -453,9 +523,21 @@ QString HostServices::lightingSchemeFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Solvane Zem/Lighting Schemes");
 }
 
-int HostServices::LoadLightingScheme(const ZChar*) { return 0; }
+int HostServices::LoadLightingScheme(const ZChar* pName) {
+    const QString name = fromZ(pName);
+    if (!isSafeFileName(name) || !document_sync::readLightingScheme(*GetDoc(), schemeFile(name))) return 0;
+    drawing().setLightingScheme(name);
+    drawing().setFog(GetDoc()->IsFogEnabled() != 0);
+    m_preparedRevision = ~std::uint64_t(0);
+    changed();
+    return 1;
+}
 
-int HostServices::SaveLightingScheme(const ZChar*) { return 0; }
+int HostServices::SaveLightingScheme(const ZChar* pName) {
+    const QString name = fromZ(pName);
+    if (!isSafeFileName(name) || !QDir().mkpath(lightingSchemeFolder())) return 0;
+    return document_sync::writeLightingScheme(*GetDoc(), schemeFile(name)) ? 1 : 0;
+}
 
 int HostServices::DeleteLightingScheme(const ZChar* pName) {
     const QString name = fromZ(pName);
@@ -487,13 +569,26 @@ int HostServices::PickDistance(CKyDoc*, float& distance) {
 
 // --- Rendering ----------------------------------------------------------------------------------
 
-int HostServices::PrepareDocument(CKyDoc*, CRaytraceView*, int) { return 0; }
+int HostServices::PrepareDocument(CKyDoc* pDoc, CRaytraceView*, int mode) {
+    CKyDoc* doc = pDoc ? pDoc : GetDoc();
+    CKyToolkit* toolkit = GetToolkit();
+    // Exports (mode 1, farm jobs) keep every texture with the document.
+    toolkit->SetArchiving(mode == 1 ? 1 : 0);
+    const bool ok = document_preparer::prepare(drawing(), *doc);
+    toolkit->SetArchiving(0);
+    if (ok) m_preparedRevision = drawing().revision();
+    return ok ? 1 : 0;
+}
 
 void HostServices::LaunchRender(CKyDoc*, int, int, int) {}
 
 void HostServices::RefreshDocument(CKyDoc*) {
-    // Settings the document holds changed: the next render prepares it again.
+    // Settings the document holds changed: they are saved with the drawing, and the next render
+    // prepares the document again.
+    drawing().setFog(GetDoc()->IsFogEnabled() != 0);
+    drawing().touch();
     m_preparedRevision = ~std::uint64_t(0);
+    changed();
 }
 
 int HostServices::StartRender(CKyView*, int) { return 0; }
@@ -506,7 +601,12 @@ void HostServices::showCurrentRendering() {}
 
 // --- Settings and small notifications -------------------------------------------------------------
 
-int HostServices::GetFarmFolder(ZChar*) { return 0; }
+int HostServices::GetFarmFolder(ZChar* pBuffer) {
+    const auto folder = SettingsStore().readString(u"Farm");
+    if (!folder || folder->empty()) return 0;
+    if (pBuffer) toZ(QString::fromStdU16String(*folder), pBuffer, zem::kFarmChars);
+    return 1;
+}
 
 void HostServices::SetDropDownOpen(int bOpen) { m_dropDownOpen = bOpen != 0; }
 
@@ -538,7 +638,22 @@ int HostServices::UpdateLegacyDrawing(CKyDoc*) {
     return any ? 1 : 0;
 }
 
-int HostServices::SearchPathsChanged() { return 0; }
+int HostServices::SearchPathsChanged() {
+    // Textures that could not be found may be found in the new search folders.
+    Drawing& d = drawing();
+    int found = 0;
+    for (const DrawingMaterial& m : d.materials()) {
+        if (m.texturePath.isEmpty() || QFileInfo::exists(m.texturePath)) continue;
+        const std::filesystem::path path = GetToolkit()->FindPath(QFileInfo(m.texturePath).fileName().toStdU16String());
+        if (path.empty()) continue;
+        DrawingMaterial relinked = m;
+        relinked.texturePath = QString::fromStdU16String(path.u16string());
+        d.replaceMaterial(m.name, relinked);
+        ++found;
+    }
+    if (found) changed();
+    return 1;
+}
 
 void HostServices::ChannelNamesChanged() {
     // The names live in the render document, which is saved with the drawing.

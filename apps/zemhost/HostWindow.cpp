@@ -10,7 +10,10 @@
 #include "host/CControlPanelDlg.h"
 #include "shell/Dialogs.h"
 
+#include "DocumentSync.h"
+
 #include <kyobjects/CKyDoc.h>
+#include <kyobjects/CKyToolkit.h>
 
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -40,7 +43,7 @@ QSettings hostSettings() {
 HostWindow::HostWindow() : HostWindow(std::make_unique<CControlPanelDlg>()) {}
 
 HostWindow::HostWindow(std::unique_ptr<CControlPanelDlg> panel)
-    : m_drawing(std::make_unique<Drawing>()), m_doc(std::make_unique<CKyDoc>()),
+    : m_drawing(std::make_unique<Drawing>()), m_doc(std::make_unique<CKyDoc>()), m_toolkit(std::make_unique<CKyToolkit>()),
       m_services(std::make_unique<HostServices>(this)), m_panel(std::move(panel)) {
     setObjectName(QStringLiteral("HostWindow"));
     m_viewport = new Viewport(this);
@@ -167,7 +170,12 @@ void HostWindow::installDrawing(std::unique_ptr<Drawing> drawing, const QString&
     m_savedRevision = m_recoveredRevision = m_drawing->revision();
     // A recovered drawing differs from its file until saved.
     if (recovered) m_savedRevision = ~std::uint64_t(0);
+    // A fresh document, then the drawing's stored settings.
+    m_doc = std::make_unique<CKyDoc>();
     m_doc->SetName(QFileInfo(path).completeBaseName().toStdU16String());
+    document_sync::apply(*m_drawing, *m_doc);
+    m_toolkit->SetDrawingFolder(path.isEmpty() ? std::filesystem::path()
+                                               : std::filesystem::path(QFileInfo(path).absolutePath().toStdU16String()));
     m_services->drawingReplaced();
     m_viewport->setCamera(m_drawing->view());
     if (m_drawing->view().eye == Camera().eye && !m_drawing->bounds().isEmpty()) m_viewport->fitToExtents();
@@ -250,6 +258,7 @@ bool HostWindow::save() {
 
 bool HostWindow::saveAs(const QString& path) {
     m_drawing->setView(m_viewport->camera());
+    m_drawing->storeDocumentState(document_sync::capture(*m_doc));
     QString error;
     if (!DrawingFile::write(*m_drawing, path, &error)) {
         zem::dialogs().warning(this, tr("Zem Host"), error);
@@ -258,6 +267,7 @@ bool HostWindow::saveAs(const QString& path) {
     removeRecoveryCopy();
     m_path = QFileInfo(path).absoluteFilePath();
     m_savedRevision = m_recoveredRevision = m_drawing->revision();
+    m_toolkit->SetDrawingFolder(std::filesystem::path(QFileInfo(m_path).absolutePath().toStdU16String()));
     addRecentFile(m_path);
     updateTitle();
     return true;
@@ -294,6 +304,7 @@ bool HostWindow::writeRecoveryCopy() {
     const QString path = recoveryPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QString error;
+    m_drawing->storeDocumentState(document_sync::capture(*m_doc));
     const bool ok = DrawingFile::write(*m_drawing, path, &error, true, &m_viewport->camera());
     if (ok) m_recoveredRevision = m_drawing->revision();
     return ok;

@@ -12,6 +12,7 @@
 
 class CControlPanelDlg;
 class CKyDoc;
+class CKyToolkit;
 class HostServices;
 class QAction;
 class QDockWidget;
@@ -30,6 +31,7 @@ public:
     Drawing& drawing() { return *m_drawing; }
     const Drawing& drawing() const { return *m_drawing; }
     CKyDoc* document() const { return m_doc.get(); }
+    CKyToolkit* toolkit() const { return m_toolkit.get(); }
     HostServices* services() const { return m_services.get(); }
     CControlPanelDlg* controlPanel() const { return m_panel.get(); }
     Viewport* viewport() const { return m_viewport; }
@@ -87,6 +89,7 @@ private:
 
     std::unique_ptr<Drawing> m_drawing;
     std::unique_ptr<CKyDoc> m_doc;
+    std::unique_ptr<CKyToolkit> m_toolkit;
     std::unique_ptr<HostServices> m_services;
     std::unique_ptr<CControlPanelDlg> m_panel;
     Viewport* m_viewport = nullptr;

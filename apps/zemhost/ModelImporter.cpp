@@ -256,15 +256,25 @@ private:
             const aiLight* in = m_scene->mLights[i];
             DrawingLight light;
             switch (in->mType) {
-            case aiLightSource_POINT: light.kind = DrawingLight::Kind::Point; break;
-            case aiLightSource_SPOT: light.kind = DrawingLight::Kind::Spot; break;
-            case aiLightSource_AREA: light.kind = DrawingLight::Kind::Rectangular; break;
+            case aiLightSource_POINT:
+                light.info.SetGeometry(CKyLight::kPoint);
+                light.info.SetDistribution(CKyLight::kOmni);
+                break;
+            case aiLightSource_SPOT:
+                light.info.SetGeometry(CKyLight::kPoint);
+                light.info.SetDistribution(CKyLight::kSpot);
+                break;
+            case aiLightSource_AREA:
+                light.info.SetGeometry(CKyLight::kRectangle);
+                light.info.SetDistribution(CKyLight::kDiffuse);
+                break;
             default: continue;  // directional and ambient lights belong to the sun and sky
             }
             const QString name = fromAi(in->mName);
             const aiMatrix4x4 global = m_nodeTransforms.value(name, aiMatrix4x4());
             aiMatrix3x3 rot(global);
             light.name = name;
+            light.info.SetName(name.toStdU16String());
             light.layer = QStringLiteral("Lights");
             light.position = toDrawing(global * in->mPosition);
             const Vec3 dir = dirToDrawing(rot * in->mDirection);
@@ -272,17 +282,15 @@ private:
             const aiColor3D c = in->mColorDiffuse;
             const float peak = std::max({c.r, c.g, c.b});
             if (peak > 0.0f) {
-                light.color[0] = c.r / peak;
-                light.color[1] = c.g / peak;
-                light.color[2] = c.b / peak;
+                light.info.SetColor(c.r / peak, c.g / peak, c.b / peak);
                 // Intensity in candela spread over the sphere.
-                light.lumens = peak * 4.0f * 3.1415927f;
+                light.info.SetFlux(peak * 4.0f * 3.1415927f);
             }
-            if (light.kind == DrawingLight::Kind::Spot) {
-                light.spotInnerDeg = std::clamp(in->mAngleInnerCone * 2.0f * 57.29578f, 1.0f, 179.0f);
-                light.spotOuterDeg = std::clamp(in->mAngleOuterCone * 2.0f * 57.29578f, light.spotInnerDeg, 179.0f);
+            if (in->mType == aiLightSource_SPOT) {
+                // The beam spans the cone out to half way between inner and outer angle.
+                light.info.SetBeam(std::clamp(in->mAngleInnerCone + in->mAngleOuterCone, 0.02f, 3.1f));
             }
-            if (light.kind == DrawingLight::Kind::Rectangular) {
+            if (in->mType == aiLightSource_AREA) {
                 light.size = in->mSize.x * m_scale;
                 light.height = in->mSize.y * m_scale;
             }

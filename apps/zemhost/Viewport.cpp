@@ -155,23 +155,23 @@ void Viewport::drawLightSymbols(QPainter& painter) {
         QPointF p;
         if (!m_raster.project(light.position, &p)) continue;
         const bool selected = m_lightSelection.count(light.id) > 0;
-        QColor color = !light.hasInfo ? QColor(150, 150, 150) : (light.on ? QColor(255, 214, 70) : QColor(140, 120, 60));
+        QColor color = !light.hasInfo ? QColor(150, 150, 150) : (light.isOn() ? QColor(255, 214, 70) : QColor(140, 120, 60));
         if (selected) color = QColor(90, 180, 255);
         painter.setPen(QPen(QColor(30, 30, 30), 3.0));
         const double r = 5.0;
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(p, r, r);
         painter.setPen(QPen(color, 1.6));
-        painter.setBrush(color.darker(light.on ? 100 : 160));
+        painter.setBrush(color.darker(light.isOn() ? 100 : 160));
         painter.drawEllipse(p, r, r);
-        if (light.kind == DrawingLight::Kind::Point || light.kind == DrawingLight::Kind::Goniometric) {
+        if (!light.isDirected()) {
             for (int i = 0; i < 8; ++i) {
                 const double a = i * 3.14159265 / 4.0;
                 painter.drawLine(p + QPointF(std::cos(a), std::sin(a)) * (r + 2.0),
                                  p + QPointF(std::cos(a), std::sin(a)) * (r + 5.0));
             }
         }
-        if (light.kind != DrawingLight::Kind::Point) {
+        if (light.isDirected()) {
             QPointF q;
             if (m_raster.project(light.aim, &q)) {
                 painter.setPen(QPen(color, 1.0, Qt::DashLine));

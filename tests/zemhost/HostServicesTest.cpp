@@ -4,6 +4,9 @@
 #include "host/CObjPropInfo.h"
 #include "host/FormPtr.h"
 
+#include <kyobjects/CKyDoc.h>
+#include <kyobjects/SettingsStore.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -110,15 +113,15 @@ TEST_F(HostServicesTest, ObjectPropertiesOfMixedSelection) {
     host().GetObjectProperties(host().GetDoc(), p);
     EXPECT_EQ(record.m_nSelected, 2);
     EXPECT_EQ(record.m_Thin, 2) << "differing values read as 2";
-    EXPECT_EQ(record.m_Caustics, 0);
+    EXPECT_EQ(record.m_MonteCarlo, 0);
     EXPECT_LT(record.m_Tesselation, 0.0f);
 
     // 2 and a negative tessellation leave each object's own value.
-    record.m_Caustics = 1;
+    record.m_MonteCarlo = 1;
     host().SetObjectProperties(host().GetDoc(), p);
     EXPECT_EQ(window->drawing().object(a)->props.thin, 1);
     EXPECT_EQ(window->drawing().object(b)->props.thin, 0);
-    EXPECT_EQ(window->drawing().object(b)->props.caustics, 1);
+    EXPECT_EQ(window->drawing().object(b)->props.monteCarlo, 1);
     EXPECT_FLOAT_EQ(window->drawing().object(a)->props.tesselation, 3.0f);
     EXPECT_FLOAT_EQ(window->drawing().object(b)->props.tesselation, 1.0f);
 }
@@ -238,4 +241,150 @@ TEST_F(HostServicesTest, ViewportSizeAndNotifications) {
     host().SetFrameRendering(0);
     EXPECT_FALSE(host().isFrameRendering());
     EXPECT_EQ(host().GetMainWindow(), static_cast<QWidget*>(window.get()));
+}
+
+TEST_F(HostServicesTest, PrepareDocumentFillsGeometryInMetresAndLights) {
+    openBoxes();
+    Drawing& d = window->drawing();
+    d.setUnit(DrawingUnit::Centimeters);
+    DrawingLight lamp;
+    lamp.name = QStringLiteral("Lamp");
+    lamp.position = {50, 50, 250};
+    lamp.info.SetFlux(800.0f);
+    d.addLight(lamp);
+    DrawingLight dark;
+    dark.hasInfo = false;
+    d.addLight(dark);
+    ObjectRenderProps props;
+    props.thin = 1;
+    d.setObjectProps(objectNamed("CubeB"), props);
+    EXPECT_EQ(host().IsModelChanged(), 1);
+
+    CKyDoc* doc = host().GetDoc();
+    ASSERT_EQ(host().PrepareDocument(doc, nullptr, 0), 1);
+    EXPECT_EQ(host().IsModelChanged(), 0);
+    EXPECT_EQ(doc->NumMeshes(), 2);
+    EXPECT_EQ(doc->NumFaces(), 24);
+    EXPECT_EQ(doc->NumLights(), 1) << "a light without information does not light";
+    float lo[3], hi[3];
+    ASSERT_TRUE(doc->Extents(lo, hi));
+    EXPECT_NEAR(hi[0], 0.03f, 1e-5f) << "3 cm";
+    EXPECT_NEAR(hi[2], 0.02f, 1e-5f);
+    float p[3];
+    doc->Light(0)->Position(p);
+    EXPECT_NEAR(p[2], 2.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(doc->Light(0)->Flux(), 800.0f);
+    bool thinFound = false;
+    for (int i = 0; i < doc->NumMeshes(); ++i) {
+        const CKyMesh* mesh = doc->Mesh(i);
+        if (mesh->Name() == u"CubeB") thinFound = mesh->ObjectProps().m_Thin == 1;
+        EXPECT_EQ(doc->LayerName(mesh->Layer()), d.object(objectNamed("CubeA"))->layer.toStdU16String());
+    }
+    EXPECT_TRUE(thinFound);
+
+    // A clipping plane at 1 cm keeps the lower half of CubeB's faces' area; a hidden layer goes.
+    d.addClippingPlane({{0, 0, 1}, {0, 0, 1}});
+    ASSERT_EQ(host().PrepareDocument(doc, nullptr, 0), 1);
+    ASSERT_TRUE(doc->Extents(lo, hi));
+    EXPECT_NEAR(hi[2], 0.01f, 1e-5f);
+    d.clearClippingPlanes();
+    d.setLayerOn(d.object(objectNamed("CubeA"))->layer, false);
+    EXPECT_EQ(host().PrepareDocument(doc, nullptr, 0), 0) << "nothing left to render";
+}
+
+TEST_F(HostServicesTest, LightsThroughTheDocumentModel) {
+    openBoxes();
+    Drawing& d = window->drawing();
+    d.setUnit(DrawingUnit::Millimeters);
+    DrawingLight l;
+    l.name = QStringLiteral("Spot");
+    l.position = {0, 0, 2000};
+    l.aim = {0, 0, 0};
+    l.info.SetDistribution(CKyLight::kSpot);
+    const int id = d.addLight(l);
+
+    CKyLight got;
+    ASSERT_EQ(host().GetLight(host().GetDoc(), id, got), 1);
+    float p[3], dir[3];
+    got.Position(p);
+    got.Direction(dir);
+    EXPECT_NEAR(p[2], 2.0f, 1e-5f);
+    EXPECT_NEAR(dir[2], -1.0f, 1e-5f);
+    EXPECT_EQ(got.Name(), u"Spot");
+    got.SetFlux(321.0f);
+    got.SetChannel(5);
+    ASSERT_EQ(host().SetLight(host().GetDoc(), id, got), 1);
+    EXPECT_FLOAT_EQ(d.light(id)->info.Flux(), 321.0f);
+    EXPECT_EQ(d.light(id)->info.Channel(), 5);
+    EXPECT_NEAR(d.light(id)->position.z, 2000.0f, 1e-2f) << "placement comes back in drawing units";
+    EXPECT_EQ(host().GetLight(host().GetDoc(), 4242, got), 0);
+
+    m_bridge->calls.clear();
+    host().ListLights(host().GetDoc());
+    EXPECT_EQ(m_bridge->calls, (std::vector<std::string>{"AddLight " + std::to_string(id)}));
+}
+
+TEST_F(HostServicesTest, AddLightIsPlacedAndAimedByPicks) {
+    openBoxes();
+    const QPoint onA = pixelOf(objectNamed("CubeA")), onB = pixelOf(objectNamed("CubeB"));
+    const Vec3 a = *window->viewport()->pointAt(onA), b = *window->viewport()->pointAt(onB);
+    CKyLight spot;
+    spot.SetDistribution(CKyLight::kSpot);
+    spot.SetName(u"New Spot");
+    m_bridge->calls.clear();
+    during([&] {
+        click(onA);
+        QTimer::singleShot(0, [&] { click(onB); });
+    });
+    ASSERT_EQ(host().AddLight(host().GetDoc(), spot), 1);
+    ASSERT_EQ(window->drawing().lights().size(), 1u);
+    const DrawingLight& placed = window->drawing().lights().front();
+    EXPECT_NEAR(placed.position.x, a.x, 1e-3f);
+    EXPECT_NEAR(placed.aim.x, b.x, 1e-3f);
+    EXPECT_EQ(placed.name, QStringLiteral("New Spot"));
+    EXPECT_EQ(m_bridge->calls, (std::vector<std::string>{"AddLight " + std::to_string(placed.id)}));
+
+    during([&] { key(Qt::Key_Escape); });
+    EXPECT_EQ(host().AddLight(host().GetDoc(), spot), 0);
+    EXPECT_EQ(window->drawing().lights().size(), 1u);
+}
+
+TEST_F(HostServicesTest, LightingSchemeSaveAndLoad) {
+    CKyDoc* doc = host().GetDoc();
+    doc->SetSkyIntensity(0.25f);
+    doc->EnableFog(1);
+    ASSERT_EQ(host().SaveLightingScheme(u("Dusk").c_str()), 1);
+    EXPECT_TRUE(QFile::exists(HostServices::lightingSchemeFolder() + QStringLiteral("/Dusk.ZemLighting")));
+    doc->SetSkyIntensity(0.9f);
+    doc->EnableFog(0);
+    ASSERT_EQ(host().LoadLightingScheme(u("Dusk").c_str()), 1);
+    EXPECT_FLOAT_EQ(host().GetDoc()->GetSkyIntensity(), 0.25f);
+    EXPECT_EQ(host().IsFogEnabled(), 1) << "the drawing's fog follows the scheme";
+    EXPECT_EQ(window->drawing().lightingScheme(), QStringLiteral("Dusk"));
+    EXPECT_EQ(host().LoadLightingScheme(u("Missing").c_str()), 0);
+    EXPECT_EQ(host().SaveLightingScheme(u("../escape").c_str()), 0);
+}
+
+TEST_F(HostServicesTest, FarmFolderFromTheSettingsStore) {
+    EXPECT_EQ(host().GetFarmFolder(nullptr), 0);
+    ASSERT_TRUE(SettingsStore().writeString(u"Farm", u"/srv/farm"));
+    EXPECT_EQ(host().GetFarmFolder(nullptr), 1);
+    ZChar buffer[zem::kFarmChars];
+    ASSERT_EQ(host().GetFarmFolder(buffer), 1);
+    EXPECT_EQ(QString::fromUtf16(buffer), QStringLiteral("/srv/farm"));
+}
+
+TEST_F(HostServicesTest, DocumentSettingsAreSavedWithTheDrawing) {
+    openBoxes();
+    host().GetDoc()->SetMaxPass(37);
+    host().GetDoc()->SetSkyIntensity(0.4f);
+    host().RefreshDocument(host().GetDoc());
+    const QString path = folder + QStringLiteral("/settings.zemdrawing");
+    ASSERT_TRUE(window->saveAs(path));
+    dialogs.buttons.push_back(QMessageBox::Discard);
+    ASSERT_TRUE(window->openPath(writeBoxObj(folder)));
+    EXPECT_EQ(host().GetDoc()->GetMaxPass(), 0);
+    ASSERT_TRUE(window->openPath(path));
+    EXPECT_EQ(host().GetDoc()->GetMaxPass(), 37);
+    EXPECT_FLOAT_EQ(host().GetDoc()->GetSkyIntensity(), 0.4f);
 }
