@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+class CKyImageMap;
+class CKyMaterial;
 class CKyXmlReader;
 class CKyXmlWriter;
 
@@ -136,6 +138,20 @@ public:
     // computes the extents. Returns the number of meshes that are usable.
     int Prep();
 
+    // ---- Materials (the document keeps its own copies; faces refer to them by index) ----
+    // Appends a copy; returns its index.
+    int NewMaterial(const CKyMaterial& material);
+    // Replaces material index with a copy of material; false when index is out of range.
+    // The preview calls it on the render thread inside Notify, while the renderer waits.
+    bool SetMaterial(int index, const CKyMaterial& material);
+    int NumMaterials() const { return static_cast<int>(m_Materials.size()); }
+    const CKyMaterial* Material(int index) const;
+    void RemoveAllMaterials();
+    // Decodes every image map of every material that has no pixels yet: from its embedded
+    // bytes, else from its file (found with CKyToolkit::FindPath). Called before each render.
+    // Returns the number of maps that could not be loaded.
+    int LoadAllMaterials();
+
     // ---- Lights (the host adds the drawing's lights for rendering) ----
     int AddLight(const CKyLight& light);
     void RemoveAllLights() { m_Lights.clear(); }
@@ -236,9 +252,12 @@ public:
     // Elevation (radians) at which gradient colour index is reached.
     float GetGradientAngle(int index, int target) const;
     void SetGradientAngle(float angle, int index, int target);
-    // The background picture's file name.
+    // The background picture: its file name (found with CKyToolkit::FindFile), and the map
+    // itself (a copy, with its pixels when it was loaded) for the renderer; null when none.
     const std::u16string& GetBackgroundImage(int target) const;
+    void SetBackgroundImage(const CKyImageMap& image, int target);
     void SetBackgroundImageFile(std::u16string_view file, int target);
+    const CKyImageMap* BackgroundImageMap(int target) const;
     // 0 planar, 1 cylindrical, 2 spherical.
     int GetBackgroundProjection(int target) const;
     void SetBackgroundProjection(int projection, int target);
@@ -303,6 +322,8 @@ private:
     std::vector<KyMeshInstance> m_Instances;
     std::vector<std::u16string> m_Layers;
     std::vector<CKyLight> m_Lights;
+    std::vector<std::unique_ptr<CKyMaterial>> m_Materials;
+    std::shared_ptr<const CKyImageMap> m_BgImageMaps[4];
     KyLightingSettings m_L;
     CKySun m_Sun;
 };

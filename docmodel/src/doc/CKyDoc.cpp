@@ -1,4 +1,6 @@
 #include "kyobjects/CKyDoc.h"
+#include "kyobjects/CKyImageMap.h"
+#include "kyobjects/CKyMaterial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,7 @@ CKyDoc::CKyDoc()
 }
 
 CKyDoc::~CKyDoc() = default;
+
 
 bool CKyDoc::SetAutoSavePath(std::u16string_view path)
 {
@@ -301,8 +304,11 @@ const std::u16string& CKyDoc::GetBackgroundImage(int target) const
 
 void CKyDoc::SetBackgroundImageFile(std::u16string_view file, int target)
 {
-    if (KyBackground* bg = background(target))
+    if (KyBackground* bg = background(target)) {
+        if (bg->m_ImageFile != file)
+            m_BgImageMaps[target].reset();
         bg->m_ImageFile = std::u16string(file);
+    }
 }
 
 float CKyDoc::GetBgImageAngle(int index, int target) const
