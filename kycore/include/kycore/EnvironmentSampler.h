@@ -23,8 +23,9 @@ public:
     static EnvironmentSampler fromFunction(const std::function<float(const Vec3&)>& luminance, int width, int height);
 
     bool empty() const { return m_distribution.empty(); }
-    // A direction (unit, world) and its solid-angle density; false when empty.
-    bool sample(float u1, float u2, Vec3& direction, float& pdf) const;
+    // A direction (unit, world) and its solid-angle density; false when empty. localUv, when
+    // given, receives the point in the grid's own frame (before the rotation).
+    bool sample(float u1, float u2, Vec3& direction, float& pdf, float* localUv = nullptr) const;
     float pdf(const Vec3& direction) const;
     // Mean luminance over the sphere (per steradian), as the grid sees it.
     float averageLuminance() const { return m_averageLuminance; }

@@ -25,10 +25,12 @@ public:
     float pdf(float u, float v) const;
 
 private:
-    // Cumulative sums per row (width + 1 each) and over the rows (height + 1).
-    std::vector<double> m_conditionalCdf;
-    std::vector<double> m_rowSums;
-    std::vector<double> m_marginalCdf;
+    float pdfOfCell(int x, int y) const;
+
+    // Cumulative sums per row (width + 1 each) and over the rows (height + 1), normalised to
+    // end at 1, in single precision to halve the memory the searches touch.
+    std::vector<float> m_conditionalCdf;
+    std::vector<float> m_marginalCdf;
     std::vector<float> m_weights;
     double m_total = 0.0;
     int m_width = 0;

@@ -70,6 +70,7 @@ private:
     std::optional<SunLight> m_sun;
     bool m_hasSky = false;
     EnvironmentSampler m_sampler;
+    const EnvironmentMap* m_skyMap = nullptr;  // the sky's spherical picture, when samples may read it by texel
     float m_sunProbability = 0.0f;
     float m_skyAverageLuminance = 0.0f;
 };

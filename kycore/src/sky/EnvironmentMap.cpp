@@ -1,5 +1,7 @@
 #include "kycore/EnvironmentMap.h"
 
+#include "FastMath.h"
+
 #include <OpenImageIO/imageio.h>
 
 #include <system_error>
@@ -61,11 +63,13 @@ EnvironmentMap::EnvironmentMap(int width, int height, std::vector<Rgb> pixels)
 
 void EnvironmentMap::directionToUv(const Vec3& d, float& u, float& v)
 {
-    const float phi = std::atan2(d.x, d.y);
+    const float phi = fastmath::atan2(d.x, d.y);
     u = phi * (0.5f * kInvPi) + 0.5f;
     if (u >= 1.0f)
         u -= 1.0f;
-    v = std::acos(std::clamp(d.z, -1.0f, 1.0f)) * kInvPi;
+    if (u < 0.0f)
+        u = 0.0f;
+    v = fastmath::acos(d.z) * kInvPi;
 }
 
 Vec3 EnvironmentMap::uvToDirection(float u, float v)
@@ -80,13 +84,16 @@ Rgb EnvironmentMap::lookup(float u, float v) const
 {
     if (m_pixels.empty())
         return {};
+    u -= std::floor(u);
     const float x = u * float(m_width) - 0.5f;
     const float y = std::clamp(v * float(m_height) - 0.5f, 0.0f, float(m_height - 1));
     const int x0 = static_cast<int>(std::floor(x));
     const int y0 = static_cast<int>(y);
     const float fx = x - float(x0), fy = y - float(y0);
-    const int xa = ((x0 % m_width) + m_width) % m_width;
-    const int xb = (xa + 1) % m_width;
+    // u lies in [0,1] (callers wrap it), so x0 is at most one texel outside the row.
+    int xa = x0 < 0 ? x0 + m_width : (x0 >= m_width ? x0 - m_width : x0);
+    xa = std::clamp(xa, 0, m_width - 1);
+    const int xb = xa + 1 < m_width ? xa + 1 : 0;
     const int y1 = std::min(y0 + 1, m_height - 1);
     return (texel(xa, y0) * (1.0f - fx) + texel(xb, y0) * fx) * (1.0f - fy)
         + (texel(xa, y1) * (1.0f - fx) + texel(xb, y1) * fx) * fy;

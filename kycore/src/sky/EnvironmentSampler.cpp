@@ -83,7 +83,7 @@ EnvironmentSampler EnvironmentSampler::fromFunction(const std::function<float(co
     return sampler;
 }
 
-bool EnvironmentSampler::sample(float u1, float u2, Vec3& direction, float& pdf) const
+bool EnvironmentSampler::sample(float u1, float u2, Vec3& direction, float& pdf, float* localUv) const
 {
     float u, v, pdfUv;
     m_distribution.sample(u1, u2, u, v, pdfUv);
@@ -96,6 +96,10 @@ bool EnvironmentSampler::sample(float u1, float u2, Vec3& direction, float& pdf)
     world -= std::floor(world);
     direction = EnvironmentMap::uvToDirection(world, v);
     pdf = pdfUv / (2.0f * kPi * kPi * sinTheta);
+    if (localUv) {
+        localUv[0] = u;
+        localUv[1] = v;
+    }
     return true;
 }
 

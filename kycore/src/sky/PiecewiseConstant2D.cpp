@@ -8,10 +8,10 @@ namespace kycore {
 namespace {
 
 // Finds the cell whose cumulative interval [cdf[i], cdf[i+1]) holds x, skipping empty cells.
-int findInterval(const double* cdf, int count, double x)
+int findInterval(const float* cdf, int count, float x)
 {
-    const double* first = cdf + 1;
-    const double* last = cdf + count + 1;
+    const float* first = cdf + 1;
+    const float* last = cdf + count + 1;
     int i = static_cast<int>(std::upper_bound(first, last, x) - first);
     i = std::clamp(i, 0, count - 1);
     while (i > 0 && cdf[i + 1] == cdf[i])
@@ -19,6 +19,21 @@ int findInterval(const double* cdf, int count, double x)
     while (i < count - 1 && cdf[i + 1] == cdf[i])
         ++i;
     return i;
+}
+
+// Cumulative sums of values, normalised to end at exactly 1; returns the total.
+double buildCdf(const float* values, int count, float* cdf)
+{
+    double sum = 0.0;
+    std::vector<double> running(static_cast<size_t>(count) + 1, 0.0);
+    for (int i = 0; i < count; ++i) {
+        sum += values[i];
+        running[static_cast<size_t>(i) + 1] = sum;
+    }
+    for (int i = 0; i <= count; ++i)
+        cdf[i] = sum > 0.0 ? static_cast<float>(running[static_cast<size_t>(i)] / sum) : 0.0f;
+    cdf[count] = 1.0f;
+    return sum;
 }
 
 }  // namespace
@@ -35,18 +50,15 @@ PiecewiseConstant2D::PiecewiseConstant2D(const std::vector<float>& weights, int 
     for (float& w : m_weights)
         if (!(w > 0.0f) || !std::isfinite(w))
             w = 0.0f;
-    m_conditionalCdf.assign(static_cast<size_t>(m_width + 1) * static_cast<size_t>(m_height), 0.0);
-    m_rowSums.assign(static_cast<size_t>(m_height), 0.0);
-    m_marginalCdf.assign(static_cast<size_t>(m_height + 1), 0.0);
+    m_conditionalCdf.assign(static_cast<size_t>(m_width + 1) * static_cast<size_t>(m_height), 0.0f);
+    std::vector<float> rowSums(static_cast<size_t>(m_height));
     for (int y = 0; y < m_height; ++y) {
-        double* cdf = &m_conditionalCdf[static_cast<size_t>(y) * static_cast<size_t>(m_width + 1)];
+        float* cdf = &m_conditionalCdf[static_cast<size_t>(y) * static_cast<size_t>(m_width + 1)];
         const float* row = &m_weights[static_cast<size_t>(y) * static_cast<size_t>(m_width)];
-        for (int x = 0; x < m_width; ++x)
-            cdf[x + 1] = cdf[x] + row[x];
-        m_rowSums[static_cast<size_t>(y)] = cdf[m_width];
-        m_marginalCdf[static_cast<size_t>(y + 1)] = m_marginalCdf[static_cast<size_t>(y)] + cdf[m_width];
+        rowSums[static_cast<size_t>(y)] = static_cast<float>(buildCdf(row, m_width, cdf));
     }
-    m_total = m_marginalCdf[static_cast<size_t>(m_height)];
+    m_marginalCdf.assign(static_cast<size_t>(m_height + 1), 0.0f);
+    m_total = buildCdf(rowSums.data(), m_height, m_marginalCdf.data());
 }
 
 void PiecewiseConstant2D::sample(float u1, float u2, float& u, float& v, float& pdf) const
@@ -56,22 +68,29 @@ void PiecewiseConstant2D::sample(float u1, float u2, float& u, float& v, float& 
         pdf = 0.0f;
         return;
     }
-    const double target = std::clamp(static_cast<double>(u2), 0.0, 1.0) * m_total;
+    const float target = std::clamp(u2, 0.0f, 1.0f);
     const int y = findInterval(m_marginalCdf.data(), m_height, target);
-    const double rowSum = m_rowSums[static_cast<size_t>(y)];
-    const double dy = std::clamp((target - m_marginalCdf[static_cast<size_t>(y)]) / rowSum, 0.0, 1.0);
+    const float rowLow = m_marginalCdf[static_cast<size_t>(y)];
+    const float rowWidth = m_marginalCdf[static_cast<size_t>(y) + 1] - rowLow;
+    const float dy = rowWidth > 0.0f ? std::clamp((target - rowLow) / rowWidth, 0.0f, 1.0f) : 0.5f;
 
-    const double* cdf = &m_conditionalCdf[static_cast<size_t>(y) * static_cast<size_t>(m_width + 1)];
-    const double rowTarget = std::clamp(static_cast<double>(u1), 0.0, 1.0) * rowSum;
+    const float* cdf = &m_conditionalCdf[static_cast<size_t>(y) * static_cast<size_t>(m_width + 1)];
+    const float rowTarget = std::clamp(u1, 0.0f, 1.0f);
     const int x = findInterval(cdf, m_width, rowTarget);
-    const double cell = cdf[x + 1] - cdf[x];
-    const double dx = std::clamp((rowTarget - cdf[x]) / cell, 0.0, 1.0);
+    const float cellWidth = cdf[x + 1] - cdf[x];
+    const float dx = cellWidth > 0.0f ? std::clamp((rowTarget - cdf[x]) / cellWidth, 0.0f, 1.0f) : 0.5f;
 
     // Keep the point strictly inside its cell so that pdf(u, v) finds the same cell.
-    constexpr double kInside = 1.0 - 1e-6;
-    u = static_cast<float>((x + dx * kInside) / m_width);
-    v = static_cast<float>((y + dy * kInside) / m_height);
-    pdf = static_cast<float>(cell / m_total * m_width * m_height);
+    constexpr float kInside = 1.0f - 1e-4f;
+    u = (float(x) + (0.5f + (dx - 0.5f) * kInside)) / float(m_width);
+    v = (float(y) + (0.5f + (dy - 0.5f) * kInside)) / float(m_height);
+    pdf = pdfOfCell(x, y);
+}
+
+float PiecewiseConstant2D::pdfOfCell(int x, int y) const
+{
+    const float w = m_weights[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
+    return static_cast<float>(w / m_total * m_width * m_height);
 }
 
 float PiecewiseConstant2D::pdf(float u, float v) const
@@ -80,8 +99,7 @@ float PiecewiseConstant2D::pdf(float u, float v) const
         return 0.0f;
     const int x = std::clamp(static_cast<int>(u * static_cast<float>(m_width)), 0, m_width - 1);
     const int y = std::clamp(static_cast<int>(v * static_cast<float>(m_height)), 0, m_height - 1);
-    const float w = m_weights[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
-    return static_cast<float>(w / m_total * m_width * m_height);
+    return pdfOfCell(x, y);
 }
 
 }  // namespace kycore

@@ -30,6 +30,8 @@ SceneEnvironment::SceneEnvironment(Setup setup) : m_setup(std::move(setup))
         const Backdrop* backdrop = daylightSky ? nullptr : m_setup.skyBackdrop.get();
         if (backdrop && backdrop->coversSphere()) {
             m_sampler = EnvironmentSampler::fromMap(*backdrop->picture.map, backdrop->picture.rotation);
+            // Samples land at a point of the map's own (u, v), whatever grid the sampler uses.
+            m_skyMap = backdrop->picture.map.get();
         } else {
             // Smooth skies: a modest grid holds their shape.
             const int w = daylightSky ? 128 : 256;
@@ -106,13 +108,22 @@ bool SceneEnvironment::sample(float u1, float u2, EnvironmentSample& out) const
         out.pdf = pdf(out.direction);
     } else {
         const float remapped = std::min((u1 - m_sunProbability) / (1.0f - m_sunProbability), 0.99999994f);
-        float skyPdf = 0.0f;
-        if (!m_sampler.sample(remapped, u2, out.direction, skyPdf))
+        float skyPdf = 0.0f, uv[2];
+        if (!m_sampler.sample(remapped, u2, out.direction, skyPdf, uv))
             return false;
         // The mixture density without a second lookup of the sky's density.
         out.pdf = (1.0f - m_sunProbability) * skyPdf;
-        if (m_sun && m_sun->contains(out.direction))
+        const bool inSun = m_sun && m_sun->contains(out.direction);
+        if (inSun)
             out.pdf += m_sunProbability / m_sun->solidAngle();
+        if (m_skyMap) {
+            // A spherical picture: its texel is already known.
+            out.radiance.clear();
+            out.radiance.add(m_setup.skyChannel, m_skyMap->lookup(uv[0], uv[1]) * m_setup.skyBackdrop->multiplier);
+            if (inSun)
+                out.radiance.add(m_setup.sunChannel, m_sun->radiance());
+            return out.pdf > 0.0f;
+        }
     }
     out.radiance.clear();
     radiance(out.direction, RayKind::Lighting, out.radiance);
