@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ImageMapCoordinates,
     ::testing::Values(CoordinateCase {"inside the first tile", 0.5f, 0.25f, 0, 0, 0, 0, 0.1f, 0.05f, 0.2f, 0.2f},
         CoordinateCase {"repeats", 0.5f, 0.25f, 0, 0, 0, 0, 1.1f, 0.30f, 0.2f, 0.2f},
         CoordinateCase {"negative coordinates wrap", 0.5f, 0.25f, 0, 0, 0, 0, -0.1f, -0.05f, 0.8f, 0.8f},
-        CoordinateCase {"offset shifts by a fraction of the tile", 0.5f, 0.25f, 0, 0.25f, 0.5f, 0, 0.1f, 0.05f, 0.45f, 0.7f},
+        CoordinateCase {"offset shifts by a fraction of the tile", 0.5f, 0.25f, 0, 0.25f, 0.5f, 0, 0.1f, 0.05f, 0.95f, 0.7f},
         CoordinateCase {"mirrored odd tile", 0.5f, 0.25f, 0, 0, 0, 1, 0.6f, 0.05f, 0.8f, 0.2f},
         CoordinateCase {"mirrored even tile", 0.5f, 0.25f, 0, 0, 0, 1, 1.1f, 0.05f, 0.2f, 0.2f},
         CoordinateCase {"a quarter turn", 1.0f, 1.0f, 1.5707964f, 0, 0, 0, 0.1f, 0.25f, 0.25f, 0.9f},
@@ -364,6 +364,29 @@ TEST(ImageMapSampling, BilinearLinearValuesWrapAroundTheEdges)
     EXPECT_NEAR(rgba[1], 0.5f, 1e-6f);
     map.SampleLinear(0.0f, 0.5f, rgba); // the left edge blends with the right column
     EXPECT_NEAR(rgba[2], 0.5f, 1e-6f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImageMapSampling, TheRenderersTextureIsLinearFromTheBottomAndSharedByCopies)
+{
+    const fs::path folder = zem::test::makeTempFolder("texture");
+    ASSERT_TRUE(kytest::writePicture(folder / "m.png", 4, 2, 4, sample));
+    CKyImageMap map;
+    ASSERT_GT(map.Load(kytest::u16(folder / "m.png").c_str()), 0);
+    const auto texture = map.Pixels()->LinearTexture();
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->width, 4);
+    ASSERT_EQ(texture->height, 2);
+    // Bottom row first: black, grey 128, yellow, cyan; then red, green, blue, white.
+    EXPECT_NEAR(texture->pixels[1].g, std::pow((128 / 255.0 + 0.055) / 1.055, 2.4), 1e-4);
+    EXPECT_NEAR(texture->pixels[2].r, 1.0f, 1e-6f);
+    EXPECT_NEAR(texture->pixels[4].r, 1.0f, 1e-6f);
+    EXPECT_NEAR(texture->pixels[4].g, 0.0f, 1e-6f);
+    const CKyImageMap copy(map);
+    EXPECT_EQ(copy.Pixels()->LinearTexture().get(), texture.get());
 }
 
 } // namespace

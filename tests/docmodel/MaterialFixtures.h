@@ -44,6 +44,7 @@ inline bool writePicture(const std::filesystem::path& file, int w, int h, int ch
     if (!out)
         return false;
     OIIO::ImageSpec spec(w, h, channels, OIIO::TypeDesc::UINT8);
+    spec.attribute("oiio:UnassociatedAlpha", 1); // the samples are written as given
     if (file.extension() == ".jpg")
         spec.attribute("Compression", "jpeg:95");
     bool ok = out->open(file.string(), spec) && out->write_image(OIIO::TypeDesc::UINT8, pixels.data());

@@ -127,11 +127,13 @@ public:
     void SetOffsetY(float v);
 
     // Where a surface point falls in the picture: (s, t) are the surface's texture coordinates
-    // in metres (s to the right, t up). The point is turned by -Rotation about the origin,
-    // divided by the tile size and shifted by the offset: x = s' / TileWidth + OffsetX,
-    // y = t' / TileHeight + OffsetY. u and v are the fractional parts (0 <= u, v < 1; v = 0 is the
-    // picture's bottom row); with MirrorTiles every odd tile (floor(x) or floor(y) odd) is
-    // mirrored: u = 1 - frac(x), v = 1 - frac(y). Zero or negative tile sizes give u = v = 0.
+    // in metres (s to the right, t up). The point is moved back by the offset (OffsetX x
+    // TileWidth, OffsetY x TileHeight metres), turned by -Rotation about the origin
+    // (s' = cos r s + sin r t, t' = -sin r s + cos r t) and divided by the tile size: x = s' /
+    // TileWidth, y = t' / TileHeight. u and v are the fractional parts (0 <= u, v < 1; v = 0 is
+    // the picture's bottom row); with MirrorTiles every odd tile (floor(x) or floor(y) odd) is
+    // mirrored: u = 1 - frac(x), v = 1 - frac(y). This is kycore::ColorMap's mapping with
+    // offsetUMeters = OffsetX x TileWidth. Zero or negative tile sizes give u = v = 0.
     void MapCoordinates(float sMetres, float tMetres, float& u, float& v) const;
     // The picture's colour at (u, v) in 0..1 (v = 0 at the bottom), bilinear between pixel
     // centres and wrapping around the edges: linear red, green, blue (8-bit pictures are

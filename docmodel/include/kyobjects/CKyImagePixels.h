@@ -6,9 +6,12 @@
 
 #include "KyVersion.h"
 
+#include "kycore/Texture.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class KY_EXPORT CKyImagePixels {
@@ -31,6 +34,8 @@ public:
     // FitsLimits; `samples` must hold width * height * channels values of the format.
     CKyImagePixels(int width, int height, int channels, std::vector<std::uint8_t> samples);
     CKyImagePixels(int width, int height, int channels, std::vector<float> samples);
+    CKyImagePixels(const CKyImagePixels&) = delete;
+    CKyImagePixels& operator=(const CKyImagePixels&) = delete;
 
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
@@ -49,6 +54,11 @@ public:
     // the picture has none.
     void Sample(int x, int y, float rgba[4]) const;
 
+    // The picture as the renderer's colour texture: linear RGB (8-bit pictures decoded from
+    // sRGB), row 0 at the bottom. Made on first use, then shared by every caller and every
+    // copy of the maps holding these pixels; any thread.
+    std::shared_ptr<const kycore::Texture> LinearTexture() const;
+
 private:
     int m_Width;
     int m_Height;
@@ -56,4 +66,6 @@ private:
     Format m_Format;
     std::vector<std::uint8_t> m_Bytes;
     std::vector<float> m_Floats;
+    mutable std::once_flag m_TextureOnce;
+    mutable std::shared_ptr<const kycore::Texture> m_pTexture;
 };

@@ -231,11 +231,11 @@ void CKyImageMap::MapCoordinates(float sMetres, float tMetres, float& u, float& 
     }
     const double c = std::cos(double(m_Rotation));
     const double sn = std::sin(double(m_Rotation));
+    const double s0 = double(sMetres) - double(m_OffsetX) * m_TileWidth;
+    const double t0 = double(tMetres) - double(m_OffsetY) * m_TileHeight;
     // Turning the point by -rotation turns the picture by +rotation on the surface.
-    const double s = c * sMetres + sn * tMetres;
-    const double t = -sn * sMetres + c * tMetres;
-    const double x = s / m_TileWidth + m_OffsetX;
-    const double y = t / m_TileHeight + m_OffsetY;
+    const double x = (c * s0 + sn * t0) / m_TileWidth;
+    const double y = (-sn * s0 + c * t0) / m_TileHeight;
     const double fx = std::floor(x);
     const double fy = std::floor(y);
     double fu = x - fx;
