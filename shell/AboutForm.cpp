@@ -16,7 +16,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,10 +30,10 @@ is built on these open-source libraries, with thanks to their authors:</p>
 <tr><td><b>Qt 6</b></td><td>The Qt Company</td><td>GNU LGPL version 3</td></tr>
 <tr><td><b>Embree 3</b></td><td>Intel Corporation</td><td>Apache License 2.0</td></tr>
 <tr><td><b>oneTBB</b></td><td>Intel Corporation</td><td>Apache License 2.0</td></tr>
-<tr><td><b>OpenImageIO</b></td><td>Contributors to the OpenImageIO project</td><td>BSD 3-Clause License</td></tr>
-<tr><td><b>OpenEXR and Imath</b></td><td>Contributors to the OpenEXR project</td><td>BSD 3-Clause License</td></tr>
+<tr><td><b>OpenImageIO</b></td><td>OpenImageIO contributors</td><td>BSD 3-Clause</td></tr>
+<tr><td><b>OpenEXR and Imath</b></td><td>OpenEXR contributors</td><td>BSD 3-Clause</td></tr>
 <tr><td><b>pugixml</b></td><td>Arseny Kapoulkine</td><td>MIT License</td></tr>
-<tr><td><b>Open Asset Import Library (assimp)</b></td><td>assimp team</td><td>BSD 3-Clause License</td></tr>
+<tr><td><b>assimp</b></td><td>assimp team</td><td>BSD 3-Clause</td></tr>
 </table>
 <p>The full licence texts are installed with each library.</p>)";
 
@@ -53,11 +52,14 @@ AboutForm::AboutForm(CCPServices* pHost, QWidget* parent) : QDialog(parent), m_p
     picture->setPixmap(QPixmap(QStringLiteral(":/zem/about/picture.png")));
     picture->setAlignment(Qt::AlignCenter);
 
-    auto* acknowledgements = new QTextBrowser(this);
+    auto* acknowledgements = new QLabel(this);
     acknowledgements->setObjectName(QStringLiteral("acknowledgements"));
-    acknowledgements->setHtml(QString::fromUtf8(kAcknowledgements));
-    acknowledgements->setOpenExternalLinks(false);
-    acknowledgements->setMinimumHeight(190);
+    acknowledgements->setTextFormat(Qt::RichText);
+    acknowledgements->setText(QString::fromUtf8(kAcknowledgements));
+    acknowledgements->setWordWrap(true);
+    acknowledgements->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    acknowledgements->setFixedWidth(picture->pixmap().width());
+    acknowledgements->setContentsMargins(4, 4, 4, 4);
 
     auto* version = new QLabel(str(u"Version: ", 58) + RenderCoreVersion(pHost), this);
     version->setObjectName(QStringLiteral("versionLabel"));
@@ -75,7 +77,6 @@ AboutForm::AboutForm(CCPServices* pHost, QWidget* parent) : QDialog(parent), m_p
     layout->addWidget(version);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    acknowledgements->setFixedWidth(picture->pixmap().width());
 }
 
 void AboutForm::showEvent(QShowEvent* event) {

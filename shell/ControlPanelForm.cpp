@@ -111,7 +111,7 @@ void ControlPanelForm::ControlPanelForm_Load() { WinFormsLocalizer::LocalizeForm
 
 // ---- construction -------------------------------------------------------------------------
 
-QAction* ControlPanelForm::addAction(QMenu* menu, const char* name, const QString& text,
+QAction* ControlPanelForm::addMenuItem(QMenu* menu, const char* name, const QString& text,
                                      void (ControlPanelForm::*handler)()) {
     auto* action = new QAction(text, menu);
     action->setObjectName(QLatin1String(name));
@@ -175,9 +175,9 @@ void ControlPanelForm::buildToolbar() {
     help->setToolTip(tr("Help and Information"));
     auto* helpMenu = new QMenu(this);
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
-    addAction(helpMenu, "OnlineHelp", tr("Online Help..."), &ControlPanelForm::OnlineHelp_Click);
+    addMenuItem(helpMenu, "OnlineHelp", tr("Online Help..."), &ControlPanelForm::OnlineHelp_Click);
     helpMenu->addSeparator();
-    addAction(helpMenu, "About", tr("About Solvane Zem..."), &ControlPanelForm::About_Click);
+    addMenuItem(helpMenu, "About", tr("About Solvane Zem..."), &ControlPanelForm::About_Click);
     help->setMenu(helpMenu);
     toolStrip1->addAction(help);
     if (auto* button = qobject_cast<QToolButton*>(toolStrip1->widgetForAction(help)))
@@ -197,31 +197,31 @@ QMenu* ControlPanelForm::buildWidgetsMenu() {
     menu->addAction(plantsItem);
     menu->addSeparator();
 
-    QAction* groundPlane = addAction(menu, "GroundPlane", tr("Groundplane"), nullptr);
+    QAction* groundPlane = addMenuItem(menu, "GroundPlane", tr("Groundplane"), nullptr);
     groundPlane->setCheckable(true);
     connect(groundPlane, &QAction::triggered, this, &ControlPanelForm::GroundPlane_Click);
     menu->addSeparator();
 
-    addAction(menu, "addClippingPlane", tr("Add Clipping Plane <"),
+    addMenuItem(menu, "addClippingPlane", tr("Add Clipping Plane <"),
               &ControlPanelForm::addClippingPlane_Click);
     menu->addSeparator();
 
     auto* meshes = new QMenu(tr("Textured Mesh Objects"), menu);
     meshes->menuAction()->setObjectName(QStringLiteral("toolStripMenuItem4"));
-    addAction(meshes, "addToolStripMenuItem", tr("Add..."),
+    addMenuItem(meshes, "addToolStripMenuItem", tr("Add..."),
               &ControlPanelForm::addToolStripMenuItem_Click);
-    addAction(meshes, "convertToAutoCADMeshToolStripMenuItem", tr("Convert to AutoCAD Mesh <"),
+    addMenuItem(meshes, "convertToAutoCADMeshToolStripMenuItem", tr("Convert to AutoCAD Mesh <"),
               &ControlPanelForm::convertToAutoCADMeshToolStripMenuItem_Click);
     menu->addMenu(meshes);
     menu->addSeparator();
 
     // The legacy library conversion window is not part of this build yet.
-    QAction* convertLibrary = addAction(menu, "convertKYMaterialLibrary",
+    QAction* convertLibrary = addMenuItem(menu, "convertKYMaterialLibrary",
                                         tr("Convert Legacy KY Material Library..."), nullptr);
     convertLibrary->setEnabled(false);
-    addAction(menu, "updateLegacy", tr("Update Legacy Drawing"), &ControlPanelForm::updateLegacy_Click);
+    addMenuItem(menu, "updateLegacy", tr("Update Legacy Drawing"), &ControlPanelForm::updateLegacy_Click);
     menu->addSeparator();
-    addAction(menu, "convertToHDRIToolStripMenuItem", tr("Convert to HDRI..."),
+    addMenuItem(menu, "convertToHDRIToolStripMenuItem", tr("Convert to HDRI..."),
               &ControlPanelForm::convertToHDRIToolStripMenuItem_Click);
     return menu;
 }
@@ -229,21 +229,21 @@ QMenu* ControlPanelForm::buildWidgetsMenu() {
 QMenu* ControlPanelForm::buildPlantsMenu(QMenu* parent) {
     auto* plants = new QMenu(parent);
     plants->setObjectName(QStringLiteral("plantsMenu"));
-    addAction(plants, "toolStripMenuItem3", tr("Add..."), &ControlPanelForm::toolStripMenuItem3_Click);
+    addMenuItem(plants, "toolStripMenuItem3", tr("Add..."), &ControlPanelForm::toolStripMenuItem3_Click);
     plants->addSeparator();
-    addAction(plants, "addGroundcoverToolStripMenuItem", tr("Add Groundcover <"),
+    addMenuItem(plants, "addGroundcoverToolStripMenuItem", tr("Add Groundcover <"),
               &ControlPanelForm::addGroundcoverToolStripMenuItem_Click);
-    addAction(plants, "removeGroundcoverToolStripMenuItem", tr("Remove Groundcover <"),
+    addMenuItem(plants, "removeGroundcoverToolStripMenuItem", tr("Remove Groundcover <"),
               &ControlPanelForm::removeGroundcoverToolStripMenuItem_Click);
     plants->addSeparator();
     // The legacy plant library dialog is not part of this build yet.
-    QAction* legacy = addAction(plants, "addLegacyPlantToolStripMenuItem", tr("Add Legacy Plant..."), nullptr);
+    QAction* legacy = addMenuItem(plants, "addLegacyPlantToolStripMenuItem", tr("Add Legacy Plant..."), nullptr);
     legacy->setEnabled(false);
-    addAction(plants, "editLegacyPlantToolStripMenuItem", tr("Edit Legacy Plant <"),
+    addMenuItem(plants, "editLegacyPlantToolStripMenuItem", tr("Edit Legacy Plant <"),
               &ControlPanelForm::editLegacyPlantToolStripMenuItem_Click);
     plants->addSeparator();
-    addAction(plants, "toolStripMenuItem2", tr("Id <"), &ControlPanelForm::toolStripMenuItem2_Click);
-    addAction(plants, "randomizePlant", tr("Randomize <"), &ControlPanelForm::randomizePlant_Click);
+    addMenuItem(plants, "toolStripMenuItem2", tr("Id <"), &ControlPanelForm::toolStripMenuItem2_Click);
+    addMenuItem(plants, "randomizePlant", tr("Randomize <"), &ControlPanelForm::randomizePlant_Click);
     return plants;
 }
 

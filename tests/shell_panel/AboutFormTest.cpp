@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <gtest/gtest.h>
 
 TEST(AboutForm, ShowsPictureAcknowledgementsAndVersion) {
@@ -23,9 +22,9 @@ TEST(AboutForm, ShowsPictureAcknowledgementsAndVersion) {
     auto* version = about.findChild<QLabel*>("versionLabel");
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->text(), QStringLiteral("Version: ") + QString::fromLatin1(kycore::version()));
-    auto* text = about.findChild<QTextBrowser*>("acknowledgements");
+    auto* text = about.findChild<QLabel*>("acknowledgements");
     ASSERT_NE(text, nullptr);
-    const QString plain = text->toPlainText();
+    const QString plain = text->text();
     for (const char* name : {"Qt 6", "Embree", "oneTBB", "OpenImageIO", "OpenEXR", "pugixml", "assimp",
                              "LGPL", "Apache License 2.0", "BSD 3-Clause", "MIT License"})
         EXPECT_TRUE(plain.contains(QLatin1String(name))) << name;
