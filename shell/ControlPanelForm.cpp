@@ -3,6 +3,7 @@
 #include "AboutForm.h"
 #include "Dialogs.h"
 #include "HelpPages.h"
+#include "OptionsForm.h"
 #include "ToolstripColors.h"
 #include "WindowShadePanel.h"
 #include "WindowShadesControl.h"
@@ -168,7 +169,7 @@ void ControlPanelForm::buildToolbar() {
     auto* options = toolStrip1->addAction(panelIcon("options"), QString());
     options->setObjectName(QStringLiteral("Options"));
     options->setToolTip(tr("Options"));
-    options->setEnabled(false);
+    connect(options, &QAction::triggered, this, &ControlPanelForm::Options_Click);
 
     auto* help = new QAction(panelIcon("help"), QString(), toolStrip1);
     help->setObjectName(QStringLiteral("toolStripDropDownButton1"));
@@ -412,6 +413,12 @@ void ControlPanelForm::OnlineHelp_Click() { zem::HelpPages::open(); }
 void ControlPanelForm::About_Click() {
     AboutForm about(m_pHost, this);
     about.exec();
+}
+
+void ControlPanelForm::Options_Click() {
+    OptionsForm options(this);
+    options.m_pHost = m_pHost;
+    options.exec();
 }
 
 void ControlPanelForm::walkAbout_Click() {

@@ -87,6 +87,7 @@ public:
     void raytraceWindow_Click();
     void OnlineHelp_Click();
     void About_Click();
+    void Options_Click();
     void walkAbout_Click();
     void GroundPlane_Click();
     void addClippingPlane_Click();

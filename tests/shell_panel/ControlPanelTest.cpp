@@ -1,6 +1,7 @@
 // The control panel: its sections, the bridge operations it carries out and the host call of
 // every toolbar and menu command.
 #include "support/RecordingHost.h"
+#include "support/ModalDriver.h"
 #include "support/ScriptedDialogs.h"
 
 #include "host/CControlPanelDlg.h"
@@ -10,6 +11,7 @@
 #include "objects/tabObjectProps.h"
 #include "render/tabRenderSettings.h"
 #include "shell/ControlPanelForm.h"
+#include "shell/OptionsForm.h"
 #include "shell/WindowShadePanel.h"
 #include "shell/WindowShadesControl.h"
 
@@ -169,6 +171,31 @@ TEST(ControlPanelForm, RenderButtonRendersTheDocumentsPassCount) {
     EXPECT_EQ(p.host.log.count("LaunchRender"), 1);
 }
 
+TEST(ControlPanelForm, OptionsOpensTheOptionsWindowWithTheHost) {
+    Panel p;
+    ScriptedDialogs dialogs;
+    CCPServices* given = nullptr;
+    bool modal = false;
+    zem::test::whenModal(
+        [&](QDialog* dialog) {
+            modal = dialog->isModal();
+            given = static_cast<OptionsForm*>(dialog)->m_pHost;
+            dialog->reject();
+        },
+        "OptionsForm");
+    p.action("Options")->trigger();
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(given, &p.host);
+}
+
+TEST(ControlPanelForm, AboutOpensTheAboutWindow) {
+    Panel p;
+    QString shown;
+    zem::test::whenModal([&](QDialog* dialog) { shown = dialog->objectName(); });
+    p.action("About")->trigger();
+    EXPECT_EQ(shown, "AboutForm");
+}
+
 TEST(ControlPanelForm, GroundplaneTogglesItsCheckMark) {
     Panel p;
     QAction* item = p.action("GroundPlane");
@@ -190,7 +217,7 @@ TEST(ControlPanelForm, WalkAboutAsksTheHostToStart) {
 
 TEST(ControlPanelForm, ItemsWhoseWindowsAreMissingArePresentButDisabled) {
     Panel p;
-    for (const char* name : {"walkAbout", "Options", "addLegacyPlantToolStripMenuItem",
+    for (const char* name : {"walkAbout", "addLegacyPlantToolStripMenuItem",
                              "convertKYMaterialLibrary"}) {
         SCOPED_TRACE(name);
         QAction* action = p.action(name);
