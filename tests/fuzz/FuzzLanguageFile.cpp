@@ -4,6 +4,7 @@
 #include "shell/ZemStringTable.h"
 
 #include <QByteArray>
+#include <QXmlStreamReader>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every entry written is a terminated string owned by the table: reading each to its end lets
     // AddressSanitizer check the allocation.
     std::size_t characters = 0;
+    int entries = 0;
     for (int i = 0; i < table.Size(); ++i)
-        if (const ZChar* text = table.Get(i))
+        if (const ZChar* text = table.Get(i)) {
+            ++entries;
             for (; *text; ++text) ++characters;
+        }
+    // A document that is not well-formed is refused whole.
+    QXmlStreamReader check(document);
+    while (!check.atEnd()) check.readNext();
+    if (check.hasError() && (result != 0 || entries != 0 || !localizer.m_dialogDictionary.isEmpty())) std::abort();
     static volatile std::size_t sink = 0;
     sink = sink + characters;
     return 0;
