@@ -51,7 +51,7 @@ OptionsForm::OptionsForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Options"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     BuildControls();
-    setFixedSize(380, 300);
+    setFixedSize(400, 300);
 }
 
 void OptionsForm::BuildControls() {

@@ -44,14 +44,37 @@ constexpr std::array<LanguageRow, 54> kLanguages{{
 const QString kSeparator = QStringLiteral("::");
 
 // The part after the last "::" when it stands after the first character, else everything.
-QString afterSeparator(const QString& value) {
+QStringView afterSeparator(QStringView value) {
     const qsizetype at = value.lastIndexOf(kSeparator);
     return at > 0 ? value.mid(at + 2) : value;
 }
 
-QString beforeSeparator(const QString& value) {
+QStringView beforeSeparator(QStringView value) {
     const qsizetype at = value.lastIndexOf(kSeparator);
     return at > 0 ? value.left(at) : value;
+}
+
+// Views into the reader's current attributes; valid until the reader moves on.
+struct AttributeViews {
+    bool hasEnglish = false;
+    bool hasLocalized = false;
+    QStringView english;
+    QStringView localized;
+};
+
+AttributeViews attributeViews(const QXmlStreamAttributes& attributes) {
+    AttributeViews result;
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        const QStringView name = attribute.qualifiedName();
+        if (name == u"English" && !result.hasEnglish) {
+            result.hasEnglish = true;
+            result.english = attribute.value();
+        } else if (name == u"Localized" && !result.hasLocalized) {
+            result.hasLocalized = true;
+            result.localized = attribute.value();
+        }
+    }
+    return result;
 }
 
 struct Attributes {
@@ -60,20 +83,6 @@ struct Attributes {
     QString english;
     QString localized;
 };
-
-Attributes readAttributes(const QXmlStreamReader& reader) {
-    Attributes result;
-    for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-        if (attribute.qualifiedName() == u"English" && !result.hasEnglish) {
-            result.hasEnglish = true;
-            result.english = attribute.value().toString();
-        } else if (attribute.qualifiedName() == u"Localized" && !result.hasLocalized) {
-            result.hasLocalized = true;
-            result.localized = attribute.value().toString();
-        }
-    }
-    return result;
-}
 
 // The entry number between the first "[[" and the first "]]"; false when there is none.
 bool entryNumber(const QString& english, int& number) {
@@ -169,11 +178,12 @@ int ZemLocalizer::Load(const QByteArray& document, ZChar** StringTable, int tabl
     // changes nothing. Dictionary entries come first, then the strings, as in the file's order
     // of each kind; a broken dictionary entry therefore also stops all strings.
     QHash<QString, QString> entries;
+    entries.reserve(4096);
     std::vector<Attributes> strings;
     bool dialogsStopped = false;
-    auto add = [&entries](const Attributes& a) {
-        const QString key = beforeSeparator(a.english);
-        if (!entries.contains(key)) entries.insert(key, afterSeparator(a.localized));
+    auto add = [&entries](const AttributeViews& a) {
+        QString key = beforeSeparator(a.english).toString();
+        if (!entries.contains(key)) entries.insert(std::move(key), afterSeparator(a.localized).toString());
     };
 
     QXmlStreamReader reader(document);
@@ -183,19 +193,22 @@ int ZemLocalizer::Load(const QByteArray& document, ZChar** StringTable, int tabl
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
+            if (depth < 2 || depth > 3 || dialogsStopped) continue;
             const QStringView name = reader.name();
             if (depth == 2 && name == u"DIALOG") {
                 inDialog = true;
-                if (dialogsStopped) continue;
-                const Attributes a = readAttributes(reader);
+                const QXmlStreamAttributes attributes = reader.attributes();
+                const AttributeViews a = attributeViews(attributes);
                 if (a.hasEnglish && !afterSeparator(a.localized).isEmpty()) add(a);
             } else if (depth == 3 && inDialog && name == u"CONTROL") {
-                if (dialogsStopped) continue;
-                const Attributes a = readAttributes(reader);
+                const QXmlStreamAttributes attributes = reader.attributes();
+                const AttributeViews a = attributeViews(attributes);
                 if (!a.hasEnglish || !a.hasLocalized) dialogsStopped = true;
                 else add(a);
             } else if (depth == 2 && name == u"RMASTRING") {
-                if (!dialogsStopped) strings.push_back(readAttributes(reader));
+                const QXmlStreamAttributes attributes = reader.attributes();
+                const AttributeViews a = attributeViews(attributes);
+                strings.push_back({a.hasEnglish, a.hasLocalized, a.english.toString(), a.localized.toString()});
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 2) inDialog = false;
@@ -204,8 +217,12 @@ int ZemLocalizer::Load(const QByteArray& document, ZChar** StringTable, int tabl
     }
     if (reader.hasError()) return 0;
 
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
-        if (!m_dialogDictionary.contains(it.key())) m_dialogDictionary.insert(it.key(), it.value());
+    if (m_dialogDictionary.isEmpty()) {
+        m_dialogDictionary = std::move(entries);
+    } else {
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            if (!m_dialogDictionary.contains(it.key())) m_dialogDictionary.insert(it.key(), it.value());
+    }
     if (dialogsStopped) return 0;
 
     for (const Attributes& a : strings) {
