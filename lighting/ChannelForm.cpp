@@ -2,6 +2,8 @@
 
 #include "host/CCPServices.h"
 #include "shell/NumberBox.h"
+#include "shell/WinFormsLocalizer.h"
+#include "shell/WindowRegistry.h"
 
 #include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKyView.h>
@@ -15,6 +17,8 @@
 #include <cmath>
 
 QPoint ChannelForm::m_Location;
+
+ZEM_REGISTER_WINDOW(ChannelForm);
 
 namespace {
 
@@ -52,6 +56,7 @@ ChannelForm::ChannelForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::MSWindo
         connect(box, &zem::NumberBox::valueChanged, this, [this, row] { Text_ValueChanged(row); });
         connect(name, &QLineEdit::textChanged, this, [this, row] { Name_TextChanged(row); });
     }
+    WinFormsLocalizer::LocalizeForm(this);
 }
 
 void ChannelForm::showEvent(QShowEvent* event) {
