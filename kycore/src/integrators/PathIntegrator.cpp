@@ -93,8 +93,8 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
         const bool highlights = showsHighlights(m.reflectionShader);
 
         // Next-event estimation.
-        float uPick, uDummy, l1, l2;
-        sampler.next2D(uPick, uDummy);
+        float uPick, uLobe, l1, l2;
+        sampler.next2D(uPick, uLobe);
         sampler.next2D(l1, l2);
         if (bsdf.hasEvaluableLobes() && !lights.empty()) {
             LightSample ls;
@@ -121,8 +121,7 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
 
         if (depth >= maxDepth)
             return;
-        float uLobe, uUnused, s1, s2;
-        sampler.next2D(uLobe, uUnused);
+        float s1, s2;
         sampler.next2D(s1, s2);
         BsdfSample bs;
         if (!bsdf.sample(uLobe, s1, s2, bs))
@@ -146,7 +145,7 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
         throughput *= bs.weight;
         if (depth >= 3) {
             const float q = std::min(0.95f, throughput.maxComponent());
-            if (!(q > 0.0f) || uUnused >= q)
+            if (!(q > 0.0f) || sampler.uniform() >= q)
                 return;
             throughput *= 1.0f / q;
         }

@@ -15,6 +15,13 @@ public:
         : m_pixel(pixelIndex), m_pass(pass), m_seed(seed) {}
 
     float next1D() { float a, b; next2D(a, b); return a; }
+    // An unstratified number in [0,1) for decisions that gain nothing from stratification
+    // (Russian roulette); cheaper than a pair.
+    float uniform()
+    {
+        const uint32_t h = hash(m_pixel ^ hash(m_pass * 0x85EBCA6Bu ^ hash(m_extra++ * 0xC2B2AE35u + m_seed)));
+        return float(h >> 8) * (1.0f / 16777216.0f);
+    }
     void next2D(float& a, float& b);
 
     static uint32_t hash(uint32_t x)
@@ -33,6 +40,7 @@ private:
     uint32_t m_pass;
     uint32_t m_seed;
     uint32_t m_dimension = 0;
+    uint32_t m_extra = 0;
 };
 
 }  // namespace kycore

@@ -109,8 +109,8 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
             }
         }
 
-        float uLobe, uAux, s1, s2;
-        sampler.next2D(uLobe, uAux);
+        float uLobe, s1, s2;
+        uLobe = sampler.uniform();
         sampler.next2D(s1, s2);
         BsdfSample bs;
         const bool sampled = bsdf.sample(uLobe, s1, s2, bs);

@@ -6,7 +6,12 @@
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/info.h>
 #include <oneapi/tbb/task_arena.h>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <chrono>
 #if defined(__SSE__) || defined(__x86_64__)
@@ -74,6 +79,7 @@ struct PassContext {
     int x0, y0, x1, y1;
     int tilesX;
     tbb::task_arena* arena;
+    std::vector<std::atomic<int>>* bandRemaining;  // tiles left per row of tiles
 };
 
 Session::Session(SessionSetup setup) : m_setup(std::move(setup)) {}
@@ -120,60 +126,101 @@ bool Session::renderPass(int pass, PassContext& pc)
 {
     const RenderContext& ctx = *pc.ctx;
     const int width = pc.film->width();
-    // A batch holds enough tiles to keep every thread busy (four per thread).
-    const int tilesWanted = 4 * std::max(1, pc.arena->max_concurrency());
-    const int rowsPerBatch = kTileSize * std::max(1, (tilesWanted + pc.tilesX - 1) / pc.tilesX);
     const bool standard = ctx.settings.engine == Engine::Standard;
-    for (int by = pc.y0; by < pc.y1; by += rowsPerBatch) {
-        if (m_cancel.load(std::memory_order_relaxed))
-            return false;
-        const int byEnd = std::min(pc.y1, by + rowsPerBatch);
-        const int tileRows = (byEnd - by + kTileSize - 1) / kTileSize;
-        const int tiles = tileRows * pc.tilesX;
-        pc.arena->execute([&] {
-            tbb::parallel_for(tbb::blocked_range<int>(0, tiles, 1), [&](const tbb::blocked_range<int>& r) {
-                setFlushToZero();
-                for (int t = r.begin(); t < r.end(); ++t) {
-                    if (m_cancel.load(std::memory_order_relaxed))
-                        return;
-                    const int tx0 = pc.x0 + (t % pc.tilesX) * kTileSize;
-                    const int ty0 = by + (t / pc.tilesX) * kTileSize;
-                    const int tx1 = std::min(pc.x1, tx0 + kTileSize);
-                    const int ty1 = std::min(byEnd, ty0 + kTileSize);
-                    // A tile finished before an interrupted pass keeps its sample; do not repeat it.
-                    if (int(pc.film->sampleCount(tx0, ty0)) >= pass)
-                        continue;
-                    uint64_t rays = 0;
-                    for (int y = ty0; y < ty1; ++y)
-                        for (int x = tx0; x < tx1; ++x) {
-                            Sampler sampler(uint32_t(y) * uint32_t(width) + uint32_t(x), uint32_t(pass - 1), ctx.settings.seed);
-                            float jx, jy, lu, lv;
-                            sampler.next2D(jx, jy);
-                            sampler.next2D(lu, lv);
-                            PixelSample ps;
-                            CameraRay ray;
-                            if (pc.camera->generate(float(x) + jx, float(y) + jy, lu, lv, ray)) {
-                                if (standard)
-                                    StandardIntegrator::trace(ctx, ray, sampler, ps, rays);
-                                else
-                                    PathIntegrator::trace(ctx, ray, sampler, ps, rays);
-                            }
-                            // A sample that went wrong numerically is dropped, not smeared.
-                            for (Rgb& c : ps.radiance.channel)
-                                if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b))
-                                    c = Rgb();
-                            pc.film->addSample(x, y, ps.radiance, ps.alpha);
-                        }
-                    m_rays.fetch_add(rays, std::memory_order_relaxed);
+    const int bands = int(pc.bandRemaining->size());
+    const int tiles = bands * pc.tilesX;
+    for (auto& b : *pc.bandRemaining)
+        b.store(pc.tilesX, std::memory_order_relaxed);
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool finished = false;
+
+    auto renderTile = [&](int t) {
+        const int tx0 = pc.x0 + (t % pc.tilesX) * kTileSize;
+        const int ty0 = pc.y0 + (t / pc.tilesX) * kTileSize;
+        const int tx1 = std::min(pc.x1, tx0 + kTileSize);
+        const int ty1 = std::min(pc.y1, ty0 + kTileSize);
+        // A tile finished before an interrupted pass keeps its sample; do not repeat it.
+        if (int(pc.film->sampleCount(tx0, ty0)) >= pass)
+            return;
+        uint64_t rays = 0;
+        for (int y = ty0; y < ty1; ++y)
+            for (int x = tx0; x < tx1; ++x) {
+                Sampler sampler(uint32_t(y) * uint32_t(width) + uint32_t(x), uint32_t(pass - 1), ctx.settings.seed);
+                float jx, jy, lu, lv;
+                sampler.next2D(jx, jy);
+                sampler.next2D(lu, lv);
+                PixelSample ps;
+                CameraRay ray;
+                if (pc.camera->generate(float(x) + jx, float(y) + jy, lu, lv, ray)) {
+                    if (standard)
+                        StandardIntegrator::trace(ctx, ray, sampler, ps, rays);
+                    else
+                        PathIntegrator::trace(ctx, ray, sampler, ps, rays);
                 }
-            });
+                // A sample that went wrong numerically is dropped, not smeared.
+                for (Rgb& c : ps.radiance.channel)
+                    if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b))
+                        c = Rgb();
+                pc.film->addSample(x, y, ps.radiance, ps.alpha);
+            }
+        m_rays.fetch_add(rays, std::memory_order_relaxed);
+    };
+
+    // The pass runs as one parallel loop on the arena's workers; this controller thread waits
+    // and reports rows as the bands (rows of tiles) finish in order from the bottom.
+    pc.arena->enqueue([&] {
+        tbb::parallel_for(tbb::blocked_range<int>(0, tiles, 1), [&](const tbb::blocked_range<int>& r) {
+            setFlushToZero();
+            for (int t = r.begin(); t < r.end(); ++t) {
+                if (!m_cancel.load(std::memory_order_relaxed))
+                    renderTile(t);
+                if ((*pc.bandRemaining)[size_t(t / pc.tilesX)].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    wake.notify_one();
+                }
+            }
         });
-        if (m_cancel.load(std::memory_order_relaxed))
-            return false;
-        if (m_setup.notify && byEnd < pc.y1)
-            m_setup.notify({ProgressRows, elapsedMs(), pass, byEnd - pc.y0});
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+        wake.notify_one();
+    });
+
+    int reported = 0;
+    auto readyBands = [&] {
+        int ready = reported;
+        while (ready < bands && (*pc.bandRemaining)[size_t(ready)].load(std::memory_order_acquire) == 0)
+            ++ready;
+        return ready;
+    };
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        wake.wait_for(lock, std::chrono::milliseconds(100), [&] {
+            const int r = readyBands();
+            return finished || (r > reported && r < bands);
+        });
+        const int ready = readyBands();
+        if (finished) {
+            // Rows finished since the last report are reported before the pass ends.
+            if (ready > reported && !m_cancel.load(std::memory_order_relaxed) && m_setup.notify) {
+                lock.unlock();
+                m_setup.notify({ProgressRows, elapsedMs(), pass, std::min(pc.y1 - pc.y0, ready * kTileSize)});
+                lock.lock();
+            }
+            break;
+        }
+        if (ready > reported && ready < bands) {
+            reported = ready;
+            if (m_cancel.load(std::memory_order_relaxed))
+                continue;
+            lock.unlock();
+            if (m_setup.notify)
+                m_setup.notify({ProgressRows, elapsedMs(), pass, std::min(pc.y1 - pc.y0, ready * kTileSize)});
+            lock.lock();
+        }
     }
-    return true;
+    return !m_cancel.load(std::memory_order_relaxed);
 }
 
 void Session::run()
@@ -231,9 +278,15 @@ void Session::run()
         pc.y1 = film.height();
     }
     pc.tilesX = std::max(1, (pc.x1 - pc.x0 + kTileSize - 1) / kTileSize);
-    const int threads = m_setup.settings.maxThreads > 0 ? m_setup.settings.maxThreads : tbb::this_task_arena::max_concurrency();
-    tbb::task_arena arena(std::max(1, threads));
+    const int hardware = tbb::info::default_concurrency();
+    const int threads = std::max(1, m_setup.settings.maxThreads > 0 ? m_setup.settings.maxThreads : hardware);
+    // The arena's work runs on workers only (the controller waits), so the worker pool must
+    // hold every thread asked for, even on a machine with fewer cores.
+    static tbb::global_control pool(tbb::global_control::max_allowed_parallelism, std::max(hardware, 64) + 1);
+    tbb::task_arena arena(threads, 0);
     pc.arena = &arena;
+    std::vector<std::atomic<int>> bandRemaining(size_t((pc.y1 - pc.y0 + kTileSize - 1) / kTileSize));
+    pc.bandRemaining = &bandRemaining;
 
     for (int pass = firstPass;; ++pass) {
         m_currentPass.store(pass);

@@ -1,0 +1,296 @@
+// The render kernel's performance: traced rays per second over raw Embree rtcIntersect1 /
+// rtcOccluded1 throughput on the same geometry and threads, pass rate from 1 to 4 threads,
+// film memory, and heap allocations during a running pass (should be 0).
+// Prints absolute figures next to machine-independent ratios.
+#include "kycore/ConstantEnvironment.h"
+#include "kycore/Film.h"
+#include "kycore/Session.h"
+
+#include <embree3/rtcore.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <vector>
+
+// Counting replacements of the global allocation functions; GCC cannot see that the inlined
+// malloc and free pair up and warns about a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace kycore;
+
+namespace {
+
+double nowSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A Cornell-like room with a finely tessellated sphere (so traversal has real work).
+void addQuad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, uint32_t mat)
+{
+    const uint32_t base = uint32_t(m.positions.size());
+    m.positions.insert(m.positions.end(), {a, b, c, d});
+    m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    m.faceMaterials.insert(m.faceMaterials.end(), {mat, mat});
+}
+
+Mesh tessellatedSphere(Vec3 c, float r, int n, uint32_t mat)
+{
+    Mesh m;
+    m.material = mat;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= 2 * n; ++j) {
+            const float th = kPi * float(i) / float(n), ph = kPi * float(j) / float(n);
+            const Vec3 d(std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th));
+            m.positions.push_back(c + d * r);
+            m.normals.push_back(d);
+        }
+    const uint32_t row = uint32_t(2 * n + 1);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < 2 * n; ++j) {
+            const uint32_t a = uint32_t(i) * row + uint32_t(j);
+            m.indices.insert(m.indices.end(), {a, a + row, a + 1, a + 1, a + row, a + row + 1});
+        }
+    return m;
+}
+
+std::shared_ptr<Scene> cornellBox(std::vector<Mesh>& rawMeshes)
+{
+    auto scene = std::make_shared<Scene>();
+    Material white, red, green, glossy;
+    white.baseColor = Rgb(0.73f);
+    red.baseColor = Rgb(0.65f, 0.05f, 0.05f);
+    green.baseColor = Rgb(0.12f, 0.45f, 0.15f);
+    glossy.baseColor = Rgb(0.2f, 0.2f, 0.6f);
+    glossy.reflectionIntensity = 0.6f;
+    glossy.reflectionSharpness = 0.8f;
+    const uint32_t w = scene->addMaterial(white), r = scene->addMaterial(red), g = scene->addMaterial(green),
+                   s = scene->addMaterial(glossy);
+    Mesh room;
+    addQuad(room, {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, w);        // floor
+    addQuad(room, {-1, -1, 2}, {-1, 1, 2}, {1, 1, 2}, {1, -1, 2}, w);        // ceiling
+    addQuad(room, {-1, 1, 0}, {1, 1, 0}, {1, 1, 2}, {-1, 1, 2}, w);          // back
+    addQuad(room, {-1, -1, 0}, {-1, 1, 0}, {-1, 1, 2}, {-1, -1, 2}, r);      // left
+    addQuad(room, {1, -1, 0}, {1, -1, 2}, {1, 1, 2}, {1, 1, 0}, g);          // right
+    rawMeshes.push_back(room);
+    scene->addInstance(scene->addMesh(room), Transform());
+    Mesh ball = tessellatedSphere({0.35f, 0.3f, 0.45f}, 0.45f, 200, s);
+    rawMeshes.push_back(ball);
+    scene->addInstance(scene->addMesh(ball), Transform());
+    Light l;
+    l.kind = LightKind::Area;
+    l.position = {-0.25f, -0.25f, 1.99f};
+    l.edgeU = {0, 0.5f, 0};
+    l.edgeV = {0.5f, 0, 0};
+    l.fluxLumens = 2000.0f;
+    scene->addLight(l);
+    scene->commit();
+    return scene;
+}
+
+Camera boxCamera()
+{
+    Camera c;
+    c.position = {0, -3.4f, 1};
+    c.target = {0, 0, 1};
+    c.fieldOfViewRadians = 0.75f;
+    return c;
+}
+
+struct RunResult {
+    double seconds = 0;
+    uint64_t rays = 0;
+    int passes = 0;
+    long allocationsInPasses = 0;
+};
+
+RunResult renderRun(std::shared_ptr<const Scene> scene, int w, int h, int threads, int passes, Engine engine = Engine::PathTracer)
+{
+    auto film = std::make_shared<Film>(w, h, 1);
+    SessionSetup setup;
+    setup.scene = scene;
+    setup.camera = boxCamera();
+    setup.image.width = w;
+    setup.image.height = h;
+    setup.settings.engine = engine;
+    setup.settings.maxThreads = threads;
+    setup.settings.maxBounces = 8;
+    setup.film = film;
+    setup.stopAtPass = passes + 1;
+    RunResult r;
+    double start = 0;
+    long allocStart = 0;
+    setup.notify = [&](const RenderProgress& p) {
+        // Pass 1 warms up; time passes 2..passes+1.
+        if (p.kind == ProgressPassEnd && p.pass == 1) {
+            start = nowSeconds();
+            allocStart = gAllocations.load();
+        }
+        if (p.kind == ProgressPassEnd && p.pass == passes + 1) {
+            r.seconds = nowSeconds() - start;
+            r.allocationsInPasses = gAllocations.load() - allocStart;
+        }
+        return 1;
+    };
+    Session session(std::move(setup));
+    session.start();
+    session.wait();
+    r.rays = session.raysCast();
+    r.passes = passes;
+    return r;
+}
+
+// Raw Embree on the same triangles: camera rays, diffuse bounce rays and shadow rays.
+double rawEmbreeRaysPerSecond(const std::vector<Mesh>& meshes, int w, int h, int threads, uint64_t& raysOut)
+{
+    RTCDevice device = rtcNewDevice(nullptr);
+    RTCScene scene = rtcNewScene(device);
+    rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
+    for (const Mesh& m : meshes) {
+        RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 12, m.positions.size()));
+        for (size_t i = 0; i < m.positions.size(); ++i) {
+            v[3 * i] = m.positions[i].x;
+            v[3 * i + 1] = m.positions[i].y;
+            v[3 * i + 2] = m.positions[i].z;
+        }
+        auto* idx = static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 12, m.triangleCount()));
+        std::copy(m.indices.begin(), m.indices.end(), idx);
+        rtcCommitGeometry(g);
+        rtcAttachGeometry(scene, g);
+        rtcReleaseGeometry(g);
+    }
+    rtcCommitScene(scene);
+
+    // Ray set: per pixel a camera ray, then 3 bounce rays and 4 shadow rays from random points.
+    struct R { float o[3], d[3], tfar; bool shadow; };
+    std::vector<R> rays;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    const Camera cam = boxCamera();
+    const float tanHalf = std::tan(0.5f * cam.fieldOfViewRadians);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float sx = (2.0f * (x + 0.5f) / w - 1.0f) * tanHalf, sy = (2.0f * (y + 0.5f) / h - 1.0f) * tanHalf * h / w;
+            Vec3 d = normalize(Vec3(sx, 1.0f, sy));
+            rays.push_back({{cam.position.x, cam.position.y, cam.position.z}, {d.x, d.y, d.z}, 1e30f, false});
+            for (int k = 0; k < 3; ++k) {
+                const Vec3 p(u(rng) * 1.9f - 0.95f, u(rng) * 1.9f - 0.95f, u(rng) * 1.9f + 0.05f);
+                const float z = 2 * u(rng) - 1, phi = 2 * kPi * u(rng), rr = std::sqrt(1 - z * z);
+                rays.push_back({{p.x, p.y, p.z}, {rr * std::cos(phi), rr * std::sin(phi), z}, 1e30f, false});
+            }
+            for (int k = 0; k < 4; ++k) {
+                const Vec3 p(u(rng) * 1.9f - 0.95f, u(rng) * 1.9f - 0.95f, u(rng) * 1.9f + 0.05f);
+                const Vec3 l(-0.25f + 0.5f * u(rng), -0.25f + 0.5f * u(rng), 1.99f);
+                const Vec3 dl = l - p;
+                const float len = length(dl);
+                const Vec3 dn = dl / len;
+                rays.push_back({{p.x, p.y, p.z}, {dn.x, dn.y, dn.z}, len * 0.999f, true});
+            }
+        }
+    tbb::task_arena arena(threads);
+    std::atomic<uint64_t> hits{0};
+    const double t0 = nowSeconds();
+    const int repeat = 3;
+    arena.execute([&] {
+        for (int rep = 0; rep < repeat; ++rep)
+            tbb::parallel_for(tbb::blocked_range<size_t>(0, rays.size(), 4096), [&](const tbb::blocked_range<size_t>& r) {
+                RTCIntersectContext ctx;
+                rtcInitIntersectContext(&ctx);
+                uint64_t local = 0;
+                for (size_t i = r.begin(); i < r.end(); ++i) {
+                    const R& q = rays[i];
+                    if (q.shadow) {
+                        RTCRay ray{q.o[0], q.o[1], q.o[2], 0.0f, q.d[0], q.d[1], q.d[2], 0.0f, q.tfar, 0xFFFFFFFFu, 0, 0};
+                        rtcOccluded1(scene, &ctx, &ray);
+                        local += ray.tfar < 0.0f;
+                    } else {
+                        RTCRayHit rh{};
+                        rh.ray = {q.o[0], q.o[1], q.o[2], 0.0f, q.d[0], q.d[1], q.d[2], 0.0f, q.tfar, 0xFFFFFFFFu, 0, 0};
+                        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+                        rtcIntersect1(scene, &ctx, &rh);
+                        local += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+                    }
+                }
+                hits += local;
+            });
+    });
+    const double secs = nowSeconds() - t0;
+    raysOut = rays.size() * repeat;
+    rtcReleaseScene(scene);
+    rtcReleaseDevice(device);
+    return double(raysOut) / secs;
+}
+
+}  // namespace
+
+int main()
+{
+    std::vector<Mesh> meshes;
+    auto scene = cornellBox(meshes);
+    const int threads = 4;
+    std::printf("bench_kycore: Cornell box, %llu triangles, %d threads\n", (unsigned long long)scene->faceCount(), threads);
+
+    for (const auto& [w, h] : {std::pair{192, 192}, std::pair{1280, 720}}) {
+        const int passes = w > 500 ? 4 : 16;
+        const RunResult pt = renderRun(scene, w, h, threads, passes);
+        const RunResult st = renderRun(scene, w, h, threads, passes, Engine::Standard);
+        std::printf("  %4dx%-4d path tracer: %.2f ms/pass, Standard: %.2f ms/pass\n", w, h, 1000.0 * pt.seconds / passes,
+                    1000.0 * st.seconds / passes);
+    }
+
+    // Efficiency against raw Embree.
+    const int w = 640, h = 360;
+    const RunResult run = renderRun(scene, w, h, threads, 6);
+    const double ours = double(run.rays) * 6.0 / 7.0 / run.seconds;  // rays of the timed passes
+    uint64_t rawRays = 0;
+    const double raw = rawEmbreeRaysPerSecond(meshes, w, h, threads, rawRays);
+    std::printf("  traced rays: ours %.2f Mrays/s, raw Embree %.2f Mrays/s, ratio %.2f (target >= 0.5)\n", ours / 1e6,
+                raw / 1e6, ours / raw);
+    std::printf("  heap allocations during %d running passes: %ld (target 0)\n", run.passes, run.allocationsInPasses);
+
+    // Thread scaling.
+    double base = 0.0;
+    for (int t : {1, 2, 4}) {
+        const RunResult r = renderRun(scene, 320, 180, t, 6);
+        const double pps = r.passes / r.seconds;
+        if (t == 1)
+            base = pps;
+        std::printf("  %d thread(s): %.2f passes/s, scaling %.2f of linear (target >= 0.85)\n", t, pps, pps / (base * t));
+    }
+
+    const Film film(1920, 1080, 8);
+    std::printf("  film 1920x1080, 8 channels: %.1f MB (target <= 400)\n", double(film.memoryBytes()) / (1024.0 * 1024.0));
+    return 0;
+}
