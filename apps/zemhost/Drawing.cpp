@@ -1,5 +1,7 @@
 #include "Drawing.h"
 
+#include "MaterialConversion.h"
+
 #include <algorithm>
 
 void Drawing::setUnit(DrawingUnit unit) {
@@ -152,9 +154,27 @@ const DrawingMaterial* Drawing::material(const QString& name) const {
     return nullptr;
 }
 
+namespace {
+
+// Every material of the drawing has its render material, named as the drawing names it.
+DrawingMaterial withRenderMaterial(const DrawingMaterial& in) {
+    DrawingMaterial m = in;
+    if (!m.ky) {
+        m.ky = material_conversion::toKyMaterial(m);
+    } else if (QString::fromUtf16(m.ky->Name(1)) != m.name) {
+        auto renamed = std::make_shared<CKyMaterial>(*m.ky);
+        const std::u16string name = m.name.toStdU16String();
+        renamed->SetName(name.c_str(), 1);
+        m.ky = std::move(renamed);
+    }
+    return m;
+}
+
+}  // namespace
+
 bool Drawing::addMaterial(const DrawingMaterial& newMaterial) {
     if (newMaterial.name.isEmpty() || material(newMaterial.name)) return false;
-    m_materials.push_back(newMaterial);
+    m_materials.push_back(withRenderMaterial(newMaterial));
     touch();
     return true;
 }
@@ -164,7 +184,7 @@ bool Drawing::replaceMaterial(const QString& name, const DrawingMaterial& replac
         if (m.name != name) continue;
         if (replacement.name != name && material(replacement.name)) return false;
         const QString oldName = m.name;
-        m = replacement;
+        m = withRenderMaterial(replacement);
         if (m.name != oldName) {
             for (DrawingObject& o : m_objects)
                 if (o.material == oldName) o.material = m.name;

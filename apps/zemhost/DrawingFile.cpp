@@ -2,6 +2,9 @@
 
 #include "ModelImporter.h"
 
+#include <kyobjects/CKyMaterial.h>
+#include <kyobjects/CKyMaterialFile.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -193,6 +196,7 @@ QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool ab
         if (!m.textureBytes.isEmpty())
             o.insert(QStringLiteral("textureData"), QString::fromLatin1(m.textureBytes.toBase64()));
         if (!m.filePath.isEmpty()) o.insert(QStringLiteral("file"), m.filePath);
+        if (m.ky) o.insert(QStringLiteral("ky"), QString::fromStdString(CKyMaterialFile::ToXml(*m.ky)));
         materials.append(o);
     }
     root.insert(QStringLiteral("materials"), materials);
@@ -351,6 +355,14 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
         if (!texture.isEmpty()) m.texturePath = resolve(texture);
         m.textureBytes = QByteArray::fromBase64(r.text(o, "textureData").toLatin1());
         m.filePath = r.text(o, "file");
+        const QByteArray ky = r.text(o, "ky").toUtf8();
+        if (!ky.isEmpty()) {
+            auto material = std::make_shared<CKyMaterial>();
+            if (CKyMaterialFile::ReadMemory(ky.constData(), std::size_t(ky.size()), dir.absolutePath().toStdU16String(), *material) !=
+                CKyMaterialFile::kOk)
+                r.fail(QStringLiteral("material \"%1\" is damaged").arg(m.name));
+            m.ky = std::move(material);
+        }
         if (!d->addMaterial(m)) r.fail(QStringLiteral("a material name is empty or used twice"));
     }
     for (const QJsonValue& v : r.array(root, "layers")) {

@@ -1,9 +1,14 @@
-// One material of the drawing as the host knows it: its name and the appearance it was
-// imported with (which also colours the viewport). Plain value type owned by the Drawing.
+// One material of the drawing: the document-model material that renders (`ky`, shared by
+// copies and replaced, never changed, once shared) and the appearance the host reads from it or
+// imported it with, which colours the viewport. Plain value type owned by the Drawing.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+
+#include <memory>
+
+class CKyMaterial;
 
 struct DrawingMaterial {
     enum class Kind { Solid, Plastic, Glossy, Textured, Metal, Glass, Emissive };
@@ -25,4 +30,6 @@ struct DrawingMaterial {
     QString filePath;
     // The editor template (0 Advanced ... 8 Texture Set) that suits the kind.
     int editorTemplate() const;
+    // The render material; null until the drawing makes one from the appearance.
+    std::shared_ptr<const CKyMaterial> ky;
 };

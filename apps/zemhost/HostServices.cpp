@@ -7,6 +7,7 @@
 #include "HostWindow.h"
 #include "LayerSchemesDialog.h"
 #include "LightConversion.h"
+#include "MaterialConversion.h"
 #include "MaterialMappingDialog.h"
 #include "ModelImporter.h"
 #include "Viewport.h"
@@ -19,6 +20,8 @@
 #include "shell/Dialogs.h"
 
 #include <kyobjects/CKyDoc.h>
+#include <kyobjects/CKyMaterial.h>
+#include <kyobjects/CKyMaterialFile.h>
 #include <kyobjects/CKyToolkit.h>
 #include <kyobjects/SettingsStore.h>
 
@@ -141,7 +144,7 @@ void HostServices::ListMaterials(CKyDoc*, CCPInput* pInput) {
     if (!pInput) return;
     for (const DrawingMaterial& m : drawing().materials()) {
         const std::u16string name = m.name.toStdU16String();
-        pInput->Material(name.c_str(), nullptr, m.name == m_selectedMaterial ? 1 : 0);
+        pInput->Material(name.c_str(), m.ky.get(), m.name == m_selectedMaterial ? 1 : 0);
     }
 }
 
@@ -166,7 +169,14 @@ int HostServices::MakeUniqueMaterialName(CKyDoc*, ZChar* pName, int size) {
     return 1;
 }
 
-int HostServices::AddMaterial(CKyDoc*, const CKyMaterial*) { return 0; }
+int HostServices::AddMaterial(CKyDoc*, const CKyMaterial* pMat) {
+    if (!pMat) return 0;
+    const DrawingMaterial m = material_conversion::fromKyMaterial(*pMat);
+    if (!drawing().addMaterial(m)) return 0;
+    m_selectedMaterial = m.name;
+    changed();
+    return 1;
+}
 
 void HostServices::EditMaterial(CKyDoc*, const ZChar*, int) {}
 
@@ -218,9 +228,43 @@ void HostServices::SetLayerMaterial(CKyDoc*, const ZChar* pLayer, const ZChar* p
     if (drawing().setLayerMaterial(fromZ(pLayer), fromZ(pMaterial))) changed();
 }
 
-void HostServices::LoadMaterialFile(CKyDoc*, const ZChar*, int, const ZChar*) {}
+void HostServices::LoadMaterialFile(CKyDoc*, const ZChar* pPath, int bReload, const ZChar* pTarget) {
+    const QString path = fromZ(pPath);
+    CKyMaterial loaded;
+    if (!pPath || CKyMaterialFile::Read(pPath, loaded) != CKyMaterialFile::kOk) {
+        zem::dialogs().warning(m_pWindow, QStringLiteral("Material File"),
+                               QStringLiteral("%1 is not a material file that can be read.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    DrawingMaterial m = material_conversion::fromKyMaterial(loaded);
+    m.filePath = QFileInfo(path).absoluteFilePath();
+    if (bReload) {
+        // The target keeps its name, so that objects and layers keep it.
+        const QString target = fromZ(pTarget);
+        if (!drawing().material(target)) return;
+        m.name = target;
+        drawing().replaceMaterial(target, m);
+    } else {
+        if (m.name.isEmpty()) m.name = QFileInfo(path).completeBaseName();
+        m.name = drawing().uniqueMaterialName(m.name);
+        drawing().addMaterial(m);
+    }
+    m_selectedMaterial = m.name;
+    changed();
+    m_pWindow->refreshPanelMaterials();
+}
 
-void HostServices::SaveMaterialFile(CKyDoc*, const ZChar*, const ZChar*) {}
+void HostServices::SaveMaterialFile(CKyDoc*, const ZChar* pMaterial, const ZChar* pPath) {
+    const DrawingMaterial* m = drawing().material(fromZ(pMaterial));
+    const QString path = fromZ(pPath);
+    if (!m || !m->ky || path.isEmpty()) return;
+    if (CKyMaterialFile::Write(*m->ky, pPath) != CKyMaterialFile::kOk) {
+        zem::dialogs().warning(m_pWindow, QStringLiteral("Material File"),
+                               QStringLiteral("%1 could not be written.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    drawing().setMaterialFilePath(m->name, QFileInfo(path).absoluteFilePath());
+}
 
 void HostServices::MaterialFileName(CKyDoc*, const ZChar* pMaterial, ZChar* pOut) {
     if (!pOut) return;

@@ -5,10 +5,12 @@
 #include "host/FormPtr.h"
 
 #include <kyobjects/CKyDoc.h>
+#include <kyobjects/CKyMaterial.h>
 #include <kyobjects/SettingsStore.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace zemhost_test;
 
@@ -387,4 +389,49 @@ TEST_F(HostServicesTest, DocumentSettingsAreSavedWithTheDrawing) {
     ASSERT_TRUE(window->openPath(path));
     EXPECT_EQ(host().GetDoc()->GetMaxPass(), 37);
     EXPECT_FLOAT_EQ(host().GetDoc()->GetSkyIntensity(), 0.4f);
+}
+
+TEST_F(HostServicesTest, MaterialsAddSaveLoadAndReload) {
+    openBoxes();
+    CKyMaterial glossy;
+    glossy.SetName(u"Lacquer", 1);
+    glossy.m_EditorTemplate = CKyMaterial::kGlossy;
+    glossy.SetColor(0.1f, 0.2f, 0.7f);
+    glossy.SetGlossy(1);
+    ASSERT_EQ(host().AddMaterial(host().GetDoc(), &glossy), 1);
+    const DrawingMaterial* added = window->drawing().material(QStringLiteral("Lacquer"));
+    ASSERT_TRUE(added && added->ky);
+    EXPECT_EQ(added->kind, DrawingMaterial::Kind::Glossy);
+    EXPECT_FLOAT_EQ(added->diffuse[2], 0.7f);
+    EXPECT_EQ(host().selectedMaterial(), QStringLiteral("Lacquer"));
+    EXPECT_EQ(host().AddMaterial(host().GetDoc(), &glossy), 0) << "a used name is declined";
+
+    const QString file = folder + QStringLiteral("/lacquer.KyMaterial");
+    host().SaveMaterialFile(host().GetDoc(), u"Lacquer", file.toStdU16String().c_str());
+    ASSERT_TRUE(QFile::exists(file));
+    ZChar suggested[zem::kPathChars];
+    host().MaterialFileName(host().GetDoc(), u"Lacquer", suggested);
+    EXPECT_EQ(QString::fromUtf16(suggested), QFileInfo(file).absoluteFilePath()) << "the file it was saved to";
+
+    host().LoadMaterialFile(host().GetDoc(), file.toStdU16String().c_str(), 0, nullptr);
+    EXPECT_TRUE(window->drawing().material(QStringLiteral("Lacquer 1"))) << "a loaded material gets a free name";
+
+    // Reloading replaces the target's content and keeps its name and users.
+    const QString blue = window->drawing().object(objectNamed("CubeB"))->material;
+    host().LoadMaterialFile(host().GetDoc(), file.toStdU16String().c_str(), 1, blue.toStdU16String().c_str());
+    const DrawingMaterial* reloaded = window->drawing().material(blue);
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->kind, DrawingMaterial::Kind::Glossy);
+    EXPECT_EQ(window->drawing().object(objectNamed("CubeB"))->material, blue);
+
+    // A file that is no material changes nothing and says so.
+    const QString junk = folder + QStringLiteral("/junk.KyMaterial");
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<nothing/>");
+    f.close();
+    const std::size_t count = window->drawing().materials().size();
+    host().LoadMaterialFile(host().GetDoc(), junk.toStdU16String().c_str(), 0, nullptr);
+    EXPECT_EQ(window->drawing().materials().size(), count);
+    EXPECT_EQ(dialogs.count("message"), 1);
 }
