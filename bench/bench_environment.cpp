@@ -1,6 +1,7 @@
 // Environment benchmarks: importance against uniform sampling of an HDR with a small bright sun
 // (cost per pass and passes to the same error), and the material preview scene under the
 // studio probe (passes per second, time to the first finished pass).
+#include "kycore/ConstantEnvironment.h"
 #include "kycore/SceneEnvironment.h"
 #include "kycore/Session.h"
 
@@ -121,13 +122,23 @@ void importanceAgainstUniform()
         if (rmse(*un.film, *reference.film) <= target || uniformPasses >= 2048)
             break;
     }
-    const double isPerPass = is.seconds / passes, unPerPass = un.seconds / uniformPasses;
+    // Cost per pass: medians of alternating runs, so that a change of load hits both alike.
+    std::vector<double> isTimes, unTimes;
+    for (int i = 0; i < 7; ++i) {
+        isTimes.push_back(render(importance, cam, res, res, 16, threads).seconds / 16);
+        unTimes.push_back(render(uniform, cam, res, res, 16, threads).seconds / 16);
+    }
+    std::sort(isTimes.begin(), isTimes.end());
+    std::sort(unTimes.begin(), unTimes.end());
+    const double isPerPass = isTimes[3], unPerPass = unTimes[3];
     std::printf("environment sampling, %dx%d, %d threads, HDR with a 1-degree sun:\n", res, res, threads);
-    std::printf("  importance: %.2f ms/pass, RMSE %.3f after %d passes\n", isPerPass * 1e3, target, passes);
-    std::printf("  uniform:    %.2f ms/pass, needs %d passes (or more) for that RMSE\n", unPerPass * 1e3, uniformPasses);
-    std::printf("  cost per pass ratio importance/uniform: %.2f; passes to equal RMSE uniform/importance: %.1f; "
-                "time to equal RMSE uniform/importance: %.1f\n",
-                isPerPass / unPerPass, double(uniformPasses) / passes, un.seconds / is.seconds);
+    std::printf("  importance: median %.2f ms/pass, RMSE %.3f after %d passes\n", isPerPass * 1e3, target, passes);
+    std::printf("  uniform:    median %.2f ms/pass, needs %d passes%s for that RMSE\n", unPerPass * 1e3, uniformPasses,
+                uniformPasses >= 2048 ? " (the most tried; more)" : "");
+    std::printf("  cost per pass importance/uniform: %.2f (target at most 1.10); passes to equal RMSE "
+                "uniform/importance: %.0f (target at least 4); time to equal RMSE uniform/importance: %.0f\n",
+                isPerPass / unPerPass, double(uniformPasses) / passes,
+                (unPerPass * uniformPasses) / (isPerPass * passes));
 }
 
 void previewScene(const char* argv0)
@@ -144,29 +155,38 @@ void previewScene(const char* argv0)
     SceneEnvironment::Setup setup;
     setup.skyBackdrop = backdrop;
     setup.sunOn = false;
-    auto scene = std::make_shared<Scene>();
-    Material m;
-    m.baseColor = Rgb(0.6f, 0.1f, 0.1f);
-    m.reflectionIntensity = 0.4f;
-    m.reflectionSharpness = 0.9f;
-    Mesh sphere;
-    sphere.spheres.push_back({Vec3(0, 0, 0), 0.25f, scene->addMaterial(m)});
-    scene->addInstance(scene->addMesh(std::move(sphere)), Transform());
-    scene->setEnvironment(std::make_shared<SceneEnvironment>(setup));
-    scene->commit();
+    auto previewSphere = [](std::shared_ptr<const Environment> env) {
+        auto scene = std::make_shared<Scene>();
+        Material m;
+        m.baseColor = Rgb(0.6f, 0.1f, 0.1f);
+        m.reflectionIntensity = 0.4f;
+        m.reflectionSharpness = 0.9f;
+        Mesh sphere;
+        sphere.spheres.push_back({Vec3(0, 0, 0), 0.25f, scene->addMaterial(m)});
+        scene->addInstance(scene->addMesh(std::move(sphere)), Transform());
+        scene->setEnvironment(std::move(env));
+        scene->commit();
+        return scene;
+    };
+    auto probeScene = previewSphere(std::make_shared<SceneEnvironment>(setup));
+    auto constantScene = previewSphere(std::make_shared<ConstantEnvironment>(Rgb(1.0f), 0));
     const Camera cam = lookAt({0, -1.0f, 0.0f}, {0, 0, 0}, 0.55f);
-    std::vector<double> rates, firsts;
+    std::vector<double> rates, constantRates, firsts;
     for (int i = 0; i < 5; ++i) {
         const int passes = 100;
-        const Run run = render(scene, cam, 192, 192, passes, 4);
+        const Run run = render(probeScene, cam, 192, 192, passes, 4);
         rates.push_back(passes / run.seconds);
         firsts.push_back(run.firstPassMs);
+        constantRates.push_back(passes / render(constantScene, cam, 192, 192, passes, 4).seconds);
     }
     std::sort(rates.begin(), rates.end());
+    std::sort(constantRates.begin(), constantRates.end());
     std::sort(firsts.begin(), firsts.end());
     std::printf("material preview scene, 192x192, 4 threads, path tracer, studio probe:\n");
     std::printf("  median %.0f passes/s (target at least 100), first pass after %.1f ms (target 50 ms)\n",
                 rates[2], firsts[2]);
+    std::printf("  the same scene under a constant environment: %.0f passes/s; probe/constant %.2f\n",
+                constantRates[2], rates[2] / constantRates[2]);
 }
 
 }  // namespace

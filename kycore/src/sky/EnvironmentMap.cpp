@@ -10,7 +10,8 @@ namespace kycore {
 
 namespace {
 
-constexpr int64_t kMaxPixels = int64_t(1) << 28;
+// Pictures beyond 64 million pixels (an 11k x 5.5k panorama) are refused rather than read.
+constexpr int64_t kMaxPixels = int64_t(1) << 26;
 
 float srgbToLinear(float c)
 {
@@ -171,7 +172,8 @@ bool EnvironmentMap::load(const std::filesystem::path& path, std::string& error,
         error = "image '" + path.string() + "' has an unsupported size";
         return false;
     }
-    const int channels = spec.nchannels;
+    // Colour channels only: alpha or extra layers are not read.
+    const int channels = std::min(spec.nchannels, 3);
     std::vector<float> data(static_cast<size_t>(pixels) * static_cast<size_t>(channels));
     if (!in->read_image(0, 0, 0, channels, OIIO::TypeDesc::FLOAT, data.data())) {
         error = "cannot read image '" + path.string() + "': " + in->geterror();
