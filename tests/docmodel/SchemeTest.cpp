@@ -299,3 +299,17 @@ TEST(LightingPresets, CustomAndUnknownCodesChangeNothing)
         EXPECT_EQ(doc.m_LightingPreset, CKyDoc::kPresetCustom);
     }
 }
+
+TEST(LightingPresets, ANewDocumentIsInTheExteriorPreset)
+{
+    CKyDoc fresh;
+    EXPECT_EQ(fresh.m_LightingPreset, CKyDoc::kPresetExterior);
+    CKyDoc applied;
+    fillEverything(applied);
+    const CKySun sun = *fresh.Sun();
+    *applied.Sun() = sun;
+    applied.SetLightingSettings(fresh.LightingSettings());
+    applied.SetSunOn(0);
+    ASSERT_EQ(applied.SetLightingFromPreset(CKyDoc::kPresetExterior), 1);
+    EXPECT_TRUE(applied.LightingSettings() == fresh.LightingSettings());
+}

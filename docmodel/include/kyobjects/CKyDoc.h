@@ -61,6 +61,7 @@ public:
     // Lighting-scheme file format version written by WriteLightingScheme.
     static constexpr int kLightingSchemeVersion = 1;
 
+    // A new document: default render settings, no geometry, the Exterior lighting preset.
     CKyDoc();
     CKyDoc(const CKyDoc&) = delete;
     CKyDoc& operator=(const CKyDoc&) = delete;

@@ -26,6 +26,8 @@ void transformPoint(const float m[16], const float p[3], float out[3])
 CKyDoc::CKyDoc()
 {
     m_Layers.push_back(u"0");
+    // A new document starts in its stored preset, so code and values agree.
+    SetLightingFromPreset(m_LightingPreset);
 }
 
 CKyDoc::~CKyDoc() = default;
