@@ -351,3 +351,32 @@ TEST(MaterialSubtree, TheSubtreeIsAMaterialNamedAfterItsNode)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MaterialReplace, AtTheRootTheMaterialKeepsItsIdentity)
+{
+    CKyMaterial m = leafWithRed(0.1f);
+    m.SetName(u"Kept", 1);
+    m.m_EditorTemplate = CKyMaterial::kGlass;
+    m.m_PreviewGeometry = CKyMaterial::kCube;
+    const unsigned char thumb[] = {1, 2, 3};
+    m.SetThumbnail(thumb, 3);
+    CKyMaterial loaded = leafWithRed(0.5f);
+    loaded.SetName(u"Loaded", 1);
+    loaded.m_EditorTemplate = CKyMaterial::kMetal;
+    ASSERT_EQ(m.Replace(loaded), 1);
+    EXPECT_EQ(shapeOf(m), "L5");
+    EXPECT_EQ(std::u16string(m.Name(1)), u"Kept");
+    EXPECT_EQ(std::u16string(m.Name(0)), u"Loaded") << "the node is named after what was loaded";
+    EXPECT_EQ(m.m_EditorTemplate, CKyMaterial::kGlass);
+    EXPECT_EQ(m.m_PreviewGeometry, CKyMaterial::kCube);
+    EXPECT_EQ(m.m_ThumbnailLength, 3);
+    // Replacing a material's node by the material itself works on a copy of its tree.
+    m.CreateNode(CKyMaterial::kWood, 0);
+    m.SetMaterialTreePtr(CKyMaterial::kSecondChild);
+    ASSERT_EQ(m.Replace(m), 1);
+    EXPECT_EQ(shapeOf(m), "P2(L5,P2(L5,L5))");
+}
+
+} // namespace

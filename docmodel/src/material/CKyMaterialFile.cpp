@@ -325,10 +325,10 @@ struct KyMaterialFileAccess {
             if (!base64Decode(picture.text().get(), std::size_t(declared), bytes) || bytes.size() != std::size_t(declared))
                 return CKyMaterialFile::kBroken;
             const std::u16string name = m.m_FileName;
-            const int keepEmbedded = m.m_Embedded;
+            // Bytes present are kept as embedded whatever the flag says: nothing read is lost
+            // at the next save.
             m.m_Embedded = 1;
             const int result = m.LoadFromMemory(bytes.data(), bytes.size(), name.c_str());
-            m.m_Embedded = keepEmbedded;
             if (result != CKyImageMap::kLoaded)
                 return CKyMaterialFile::kBadPicture;
             return CKyMaterialFile::kOk;
