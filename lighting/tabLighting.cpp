@@ -96,9 +96,13 @@ void tabLighting::AddPreset(const QString& name) { lightingPreset->addItem(name)
 
 void tabLighting::AddLightRow(QTreeWidgetItem* row) { LightList->addTopLevelItem(row); }
 
-int tabLighting::RowId(const QTreeWidgetItem* row) { return row->data(OnColumn, Qt::UserRole).toInt(); }
+int tabLighting::RowId(const QTreeWidgetItem* row) {
+    return row->data(OnColumn, Qt::UserRole).toInt();
+}
 
-void tabLighting::SetRowId(QTreeWidgetItem* row, int Id) { row->setData(OnColumn, Qt::UserRole, Id); }
+void tabLighting::SetRowId(QTreeWidgetItem* row, int Id) {
+    row->setData(OnColumn, Qt::UserRole, Id);
+}
 
 QTreeWidgetItem* tabLighting::findRow(int Id) const {
     for (int i = 0; i < LightList->topLevelItemCount(); ++i) {

@@ -113,7 +113,7 @@ void ControlPanelForm::ControlPanelForm_Load() { WinFormsLocalizer::LocalizeForm
 // ---- construction -------------------------------------------------------------------------
 
 QAction* ControlPanelForm::addMenuItem(QMenu* menu, const char* name, const QString& text,
-                                     void (ControlPanelForm::*handler)()) {
+                                       void (ControlPanelForm::*handler)()) {
     auto* action = new QAction(text, menu);
     action->setObjectName(QLatin1String(name));
     if (handler) connect(action, &QAction::triggered, this, handler);
@@ -204,47 +204,52 @@ QMenu* ControlPanelForm::buildWidgetsMenu() {
     menu->addSeparator();
 
     addMenuItem(menu, "addClippingPlane", tr("Add Clipping Plane <"),
-              &ControlPanelForm::addClippingPlane_Click);
+                &ControlPanelForm::addClippingPlane_Click);
     menu->addSeparator();
 
     auto* meshes = new QMenu(tr("Textured Mesh Objects"), menu);
     meshes->menuAction()->setObjectName(QStringLiteral("toolStripMenuItem4"));
     addMenuItem(meshes, "addToolStripMenuItem", tr("Add..."),
-              &ControlPanelForm::addToolStripMenuItem_Click);
+                &ControlPanelForm::addToolStripMenuItem_Click);
     addMenuItem(meshes, "convertToAutoCADMeshToolStripMenuItem", tr("Convert to AutoCAD Mesh <"),
-              &ControlPanelForm::convertToAutoCADMeshToolStripMenuItem_Click);
+                &ControlPanelForm::convertToAutoCADMeshToolStripMenuItem_Click);
     menu->addMenu(meshes);
     menu->addSeparator();
 
     // The legacy library conversion window is not part of this build yet.
     QAction* convertLibrary = addMenuItem(menu, "convertKYMaterialLibrary",
-                                        tr("Convert Legacy KY Material Library..."), nullptr);
+                                          tr("Convert Legacy KY Material Library..."), nullptr);
     convertLibrary->setEnabled(false);
-    addMenuItem(menu, "updateLegacy", tr("Update Legacy Drawing"), &ControlPanelForm::updateLegacy_Click);
+    addMenuItem(menu, "updateLegacy", tr("Update Legacy Drawing"),
+                &ControlPanelForm::updateLegacy_Click);
     menu->addSeparator();
     addMenuItem(menu, "convertToHDRIToolStripMenuItem", tr("Convert to HDRI..."),
-              &ControlPanelForm::convertToHDRIToolStripMenuItem_Click);
+                &ControlPanelForm::convertToHDRIToolStripMenuItem_Click);
     return menu;
 }
 
 QMenu* ControlPanelForm::buildPlantsMenu(QMenu* parent) {
     auto* plants = new QMenu(parent);
     plants->setObjectName(QStringLiteral("plantsMenu"));
-    addMenuItem(plants, "toolStripMenuItem3", tr("Add..."), &ControlPanelForm::toolStripMenuItem3_Click);
+    addMenuItem(plants, "toolStripMenuItem3", tr("Add..."),
+                &ControlPanelForm::toolStripMenuItem3_Click);
     plants->addSeparator();
     addMenuItem(plants, "addGroundcoverToolStripMenuItem", tr("Add Groundcover <"),
-              &ControlPanelForm::addGroundcoverToolStripMenuItem_Click);
+                &ControlPanelForm::addGroundcoverToolStripMenuItem_Click);
     addMenuItem(plants, "removeGroundcoverToolStripMenuItem", tr("Remove Groundcover <"),
-              &ControlPanelForm::removeGroundcoverToolStripMenuItem_Click);
+                &ControlPanelForm::removeGroundcoverToolStripMenuItem_Click);
     plants->addSeparator();
     // The legacy plant library dialog is not part of this build yet.
-    QAction* legacy = addMenuItem(plants, "addLegacyPlantToolStripMenuItem", tr("Add Legacy Plant..."), nullptr);
+    QAction* legacy =
+        addMenuItem(plants, "addLegacyPlantToolStripMenuItem", tr("Add Legacy Plant..."), nullptr);
     legacy->setEnabled(false);
     addMenuItem(plants, "editLegacyPlantToolStripMenuItem", tr("Edit Legacy Plant <"),
-              &ControlPanelForm::editLegacyPlantToolStripMenuItem_Click);
+                &ControlPanelForm::editLegacyPlantToolStripMenuItem_Click);
     plants->addSeparator();
-    addMenuItem(plants, "toolStripMenuItem2", tr("Id <"), &ControlPanelForm::toolStripMenuItem2_Click);
-    addMenuItem(plants, "randomizePlant", tr("Randomize <"), &ControlPanelForm::randomizePlant_Click);
+    addMenuItem(plants, "toolStripMenuItem2", tr("Id <"),
+                &ControlPanelForm::toolStripMenuItem2_Click);
+    addMenuItem(plants, "randomizePlant", tr("Randomize <"),
+                &ControlPanelForm::randomizePlant_Click);
     return plants;
 }
 
@@ -333,10 +338,10 @@ QTreeWidgetItem* ControlPanelForm::LightRow(const CKyLight& light, int Id) {
         pattern = str(u"Luminaire", 198);
     } else {
         switch (light.Distribution()) {
-        case CKyLight::kDiffuse: pattern = str(u"Diffuse", 199); break;
-        case CKyLight::kSpot: pattern = str(u"Spot", 200); break;
-        case CKyLight::kPhotometric: pattern = str(u"Goniometry File", 201); break;
-        default: pattern = str(u"Omnidirectional", 202); break;
+            case CKyLight::kDiffuse: pattern = str(u"Diffuse", 199); break;
+            case CKyLight::kSpot: pattern = str(u"Spot", 200); break;
+            case CKyLight::kPhotometric: pattern = str(u"Goniometry File", 201); break;
+            default: pattern = str(u"Omnidirectional", 202); break;
         }
     }
     QString output;
@@ -347,9 +352,9 @@ QTreeWidgetItem* ControlPanelForm::LightRow(const CKyLight& light, int Id) {
     }
     const QString strength =
         luminaire ? QString::asprintf("%.2f", static_cast<double>(light.m_Strength)) : QString();
-    auto* row = new QTreeWidgetItem(QStringList{
-        light.IsOn() ? QStringLiteral("X") : QString(), QString::fromStdU16String(light.Name()),
-        pattern, output, strength});
+    auto* row = new QTreeWidgetItem(QStringList{light.IsOn() ? QStringLiteral("X") : QString(),
+                                                QString::fromStdU16String(light.Name()), pattern,
+                                                output, strength});
     tabLighting::SetRowId(row, Id);
     return row;
 }

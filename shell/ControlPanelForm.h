@@ -114,7 +114,8 @@ private:
     QMenu* buildPlantsMenu(QMenu* parent);
     void buildSections();
     WindowShadePanel* addSection(const QString& title, QWidget* page);
-    QAction* addMenuItem(QMenu* menu, const char* name, const QString& text, void (ControlPanelForm::*handler)());
+    QAction* addMenuItem(QMenu* menu, const char* name, const QString& text,
+                         void (ControlPanelForm::*handler)());
     // Asks for a plant or groundcover file starting in pPlantPath; remembers its folder.
     QString choosePlantFile(const QString& filter);
 

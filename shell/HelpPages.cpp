@@ -48,7 +48,8 @@ QString HelpPages::DocumentsFolder() {
 
 QUrl HelpPages::Render(const QString& sourceFolder, const QString& targetFolder) {
     const QDir source(sourceFolder);
-    const QStringList documents = source.entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
+    const QStringList documents =
+        source.entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
     if (documents.isEmpty() || !QDir().mkpath(targetFolder)) return {};
     QUrl start;
     for (const QString& name : documents) {

@@ -17,8 +17,8 @@ void ToolstripColors::Install(QToolBar* toolbar) {
 void ToolstripColors::paintBackground(QPainter* painter, const QRect& rect,
                                       Qt::Orientation orientation) {
     // A horizontal bar shades from top to bottom, a vertical one from left to right.
-    QLinearGradient gradient(rect.topLeft(), orientation == Qt::Horizontal ? rect.bottomLeft()
-                                                                           : rect.topRight());
+    QLinearGradient gradient(rect.topLeft(),
+                             orientation == Qt::Horizontal ? rect.bottomLeft() : rect.topRight());
     gradient.setColorAt(0.0, ToolStripGradientBegin());
     gradient.setColorAt(0.5, ToolStripGradientMiddle());
     gradient.setColorAt(1.0, ToolStripGradientEnd());

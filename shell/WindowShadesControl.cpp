@@ -47,9 +47,9 @@ void WindowShadesControl::Update() {
     int offset = kMargin;
     for (const WindowShadePanel* shade : m_shades) offset += shade->height() + kMargin;
     const bool scrolls = offset > height();
-    const int scrollBarWidth = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
-                                                              verticalScrollBar())
-                                       : 0;
+    const int scrollBarWidth =
+        scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar())
+                : 0;
     const int shadeWidth = std::max(0, width() - 2 * kMargin - scrollBarWidth);
 
     int y = kMargin;

@@ -21,12 +21,13 @@ TEST(AboutForm, ShowsPictureAcknowledgementsAndVersion) {
     EXPECT_FALSE(picture->pixmap().isNull());
     auto* version = about.findChild<QLabel*>("versionLabel");
     ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version->text(), QStringLiteral("Version: ") + QString::fromLatin1(kycore::version()));
+    EXPECT_EQ(version->text(),
+              QStringLiteral("Version: ") + QString::fromLatin1(kycore::version()));
     auto* text = about.findChild<QLabel*>("acknowledgements");
     ASSERT_NE(text, nullptr);
     const QString plain = text->text();
-    for (const char* name : {"Qt 6", "Embree", "oneTBB", "OpenImageIO", "OpenEXR", "pugixml", "assimp",
-                             "LGPL", "Apache License 2.0", "BSD 3-Clause", "MIT License"})
+    for (const char* name : {"Qt 6", "Embree", "oneTBB", "OpenImageIO", "OpenEXR", "pugixml",
+                             "assimp", "LGPL", "Apache License 2.0", "BSD 3-Clause", "MIT License"})
         EXPECT_TRUE(plain.contains(QLatin1String(name))) << name;
 }
 

@@ -45,7 +45,9 @@ struct Panel {
         form = bridge.m_pPanel->form();
         host.log.clear();
     }
-    QAction* action(const char* name) const { return form->findChild<QAction*>(QLatin1String(name)); }
+    QAction* action(const char* name) const {
+        return form->findChild<QAction*>(QLatin1String(name));
+    }
 };
 
 std::vector<std::string> args(const RecordingHost& host, const std::string& name) {
@@ -76,7 +78,8 @@ TEST(ControlPanelForm, FourCollapsedSectionsInOrderWithTheirPages) {
     EXPECT_LT(sections[3]->y(), sections[2]->y());
     EXPECT_LT(sections[1]->y(), sections[0]->y());
     EXPECT_EQ(p.form->findChild<tabObjectProps*>("tabObjectProps"), p.form->pTabObjectProps);
-    EXPECT_EQ(p.form->findChild<tabRenderSettings*>("tabRenderSettings"), p.form->pTabRenderSettings);
+    EXPECT_EQ(p.form->findChild<tabRenderSettings*>("tabRenderSettings"),
+              p.form->pTabRenderSettings);
     EXPECT_EQ(p.form->findChild<tabMaterials*>("tabMaterials"), p.form->pTabMaterials);
     EXPECT_EQ(p.form->findChild<tabLighting*>("tabLighting"), p.form->pTabLighting);
     EXPECT_EQ(p.form->m_bIgnore, 0);
@@ -88,9 +91,10 @@ TEST(ControlPanelForm, ToolbarItemsInOrder) {
     Panel p;
     QStringList names;
     for (QAction* a : p.form->toolStrip1->actions()) names << a->objectName();
-    const QStringList expected = {"raytraceButton", "raytraceWindow", "toolStripSeparator5",
-                                  "walkAbout", "toolStripDropDownButton2", "", "Options",
-                                  "toolStripDropDownButton1"};
+    const QStringList expected = {
+        "raytraceButton", "raytraceWindow",           "toolStripSeparator5",
+        "walkAbout",      "toolStripDropDownButton2", "",
+        "Options",        "toolStripDropDownButton1"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(p.action("raytraceButton")->toolTip(), "Render AutoCAD Viewport");
     EXPECT_EQ(p.action("raytraceWindow")->toolTip(), "Show Current Rendering");
@@ -122,9 +126,9 @@ TEST(ControlPanelForm, WidgetsMenuItemsAndSeparatorsInOrder) {
                            "Update Legacy Drawing", "-", "Convert to HDRI..."}));
     QMenu* plants = p.action("toolStripMenuItem1")->menu();
     ASSERT_NE(plants, nullptr);
-    EXPECT_EQ(texts(plants), QStringList({"Add...", "-", "Add Groundcover <", "Remove Groundcover <",
-                                          "-", "Add Legacy Plant...", "Edit Legacy Plant <", "-",
-                                          "Id <", "Randomize <"}));
+    EXPECT_EQ(texts(plants), QStringList({"Add...", "-", "Add Groundcover <",
+                                          "Remove Groundcover <", "-", "Add Legacy Plant...",
+                                          "Edit Legacy Plant <", "-", "Id <", "Randomize <"}));
     QMenu* meshes = p.action("toolStripMenuItem4")->menu();
     ASSERT_NE(meshes, nullptr);
     EXPECT_EQ(texts(meshes), QStringList({"Add...", "Convert to AutoCAD Mesh <"}));
@@ -217,8 +221,8 @@ TEST(ControlPanelForm, WalkAboutAsksTheHostToStart) {
 
 TEST(ControlPanelForm, ItemsWhoseWindowsAreMissingArePresentButDisabled) {
     Panel p;
-    for (const char* name : {"walkAbout", "addLegacyPlantToolStripMenuItem",
-                             "convertKYMaterialLibrary"}) {
+    for (const char* name :
+         {"walkAbout", "addLegacyPlantToolStripMenuItem", "convertKYMaterialLibrary"}) {
         SCOPED_TRACE(name);
         QAction* action = p.action(name);
         ASSERT_NE(action, nullptr);
@@ -237,7 +241,8 @@ struct PlantCase {
 TEST(ControlPanelForm, PlantFilesRememberTheirFolderOnlyWhenChosen) {
     const PlantCase cases[] = {
         {"toolStripMenuItem3", "AddPlant", "Plant Files (*.KyPlant)"},
-        {"addGroundcoverToolStripMenuItem", "SetGroundcover", "Groundcover Files (*.KyGroundcover)"},
+        {"addGroundcoverToolStripMenuItem", "SetGroundcover",
+         "Groundcover Files (*.KyGroundcover)"},
     };
     for (const PlantCase& c : cases) {
         SCOPED_TRACE(c.action);
@@ -268,7 +273,8 @@ TEST(ControlPanelForm, ResetRefreshesLightingMaterialsRenderSettingsGroundPlaneO
     std::vector<std::string> hostCalls;
     for (const std::string& name : p.host.log.names())
         if (name != "GetDoc") hostCalls.push_back(name);
-    EXPECT_EQ(hostCalls, (std::vector<std::string>{"ListLights", "IsGroundPlaneEnabled", "IsFogEnabled"}));
+    EXPECT_EQ(hostCalls,
+              (std::vector<std::string>{"ListLights", "IsGroundPlaneEnabled", "IsFogEnabled"}));
     EXPECT_EQ(p.form->pTabLighting->m_pHost, &p.host);
     EXPECT_EQ(p.form->pTabMaterials->m_pHost, &p.host);
     EXPECT_EQ(p.form->pTabMaterials->m_pInput, p.form->m_pInput);

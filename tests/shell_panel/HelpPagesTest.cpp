@@ -24,8 +24,10 @@ QString read(const QString& path) {
 
 TEST(HelpPages, RendersEveryDocumentAndStartsAtTheReadme) {
     QTemporaryDir source, target;
-    write(source.filePath("README.md"), "# Zem\n\nSee [the architecture](architecture.md#threads).\n");
-    write(source.filePath("architecture.md"), "# Architecture\n\n## Threads\n\nOne *GUI* thread.\n");
+    write(source.filePath("README.md"),
+          "# Zem\n\nSee [the architecture](architecture.md#threads).\n");
+    write(source.filePath("architecture.md"),
+          "# Architecture\n\n## Threads\n\nOne *GUI* thread.\n");
     const QUrl start = zem::HelpPages::Render(source.path(), target.filePath("help"));
     EXPECT_EQ(start, QUrl::fromLocalFile(target.filePath("help/README.html")));
     const QString readme = read(target.filePath("help/README.html"));

@@ -33,7 +33,8 @@ struct Panel {
     }
 };
 
-CKyLight light(const char16_t* name, int flags, int distribution, float flux, float strength = 1.0f) {
+CKyLight light(const char16_t* name, int flags, int distribution, float flux,
+               float strength = 1.0f) {
     CKyLight l;
     l.SetName(name);
     l.m_Flags = flags;
@@ -53,17 +54,23 @@ struct RowCase {
 
 TEST(LightRows, TextsOfEveryKindOfLight) {
     const RowCase cases[] = {
-        {"luminaire", light(u"Pendant", CKyLight::kOn | CKyLight::kLuminaire, CKyLight::kSpot, 900, 0.75f),
+        {"luminaire",
+         light(u"Pendant", CKyLight::kOn | CKyLight::kLuminaire, CKyLight::kSpot, 900, 0.75f),
          {"X", "Pendant", "Luminaire", "", "0.75"}},
-        {"spot in lumens", light(u"Spot 1", CKyLight::kOn, CKyLight::kSpot, 1250.4f),
+        {"spot in lumens",
+         light(u"Spot 1", CKyLight::kOn, CKyLight::kSpot, 1250.4f),
          {"X", "Spot 1", "Spot", "1250.4Lm", ""}},
-        {"spot in watts, off", light(u"Lamp", CKyLight::kIncandescentWatts, CKyLight::kSpot, 1020),
+        {"spot in watts, off",
+         light(u"Lamp", CKyLight::kIncandescentWatts, CKyLight::kSpot, 1020),
          {"", "Lamp", "Spot", "60.0W", ""}},
-        {"diffuse", light(u"Panel", CKyLight::kOn, CKyLight::kDiffuse, 3400),
+        {"diffuse",
+         light(u"Panel", CKyLight::kOn, CKyLight::kDiffuse, 3400),
          {"X", "Panel", "Diffuse", "3400.0Lm", ""}},
-        {"photometric", light(u"IES", CKyLight::kOn, CKyLight::kPhotometric, 800),
+        {"photometric",
+         light(u"IES", CKyLight::kOn, CKyLight::kPhotometric, 800),
          {"X", "IES", "Goniometry File", "800.0Lm", ""}},
-        {"omni", light(u"Bulb", CKyLight::kOn, CKyLight::kOmni, 1700),
+        {"omni",
+         light(u"Bulb", CKyLight::kOn, CKyLight::kOmni, 1700),
          {"X", "Bulb", "Omnidirectional", "1700.0Lm", ""}},
     };
     Panel p;
