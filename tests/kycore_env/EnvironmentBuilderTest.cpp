@@ -94,6 +94,9 @@ TEST(CKyEnvironmentBuilder, HdrSkyIsFoundInTheDataFolderAndAMissingOneCastsNoLig
     l.m_HdrFilename = u"no such sky.hdr";
     doc.SetLightingSettings(l);
     EXPECT_EQ(CKyEnvironmentBuilder::Build(doc, toolkit)->estimatedPower(1.0f), 0.0f);
+    // The file the sky form stores with the sky's background wins.
+    doc.SetBgHdrFilename(u"rnl_probe.hdr", 3);
+    EXPECT_GT(CKyEnvironmentBuilder::Build(doc, toolkit)->estimatedPower(1.0f), 0.0f);
 }
 
 TEST(CKyEnvironmentBuilder, ColourSkyLightsWithItsGradientAndTheSunStillShines) {

@@ -106,7 +106,9 @@ std::shared_ptr<const SceneEnvironment> CKyEnvironmentBuilder::Build(const CKyDo
     if (skyType == 2) {
         KyBackground hdr = l.m_Backgrounds[3];
         hdr.m_Type = 2;
-        hdr.m_HdrFile = l.m_HdrFilename;
+        // The sky's HDR as the sky form stores it (background 3), else the document's sky file.
+        if (hdr.m_HdrFile.empty())
+            hdr.m_HdrFile = l.m_HdrFilename;
         hdr.m_HdrBlur = l.m_HdrBlur;
         hdr.m_Multiplier = l.m_HdrIntensity;
         auto backdrop = makeBackdrop(hdr, toolkit, view, true);
