@@ -27,12 +27,12 @@ std::string angles(double from, double to, double step)
 // A photometric file: header lines, TILT line (and tilt data), then the numeric block.
 std::string iesFile(const std::string& header, const std::string& tilt, double lumens, double multiplier, int nV,
                     int nH, int type, const std::string& vAngles, const std::string& hAngles,
-                    const std::string& candela)
+                    const std::string& candela, double secondFactor = 1.0)
 {
     std::ostringstream out;
     out << header << tilt << "\n";
     out << "1 " << lumens << " " << multiplier << " " << nV << " " << nH << " " << type << " 2 0.5 0.6 0.1\n";
-    out << "1.0 1.0 42\n" << vAngles << "\n" << hAngles << "\n" << candela << "\n";
+    out << "1.0 " << secondFactor << " 42\n" << vAngles << "\n" << hAngles << "\n" << candela << "\n";
     return out.str();
 }
 
@@ -86,6 +86,15 @@ TEST(Goniometry, RealFormatFixturesGiveKnownLumensAndPeak)
          iesFile("Any text of a 1986 file\nsecond line\n", "TILT=INCLUDE\n1\n3\n0 45 90\n0.5 0.4 0.3", 1000, 1, 3, 1, 1,
                  "0 90 180", "0", "100 100 100"),
          0.5 * 4.0 * kPi * 100.0, 50.0, 1e-4},
+        {"1995, ballast-lamp factor 0.9 applies",
+         iesFile("IESNA:LM-63-1995\n", "TILT=NONE", 1000, 1, 3, 1, 1, "0 90 180", "0", "100 100 100", 0.9),
+         0.9 * 4.0 * kPi * 100.0, 90.0, 1e-4},
+        {"2002, the future-use factor does not apply",
+         iesFile("IESNA:LM-63-2002\n", "TILT=NONE", 1000, 1, 3, 1, 1, "0 90 180", "0", "100 100 100", 0.9),
+         4.0 * kPi * 100.0, 100.0, 1e-4},
+        {"2019, file generation type does not apply",
+         iesFile("IES:LM-63-2019\n[TEST] x\n", "TILT=NONE", 1000, 1, 3, 1, 1, "0 90 180", "0", "100 100 100", 1.00001),
+         4.0 * kPi * 100.0, 100.0, 1e-6},
         {"bilateral 0-180, commas and line breaks",
          iesFile("IESNA:LM-63-2002\n", "TILT=NONE", 1000, 1, 2, 2, 1, "0,\n90", "0\n180", "80, 80,\n80 80"),
          2.0 * kPi * 80.0, 80.0, 1e-4},

@@ -1,5 +1,6 @@
 // A luminous-intensity distribution read from an IES LM-63 photometric file (1986, 1991,
-// 1995 and 2002 forms; TILT=NONE or TILT=INCLUDE; photometric type C).
+// 1995 and 2002 forms, and 2019 files read like 2002 ones; TILT=NONE or TILT=INCLUDE;
+// photometric type C).
 //
 // Frame: type C. The polar axis points straight down (nadir); the vertical angle theta runs
 // from 0 (down) to pi (up); the horizontal angle phi runs counter-clockwise seen from above
@@ -66,7 +67,8 @@ public:
     float Width() const { return m_Width; }
     float Length() const { return m_Length; }
     float Height() const { return m_Height; }
-    // The first line's version text ("IESNA:LM-63-2002", "IESNA91", or empty for 1986).
+    // The first line's version text ("IESNA:LM-63-2002", "IESNA91", "IES:LM-63-2019", or empty
+    // for 1986).
     const std::string& Format() const { return m_Format; }
 
     // The table: vertical angles (radians, increasing), horizontal angles (radians,

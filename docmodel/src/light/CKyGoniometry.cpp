@@ -143,7 +143,7 @@ bool CKyGoniometry::Parse(std::string_view text)
             end = text.size();
         const std::string content = trimmed(text.substr(pos, end - pos));
         pos = end + 1;
-        if (line == 0 && upper(content).rfind("IESNA", 0) == 0)
+        if (line == 0 && upper(content).rfind("IES", 0) == 0 && upper(content).rfind("TILT", 0) != 0)
             format = content;
         const std::string up = upper(content);
         if (up.rfind("TILT", 0) == 0) {
@@ -296,9 +296,11 @@ bool CKyGoniometry::Parse(std::string_view text)
     if (columns.back().first != 360.0)
         columns.emplace_back(360.0, columns.front().second);
 
-    // 2002 files keep the second factor for future use; older ones give the ballast-lamp factor.
-    const bool is2002 = upper(format).find("2002") != std::string::npos;
-    const double factorLamp = (!is2002 && ballastLamp > 0.0) ? ballastLamp : 1.0;
+    // The second factor is the ballast-lamp photometric factor in 1986, 1991 and 1995 files;
+    // 2002 keeps it for future use and 2019 uses it for the file generation type.
+    const std::string version = upper(format);
+    const bool lampFactor = version.empty() || version == "IESNA91" || version.find("1995") != std::string::npos;
+    const double factorLamp = (lampFactor && ballastLamp > 0.0) ? ballastLamp : 1.0;
     const double scale = multiplier * (ballast > 0.0 ? ballast : 1.0) * factorLamp * tiltFactor;
 
     std::vector<float> vOut(countV), hOut(columns.size()), cOut(columns.size() * countV);
