@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "DrawingLoader.h"
+#include "HeadlessRender.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -148,13 +148,4 @@ QString CommandLine::helpText() {
         "4 output cannot be written, 5 the render failed.\n");
 }
 
-int CommandLine::runRender(const CommandLine& cmd) {
-    QString error;
-    auto drawing = DrawingLoader::load(cmd.input, {}, &error);
-    if (!drawing) {
-        std::fprintf(stderr, "zemhost: %s\n", qPrintable(error));
-        return kExitInput;
-    }
-    std::fprintf(stderr, "zemhost: this build cannot render: the renderer is not part of it\n");
-    return kExitRender;
-}
+int CommandLine::runRender(const CommandLine& cmd) { return HeadlessRender::run(cmd); }

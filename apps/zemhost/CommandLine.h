@@ -36,6 +36,6 @@ struct CommandLine {
     // Image file extensions --out accepts (lower case, without the dot).
     static QStringList outputExtensions();
 
-    // Renders `input` into `output` and returns the exit code.
+    // Renders `input` into `output` (HeadlessRender) and returns the exit code.
     static int runRender(const CommandLine& cmd);
 };

@@ -23,6 +23,7 @@
 #include <kyobjects/CKyMaterial.h>
 #include <kyobjects/CKyMaterialFile.h>
 #include <kyobjects/CKyToolkit.h>
+#include <kyobjects/CKyView.h>
 #include <kyobjects/SettingsStore.h>
 
 #include <QDir>
@@ -635,7 +636,10 @@ void HostServices::RefreshDocument(CKyDoc*) {
     changed();
 }
 
-int HostServices::StartRender(CKyView*, int) { return 0; }
+int HostServices::StartRender(CKyView* pView, int) {
+    // The view was prepared by the render window (PrepareDocument); it reports through Notify.
+    return pView && pView->StartRaytracing() ? 1 : 0;
+}
 
 void HostServices::SetFrameRendering(int value) { m_frameRendering = value; }
 

@@ -38,7 +38,11 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(CommandLine::helpText()), stdout);
         return CommandLine::kExitOk;
     }
-    if (cmd.action == CommandLine::Action::Render) return CommandLine::runRender(cmd);
+    if (cmd.action == CommandLine::Action::Render) {
+        // No window: a core application only, for the image writers' plugins.
+        QCoreApplication app(argc, argv);
+        return CommandLine::runRender(cmd);
+    }
 
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Caldmoor"));

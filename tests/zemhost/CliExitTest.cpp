@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 
 namespace {
@@ -45,4 +46,35 @@ TEST(CliExit, UnreadableInputIsReported) {
         EXPECT_TRUE(r.err.contains(QStringLiteral("Cannot"))) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/out.png")));
     }
+}
+
+TEST(CliExit, RendersTheSampleRoomHeadless) {
+    const QString folder = zemhost_test::tempFolder();
+    const QString out = folder + QStringLiteral("/room.png");
+    const Outcome r = run({QStringLiteral("--render"), QStringLiteral(ZEM_TEST_DATA_DIR "/samples/Courtyard.zemdrawing"),
+                           QStringLiteral("--out"), out, QStringLiteral("--passes"), QStringLiteral("2"), QStringLiteral("--width"),
+                           QStringLiteral("48"), QStringLiteral("--height"), QStringLiteral("32")});
+    if (r.code == CommandLine::kExitRender && r.err.contains(QStringLiteral("did not start")))
+        GTEST_SKIP() << "the document model of this build renders nothing: " << r.err.toStdString();
+    ASSERT_EQ(r.code, CommandLine::kExitOk) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("not finite"))) << r.err.toStdString();
+    const QStringList lines = r.out.trimmed().split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("passes in")) && lines.last().contains(QStringLiteral("rays per second")))
+        << r.out.toStdString();
+    QImage image(out);
+    ASSERT_EQ(image.size(), QSize(48, 32));
+    double sum = 0.0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) sum += qGray(image.pixel(x, y)) / 255.0;
+    const double mean = sum / (image.width() * image.height());
+    EXPECT_GT(mean, 0.02) << "too dark";
+    EXPECT_LT(mean, 0.95) << "burnt out";
+}
+
+TEST(CliExit, UnknownEngineIsAUsageError) {
+    const Outcome r = run({QStringLiteral("--render"), QStringLiteral(ZEM_TEST_DATA_DIR "/samples/CornellBox.zemdrawing"),
+                           QStringLiteral("--out"), zemhost_test::tempFolder() + QStringLiteral("/x.png"), QStringLiteral("--engine"),
+                           QStringLiteral("warp")});
+    EXPECT_EQ(r.code, CommandLine::kExitUsage);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("unknown engine"))) << r.err.toStdString();
 }

@@ -1,0 +1,186 @@
+#include "HeadlessRender.h"
+
+#include "DocumentPreparer.h"
+#include "DocumentSync.h"
+#include "DrawingFile.h"
+#include "DrawingLoader.h"
+
+#include <kyobjects/CKyDoc.h>
+#include <kyobjects/CKyRaytraceNotify.h>
+#include <kyobjects/CKyView.h>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+// The view of a headless render: reports progress and stops after the last pass.
+class HeadlessView final : public CKyView {
+public:
+    HeadlessView(CKyDoc* doc, int passes) : CKyView(doc), m_passes(passes) {}
+
+    int Notify(CKyRaytraceNotify* n) override {
+        switch (n->m_Type) {
+        case CKyRaytraceNotify::kFailure: m_failed = true; return 0;
+        case CKyRaytraceNotify::kPassEnd:
+            m_passesDone = n->m_Pass;
+            m_elapsedMs = n->m_Elapsed;
+            std::printf("\rpass %d of %d  %.1f s", n->m_Pass, m_passes, double(n->m_Elapsed) / 1000.0);
+            std::fflush(stdout);
+            return n->m_Pass >= m_passes ? 0 : 1;
+        default: return 1;
+        }
+    }
+
+    std::atomic<bool> m_failed{false};
+    std::atomic<int> m_passesDone{0};
+    std::atomic<unsigned> m_elapsedMs{0};
+
+private:
+    int m_passes;
+};
+
+// Writes the image; pixels that are not finite are written black and counted in *nonFinite.
+bool write8Bit(const CKyView& view, const QString& path, const QByteArray& format, QString* error, long* nonFinite) {
+    int w = 0, h = 0;
+    view.Resolution(w, h);
+    const bool alpha = format == "png" || format == "tif";
+    QImage image(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const auto byte = [](float v) { return int(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); };
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(h - 1 - y));
+        for (int x = 0; x < w; ++x) {
+            float c[4];
+            view.PixelColor(x, y, c, alpha ? 1 : 0);
+            for (float& v : c) {
+                if (!std::isfinite(v)) {
+                    v = 0.0f;
+                    ++*nonFinite;
+                }
+            }
+            row[x] = qRgba(byte(c[0]), byte(c[1]), byte(c[2]), byte(1.0f - c[3]));
+        }
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    QImageWriter writer(&file, format);
+    if (format == "jpeg") writer.setQuality(99);
+    if (!writer.write(image)) {
+        *error = writer.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<int> HeadlessRender::engineNumber(const QString& name) {
+    const QString n = name.trimmed().toLower();
+    if (n == QLatin1String("standard")) return CKyDoc::kEngineStandard;
+    if (n == QLatin1String("path") || n == QLatin1String("pathtracer")) return CKyDoc::kEnginePathTracer;
+    if (n == QLatin1String("hybrid")) return CKyDoc::kEngineHybrid;
+    bool ok = false;
+    const int v = n.toInt(&ok);
+    if (ok && (v == CKyDoc::kEngineStandard || v == CKyDoc::kEnginePathTracer || v == CKyDoc::kEngineHybrid)) return v;
+    return std::nullopt;
+}
+
+int HeadlessRender::run(const CommandLine& cmd) {
+    std::optional<int> engine;
+    if (!cmd.engine.isEmpty()) {
+        engine = engineNumber(cmd.engine);
+        if (!engine) {
+            std::fprintf(stderr, "zemhost: unknown engine %s (standard, path or hybrid)\n", qPrintable(cmd.engine));
+            return CommandLine::kExitUsage;
+        }
+    }
+    QString error;
+    auto drawing = DrawingLoader::load(cmd.input, {}, &error);
+    if (!drawing) {
+        std::fprintf(stderr, "zemhost: %s\n", qPrintable(error));
+        return CommandLine::kExitInput;
+    }
+    CKyDoc doc;
+    document_sync::apply(*drawing, doc);
+    if (!document_preparer::prepare(*drawing, doc)) {
+        std::fprintf(stderr, "zemhost: %s holds nothing to render\n", qPrintable(cmd.input));
+        return CommandLine::kExitInput;
+    }
+    doc.SetMaxPass(cmd.passes);
+    if (cmd.threads) doc.SetMaxThreads(*cmd.threads);
+    if (engine) doc.SetEngine(*engine);
+
+    HeadlessView view(&doc, cmd.passes);
+    const int w = cmd.width.value_or(800), h = cmd.height.value_or(600);
+    view.SetResolutionType(CKyView::kResolutionPixels);
+    view.SetPixelRes(w, h);
+    view.SetResolution(w, h);
+    Camera camera = drawing->view();
+    if (!DrawingFile::isDrawingFile(cmd.input)) camera.fit(drawing->bounds(), float(w) / float(h));
+    if (cmd.eye) {
+        camera.eye = *cmd.eye;
+        camera.target = *cmd.target;
+    }
+    if (cmd.fovDeg) camera.fovDeg = *cmd.fovDeg;
+    const float m = float(drawing->metersPerUnit());
+    const float eye[3] = {camera.eye.x * m, camera.eye.y * m, camera.eye.z * m};
+    const float target[3] = {camera.target.x * m, camera.target.y * m, camera.target.z * m};
+    const Vec3 upv = camera.trueUp();
+    const float up[3] = {upv.x, upv.y, upv.z};
+    const float halfV = camera.fovDeg * 3.1415927f / 360.0f;
+    const float horizontal = 2.0f * std::atan(std::tan(halfV) * float(w) / float(h));
+    view.SetPerspectiveCamera(eye, target, up, horizontal, CKyView::kCameraTarget);
+
+    const auto started = std::chrono::steady_clock::now();
+    if (!view.StartRaytracing()) {
+        std::fprintf(stderr, "zemhost: the renderer did not start\n");
+        return CommandLine::kExitRender;
+    }
+    while (view.IsRaytracing()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("\n");
+    if (view.m_failed || !view.RaytraceImageExists()) {
+        std::fprintf(stderr, "zemhost: the render failed\n");
+        return CommandLine::kExitRender;
+    }
+
+    const QString suffix = QFileInfo(cmd.output).suffix().toLower();
+    const std::u16string out = QFileInfo(cmd.output).absoluteFilePath().toStdU16String();
+    bool written = false;
+    long nonFinite = 0;
+    error.clear();
+    if (suffix == QLatin1String("hdr")) written = view.WriteHdrFile(out.c_str()) != 0;
+    else if (suffix == QLatin1String("exr")) written = view.WriteExrFile(out.c_str(), 1) != 0;
+    else if (suffix == QLatin1String("zemimage")) written = view.WriteNativeFile(out.c_str(), nullptr) != 0;
+    else {
+        const QByteArray format = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ? "jpeg"
+                                : suffix.startsWith(QLatin1String("tif"))                      ? "tif"
+                                                                                                : "png";
+        written = write8Bit(view, cmd.output, format, &error, &nonFinite);
+    }
+    if (!written) {
+        std::fprintf(stderr, "zemhost: cannot write %s%s%s\n", qPrintable(cmd.output), error.isEmpty() ? "" : ": ",
+                     qPrintable(error));
+        return CommandLine::kExitOutput;
+    }
+    if (nonFinite) std::fprintf(stderr, "zemhost: %ld pixel values were not finite and were written black\n", nonFinite);
+    const double rays = double(doc.RaysCast());
+    std::printf("%d passes in %.2f s, %.0f rays per second\n", view.m_passesDone.load(), seconds, seconds > 0 ? rays / seconds : 0.0);
+    return CommandLine::kExitOk;
+}
