@@ -254,7 +254,3 @@ void ZemLocalizer::LocalizeControlTree(const QString& formName, const QString& c
     } catch (...) {
     }
 }
-
-QString ZemLocalizer::Translate(const QString& key, const QString& fallback) const {
-    return m_dialogDictionary.value(key, fallback);
-}

@@ -39,9 +39,6 @@ public:
     void LocalizeForm(QWidget* window) const;
     void LocalizeControlTree(const QString& formName, const QString& className, QWidget* control) const;
 
-    // The translation of a dictionary key, or `fallback`.
-    QString Translate(const QString& key, const QString& fallback) const;
-
     QHash<QString, QString> m_dialogDictionary;
     bool m_UsingWindowsLCID = false;
     QString m_Language;
