@@ -1,5 +1,13 @@
 // The documentation pages behind "Online Help...".
+#include "support/RecordingHost.h"
+
+#include "host/CControlPanelDlg.h"
+#include "host/FormPtr.h"
+#include "shell/ControlPanelForm.h"
 #include "shell/HelpPages.h"
+
+#include <QAction>
+#include <QDesktopServices>
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +27,15 @@ QString read(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
+
+// Receives what the desktop services would open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
 
 }  // namespace
 
@@ -49,3 +66,22 @@ TEST(HelpPages, TheBuiltLibraryFindsTheProjectDocuments) {
     ASSERT_FALSE(folder.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("README.md")));
 }
+
+TEST(HelpPages, OnlineHelpOpensTheRenderedReadme) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    zem::test::RecordingHost host;
+    QWidget owner;
+    CControlPanelDlg bridge;
+    bridge.m_pHost = &host;
+    bridge.CreateControlPanel(&owner);
+    bridge.m_pPanel->form()->findChild<QAction*>("OnlineHelp")->trigger();
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(catcher.opened.size(), 1);
+    const QString page = catcher.opened.front().toLocalFile();
+    EXPECT_TRUE(page.endsWith("/help/README.html")) << page.toStdString();
+    EXPECT_TRUE(read(page).contains("Zem"));
+    EXPECT_TRUE(host.log.calls().empty());
+}
+
+#include "HelpPagesTest.moc"
