@@ -276,7 +276,7 @@ TEST(ImageMapStorage, EmbeddedOnlyMapsDrawFromAPrivateCacheCopy)
     EXPECT_EQ(std::u16string(linkedOnly.PictureFile()), u"");
 }
 
-TEST(ImageMapStorage, LinkedMapWithoutEmbeddingKeepsNoBytes)
+TEST(ImageMapStorage, EmbeddingCanBeSwitchedOnAfterLoading)
 {
     const fs::path folder = zem::test::makeTempFolder("store");
     ASSERT_TRUE(kytest::writePicture(folder / "a.jpg", 4, 2, 3, sample));
@@ -284,8 +284,22 @@ TEST(ImageMapStorage, LinkedMapWithoutEmbeddingKeepsNoBytes)
     EXPECT_EQ(map.Linked(), 1);
     EXPECT_EQ(map.Embedded(), 0);
     ASSERT_GT(map.Load(kytest::u16(folder / "a.jpg").c_str()), 0);
-    EXPECT_EQ(map.EmbeddedBytes(), nullptr);
+    EXPECT_EQ(map.EmbeddedBytes(), nullptr) << "a linked map embeds nothing";
     EXPECT_EQ(map.PictureType(), "jpg");
+    EXPECT_EQ(map.HasFile(), 1);
+    map.SetEmbedded(1);
+    map.SetLinked(0);
+    ASSERT_NE(map.EmbeddedBytes(), nullptr);
+    EXPECT_EQ(*map.EmbeddedBytes(), kytest::fileBytes(folder / "a.jpg"));
+    EXPECT_EQ(map.HasFile(), 0);
+
+    // Bytes handed over in memory are kept the same way.
+    CKyImageMap fromMemory;
+    const auto bytes = kytest::fileBytes(folder / "a.jpg");
+    ASSERT_EQ(fromMemory.LoadFromMemory(bytes.data(), bytes.size(), u"texture.jpg"), CKyImageMap::kLoaded);
+    fromMemory.SetEmbedded(1);
+    ASSERT_NE(fromMemory.EmbeddedBytes(), nullptr);
+    EXPECT_EQ(*fromMemory.EmbeddedBytes(), bytes);
 }
 
 } // namespace

@@ -45,40 +45,43 @@ public:
     virtual ~CKyImageMap();
 
     // ---- Picture -------------------------------------------------------------------------
-    // Reads and decodes a picture file (PNG, JPEG, TIFF, BMP, GIF, Radiance HDR, OpenEXR, and
-    // whatever else OpenImageIO decodes). On success the map takes the new pixels and file name,
-    // and, when Embedded() is nonzero, the file's bytes; every other setting is kept. On failure
-    // the map is unchanged. Returns a LoadResult.
+    // Reads and decodes a picture file (PNG, JPEG, TIFF, BMP, GIF, Radiance HDR, OpenEXR, PSD,
+    // Targa). On success the map takes the new pixels, the file name and the file's bytes (so
+    // that embedding can be switched on later); every other setting is kept. On failure the map
+    // is unchanged. Returns a LoadResult.
     int Load(const char16_t* path);
     // The picture from file bytes held in memory (for example embedded bytes of a material
-    // file); `fileName` is recorded as the map's file name (may be empty). The bytes are kept
-    // when Embedded() is nonzero. Returns a LoadResult.
+    // file); `fileName` is recorded as the map's file name (may be empty). The bytes are kept as
+    // FileBytes(). Returns a LoadResult.
     int LoadFromMemory(const std::uint8_t* bytes, std::size_t length, const char16_t* fileName);
 
     // The file the picture was last loaded from (empty when none); kept for embedded-only maps
     // too, so that Load(FileName()) reloads after a storage change.
     const char16_t* FileName() const { return m_FileName.c_str(); }
-    // Nonzero when a file name is to be shown: the map has a file name and is linked, or has
-    // no embedded bytes to stand for it. Zero for an embedded-only map (shown as "Embedded").
+    // Nonzero when a file name is to be shown: the map has a file name and is linked, or is not
+    // embedded. Zero for an embedded-only map (shown as "Embedded").
     int HasFile() const;
     // A file from which a window can decode the picture: the linked file while it exists;
-    // otherwise, for a map with embedded bytes, a copy of them in the user's private cache
-    // folder ($XDG_CACHE_HOME/zem/pictures, made on first use); otherwise empty.
+    // otherwise, when the map holds the picture's bytes, a copy of them in the user's private
+    // cache folder ($XDG_CACHE_HOME/zem/pictures, mode 0700, made on first use); otherwise empty.
     const char16_t* PictureFile() const;
 
     int Width() const { return m_pPixels ? m_pPixels->Width() : 0; }   // pixels, 0 when none
     int Height() const { return m_pPixels ? m_pPixels->Height() : 0; } // pixels, 0 when none
     // The shared decoded pixels (null when the map has no picture).
     const std::shared_ptr<const CKyImagePixels>& Pixels() const { return m_pPixels; }
-    // The original file bytes kept for embedding (null when none).
-    const std::shared_ptr<const std::vector<std::uint8_t>>& EmbeddedBytes() const { return m_pEmbeddedBytes; }
+    // The picture file's original bytes, kept with the picture whatever the storage (null when
+    // the map has no picture); copies share them.
+    const std::shared_ptr<const std::vector<std::uint8_t>>& FileBytes() const { return m_pFileBytes; }
+    // The bytes a material file embeds: FileBytes() when Embedded() is nonzero, else null.
+    std::shared_ptr<const std::vector<std::uint8_t>> EmbeddedBytes() const { return m_Embedded ? m_pFileBytes : nullptr; }
     // Extension of the picture's type in lower case ("png", "jpg", "hdr", ...), empty when none.
     const std::string& PictureType() const { return m_PictureType; }
 
     // ---- Storage --------------------------------------------------------------------------
     // Linked: the file name is stored and the file is read again when a material file is read.
-    // Embedded: the file's bytes travel inside the material (set before Load, which keeps them).
-    // A new map is linked and not embedded. Storage changes take effect on the next Load.
+    // Embedded: the file's bytes travel inside the material file. A new map is linked and not
+    // embedded. Either may be changed before or after Load.
     int Linked() const { return m_Linked; }
     void SetLinked(int on) { m_Linked = on ? 1 : 0; }
     int Embedded() const { return m_Embedded; }
@@ -213,7 +216,7 @@ private:
     friend struct KyMaterialFileAccess; // the material file reads and writes every field
 
     std::shared_ptr<const CKyImagePixels> m_pPixels;
-    std::shared_ptr<const std::vector<std::uint8_t>> m_pEmbeddedBytes;
+    std::shared_ptr<const std::vector<std::uint8_t>> m_pFileBytes;
     std::u16string m_FileName;
     std::string m_PictureType;
     mutable std::u16string m_PictureFile;

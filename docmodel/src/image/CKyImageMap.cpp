@@ -64,7 +64,7 @@ int CKyImageMap::Load(const char16_t* path)
     m_pPixels = decoded.pixels;
     m_FileName = name;
     m_PictureType = kyimg::extensionOf(decoded.format);
-    m_pEmbeddedBytes = m_Embedded ? std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)) : nullptr;
+    m_pFileBytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     m_PictureFile.clear();
     return kLoaded;
 }
@@ -82,7 +82,7 @@ int CKyImageMap::LoadFromMemory(const std::uint8_t* bytes, std::size_t length, c
     m_pPixels = decoded.pixels;
     m_FileName = name;
     m_PictureType = kyimg::extensionOf(decoded.format);
-    m_pEmbeddedBytes = m_Embedded ? std::make_shared<const std::vector<std::uint8_t>>(bytes, bytes + length) : nullptr;
+    m_pFileBytes = std::make_shared<const std::vector<std::uint8_t>>(bytes, bytes + length);
     m_PictureFile.clear();
     return kLoaded;
 }
@@ -91,23 +91,23 @@ int CKyImageMap::HasFile() const
 {
     if (m_FileName.empty())
         return 0;
-    return (m_Linked || !m_pEmbeddedBytes) ? 1 : 0;
+    return (m_Linked || !m_Embedded) ? 1 : 0;
 }
 
 const char16_t* CKyImageMap::PictureFile() const
 {
     std::error_code ec;
     m_PictureFile.clear();
-    if (!m_FileName.empty() && (m_Linked || !m_pEmbeddedBytes) && std::filesystem::is_regular_file(kyimg::toPath(m_FileName), ec)) {
+    if (!m_FileName.empty() && (m_Linked || !m_Embedded || !m_pFileBytes) && std::filesystem::is_regular_file(kyimg::toPath(m_FileName), ec)) {
         m_PictureFile = m_FileName;
         return m_PictureFile.c_str();
     }
-    if (!m_pEmbeddedBytes || m_pEmbeddedBytes->empty())
+    if (!m_pFileBytes || m_pFileBytes->empty())
         return m_PictureFile.c_str();
     const std::filesystem::path folder = pictureCacheFolder();
     if (folder.empty())
         return m_PictureFile.c_str();
-    const auto& bytes = *m_pEmbeddedBytes;
+    const auto& bytes = *m_pFileBytes;
     char name[64];
     std::snprintf(name, sizeof name, "%016llx-%zu.%s", static_cast<unsigned long long>(kyimg::hashBytes(bytes.data(), bytes.size())),
         bytes.size(), m_PictureType.empty() ? "img" : m_PictureType.c_str());

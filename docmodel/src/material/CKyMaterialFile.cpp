@@ -258,10 +258,11 @@ struct KyMaterialFileAccess {
         set(n, "transparentMask", m.m_TransparentMask);
         if (!m.m_Embedded)
             return;
-        std::shared_ptr<const std::vector<std::uint8_t>> bytes = m.m_pEmbeddedBytes;
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes = m.m_pFileBytes;
         std::string type = m.m_PictureType;
         if (!bytes && !m.m_FileName.empty()) {
-            // Embedding was switched on after the picture was loaded: embed the file as it is now.
+            // A map without its picture's bytes (its file was missing when read): embed the file
+            // as it is now, if it has come back.
             std::vector<std::uint8_t> fileBytes;
             if (kyimg::readFile(kyimg::toPath(m.m_FileName), CKyImageMap::kMaxFileBytes, fileBytes) == kyimg::ReadStatus::Ok
                 && !fileBytes.empty()) {
