@@ -48,7 +48,12 @@ private:
 _MEPreview::_MEPreview(QWidget* parent)
     : QWidget(parent), m_pPreview(std::make_unique<CMaterialPreview>()) {
     setObjectName(QStringLiteral("_MEPreview"));
+    resize(192, 192);
     m_pPreview->SetHwnd(this);
+    int width = 0;
+    int height = 0;
+    m_pPreview->m_pView->Resolution(width, height);
+    m_Display.setSize(width, height);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setToolTipDuration(kToolTipVisibleMs);
@@ -205,7 +210,13 @@ void _MEPreview::ShowToolTip() {
 void _MEPreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    if (m_Image.isNull()) return;
-    const QPoint origin((width() - m_Image.width()) / 2, (height() - m_Image.height()) / 2);
-    painter.drawImage(origin, m_Image);
+    const int received = m_Display.received();
+    const QImage image = m_Display.latest();
+    if (image.isNull()) return;
+    const QPoint origin((width() - image.width()) / 2, (height() - image.height()) / 2);
+    painter.drawImage(origin, image);
+    if (received != m_LastPaintedImage) {
+        m_LastPaintedImage = received;
+        ++m_ImagesPainted;
+    }
 }

@@ -5,6 +5,8 @@
 // and reaches the control only through posted display images, painted here on the UI thread.
 #pragma once
 
+#include "render/DisplayTarget.h"
+
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -38,9 +40,11 @@ public:
     QString ScaleToolTip(int stringId, double scaleMeters, int geometry) const;
 
     CMaterialPreview* Preview() const { return m_pPreview.get(); }
-    // The latest image shown (empty before the first pass end) and how many have arrived.
-    const QImage& DisplayedImage() const { return m_Image; }
-    int ImagesReceived() const { return m_ImagesReceived; }
+    // The latest image drawn into the control (null before the first pass end), how many have
+    // arrived from the render thread and how many of them have been painted.
+    QImage DisplayedImage() const { return m_Display.latest(); }
+    int ImagesReceived() const { return m_Display.received(); }
+    int ImagesPainted() const { return m_ImagesPainted; }
 
     std::unique_ptr<CMaterialPreview> m_pPreview;
     std::unique_ptr<std::uint8_t[]> m_pThumbnail;
@@ -76,8 +80,9 @@ private:
     void pathTracerToolStripMenuItem_Click();
     void ShowToolTip();
 
-    QImage m_Image;
-    int m_ImagesReceived = 0;
+    zem::DisplayTarget m_Display{this};
+    int m_ImagesPainted = 0;
+    int m_LastPaintedImage = 0;
     bool m_bLocalized = false;
     QTimer m_ToolTipTimer;
 };
