@@ -37,6 +37,20 @@ QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString
     return QFileDialog::getSaveFileName(parent, title, path, filter);
 }
 
+QString Dialogs::saveFileAs(QWidget* parent, const QString& title, const QString& path, const QString& filter,
+                            int* filterNumber) {
+    if (filterNumber) *filterNumber = 0;
+    return saveFile(parent, title, path, filter);
+}
+
+QString QtDialogs::saveFileAs(QWidget* parent, const QString& title, const QString& path, const QString& filter,
+                              int* filterNumber) {
+    QString selected;
+    const QString chosen = QFileDialog::getSaveFileName(parent, title, path, filter, &selected);
+    if (filterNumber) *filterNumber = static_cast<int>(filter.split(QStringLiteral(";;")).indexOf(selected)) + 1;
+    return chosen;
+}
+
 QString QtDialogs::folder(QWidget* parent, const QString& title, const QString& start) {
     return QFileDialog::getExistingDirectory(parent, title, start);
 }

@@ -24,6 +24,10 @@ public:
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& path,
                              const QString& filter) = 0;
     virtual QString folder(QWidget* parent, const QString& title, const QString& start) = 0;
+    // A save dialog that also reports the number (1 = first) of the file-type filter chosen;
+    // 0 when unknown. Filters are separated by ";;".
+    virtual QString saveFileAs(QWidget* parent, const QString& title, const QString& path, const QString& filter,
+                               int* filterNumber);
 
     // Shows a message and returns the button pressed (the default button if the box is dismissed).
     virtual QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon,
@@ -50,6 +54,8 @@ public:
     QString saveFile(QWidget* parent, const QString& title, const QString& path,
                      const QString& filter) override;
     QString folder(QWidget* parent, const QString& title, const QString& start) override;
+    QString saveFileAs(QWidget* parent, const QString& title, const QString& path, const QString& filter,
+                       int* filterNumber) override;
     QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon,
                                         const QString& title, const QString& text,
                                         QMessageBox::StandardButtons buttons,

@@ -37,6 +37,18 @@ QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString&
     return nextPath();
 }
 
+QString ScriptedDialogs::saveFileAs(QWidget*, const QString& title, const QString& path, const QString&,
+                                    int* filterNumber) {
+    asked.push_back({"saveFile", title, path});
+    int number = 0;
+    if (!filterNumbers.empty()) {
+        number = filterNumbers.front();
+        filterNumbers.pop_front();
+    }
+    if (filterNumber) *filterNumber = number;
+    return nextPath();
+}
+
 QString ScriptedDialogs::folder(QWidget*, const QString& title, const QString& start) {
     asked.push_back({"folder", title, start});
     return nextPath();

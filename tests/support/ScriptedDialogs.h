@@ -21,6 +21,7 @@ public:
     std::deque<QStringList> pathLists;
     std::deque<QMessageBox::StandardButton> buttons;
     std::deque<QColor> colors;
+    std::deque<int> filterNumbers;  // answers of saveFileAs (0 when empty)
 
     struct Asked {
         std::string kind;  // openFile, openFiles, saveFile, folder, message, color
@@ -35,6 +36,8 @@ public:
     QStringList openFiles(QWidget*, const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(QWidget*, const QString& title, const QString& path, const QString& filter) override;
     QString folder(QWidget*, const QString& title, const QString& start) override;
+    QString saveFileAs(QWidget*, const QString& title, const QString& path, const QString& filter,
+                       int* filterNumber) override;
     QMessageBox::StandardButton message(QWidget*, QMessageBox::Icon icon, const QString& title,
                                         const QString& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;

@@ -1,0 +1,142 @@
+// The render window: prepares and starts a render for one CRaytraceView, shows the image as it
+// grows pass by pass with progress and scene facts, and lets the user pause, continue, restart and
+// stop, change the tone, zoom and pan, inspect pixels, mix the lighting channels and save the
+// image. Progress arrives through the view's Notify on the renderer's thread as atomic fields; a
+// 500 ms timer on the UI thread picks it up. UI thread only otherwise.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+class CCPServices;
+class CKyDoc;
+class CRaytraceView;
+class ChannelForm;
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class StopMessage;
+
+namespace KyDisplayForm {
+class RTDisplay;
+}
+namespace zem {
+class NumberBox;
+}
+
+class RaytraceForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit RaytraceForm(QWidget* owner = nullptr);
+    ~RaytraceForm() override;
+
+    // Image size rules: a view's image size for its resolution settings and the viewport's aspect.
+    // limit: apply the 48,000,000-pixel limit of the window's first showing.
+    static void ImageSize(const CRaytraceView& view, bool limit, int& width, int& height);
+
+    // The two actions the view queues from the renderer's thread.
+    Q_INVOKABLE void EnableContinue();
+    Q_INVOKABLE void HideStopMsg();
+
+    void StartRendering();
+    void StopRendering();
+    // Writes the image in the format of a save-dialog filter number; false (with a message) on failure.
+    bool SaveImage(const QString& path, int number);
+
+    CRaytraceView* m_pView = nullptr;
+    CCPServices* m_pHost = nullptr;
+    int m_Modeless = 0;
+    CKyDoc* m_pDoc = nullptr;
+    int m_Started = 0;
+    std::atomic<std::int32_t> m_Kill{0};
+    std::atomic<std::int32_t> m_Pass{0};
+    std::atomic<std::int32_t> m_Scanline{0};
+    std::atomic<std::int32_t> m_Elapsed{0};
+    std::atomic<std::int32_t> m_LastDisplay{0};
+    QPoint m_LastMouse;
+    StopMessage* stopMsg = nullptr;
+    QPointer<ChannelForm> m_pChannel;
+    bool bChannelsDisplayed = false;
+    QString saveRenderingPath;
+
+    KyDisplayForm::RTDisplay* rtDisplay = nullptr;
+    QWidget* displayPlaceholder = nullptr;
+    QToolBar* toolStrip1 = nullptr;
+    QAction* startRendering = nullptr;
+    QToolButton* toolStripDropDownButton1 = nullptr;
+    QAction* aboutNToolStripMenuItem = nullptr;
+    QAction* stopButton = nullptr;
+    QAction* Continue = nullptr;
+    QAction* saveRendering = nullptr;
+    QAction* zoomIn = nullptr;
+    QAction* zoomOut = nullptr;
+    QLabel* Magnification = nullptr;
+    zem::NumberBox* Brightness = nullptr;
+    zem::NumberBox* Burn = nullptr;
+    zem::NumberBox* Saturation = nullptr;
+    QToolButton* Channels = nullptr;
+    QLabel* Pass = nullptr;
+    QLabel* ElapsedTime = nullptr;
+    QLabel* RaysPerSecond = nullptr;
+    QLabel* PixelsPerSecond = nullptr;
+    QWidget* infoBox = nullptr;
+    QLabel* Resolution = nullptr;
+    QLabel* Faces = nullptr;
+    QLabel* ApparentFaces = nullptr;
+    QLabel* Preset = nullptr;
+    QLabel* Sun = nullptr;
+    QLabel* Sky = nullptr;
+    QLabel* Lights = nullptr;
+    QLabel* Indirect = nullptr;
+    QLabel* Ambient = nullptr;
+    QLabel* Studio = nullptr;
+    QLabel* Visible = nullptr;
+    QLabel* Reflected = nullptr;
+    QLabel* Refracted = nullptr;
+    QLabel* pixelX = nullptr;
+    QLabel* pixelY = nullptr;
+    QLabel* colorR = nullptr;
+    QLabel* colorG = nullptr;
+    QLabel* colorB = nullptr;
+    QLabel* colorA = nullptr;
+    QLabel* valueR = nullptr;
+    QLabel* valueG = nullptr;
+    QLabel* valueB = nullptr;
+    QMenu* contextMenuStrip1 = nullptr;
+    QAction* showAlphaChannel = nullptr;
+    QTimer* timer1 = nullptr;
+
+    // Handlers, public so the window can be driven as a user would.
+    void stopButton_Click();
+    void Continue_Click();
+    void saveRendering_Click();
+    void zoomIn_Click();
+    void zoomOut_Click();
+    void Channels_Click();
+    void timer1_Tick();
+    void WriteProgress();
+    void WriteSceneFacts();
+    void FitToImage(int width, int height);
+    void DisplayMouseMove(const QPoint& at, bool leftHeld);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setStopImage(int index, const QString& tip);
+    void toneChanged();
+    void showMagnification();
+    bool writeNativeWithProgress(const QString& path);
+    bool m_bClosing = false;
+};

@@ -1,0 +1,77 @@
+#include "RenderImageWriter.h"
+
+#include <kyobjects/CKyView.h>
+
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace zem {
+
+namespace {
+
+int toByte(float v) { return std::clamp(static_cast<int>(v * 255.0f + 0.5f), 0, 255); }
+
+const char16_t* utf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+}  // namespace
+
+QImage exportImage8(const CKyView& view, bool withAlpha) {
+    int width = 0, height = 0;
+    view.Resolution(width, height);
+    if (width <= 0 || height <= 0) return {};
+    QImage image(width, height, withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    float rgba[4];
+    for (int y = 0; y < height; ++y) {
+        // The renderer counts rows from the bottom, image files from the top.
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(height - 1 - y));
+        for (int x = 0; x < width; ++x) {
+            view.PixelColor(x, y, rgba, withAlpha ? 1 : 0);
+            const int alpha = withAlpha ? toByte(1.0f - rgba[3]) : 255;
+            row[x] = qRgba(toByte(rgba[0]), toByte(rgba[1]), toByte(rgba[2]), alpha);
+        }
+    }
+    return image;
+}
+
+bool writeRenderImage(CKyView& view, const QString& path, int number, CKyNativeImageProgress* progress,
+                      QString* error) {
+    auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (number < 1 || number > 9) number = 1;
+    switch (number) {
+    case 6: return view.WriteHdrFile(utf16(path)) ? true : fail(QStringLiteral("The HDR file could not be written."));
+    case 7:
+    case 8:
+        return view.WriteExrFile(utf16(path), number == 8 ? 1 : 0)
+                   ? true
+                   : fail(QStringLiteral("The EXR file could not be written."));
+    case 9:
+        return view.WriteNativeFile(utf16(path), progress)
+                   ? true
+                   : fail(QStringLiteral("The image file could not be written."));
+    default: break;
+    }
+    const bool alpha = number == 3 || number == 5;
+    const QImage image = exportImage8(view, alpha);
+    if (image.isNull()) return fail(QStringLiteral("There is no image to save."));
+    const char* format = (number == 2 || number == 3) ? "TIFF" : (number == 4 || number == 5) ? "PNG" : "JPEG";
+    if (!QImageWriter::supportedImageFormats().contains(QByteArray(format).toLower()))
+        return fail(QStringLiteral("No %1 encoder is available.").arg(QLatin1String(format)));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    QImageWriter writer(&file, format);
+    if (number == 1) writer.setQuality(99);
+    if (!writer.write(alpha ? image : image.convertToFormat(QImage::Format_RGB888))) {
+        file.cancelWriting();
+        return fail(writer.errorString());
+    }
+    if (!file.commit()) return fail(file.errorString());
+    return true;
+}
+
+}  // namespace zem

@@ -1,0 +1,162 @@
+#include "render/CRaytraceView.h"
+#include "render/RTDisplay.h"
+#include "render/RaytraceForm.h"
+#include "support/QtPrint.h"
+#include "support/RecordingHost.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <kyobjects/CKyDoc.h>
+#include <kyobjects/CKyRaytraceNotify.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+CKyRaytraceNotify note(int type, int pass, std::uint32_t elapsed = 0, int scanline = 0) {
+    CKyRaytraceNotify n;
+    n.m_Type = type;
+    n.m_Pass = pass;
+    n.m_Elapsed = elapsed;
+    n.m_Scanline = scanline;
+    return n;
+}
+
+// A view whose modal window exists (as after a launch) without running it.
+struct Bridge {
+    zem::test::RecordingHost host;
+    CRaytraceView view{host.doc.get()};
+    RaytraceForm* form = nullptr;
+    Bridge() {
+        view.m_pHost = &host;
+        view.m_pModalForm = new CRaytraceFormPtr();
+        form = new RaytraceForm();
+        view.m_pModalForm->reset(form);
+        form->m_pView = &view;
+        form->m_pHost = &host;
+    }
+    ~Bridge() { delete form; }
+    int notify(int type, int pass, std::uint32_t elapsed = 0) {
+        CKyRaytraceNotify n = note(type, pass, elapsed);
+        return view.Notify(&n);
+    }
+};
+
+class RepaintCounter : public QObject {
+public:
+    int updates = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::UpdateRequest || e->type() == QEvent::Paint) ++updates;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(RaytraceView, ConstructionAndCopyKeepSettingsNotWindows) {
+    CKyDoc doc;
+    CRaytraceView view(&doc);
+    EXPECT_EQ(view.m_StopAtPass, 0);
+    EXPECT_EQ(view.m_LastWidth, -1);
+    EXPECT_EQ(view.m_LastHeight, -1);
+    EXPECT_EQ(view.m_pModalForm, nullptr);
+    view.m_StopAtPass = 7;
+    view.m_bAllowContinue = 1;
+    view.m_pModalForm = new CRaytraceFormPtr();
+    CRaytraceView copy(view);
+    EXPECT_EQ(copy.m_StopAtPass, 7);
+    EXPECT_EQ(copy.m_bAllowContinue, 1);
+    EXPECT_EQ(copy.m_pModalForm, nullptr);
+    EXPECT_EQ(copy.m_Result, 0);
+}
+
+TEST(RaytraceView, PassLimitStopsAtTheEndOfThePass) {
+    for (int allowContinue : {0, 1}) {
+        Bridge b;
+        b.view.m_StopAtPass = 3;
+        b.view.m_bAllowContinue = allowContinue;
+        b.form->Continue->setEnabled(false);
+        EXPECT_EQ(b.notify(1, 0), 1);
+        EXPECT_EQ(b.notify(6, 2, 100), 1);
+        EXPECT_EQ(b.notify(5, 3, 150), 1);
+        EXPECT_EQ(b.notify(6, 3, 200), 0);
+        EXPECT_EQ(b.view.m_Result, 2);
+        EXPECT_EQ(b.form->m_Kill, 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(b.form->Continue->isEnabled(), allowContinue == 1);
+    }
+}
+
+TEST(RaytraceView, StopRequestIsCarriedOutWhenThePassEnds) {
+    Bridge b;
+    b.view.m_bHostFlag = 1;
+    b.notify(6, 4, 100);
+    b.view.m_bStopAfterPass = 1;
+    EXPECT_EQ(b.notify(5, 5, 120), 1);  // not before the pass ends
+    EXPECT_EQ(b.view.m_Result, 0);
+    EXPECT_EQ(b.notify(6, 5, 200), 0);
+    EXPECT_EQ(b.view.m_Result, 2);
+    EXPECT_EQ(b.view.m_bStopAfterPass, 0);
+    EXPECT_EQ(b.view.m_bHostFlag, 0);
+    EXPECT_EQ(b.view.m_bPassComplete, 1);
+}
+
+TEST(RaytraceView, FailureSetsResultAndStillLetsTheRendererGoOn) {
+    Bridge b;
+    EXPECT_EQ(b.notify(4, 1), 1);
+    EXPECT_EQ(b.view.m_Result, -1);
+    EXPECT_EQ(b.form->m_Kill, 1);
+    EXPECT_EQ(b.notify(2, 1), 1);
+    EXPECT_EQ(b.notify(99, 1), 1);
+}
+
+TEST(RaytraceView, ProgressRepaintsOnlyAfterMoreThanSixSeconds) {
+    struct Case {
+        std::uint32_t elapsed;
+        bool repaints;
+    } cases[] = {{6000, false}, {6001, true}};
+    for (const Case& c : cases) {
+        Bridge b;
+        b.form->resize(400, 300);
+        b.form->show();
+        QCoreApplication::processEvents();
+        RepaintCounter counter;
+        b.form->rtDisplay->installEventFilter(&counter);
+        b.form->m_LastDisplay = 0;
+        b.notify(5, 1, c.elapsed);
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(counter.updates > 0, c.repaints) << c.elapsed;
+        EXPECT_EQ(b.form->m_Elapsed, static_cast<int>(c.elapsed));
+        b.form->hide();
+    }
+}
+
+TEST(RaytraceView, UpdateLoadShowsProgressUntilStopped) {
+    Bridge b;
+    EXPECT_EQ(b.view.UpdateLoad(10, 3), 1);
+    EXPECT_EQ(b.form->windowTitle(), QStringLiteral("Loading Model: (3 of 10)"));
+    b.form->m_Kill = 1;
+    EXPECT_EQ(b.view.UpdateLoad(10, 4), 0);
+}
+
+TEST(RaytraceView, AutoSaveWritesEverySecondPassInTheDocumentsFormat) {
+    Bridge b;
+    CKyDoc& doc = *b.host.doc;
+    const QString path = QString::fromStdString(zem::test::testRoot().string()) + QStringLiteral("/tmp/auto.png");
+    doc.m_bAutoSave = 1;
+    doc.m_AutoSaveInterval = 2;
+    doc.m_AutoSaveFormat = CKyDoc::kSaveJpeg;
+    ASSERT_TRUE(doc.SetAutoSavePath(path.toStdU16String()));
+    b.view.SetResolution(8, 6);
+    b.notify(6, 1);
+    EXPECT_FALSE(QFile::exists(path));
+    b.notify(6, 2);
+    ASSERT_TRUE(QFile::exists(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(3);
+    EXPECT_EQ(head, QByteArray("\xFF\xD8\xFF", 3));  // a JPEG whatever the extension
+}
