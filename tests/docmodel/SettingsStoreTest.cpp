@@ -158,3 +158,22 @@ TEST(SettingsStore, FallsBackToDotConfigWithoutXdg)
     EXPECT_EQ(SettingsStore::configFolder(), std::filesystem::path(std::getenv("HOME")) / ".config");
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
+
+TEST(SettingsStore, EscapedNamesAndSubKeysMatchQSettings)
+{
+    SettingsStore sub(u"HKEY_CURRENT_USER\\Software\\Caldmoor\\Solvane Zem\\Recent Files");
+    ASSERT_TRUE(sub.writeString(u"Last Folder", u"/home/u/Drawings"));
+    ASSERT_TRUE(sub.writeInt(u"Count \u00e9", 3));
+    SettingsStore top;
+    ASSERT_TRUE(top.writeString(u"General", u"top-level value named General"));
+    auto qs = qtSettings(top);
+    EXPECT_EQ(qs.value("Recent Files/Last Folder").toString(), "/home/u/Drawings");
+    EXPECT_EQ(qs.value(QString::fromUtf8("Recent Files/Count \xc3\xa9")).toInt(), 3);
+    EXPECT_EQ(qs.value("General").toString(), "top-level value named General");
+    qs.setValue("Recent Files/Other Name", "from Qt");
+    qs.sync();
+    EXPECT_EQ(sub.readString(u"Other Name"), u"from Qt");
+    const auto names = sub.valueNames();
+    EXPECT_EQ(names.size(), 3u);
+    EXPECT_EQ(top.readString(u"Last Folder"), std::nullopt) << "sub-key values stay in the sub-key";
+}
