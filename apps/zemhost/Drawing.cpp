@@ -91,6 +91,14 @@ bool Drawing::setObjectMesh(int id, std::shared_ptr<const DrawingMesh> mesh) {
     return true;
 }
 
+bool Drawing::setObjectDecals(int id, std::vector<CKyDecal> decals) {
+    DrawingObject* o = findObject(id);
+    if (!o) return false;
+    o->decals = std::move(decals);
+    touch();
+    return true;
+}
+
 const DrawingMaterial* Drawing::effectiveMaterial(const DrawingObject& object) const {
     if (!object.material.isEmpty()) {
         if (const DrawingMaterial* m = material(object.material)) return m;

@@ -44,6 +44,7 @@ public:
     bool setObjectGroundcover(int id, const QString& path);
     bool setObjectTextured(int id, bool textured);
     bool setObjectMesh(int id, std::shared_ptr<const DrawingMesh> mesh);
+    bool setObjectDecals(int id, std::vector<CKyDecal> decals);
     // The material an object renders with: its own attachment, else its layer's; null when none.
     const DrawingMaterial* effectiveMaterial(const DrawingObject& object) const;
 

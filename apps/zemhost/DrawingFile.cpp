@@ -2,6 +2,7 @@
 
 #include "ModelImporter.h"
 
+#include <kyobjects/CKyDecal.h>
 #include <kyobjects/CKyMaterial.h>
 #include <kyobjects/CKyMaterialFile.h>
 
@@ -18,6 +19,29 @@
 namespace {
 
 const QString kFormat = QStringLiteral("ZemDrawing");
+
+QJsonArray vec3(const float v[3]) { return QJsonArray{v[0], v[1], v[2]}; }
+
+QJsonObject writeDecal(const CKyDecal& d) {
+    float o[3], u[3], v[3];
+    d.Origin(o);
+    d.AxisU(u);
+    d.AxisV(v);
+    QJsonObject j{{QStringLiteral("file"), QString::fromUtf16(d.FileName())},
+                  {QStringLiteral("projection"), d.Projection()},
+                  {QStringLiteral("flags"), d.Flags()},
+                  {QStringLiteral("origin"), vec3(o)},
+                  {QStringLiteral("axisU"), vec3(u)},
+                  {QStringLiteral("axisV"), vec3(v)},
+                  {QStringLiteral("radius"), d.Radius()},
+                  {QStringLiteral("strength"), d.Strength()},
+                  {QStringLiteral("bump"), d.Bump()},
+                  {QStringLiteral("finish"), QString::fromStdString(CKyMaterialFile::ToXml(d.Material()))}};
+    if (const auto& bytes = d.EmbeddedBytes(); bytes && !bytes->empty())
+        j.insert(QStringLiteral("picture"), QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes->data()),
+                                                                            qsizetype(bytes->size())).toBase64()));
+    return j;
+}
 
 QJsonArray vec(const Vec3& v) { return QJsonArray{v.x, v.y, v.z}; }
 QJsonArray rgb(const float c[3]) { return QJsonArray{c[0], c[1], c[2]}; }
@@ -211,6 +235,11 @@ QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool ab
         const QJsonObject props = writeProps(o.props);
         if (!props.isEmpty()) j.insert(QStringLiteral("props"), props);
         if (!o.groundcover.isEmpty()) j.insert(QStringLiteral("groundcover"), o.groundcover);
+        if (!o.decals.empty()) {
+            QJsonArray decals;
+            for (const CKyDecal& decal : o.decals) decals.append(writeDecal(decal));
+            j.insert(QStringLiteral("decals"), decals);
+        }
         if (o.textured != (o.model >= 0 && o.model < int(d.models().size()) && d.models()[o.model].textured))
             j.insert(QStringLiteral("textured"), o.textured);
         objects.append(j);
@@ -418,6 +447,38 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
             r.fail(QStringLiteral("object \"%1\" names a missing material").arg(obj.name));
         obj.props = readProps(r, o.value(QStringLiteral("props")).toObject());
         obj.groundcover = r.text(o, "groundcover");
+        obj.decals.clear();
+        for (const QJsonValue& dv : r.array(o, "decals")) {
+            const QJsonObject dj = r.object(dv, "decals");
+            CKyDecal decal;
+            const QByteArray picture = QByteArray::fromBase64(r.text(dj, "picture").toLatin1());
+            const std::u16string file = r.text(dj, "file").toStdU16String();
+            // The picture: embedded bytes when saved with them, else the file; a missing
+            // picture leaves the decal without one.
+            if (!picture.isEmpty()) {
+                decal.SetEmbedded(1);
+                decal.LoadFromMemory(reinterpret_cast<const std::uint8_t*>(picture.constData()), std::size_t(picture.size()), file.c_str());
+            } else if (!file.empty()) {
+                decal.Load(file.c_str());
+            }
+            decal.SetProjection(r.integer(dj, "projection", 0, 0, 1));
+            decal.SetFlags(0xf, 0);
+            decal.SetFlags(r.integer(dj, "flags", CKyDecal::kProjectForward, 0, 0xf), 1);
+            const Vec3 origin = r.vector(dj, "origin", {}), u = r.vector(dj, "axisU", {0.3048f, 0, 0}), v = r.vector(dj, "axisV", {0, 0.3048f, 0});
+            const float of[3] = {origin.x, origin.y, origin.z}, uf[3] = {u.x, u.y, u.z}, vf[3] = {v.x, v.y, v.z};
+            if (!decal.SetPlacement(of, uf, vf, float(r.number(dj, "radius", 0.1, 1e-9, 1e9)))) r.fail(QStringLiteral("a decal's placement is not valid"));
+            decal.SetStrength(float(r.number(dj, "strength", decal.Strength(), -1e3, 1e3)));
+            decal.SetBump(float(r.number(dj, "bump", decal.Bump(), -1e3, 1e3)));
+            const QByteArray finish = r.text(dj, "finish").toUtf8();
+            if (!finish.isEmpty()) {
+                CKyMaterial material;
+                if (CKyMaterialFile::ReadMemory(finish.constData(), std::size_t(finish.size()), dir.absolutePath().toStdU16String(), material) !=
+                    CKyMaterialFile::kOk)
+                    r.fail(QStringLiteral("a decal's finish is damaged"));
+                decal.SetMaterial(material);
+            }
+            obj.decals.push_back(decal);
+        }
         obj.textured = r.flag(o, "textured", obj.textured);
     }
     for (auto& objects : imported) {

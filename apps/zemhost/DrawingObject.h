@@ -5,8 +5,11 @@
 #include "DrawingMesh.h"
 #include "ObjectRenderProps.h"
 
+#include <kyobjects/CKyDecal.h>
+
 #include <QString>
 #include <memory>
+#include <vector>
 
 struct DrawingObject {
     int id = 0;
@@ -23,4 +26,6 @@ struct DrawingObject {
     bool textured = false;
     // The groundcover file scattered over this object; empty when none.
     QString groundcover;
+    // Decals on the object, in their order; placements are in metres.
+    std::vector<CKyDecal> decals;
 };

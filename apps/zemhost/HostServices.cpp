@@ -62,6 +62,40 @@ HostServices::HostServices(HostWindow* window) : m_pWindow(window) {}
 
 HostServices::~HostServices() {
     for (RegisteredForm& f : m_forms) gDeleteGenericFormPtr(f.holder);
+    for (CKyDecal** list : m_decalArrays) delete[] list;
+}
+
+const DrawingObject* HostServices::singleSelection() {
+    const std::set<int>& selection = m_pWindow->viewport()->selection();
+    return selection.size() == 1 ? drawing().object(*selection.begin()) : nullptr;
+}
+
+bool HostServices::placeDecal(int objectId, CKyDecal& decal) {
+    Viewport* v = m_pWindow->viewport();
+    Vec3 point, n;
+    // Picks that miss the object are asked again.
+    for (bool onObject = false; !onObject;) {
+        const auto surface = v->pickSurface(QStringLiteral("Pick the point on the object where the decal goes"));
+        if (!surface) return false;
+        onObject = v->lastPickedObject() == objectId;
+        point = surface->first;
+        n = surface->second;
+    }
+    float u[3], w[3];
+    decal.AxisU(u);
+    decal.AxisV(w);
+    const float width = length(Vec3{u[0], u[1], u[2]}), height = length(Vec3{w[0], w[1], w[2]});
+    const float m = float(drawing().metersPerUnit());
+    Vec3 axisU = cross(Vec3{0.0f, 0.0f, 1.0f}, n);
+    if (length(axisU) < 1e-4f) axisU = {1.0f, 0.0f, 0.0f};
+    axisU = normalized(axisU);
+    const Vec3 axisV = normalized(cross(n, axisU));
+    const Vec3 centre = point * m;
+    const Vec3 origin = centre - axisU * (width * 0.5f) - axisV * (height * 0.5f);
+    const float of[3] = {origin.x, origin.y, origin.z};
+    const float uf[3] = {axisU.x * width, axisU.y * width, axisU.z * width};
+    const float vf[3] = {axisV.x * height, axisV.y * height, axisV.z * height};
+    return decal.SetPlacement(of, uf, vf, decal.Radius()) != 0;
 }
 
 Drawing& HostServices::drawing() { return m_pWindow->drawing(); }
@@ -452,18 +486,63 @@ void HostServices::SetObjectProperties(CKyDoc*, CObjPropInfo*& pInfo) {
     if (any) changed();
 }
 
-int HostServices::AddDecal(const CKyDecal*&) { return 0; }
+int HostServices::AddDecal(const CKyDecal*& pDecal) {
+    const DrawingObject* object = singleSelection();
+    if (!pDecal || !object) return 0;
+    const int id = object->id;
+    CKyDecal decal = *pDecal;
+    if (!placeDecal(id, decal)) return 0;
+    std::vector<CKyDecal> decals = drawing().object(id)->decals;
+    decals.push_back(decal);
+    drawing().setObjectDecals(id, std::move(decals));
+    changed();
+    return 1;
+}
 
-int HostServices::EditDecalPosition(int) { return 0; }
+int HostServices::EditDecalPosition(int index) {
+    const DrawingObject* object = singleSelection();
+    if (!object || index < 0 || index >= int(object->decals.size())) return 0;
+    const int id = object->id;
+    CKyDecal decal = object->decals[index];
+    if (!placeDecal(id, decal)) return 0;
+    std::vector<CKyDecal> decals = drawing().object(id)->decals;
+    decals[index] = decal;
+    drawing().setObjectDecals(id, std::move(decals));
+    changed();
+    return 1;
+}
 
 int HostServices::GetDecals(CKyDecal**& pList) {
     pList = nullptr;
-    return 0;
+    const DrawingObject* object = singleSelection();
+    if (!object || object->decals.empty()) return 0;
+    const int n = int(object->decals.size());
+    pList = new CKyDecal*[n];
+    for (int i = 0; i < n; ++i) pList[i] = new CKyDecal(object->decals[i]);
+    m_decalArrays.push_back(pList);
+    return n;
 }
 
-void HostServices::ReleaseDecals(int, CKyDecal**& pList) { pList = nullptr; }
+void HostServices::ReleaseDecals(int count, CKyDecal**& pList) {
+    // Only arrays this host handed out are freed, each once.
+    const auto it = std::find(m_decalArrays.begin(), m_decalArrays.end(), pList);
+    if (pList && it != m_decalArrays.end()) {
+        for (int i = 0; i < count; ++i) delete pList[i];
+        delete[] pList;
+        m_decalArrays.erase(it);
+    }
+    pList = nullptr;
+}
 
-void HostServices::SetDecals(int, const CKyDecal**) {}
+void HostServices::SetDecals(int count, const CKyDecal** pList) {
+    const DrawingObject* object = singleSelection();
+    if (!object || count < 0 || (count > 0 && !pList)) return;
+    std::vector<CKyDecal> decals;
+    for (int i = 0; i < count; ++i)
+        if (pList[i]) decals.push_back(*pList[i]);
+    drawing().setObjectDecals(object->id, std::move(decals));
+    changed();
+}
 
 // --- Plants, groundcover, textured meshes ---------------------------------------------------------
 

@@ -15,6 +15,7 @@
 
 class HostWindow;
 class Drawing;
+struct DrawingObject;
 
 class HostServices final : public CCPServices {
 public:
@@ -121,12 +122,19 @@ private:
 
     Drawing& drawing();
     void changed();
+    // The one selected object, or null.
+    const DrawingObject* singleSelection();
+    // Places a decal, keeping its size, on the surface the user picks on the object; false when
+    // cancelled or the pick missed the object.
+    bool placeDecal(int objectId, CKyDecal& decal);
     // The objects a command acts on: the selection, or the objects the user picks now.
     std::optional<std::vector<int>> selectedOrPicked(const QString& prompt);
     void releaseClosedForms(int kind);
 
     HostWindow* m_pWindow;
     std::vector<RegisteredForm> m_forms;
+    // Decal arrays handed out by GetDecals and not yet given back.
+    std::vector<CKyDecal**> m_decalArrays;
     QString m_selectedMaterial;
     std::uint64_t m_preparedRevision = ~std::uint64_t(0);
     bool m_renderWindowOpen = false;

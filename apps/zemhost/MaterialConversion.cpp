@@ -43,8 +43,8 @@ std::shared_ptr<CKyMaterial> toKyMaterial(const DrawingMaterial& m, float tileMe
         const std::u16string path = m.texturePath.toStdU16String();
         const bool loaded = !m.textureBytes.isEmpty()
             ? image.LoadFromMemory(reinterpret_cast<const std::uint8_t*>(m.textureBytes.constData()),
-                                   std::size_t(m.textureBytes.size()), u"texture.png") != 0
-            : image.Load(path.c_str()) != 0;
+                                   std::size_t(m.textureBytes.size()), u"texture.png") > 0
+            : image.Load(path.c_str()) > 0;
         if (loaded) {
             // Embedded, so that the material renders wherever the drawing goes.
             image.SetEmbedded(1);

@@ -370,12 +370,14 @@ void Viewport::handleClick(const QPoint& pos, Qt::KeyboardModifiers modifiers) {
     }
     case PickKind::Point:
         if (auto p = pointAt(pos)) {
+            m_lastPickedObject = objectAt(pos);
             m_pick.point = *p;
             finishPick(false);
         }
         return;
     case PickKind::Surface:
         if (auto p = pointAt(pos)) {
+            m_lastPickedObject = objectAt(pos);
             m_pick.point = *p;
             const auto n = m_raster.normalAt(pos.x(), pos.y());
             m_pick.normal = n.value_or(Vec3{0.0f, 0.0f, m_camera.eye.z >= 0.0f ? 1.0f : -1.0f});

@@ -57,6 +57,8 @@ public:
     // A light or plant symbol; returns its Id.
     std::optional<int> pickSymbol(const QString& prompt, bool plants);
     bool isPicking() const { return m_pick.kind != PickKind::None; }
+    // The object under the last point or surface picked (0: the ground).
+    int lastPickedObject() const { return m_lastPickedObject; }
 
     // The point of the drawing seen at a pixel (surface or ground); nothing when the ray misses.
     std::optional<Vec3> pointAt(const QPoint& pixel);
@@ -136,5 +138,6 @@ private:
     bool m_moved = false;
 
     Pick m_pick;
+    int m_lastPickedObject = 0;
     QEventLoop* m_pickLoop = nullptr;
 };

@@ -57,6 +57,13 @@ TEST(DrawingFile, RoundTripKeepsEveryPieceOfRenderData) {
     props.tesselation = 2.5f;
     d->setObjectProps(objectId, props);
     d->setObjectGroundcover(objectId, QStringLiteral("/covers/grass.KyGroundcover"));
+    CKyDecal decal;
+    decal.SetProjection(CKyDecal::kCylindrical);
+    decal.SetFlags(CKyDecal::kMirror, 1);
+    const float origin[3] = {0.1f, 0.2f, 0.3f}, u[3] = {0.5f, 0, 0}, v[3] = {0, 0, 0.25f};
+    ASSERT_TRUE(decal.SetPlacement(origin, u, v, 0.2f));
+    decal.Material().SetIOR(1.9f);
+    d->setObjectDecals(objectId, {decal});
     d->setLayerMaterial(QStringLiteral("Room"), QStringLiteral("Clay"));
     d->setLayerColor(QStringLiteral("Room"), QColor(10, 20, 30));
     DrawingLight spot;
@@ -104,6 +111,14 @@ TEST(DrawingFile, RoundTripKeepsEveryPieceOfRenderData) {
     EXPECT_EQ(o.props, props);
     EXPECT_EQ(o.groundcover, QStringLiteral("/covers/grass.KyGroundcover"));
     EXPECT_EQ(o.mesh->triangleCount(), 12u);
+    ASSERT_EQ(o.decals.size(), 1u);
+    EXPECT_EQ(o.decals[0].Projection(), CKyDecal::kCylindrical);
+    EXPECT_TRUE(o.decals[0].Flags() & CKyDecal::kMirror);
+    float readU[3];
+    o.decals[0].AxisU(readU);
+    EXPECT_FLOAT_EQ(readU[0], 0.5f);
+    EXPECT_FLOAT_EQ(o.decals[0].Radius(), 0.2f);
+    EXPECT_FLOAT_EQ(o.decals[0].Material().IOR(), 1.9f);
     const DrawingMaterial* m = back->material(QStringLiteral("Clear Glass"));
     ASSERT_TRUE(m);
     EXPECT_EQ(m->kind, DrawingMaterial::Kind::Glass);

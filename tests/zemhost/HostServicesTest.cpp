@@ -435,3 +435,44 @@ TEST_F(HostServicesTest, MaterialsAddSaveLoadAndReload) {
     EXPECT_EQ(window->drawing().materials().size(), count);
     EXPECT_EQ(dialogs.count("message"), 1);
 }
+
+TEST_F(HostServicesTest, DecalsOfTheSelectedObject) {
+    openBoxes();
+    const int a = objectNamed("CubeA");
+    CKyDecal label;
+    label.SetStrength(0.75f);
+    const CKyDecal* prepared = &label;
+    EXPECT_EQ(host().AddDecal(prepared), 0) << "no object selected";
+    window->viewport()->setSelection({a});
+    const QPoint onA = pixelOf(a), onB = pixelOf(objectNamed("CubeB"));
+    during([&] {
+        click(onB);  // not the selected object: asked again
+        QTimer::singleShot(0, [&] { click(onA); });
+    });
+    ASSERT_EQ(host().AddDecal(prepared), 1);
+    ASSERT_EQ(window->drawing().object(a)->decals.size(), 1u);
+    float origin[3], u[3];
+    const CKyDecal& placed = window->drawing().object(a)->decals[0];
+    placed.Origin(origin);
+    placed.AxisU(u);
+    EXPECT_NEAR(length(Vec3{u[0], u[1], u[2]}), 0.3048f, 1e-4f) << "the decal keeps its size";
+    EXPECT_FLOAT_EQ(placed.Strength(), 0.75f);
+
+    // The page copies what it gets, gives the array back and later sets its edited list.
+    CKyDecal** list = nullptr;
+    ASSERT_EQ(host().GetDecals(list), 1);
+    ASSERT_TRUE(list);
+    CKyDecal first = *list[0];
+    host().ReleaseDecals(1, list);
+    EXPECT_EQ(list, nullptr);
+    first.SetStrength(0.5f);
+    CKyDecal second;
+    const CKyDecal* mine[2] = {&first, &second};
+    host().SetDecals(2, mine);
+    ASSERT_EQ(window->drawing().object(a)->decals.size(), 2u);
+    EXPECT_FLOAT_EQ(window->drawing().object(a)->decals[0].Strength(), 0.5f);
+
+    during([&] { key(Qt::Key_Escape); });
+    EXPECT_EQ(host().EditDecalPosition(1), 0);
+    EXPECT_EQ(host().EditDecalPosition(7), 0) << "no such decal";
+}
