@@ -12,10 +12,39 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <utility>
 #include <vector>
+
+// Allocator of pixel buffers: large buffers are aligned to 2 MiB and offered to the kernel for
+// huge pages (a 4096 x 4096 picture then costs a few dozen page faults instead of twelve
+// thousand), and elements are not value-initialised (decoders write every sample).
+KY_EXPORT void* KyAllocatePixels(std::size_t bytes); // throws std::bad_alloc
+KY_EXPORT void KyFreePixels(void* p) noexcept;
+
+template <class T>
+struct KyPixelAllocator {
+    using value_type = T;
+    KyPixelAllocator() = default;
+    template <class U>
+    KyPixelAllocator(const KyPixelAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(KyAllocatePixels(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t) noexcept { KyFreePixels(p); }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
+    template <class U>
+    void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U>
+    bool operator==(const KyPixelAllocator<U>&) const noexcept { return true; }
+    template <class U>
+    bool operator!=(const KyPixelAllocator<U>&) const noexcept { return false; }
+};
 
 class KY_EXPORT CKyImagePixels {
 public:
+    using ByteBuffer = std::vector<std::uint8_t, KyPixelAllocator<std::uint8_t>>;
+    using FloatBuffer = std::vector<float, KyPixelAllocator<float>>;
+
     // How each sample is stored.
     enum class Format {
         UInt8,  // 0..255, sRGB-encoded as the file holds them (PNG, JPEG, TIFF, BMP, GIF, ...)
@@ -32,8 +61,8 @@ public:
     // Takes the samples in file order: rows from the top of the picture, pixels left to right,
     // `channels` (1 grey, 2 grey+alpha, 3 RGB, 4 RGBA) samples per pixel. The caller has checked
     // FitsLimits; `samples` must hold width * height * channels values of the format.
-    CKyImagePixels(int width, int height, int channels, std::vector<std::uint8_t> samples);
-    CKyImagePixels(int width, int height, int channels, std::vector<float> samples);
+    CKyImagePixels(int width, int height, int channels, ByteBuffer samples);
+    CKyImagePixels(int width, int height, int channels, FloatBuffer samples);
     CKyImagePixels(const CKyImagePixels&) = delete;
     CKyImagePixels& operator=(const CKyImagePixels&) = delete;
 
@@ -64,8 +93,8 @@ private:
     int m_Height;
     int m_Channels;
     Format m_Format;
-    std::vector<std::uint8_t> m_Bytes;
-    std::vector<float> m_Floats;
+    ByteBuffer m_Bytes;
+    FloatBuffer m_Floats;
     mutable std::once_flag m_TextureOnce;
     mutable std::shared_ptr<const kycore::Texture> m_pTexture;
 };

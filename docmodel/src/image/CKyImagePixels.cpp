@@ -3,6 +3,31 @@
 #include "KyImageCodec.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include <sys/mman.h>
+
+void* KyAllocatePixels(std::size_t bytes)
+{
+    constexpr std::size_t kHuge = std::size_t(2) << 20;
+    void* p = nullptr;
+    if (bytes >= 2 * kHuge) {
+        const std::size_t rounded = (bytes + kHuge - 1) & ~(kHuge - 1);
+        p = std::aligned_alloc(kHuge, rounded);
+        if (p)
+            ::madvise(p, rounded, MADV_HUGEPAGE); // a hint: refusal costs nothing
+    } else {
+        p = std::malloc(bytes ? bytes : 1);
+    }
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void KyFreePixels(void* p) noexcept
+{
+    std::free(p);
+}
 
 bool CKyImagePixels::FitsLimits(long long width, long long height, int channels, Format format)
 {
@@ -13,12 +38,12 @@ bool CKyImagePixels::FitsLimits(long long width, long long height, int channels,
     return bytes <= kMaxBytes;
 }
 
-CKyImagePixels::CKyImagePixels(int width, int height, int channels, std::vector<std::uint8_t> samples)
+CKyImagePixels::CKyImagePixels(int width, int height, int channels, ByteBuffer samples)
     : m_Width(width), m_Height(height), m_Channels(channels), m_Format(Format::UInt8), m_Bytes(std::move(samples))
 {
 }
 
-CKyImagePixels::CKyImagePixels(int width, int height, int channels, std::vector<float> samples)
+CKyImagePixels::CKyImagePixels(int width, int height, int channels, FloatBuffer samples)
     : m_Width(width), m_Height(height), m_Channels(channels), m_Format(Format::Float32), m_Floats(std::move(samples))
 {
 }

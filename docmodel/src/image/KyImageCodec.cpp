@@ -314,7 +314,7 @@ Decoded decode(const std::uint8_t* data, std::size_t length, std::string_view fi
     bool ok = false;
     std::shared_ptr<const CKyImagePixels> pixels;
     if (isFloat) {
-        std::vector<float> samples(count);
+        CKyImagePixels::FloatBuffer samples(count);
         ok = input->read_image(0, 0, 0, channels, OIIO::TypeDesc::FLOAT, samples.data());
         // NaN and infinite samples (seen in damaged EXR files) would poison every average.
         for (float& v : samples)
@@ -323,7 +323,7 @@ Decoded decode(const std::uint8_t* data, std::size_t length, std::string_view fi
         if (ok)
             pixels = std::make_shared<const CKyImagePixels>(spec.width, spec.height, channels, std::move(samples));
     } else {
-        std::vector<std::uint8_t> samples(count);
+        CKyImagePixels::ByteBuffer samples(count);
         ok = input->read_image(0, 0, 0, channels, OIIO::TypeDesc::UINT8, samples.data());
         if (ok)
             pixels = std::make_shared<const CKyImagePixels>(spec.width, spec.height, channels, std::move(samples));

@@ -34,7 +34,7 @@ void onMessage(j_common_ptr info, int level)
 // Everything that may be abandoned by a longjmp lives in the caller's frame: no C++ object is
 // constructed between setjmp and the calls that can jump.
 int decodeInto(jpeg_decompress_struct& info, ErrorManager& errors, const std::uint8_t* data, std::size_t length,
-    std::vector<std::uint8_t>& samples, int& width, int& height, int& channels)
+    CKyImagePixels::ByteBuffer& samples, int& width, int& height, int& channels)
 {
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
@@ -92,7 +92,7 @@ Decoded decodeJpeg(const std::uint8_t* data, std::size_t length)
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = onError;
     errors.base.emit_message = onMessage;
-    std::vector<std::uint8_t> samples;
+    CKyImagePixels::ByteBuffer samples;
     int width = 0, height = 0, channels = 0;
     out.result = decodeInto(info, errors, data, length, samples, width, height, channels);
     if (out.result == CKyImageMap::kLoaded)
