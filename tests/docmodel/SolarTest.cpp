@@ -182,3 +182,28 @@ TEST(CKySun, InitComputesAnglesUnlessGivenDirectly)
     EXPECT_FLOAT_EQ(sun.Azimuth(), 0.25f);
     EXPECT_FLOAT_EQ(sun.Altitude(), 0.5f);
 }
+
+TEST(SolarAngleCalculator, AgreesWithTheFullAlgorithmEverywhere)
+{
+    // A deterministic spread over the year, the globe and the time zones.
+    unsigned state = 12345u;
+    auto next = [&state](double lo, double hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (state >> 8) / double(1u << 24);
+    };
+    double worst = 0.0;
+    for (int i = 0; i < 2000; ++i) {
+        const int day = int(next(0, 365));
+        const int minutes = int(next(0, 1440));
+        const double lat = next(-89.9, 89.9), lon = next(-180, 180);
+        const double tz = std::round(next(-12, 14) * 4.0) / 4.0;
+        double az, alt, refAz, refAlt;
+        CKyToolkit::SolarAngles(day, minutes, 0, lat, lon, tz, az, alt);
+        reference(day, minutes, lat, lon, tz, refAz, refAlt);
+        worst = std::max(worst, std::fabs(alt * kToDeg - refAlt));
+        // Azimuth is undefined straight overhead; compare it where the sun is off the zenith.
+        if (refAlt < 89.0)
+            worst = std::max(worst, std::fabs(std::remainder(az * kToDeg - refAz, 360.0)) * std::cos(refAlt / kToDeg));
+    }
+    EXPECT_LT(worst, 1e-4);
+}
