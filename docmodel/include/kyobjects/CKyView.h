@@ -89,6 +89,10 @@ public:
     int WriteHdrFile(const char16_t* path);
     int WriteExrFile(const char16_t* path, int withAlpha);
     int WriteNativeFile(const char16_t* path, CKyNativeImageProgress* pProgress);
+    // Reopens a native image written by WriteNativeFile: the film, its tone and channel
+    // multipliers, so the view can show, re-weight and resume it. Nonzero on success; a damaged
+    // or foreign file is refused and the view keeps what it held. Not while rendering.
+    int ReadNativeFile(const char16_t* path);
 
     // ---- Image size ----
     // The size of the image rendered, pixels.
@@ -215,6 +219,7 @@ protected:
 private:
     void copySettings(const CKyView& other);
     void releaseRenderState();
+    int startRender(bool resume);
 
     CKyDoc* m_pDoc = nullptr;
     RenderState* m_pRender = nullptr;

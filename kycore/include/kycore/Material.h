@@ -22,15 +22,17 @@ enum class ReflectionShader : uint8_t {
     MonteCarlo = 5,            // the Standard engine shades glossy reflections with indirect light
 };
 
-// A colour map: an image tiled over the surface at real-world size.
+// A colour map: an image tiled over the surface at real-world size. A surface point (s, t)
+// in metres is turned by -rotation, divided by the tile size and shifted by the offset (a
+// fraction of the tile); every odd tile is mirrored when mirrorTiles is set.
 struct ColorMap {
     std::shared_ptr<const Texture> image;
     float tileWidthMeters = 1.0f;
     float tileHeightMeters = 1.0f;
     bool mirrorTiles = false;
     float rotationRadians = 0.0f;
-    float offsetUMeters = 0.0f;
-    float offsetVMeters = 0.0f;
+    float offsetU = 0.0f;  // fraction of a tile
+    float offsetV = 0.0f;
     float strength = 1.0f;  // 0..1 blend over the base colour
 };
 

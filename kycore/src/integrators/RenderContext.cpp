@@ -13,15 +13,15 @@ Rgb applyColorMaps(const Material& m, const Rgb& base, float u, float v)
     for (const ColorMap& map : m.colorMaps) {
         if (!map.image)
             continue;
-        float x = u - map.offsetUMeters, y = v - map.offsetVMeters;
+        float x = u, y = v;
         if (map.rotationRadians != 0.0f) {
             const float cs = std::cos(map.rotationRadians), sn = std::sin(map.rotationRadians);
             const float rx = cs * x + sn * y, ry = -sn * x + cs * y;
             x = rx;
             y = ry;
         }
-        x /= std::max(1e-6f, map.tileWidthMeters);
-        y /= std::max(1e-6f, map.tileHeightMeters);
+        x = x / std::max(1e-6f, map.tileWidthMeters) + map.offsetU;
+        y = y / std::max(1e-6f, map.tileHeightMeters) + map.offsetV;
         if (map.mirrorTiles) {
             // Every other tile is mirrored so neighbouring tiles meet at matching edges.
             auto mirror = [](float t) {

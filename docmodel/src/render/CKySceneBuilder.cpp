@@ -1,0 +1,317 @@
+#include "render/CKySceneBuilder.h"
+
+#include "kyobjects/CKyGoniometry.h"
+#include "kyobjects/CKyMaterial.h"
+#include "kyobjects/CKyMaterialImage.h"
+#include "kyobjects/CKyToolkit.h"
+#include "render/CKyEnvironmentBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace kycore;
+
+namespace {
+
+Vec3 vec(const float v[3])
+{
+    return {v[0], v[1], v[2]};
+}
+
+// A picture as the kernel's linear texture, sampled at pixel centres (v = 0 the bottom row).
+std::shared_ptr<const Texture> textureOf(const CKyImageMap& map)
+{
+    const int w = map.Width(), h = map.Height();
+    if (w <= 0 || h <= 0)
+        return nullptr;
+    auto tex = std::make_shared<Texture>();
+    tex->width = w;
+    tex->height = h;
+    tex->pixels.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float rgba[4];
+            map.SampleLinear((float(x) + 0.5f) / float(w), (float(y) + 0.5f) / float(h), rgba);
+            tex->pixels[size_t(y) * size_t(w) + size_t(x)] = Rgb(rgba[0], rgba[1], rgba[2]);
+        }
+    return tex;
+}
+
+}  // namespace
+
+Material CKySceneBuilder::TranslateMaterial(const CKyMaterial& m, int glowChannel)
+{
+    Material out;
+    float c[3];
+    m.Color(c);
+    out.baseColor = Rgb(c[0], c[1], c[2]);
+    out.reflectionIntensity = m.ReflectionIntensity();
+    out.reflectionSharpness = m.ReflectionSharpness();
+    out.highlightType = HighlightType(std::clamp(m.HighlightType(), 0, 2));
+    m.HighlightColor(c);
+    out.highlightColor = Rgb(c[0], c[1], c[2]);
+    out.highlightSaturation = m.HighlightSaturation();
+    out.fresnel = m.Fresnel();
+    out.reflectionShader = ReflectionShader(std::clamp(m.ReflectionShader(), 0, 5));
+    out.reflectiveBounces = std::clamp(m.ReflectiveBounces(), 0, 5);
+    out.transparency = m.Transparency();
+    out.ior = m.IOR();
+    out.roughTransparency = m.BlurryTransparency() != 0;
+    out.transparencyFresnel = m.TransparencyFresnel();
+    out.glow = std::max(0.0f, m.Glow());
+    out.glowChannel = glowChannel;
+    for (int pos = 0; pos < 4; ++pos) {
+        const CKyMaterialImage* image = m.HasImage(pos) ? m.Image(pos) : nullptr;
+        if (!image || image->MapType() != CKyImageMap::kStandard)
+            continue;
+        ColorMap& cm = out.colorMaps[size_t(pos)];
+        cm.image = textureOf(*image);
+        if (!cm.image)
+            continue;
+        cm.tileWidthMeters = image->TileWidth() > 0.0f ? image->TileWidth() : 1.0f;
+        cm.tileHeightMeters = image->TileHeight() > 0.0f ? image->TileHeight() : 1.0f;
+        cm.mirrorTiles = image->MirrorTiles() != 0;
+        cm.rotationRadians = image->Rotation();
+        cm.offsetU = image->OffsetX();
+        cm.offsetV = image->OffsetY();
+        cm.strength = image->Strength();
+    }
+    return out;
+}
+
+bool CKySceneBuilder::TranslateLight(const CKyLight& l, Light& out)
+{
+    if (!l.IsOn())
+        return false;
+    float p[3], d[3], u[3], c[3], size[2];
+    l.Position(p);
+    l.Direction(d);
+    l.Up(u);
+    l.Color(c);
+    l.Size(size);
+    out = Light{};
+    out.position = vec(p);
+    out.direction = normalize(vec(d));
+    out.up = normalize(vec(u));
+    out.color = Rgb(c[0], c[1], c[2]);
+    out.channel = std::clamp(l.Channel(), 0, kLightingChannelCount - 1);
+    out.visible = (l.m_Flags & CKyLight::kVisible) != 0;
+    out.fluxLumens = l.Flux();
+    if (l.m_Flags & CKyLight::kLuminaire)
+        out.fluxLumens *= std::max(0.0f, l.m_Strength);
+    switch (l.Distribution()) {
+    case CKyLight::kSpot:
+        out.kind = LightKind::Spot;
+        out.beamAngleRadians = l.Beam();
+        out.diffuser = l.Diffuser();
+        break;
+    case CKyLight::kPhotometric: {
+        const CKyGoniometry* g = l.Goniometry();
+        if (!g || !g->IsValid()) {
+            out.kind = LightKind::Point;
+            break;
+        }
+        out.kind = LightKind::Photometric;
+        out.goniometry.verticalDegrees = g->VerticalAngles();
+        out.goniometry.horizontalDegrees = g->HorizontalAngles();
+        out.goniometry.candela = g->Candela();
+        if (l.m_Flags & CKyLight::kBrightnessFromFile)
+            out.fluxLumens = -1.0f;  // the file's own candela values
+        break;
+    }
+    case CKyLight::kDiffuse:
+        if (l.Geometry() == CKyLight::kRectangle && size[0] > 0.0f && size[1] > 0.0f) {
+            // Centred on the position, facing the direction, its height along the up vector.
+            out.kind = LightKind::Area;
+            Vec3 up = out.up - out.direction * dot(out.up, out.direction);
+            if (length(up) < 1e-6f) {
+                Vec3 t, b;
+                orthonormalBasis(out.direction, t, b);
+                up = t;
+            }
+            const Vec3 ev = normalize(up);
+            const Vec3 eu = cross(ev, out.direction);
+            out.edgeU = eu * size[0];
+            out.edgeV = ev * size[1];
+            out.position = out.position - out.edgeU * 0.5f - out.edgeV * 0.5f;
+            break;
+        }
+        if (l.Geometry() == CKyLight::kLinear && l.Length() > 0.0f) {
+            out.kind = LightKind::Linear;
+            out.edgeU = out.up * l.Length();
+            out.position = out.position - out.edgeU * 0.5f;
+            break;
+        }
+        out.kind = LightKind::Point;
+        break;
+    case CKyLight::kOmni:
+    default:
+        out.kind = LightKind::Point;
+        break;
+    }
+    return out.kind == LightKind::Photometric || out.fluxLumens > 0.0f;
+}
+
+Camera CKySceneBuilder::TranslateCamera(const CKyView& view)
+{
+    Camera cam;
+    float eye[3], dir[3], up[3];
+    view.EyePoint(eye);
+    view.ViewDirection(dir);
+    view.UpVector(up);
+    cam.position = vec(eye);
+    const Vec3 d = normalize(vec(dir));
+    const float dist = view.EyeDistance() > 0.0f ? view.EyeDistance() : std::max(1e-3f, view.FocalDistance());
+    cam.target = cam.position + d * dist;
+    cam.up = vec(up);
+    switch (view.Projection()) {
+    case CKyView::kParallel: cam.projection = Projection::Parallel; break;
+    case CKyView::kPanorama: cam.projection = Projection::Panorama; break;
+    default: cam.projection = Projection::Perspective; break;
+    }
+    cam.fieldOfViewRadians = view.FieldOfView();
+    cam.parallelWidthMeters = view.ParallelWidth();
+    cam.depthOfField = view.DepthOfField();
+    cam.focalDistanceMeters = view.FocalDistance();
+    cam.nearClipMeters = std::max(0.0f, view.NearClippingPlane());
+    cam.farClipMeters = std::max(0.0f, view.FarClippingPlane());
+    return cam;
+}
+
+RenderSettings CKySceneBuilder::TranslateSettings(const CKyDoc& doc)
+{
+    RenderSettings s;
+    // Hybrid renders as the path tracer until its photon pass exists.
+    s.engine = doc.Engine() == CKyDoc::kEngineStandard ? Engine::Standard : Engine::PathTracer;
+    s.maxBounces = std::max(8, doc.GetNumIndirectBounces());
+    s.reflectiveBounces = std::clamp(doc.GetReflectiveBounces(), 0, 100);
+    s.refractiveBounces = std::clamp(doc.GetRefractiveBounces(), 0, 100);
+    s.lightsPerPass = doc.GetLightsPerPass() > 1 ? doc.GetLightsPerPass() : 0;
+    switch (doc.GetAmbientType()) {
+    case 1: s.ambient = AmbientLevel::High; break;
+    case 2: s.ambient = AmbientLevel::Medium; break;
+    case 3: s.ambient = AmbientLevel::Low; break;
+    default: s.ambient = AmbientLevel::Off; break;
+    }
+    s.ambientMultiplier = std::max(0.0f, doc.GetAmbientMultiplier());
+    switch (doc.GetIndirectLightingOn()) {
+    case 1: s.indirect = IndirectMode::Interior; break;
+    case 2: s.indirect = IndirectMode::Exterior; break;
+    default: s.indirect = IndirectMode::Off; break;
+    }
+    s.indirectBounces = std::clamp(doc.GetNumIndirectBounces(), 0, 16);
+    s.maxThreads = std::max(0, doc.MaxThreads());
+    return s;
+}
+
+KyRenderJob CKySceneBuilder::Build(const CKyDoc& doc, const CKyView& view)
+{
+    KyRenderJob job;
+    auto scene = std::make_shared<Scene>();
+    const int glowChannel = std::clamp(doc.GlowChannel(), 0, kLightingChannelCount - 1);
+    for (int i = 0; i < doc.NumMaterials(); ++i)
+        scene->addMaterial(doc.Material(i) ? TranslateMaterial(*doc.Material(i), glowChannel) : Material{});
+    if (doc.NumMaterials() == 0)
+        scene->addMaterial(Material{});
+    const uint32_t materialCount = uint32_t(std::max(1, doc.NumMaterials()));
+
+    // Each mesh once, then placed where it stands (unless a prototype) and at its instances.
+    std::vector<int> meshIndex(size_t(doc.NumMeshes()), -1);
+    for (int i = 0; i < doc.NumMeshes(); ++i) {
+        const CKyMesh* src = doc.Mesh(i);
+        if (!src || src->NumFaces() == 0)
+            continue;
+        Mesh m;
+        const auto& pos = src->Positions();
+        m.positions.reserve(pos.size() / 3);
+        for (size_t k = 0; k + 2 < pos.size(); k += 3)
+            m.positions.push_back({pos[k], pos[k + 1], pos[k + 2]});
+        const bool reverse = src->ObjectProps().m_ReverseNormals != 0;
+        if (!src->IsFaceted() && src->Normals().size() == pos.size()) {
+            const auto& n = src->Normals();
+            for (size_t k = 0; k + 2 < n.size(); k += 3)
+                m.normals.push_back(Vec3(n[k], n[k + 1], n[k + 2]) * (reverse ? -1.0f : 1.0f));
+        }
+        if (src->TexCoords().size() == 2 * m.positions.size())
+            m.uvs = src->TexCoords();
+        const auto& idx = src->Indices();
+        m.indices.assign(idx.begin(), idx.end());
+        const auto& fm = src->FaceMaterials();
+        m.faceMaterials.reserve(fm.size());
+        for (int32_t f : fm)
+            m.faceMaterials.push_back(f >= 0 && uint32_t(f) < materialCount ? uint32_t(f) : 0u);
+        if (m.faceMaterials.size() != m.triangleCount())
+            m.faceMaterials.resize(m.triangleCount(), 0u);
+        meshIndex[size_t(i)] = int(scene->addMesh(std::move(m)));
+    }
+    auto properties = [](const CKyMesh& mesh) {
+        ObjectProperties p;
+        p.castsShadows = mesh.ObjectProps().m_LuminaireNoShadows == 0;
+        return p;
+    };
+    for (int i = 0; i < doc.NumMeshes(); ++i) {
+        const CKyMesh* src = doc.Mesh(i);
+        if (meshIndex[size_t(i)] >= 0 && !src->IsPrototype())
+            scene->addInstance(uint32_t(meshIndex[size_t(i)]), Transform(), properties(*src));
+    }
+    for (const KyMeshInstance& inst : doc.Instances()) {
+        int found = -1;
+        for (int i = 0; i < doc.NumMeshes(); ++i)
+            if (doc.Mesh(i) == inst.m_pMesh)
+                found = meshIndex[size_t(i)];
+        if (found < 0)
+            continue;
+        Transform t;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                t.m[r][c] = inst.m_Transform[c * 4 + r];  // column-major 4 x 4
+        scene->addInstance(uint32_t(found), t, properties(*inst.m_pMesh));
+    }
+
+    if (doc.GetLuminairesOn() != 0)
+        for (int i = 0; i < doc.NumLights(); ++i) {
+            Light l;
+            if (doc.Light(i) && TranslateLight(*doc.Light(i), l))
+                scene->addLight(l);
+        }
+
+    job.camera = TranslateCamera(view);
+    int w = 0, h = 0;
+    view.Resolution(w, h);
+    job.image.width = std::max(1, w);
+    job.image.height = std::max(1, h);
+    if (view.UseRegion()) {
+        float x0, x1, y0, y1;
+        view.Region(x0, x1, y0, y1);
+        job.image.regionX0 = std::clamp(int(std::floor(x0 * float(w))), 0, w);
+        job.image.regionX1 = std::clamp(int(std::ceil(x1 * float(w))), 0, w);
+        job.image.regionY0 = std::clamp(int(std::floor(y0 * float(h))), 0, h);
+        job.image.regionY1 = std::clamp(int(std::ceil(y1 * float(h))), 0, h);
+    }
+
+    // The environment: planar pictures fill the camera's frame.
+    Backdrop::View frame;
+    const Vec3 f = normalize(job.camera.target - job.camera.position);
+    Vec3 r = cross(f, normalize(job.camera.up));
+    if (length(r) < 1e-6f) {
+        Vec3 b;
+        orthonormalBasis(f, r, b);
+    }
+    frame.forward = f;
+    frame.right = normalize(r);
+    frame.up = cross(frame.right, f);
+    frame.tanHalfWidth = std::tan(0.5f * std::clamp(job.camera.fieldOfViewRadians, 1e-3f, 3.1f));
+    frame.tanHalfHeight = frame.tanHalfWidth * float(job.image.height) / float(job.image.width);
+    const CKyToolkit toolkit;
+    scene->setEnvironment(CKyEnvironmentBuilder::Build(doc, toolkit, frame));
+
+    job.settings = TranslateSettings(doc);
+    job.lightingChannels = std::clamp(doc.NumLightingChannels(), 1, kLightingChannelCount);
+    const Result committed = scene->commit();
+    if (!committed.ok) {
+        job.error = committed.error;
+        return job;
+    }
+    job.scene = std::move(scene);
+    return job;
+}
