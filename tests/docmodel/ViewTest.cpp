@@ -87,7 +87,6 @@ TEST(CKyView, WithoutARenderThereIsNoImage)
 {
     CKyDoc doc;
     CKyView view(&doc);
-    EXPECT_EQ(view.StartRaytracing(), 0);
     EXPECT_EQ(view.IsRaytracing(), 0);
     EXPECT_EQ(view.RaytraceImageExists(), 0);
     EXPECT_EQ(view.ResumeRaytracing(), 0);

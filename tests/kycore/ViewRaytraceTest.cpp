@@ -62,6 +62,7 @@ void fillDoc(CKyDoc& doc)
     doc.AddLight(light);
     doc.SetSunOn(0);
     doc.SetSkyOn(0);
+    doc.SetLuminairesOn(1);
     doc.SetMaxThreads(2);
 }
 
