@@ -102,3 +102,61 @@ TEST(InverseSquare, SpotCarriesItsFluxInsideTheCone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A closed room (inward and outward faces alike) with one window hole, optionally glazed.
+std::shared_ptr<Scene> roomWithWindow(bool glazed)
+{
+    auto scene = std::make_shared<Scene>();
+    Material wall;
+    wall.baseColor = Rgb(0.7f);
+    Material glass;
+    glass.baseColor = Rgb(1.0f);
+    glass.transparency = 1.0f;
+    glass.ior = 1.5f;
+    const uint32_t w = scene->addMaterial(wall), g = scene->addMaterial(glass);
+    Mesh m;
+    auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d, uint32_t mat) {
+        const uint32_t base = uint32_t(m.positions.size());
+        m.positions.insert(m.positions.end(), {a, b, c, d});
+        m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        m.faceMaterials.insert(m.faceMaterials.end(), {mat, mat});
+    };
+    quad({0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, w);  // floor
+    quad({0, 0, 3}, {0, 4, 3}, {4, 4, 3}, {4, 0, 3}, w);  // ceiling
+    quad({0, 4, 0}, {4, 4, 0}, {4, 4, 3}, {0, 4, 3}, w);  // north
+    quad({0, 0, 0}, {0, 4, 0}, {0, 4, 3}, {0, 0, 3}, w);  // west
+    quad({4, 0, 0}, {4, 0, 3}, {4, 4, 3}, {4, 4, 0}, w);  // east
+    // South wall at y = 0 with a hole x 1..3, z 1..2.
+    quad({0, 0, 0}, {0, 0, 3}, {1, 0, 3}, {1, 0, 0}, w);
+    quad({3, 0, 0}, {3, 0, 3}, {4, 0, 3}, {4, 0, 0}, w);
+    quad({1, 0, 0}, {1, 0, 1}, {3, 0, 1}, {3, 0, 0}, w);
+    quad({1, 0, 2}, {1, 0, 3}, {3, 0, 3}, {3, 0, 2}, w);
+    if (glazed) {
+        quad({1, 0.02f, 1}, {3, 0.02f, 1}, {3, 0.02f, 2}, {1, 0.02f, 2}, g);
+        quad({1, -0.02f, 1}, {1, -0.02f, 2}, {3, -0.02f, 2}, {3, -0.02f, 1}, g);
+    }
+    m.material = w;
+    scene->addInstance(scene->addMesh(std::move(m)), Transform());
+    scene->setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(1000.0f), 0));
+    EXPECT_TRUE(scene->commit().ok);
+    return scene;
+}
+
+TEST(Daylight, SkyLightEntersThroughAnOpenAndAGlazedWindow) {
+    for (Engine engine : {Engine::PathTracer, Engine::Standard}) {
+        for (bool glazed : {false, true}) {
+            RenderSettings s;
+            s.engine = engine;
+            s.indirect = IndirectMode::Interior;
+            s.maxThreads = 2;
+            // From the north wall looking at the floor near the window.
+            const RenderRun run = render(roomWithWindow(glazed), lookAt({2, 3.8f, 2.5f}, {2, 0.5f, 0}, 1.0f), 16, 16, s, 8);
+            const double lum = centreLuminance(*run.film, 6);
+            EXPECT_GT(lum, 5.0) << "engine " << int(engine) << (glazed ? " glazed" : " open");
+        }
+    }
+}
+
+}  // namespace

@@ -5,7 +5,7 @@
 
 #include "integrators/CameraModel.h"
 #include "integrators/RenderContext.h"
-#include "integrators/Sampler.h"
+#include "kycore/Sampler.h"
 
 namespace kycore {
 

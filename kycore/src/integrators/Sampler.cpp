@@ -1,4 +1,4 @@
-#include "integrators/Sampler.h"
+#include "kycore/Sampler.h"
 
 namespace kycore {
 

@@ -117,8 +117,7 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
         const bool diffuseAllowed = diffuseBounces < diffuseLimit || (monteCarloGloss && diffuseBounces == 0);
         if (!diffuseAllowed) {
             // The ambient term stands in for the diffuse light no bounce gathers here.
-            const bool addAmbient = !indirectOn || rs.indirect == IndirectMode::Interior;
-            if (addAmbient && rs.ambient != AmbientLevel::Off)
+            if (rs.ambient != AmbientLevel::Off)
                 out.radiance.add(0, throughput * bsdf.diffuseAlbedo() * ctx.ambientRadiance);
         }
         if (!sampled || (bs.lobe == LobeDiffuse && !diffuseAllowed))

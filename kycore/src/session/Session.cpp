@@ -52,9 +52,11 @@ ChannelRgb ambientRadiance(const RenderSettings& s, const LightSet& lights, cons
     case AmbientLevel::High: k = 1.0f; break;
     }
     const float norm = k * std::max(0.0f, s.ambientMultiplier) / (4.0f * kPi * kPi * radius * radius);
-    for (const Light& l : scene.lights())
-        if (l.on)
-            a.add(std::clamp(l.channel, 0, kLightingChannelCount - 1), l.color * (std::max(0.0f, l.fluxLumens) * norm));
+    // Exterior scenes are lit by the sky: their ambient term comes from the environment alone.
+    if (s.indirect != IndirectMode::Exterior)
+        for (const Light& l : scene.lights())
+            if (l.on)
+                a.add(std::clamp(l.channel, 0, kLightingChannelCount - 1), l.color * (std::max(0.0f, l.fluxLumens) * norm));
     if (const Environment* env = scene.environment()) {
         // The environment's share goes to the channel it lights.
         ChannelRgb probe;
