@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     std::vector<double> firstImageMs;
     std::vector<double> refinementsPerSecond;
     std::vector<double> imagesToShowEdit;
+    std::vector<double> editMs;
     for (int run = 0; run < 5; ++run) {
         _MEPreview preview;
         preview.resize(192, 192);
@@ -58,19 +59,25 @@ int main(int argc, char** argv) {
         refinementsPerSecond.push_back((preview.ImagesPainted() - before) * 1000.0 / ms);
 
         CKyMaterial edited = material;
-        edited.SetColor(0.1f, 0.3f, 0.8f);
-        const int atEdit = preview.ImagesReceived();
+        edited.SetColor(0.05f, 0.1f, 0.9f);
+        QElapsedTimer editClock;
+        editClock.start();
         preview.Change(edited, 0);
-        // The edit is visible once an image arrives whose centre is blue rather than red.
+        // Images received after the edit until the first whose centre is blue rather than red.
+        int seen = preview.ImagesReceived();
+        int images = 0;
         RunUntil(
             [&] {
-                const QImage& image = preview.DisplayedImage();
-                if (image.isNull()) return false;
+                if (preview.ImagesReceived() == seen) return false;
+                seen = preview.ImagesReceived();
+                ++images;
+                const QImage image = preview.DisplayedImage();
                 const QRgb c = image.pixel(image.width() / 2, image.height() / 2);
                 return qBlue(c) > qRed(c);
             },
             5000);
-        imagesToShowEdit.push_back(preview.ImagesReceived() - atEdit);
+        editMs.push_back(static_cast<double>(editClock.nsecsElapsed()) / 1e6);
+        imagesToShowEdit.push_back(images);
         preview.Stop();
     }
     const double first = Median(firstImageMs);
@@ -80,7 +87,8 @@ int main(int argc, char** argv) {
                 first / 100.0);
     std::printf("  refinements painted per second %7.1f      (target >= 30; ratio to target %.2f)\n", rate,
                 rate / 30.0);
-    std::printf("  images from an edit to the first showing it %.0f (target: the next pass)\n",
-                Median(imagesToShowEdit));
+    std::printf("  edit to the first image showing it %6.1f ms, after %.0f image(s) (target: the first image "
+                "after the edit)\n",
+                Median(editMs), Median(imagesToShowEdit));
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "kyobjects/CKyDoc.h"
 #include "kyobjects/CKyMesh.h"
 
+#include <QObject>
+
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -43,10 +45,16 @@ CMaterialPreview::CMaterialPreview() : m_pDoc(std::make_unique<CKyDoc>()) {
     m_pView = std::make_unique<CMaterialPreviewView>(m_pDoc.get());
     m_pView->SetResolution(kPreviewSize, kPreviewSize);
     m_pView->SetWorldAvgLum(kWorldAverageLuminance);
+    m_pRestartContext = std::make_unique<QObject>();
+    QObject* context = m_pRestartContext.get();
+    m_pView->m_RequestRestart = [this, context] {
+        QMetaObject::invokeMethod(context, [this] { RestartAfterSwap(); }, Qt::QueuedConnection);
+    };
 }
 
 CMaterialPreview::~CMaterialPreview() {
     Stop();
+    m_pRestartContext.reset();
     m_pView.reset();
     m_pDoc.reset();
 }
@@ -77,6 +85,7 @@ int CMaterialPreview::Start() {
     CTransferMaterial& box = *m_pView->m_pTransfer;
     box.Lock();
     box.m_bStop = 0;
+    box.m_bRestart = 0;
     m_pDoc->SetMaterial(0, *box.m_pMaterial);
     box.Unlock();
     return m_pView->StartRaytracing();
@@ -86,8 +95,25 @@ void CMaterialPreview::Stop() {
     CTransferMaterial& box = *m_pView->m_pTransfer;
     box.Lock();
     box.m_bStop = 1;
+    box.m_bRestart = 0;
     box.Unlock();
+    WaitWhileRendering();
+}
+
+void CMaterialPreview::WaitWhileRendering() {
     while (m_pView->IsRaytracing()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void CMaterialPreview::RestartAfterSwap() {
+    CTransferMaterial& box = *m_pView->m_pTransfer;
+    box.Lock();
+    const bool restart = box.m_bRestart && !box.m_bStop;
+    box.m_bRestart = 0;
+    box.Unlock();
+    if (!restart) return;
+    // The render that swapped the copy in has answered its last notification; wait for its end.
+    WaitWhileRendering();
+    Start();
 }
 
 void CMaterialPreview::SetGeometry() {

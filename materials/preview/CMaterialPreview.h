@@ -2,7 +2,8 @@
 // slab) in the preview material under a studio probe, and the view that renders it on the
 // renderer's threads. The editor's thread hands material copies over through the view's transfer
 // box; Stop returns only once the view no longer renders, so every scene change is made while
-// the render thread is idle. Editor's (UI) thread only; owns the document and the view.
+// the render thread is idle. Editor's (UI) thread only, which must run an event loop for the
+// render to restart after an edit; owns the document and the view.
 #pragma once
 
 #include "host/ZemTypes.h"
@@ -13,6 +14,7 @@
 
 class CKyDoc;
 class CMaterialPreviewView;
+class QObject;
 
 class ZEM_EXPORT CMaterialPreview {
 public:
@@ -37,6 +39,9 @@ public:
     int Start();
     // Asks the render to end at its pass end and waits until the view no longer renders.
     void Stop();
+    // Starts the render again after a pass end swapped a material in, unless a stop was asked
+    // for meanwhile. Runs on the editor's thread, queued by the view.
+    void RestartAfterSwap();
 
     // The size factor shown to the user for an object of the given geometry: 2 (the sphere's
     // diameter over its radius) for the sphere, 1.5 (the cube's edge) for the cube and slab.
@@ -46,6 +51,10 @@ public:
     std::unique_ptr<CMaterialPreviewView> m_pView;
 
 private:
+    void WaitWhileRendering();
+    // Lives on the editor's thread; restarts queued to it are dropped when the preview goes.
+    std::unique_ptr<QObject> m_pRestartContext;
+
     void BuildObject(int geometry, float scale);
     void SetCamera(float scale);
 };

@@ -17,13 +17,16 @@ int CMaterialPreviewView::Notify(CKyRaytraceNotify* pNotify) {
         DisplayRaytracingInWindow(m_hWnd);
         return 0;
     }
-    const bool changed = box.m_bChanged != 0;
-    if (changed) {
+    if (box.m_bChanged) {
         Doc()->SetMaterial(0, *box.m_pMaterial);
-        ClearRaytracingBuffer();
         box.m_bChanged = 0;
+        box.m_bRestart = 1;
+        box.Unlock();
+        // The image is not drawn: the render ends here and starts again from an empty image.
+        if (m_RequestRestart) m_RequestRestart();
+        return 0;
     }
     box.Unlock();
-    if (!changed) DisplayRaytracingInWindow(m_hWnd);
+    DisplayRaytracingInWindow(m_hWnd);
     return 1;
 }

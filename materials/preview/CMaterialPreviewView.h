@@ -1,7 +1,10 @@
 // The material preview's view: a view of the preview's private document that receives the
 // renderer's notifications on the render thread. At each pass end it either swaps in a material
-// copy that the editor left in its transfer box (and starts accumulating again from an empty
-// image) or has the current image drawn into the preview's window; a stop request ends the render.
+// copy that the editor left in its transfer box, or has the current image drawn into the preview's
+// window; a stop request ends the render. The renderer keeps the scene it built at the start for
+// the whole render and cannot empty its image between passes, so a swap ends the render at that
+// pass end and asks the editor's thread (m_RequestRestart) to start it again: the next image is the
+// first pass of the new material on an empty image.
 // Created and destroyed by CMaterialPreview on the editor's thread; Notify runs on the render thread
 // and touches only the transfer box (under its lock), the document's material 0 and the image.
 #pragma once
@@ -11,6 +14,7 @@
 
 #include "kyobjects/CKyView.h"
 
+#include <functional>
 #include <memory>
 
 class CKyDoc;
@@ -28,4 +32,7 @@ public:
 
     std::unique_ptr<CTransferMaterial> m_pTransfer;
     HWND m_hWnd = nullptr;  // the window the image is drawn into; set before rendering starts
+    // Called on the render thread after a swap; queues the restart to the editor's thread. Set
+    // before rendering starts.
+    std::function<void()> m_RequestRestart;
 };

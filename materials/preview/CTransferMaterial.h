@@ -28,4 +28,5 @@ public:
     std::unique_ptr<CKySpinlock> m_pLock;
     int m_bChanged = 0;  // a copy arrived while the view rendered and is not yet in the document
     int m_bStop = 0;     // the editor's thread asks the render to end
+    int m_bRestart = 0;  // a copy was swapped in at a pass end; the editor's thread restarts the render
 };

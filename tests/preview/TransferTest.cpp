@@ -65,10 +65,42 @@ TEST(CMaterialPreviewTransfer, APendingCopyIsSwappedInAtThePassEnd) {
         EXPECT_EQ(Notify(*preview.m_pView, type), 1) << type;
         EXPECT_FLOAT_EQ(RedOf(*preview.m_pDoc->Material(0)), 0.2f) << "only a pass end swaps, type " << type;
     }
-    EXPECT_EQ(Notify(*preview.m_pView, CKyRaytraceNotify::kPassEnd), 1);
+    // The render ends at this pass end and is started again on the editor's thread.
+    EXPECT_EQ(Notify(*preview.m_pView, CKyRaytraceNotify::kPassEnd), 0);
     EXPECT_FLOAT_EQ(RedOf(*preview.m_pDoc->Material(0)), 0.7f);
     EXPECT_EQ(box.m_bChanged, 0);
+    EXPECT_EQ(box.m_bRestart, 1);
     EXPECT_EQ(box.m_pLock->m_Lock.load(), 0);
+    EXPECT_EQ(Notify(*preview.m_pView, CKyRaytraceNotify::kPassEnd), 1) << "nothing pending: go on";
+}
+
+TEST(CMaterialPreviewTransfer, TheRestartAfterASwapStartsFromTheLatestCopy) {
+    CMaterialPreview preview;
+    preview.SetMaterial(Coloured(0.2f, 0.2f, 0.2f));
+    preview.SetGeometry();
+    CTransferMaterial& box = *preview.m_pView->m_pTransfer;
+    box.m_bStop = 0;
+    box.m_bRestart = 1;
+    preview.SetMaterial(Coloured(0.6f, 0.3f, 0.3f));  // arrives between the swap and the restart
+    preview.RestartAfterSwap();
+    EXPECT_EQ(preview.m_pView->IsRaytracing(), 1);
+    EXPECT_FLOAT_EQ(RedOf(*preview.m_pDoc->Material(0)), 0.6f);
+    EXPECT_EQ(box.m_bRestart, 0);
+    preview.Stop();
+    EXPECT_EQ(preview.m_pView->IsRaytracing(), 0);
+}
+
+TEST(CMaterialPreviewTransfer, AStopCancelsAPendingRestart) {
+    CMaterialPreview preview;
+    preview.SetGeometry();
+    CTransferMaterial& box = *preview.m_pView->m_pTransfer;
+    box.m_bRestart = 1;
+    preview.Stop();
+    EXPECT_EQ(box.m_bRestart, 0);
+    box.m_bRestart = 1;
+    box.m_bStop = 1;
+    preview.RestartAfterSwap();
+    EXPECT_EQ(preview.m_pView->IsRaytracing(), 0);
 }
 
 TEST(CMaterialPreviewTransfer, AStopRequestEndsTheRenderAtThePassEnd) {
