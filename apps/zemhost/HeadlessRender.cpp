@@ -4,6 +4,7 @@
 #include "DocumentSync.h"
 #include "DrawingFile.h"
 #include "DrawingLoader.h"
+#include "ViewSetup.h"
 
 #include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKyRaytraceNotify.h>
@@ -128,9 +129,6 @@ int HeadlessRender::run(const CommandLine& cmd) {
 
     HeadlessView view(&doc, cmd.passes);
     const int w = cmd.width.value_or(800), h = cmd.height.value_or(600);
-    view.SetResolutionType(CKyView::kResolutionPixels);
-    view.SetPixelRes(w, h);
-    view.SetResolution(w, h);
     Camera camera = drawing->view();
     if (!DrawingFile::isDrawingFile(cmd.input)) camera.fit(drawing->bounds(), float(w) / float(h));
     if (cmd.eye) {
@@ -138,14 +136,7 @@ int HeadlessRender::run(const CommandLine& cmd) {
         camera.target = *cmd.target;
     }
     if (cmd.fovDeg) camera.fovDeg = *cmd.fovDeg;
-    const float m = float(drawing->metersPerUnit());
-    const float eye[3] = {camera.eye.x * m, camera.eye.y * m, camera.eye.z * m};
-    const float target[3] = {camera.target.x * m, camera.target.y * m, camera.target.z * m};
-    const Vec3 upv = camera.trueUp();
-    const float up[3] = {upv.x, upv.y, upv.z};
-    const float halfV = camera.fovDeg * 3.1415927f / 360.0f;
-    const float horizontal = 2.0f * std::atan(std::tan(halfV) * float(w) / float(h));
-    view.SetPerspectiveCamera(eye, target, up, horizontal, CKyView::kCameraTarget);
+    view_setup::applyCamera(view, camera, drawing->metersPerUnit(), w, h);
 
     const auto started = std::chrono::steady_clock::now();
     if (!view.StartRaytracing()) {

@@ -1,6 +1,12 @@
 // The drawing's own rules: unique material names, layer materials, light Ids, layer schemes.
 #include "Drawing.h"
 #include "Fixtures.h"
+#include "ViewSetup.h"
+
+#include <kyobjects/CKyDoc.h>
+#include <kyobjects/CKyView.h>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -105,4 +111,26 @@ TEST(Drawing, LayerSchemesSaveAndApply) {
     EXPECT_FALSE(d.applyLayerScheme(QStringLiteral("Night")));
     EXPECT_TRUE(d.deleteLayerScheme(QStringLiteral("Day")));
     EXPECT_TRUE(d.layerSchemes().isEmpty());
+}
+
+TEST(ViewSetup, CameraInMetresWithTheHorizontalAngle) {
+    CKyDoc doc;
+    CKyView view(&doc);
+    Camera camera;
+    camera.eye = {0, -500, 150};
+    camera.target = {0, 0, 150};
+    camera.fovDeg = 60.0f;
+    view_setup::applyCamera(view, camera, 0.01, 200, 100);
+    float eye[3], dir[3];
+    view.EyePoint(eye);
+    view.ViewDirection(dir);
+    EXPECT_NEAR(eye[1], -5.0f, 1e-5f);
+    EXPECT_NEAR(eye[2], 1.5f, 1e-5f);
+    EXPECT_NEAR(dir[1], 1.0f, 1e-5f);
+    // tan(h/2) = tan(30 degrees) x 2.
+    EXPECT_NEAR(std::tan(view.FieldOfView() / 2.0f), std::tan(3.1415927f / 6.0f) * 2.0f, 1e-4f);
+    int w = 0, h = 0;
+    view.Resolution(w, h);
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 100);
 }
