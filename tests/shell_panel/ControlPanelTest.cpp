@@ -274,7 +274,8 @@ TEST(ControlPanelForm, ResetRefreshesLightingMaterialsRenderSettingsGroundPlaneO
     for (const std::string& name : p.host.log.names())
         if (name != "GetDoc") hostCalls.push_back(name);
     EXPECT_EQ(hostCalls,
-              (std::vector<std::string>{"ListLights", "IsGroundPlaneEnabled", "IsFogEnabled"}));
+              (std::vector<std::string>{"ListLights", "ListMaterials", "ListLayers", "HasLayerSchemes",
+                                        "IsGroundPlaneEnabled", "IsFogEnabled"}));
     EXPECT_EQ(p.form->pTabLighting->m_pHost, &p.host);
     EXPECT_EQ(p.form->pTabMaterials->m_pHost, &p.host);
     EXPECT_EQ(p.form->pTabMaterials->m_pInput, p.form->m_pInput);
