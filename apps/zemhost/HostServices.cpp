@@ -8,6 +8,7 @@
 #include "LayerSchemesDialog.h"
 #include "LightConversion.h"
 #include "MaterialConversion.h"
+#include "MaterialEditing.h"
 #include "MaterialMappingDialog.h"
 #include "ModelImporter.h"
 #include "Viewport.h"
@@ -213,9 +214,37 @@ int HostServices::AddMaterial(CKyDoc*, const CKyMaterial* pMat) {
     return 1;
 }
 
-void HostServices::EditMaterial(CKyDoc*, const ZChar*, int) {}
+void HostServices::EditMaterial(CKyDoc*, const ZChar* pName, int bCopy) {
+    const DrawingMaterial* found = drawing().material(fromZ(pName));
+    if (!found || !found->ky) return;
+    const QString name = found->name;
+    auto* edited = new CKyMaterial(*found->ky);
+    if (bCopy) {
+        const std::u16string copyName = drawing().uniqueMaterialName(name).toStdU16String();
+        edited->SetName(copyName.c_str(), 1);
+    }
+    if (material_editing::edit(edited, float(drawing().metersPerUnit()))) {
+        DrawingMaterial m = material_conversion::fromKyMaterial(*edited);
+        if (bCopy) {
+            m.name = drawing().uniqueMaterialName(m.name.isEmpty() ? name : m.name);
+            drawing().addMaterial(m);
+        } else {
+            // A name the editor changed to one already used stays the old one.
+            if (m.name.isEmpty() || (m.name != name && drawing().material(m.name))) m.name = name;
+            m.filePath = found->filePath;
+            drawing().replaceMaterial(name, m);
+        }
+        m_selectedMaterial = m.name;
+        changed();
+        m_pWindow->refreshPanelMaterials();
+    }
+    delete edited;
+}
 
-int HostServices::EditNewMaterial(CKyDoc*, CKyMaterial*&) { return 0; }
+int HostServices::EditNewMaterial(CKyDoc*, CKyMaterial*& pMaterial) {
+    if (!pMaterial) return 0;
+    return material_editing::edit(pMaterial, float(drawing().metersPerUnit())) ? 1 : 0;
+}
 
 int HostServices::DragMaterial(CKyDoc*, const ZChar* pName) {
     const QString name = fromZ(pName);

@@ -8,7 +8,11 @@
 #include <kyobjects/CKyMaterial.h>
 #include <kyobjects/SettingsStore.h>
 
+#include "support/ModalDriver.h"
+
 #include <QDir>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QFile>
 #include <QFileInfo>
 
@@ -475,4 +479,54 @@ TEST_F(HostServicesTest, DecalsOfTheSelectedObject) {
     during([&] { key(Qt::Key_Escape); });
     EXPECT_EQ(host().EditDecalPosition(1), 0);
     EXPECT_EQ(host().EditDecalPosition(7), 0) << "no such decal";
+}
+
+TEST_F(HostServicesTest, MaterialsAndLayersAreListedIntoTheMaterialsTab) {
+    openBoxes();
+    Drawing& d = window->drawing();
+    d.setLayerMaterial(d.object(objectNamed("CubeA"))->layer, d.materials().front().name);
+    window->controlPanel()->UpdateMaterials();
+    auto* materials = window->findChild<QListWidget*>(QStringLiteral("materialList"));
+    auto* layers = window->findChild<QTreeWidget*>(QStringLiteral("layerList"));
+    ASSERT_TRUE(materials && layers);
+    ASSERT_EQ(materials->count(), int(d.materials().size()));
+    QStringList names;
+    for (int i = 0; i < materials->count(); ++i) names << materials->item(i)->text();
+    for (const DrawingMaterial& m : d.materials()) EXPECT_TRUE(names.contains(m.name)) << m.name.toStdString();
+    ASSERT_EQ(layers->topLevelItemCount(), int(d.layers().size()));
+    bool withMaterial = false;
+    for (int i = 0; i < layers->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = layers->topLevelItem(i);
+        const DrawingLayer* layer = d.layer(row->text(0));
+        ASSERT_TRUE(layer) << row->text(0).toStdString();
+        EXPECT_EQ(row->text(1), layer->material);
+        withMaterial = withMaterial || !layer->material.isEmpty();
+    }
+    EXPECT_TRUE(withMaterial);
+}
+
+TEST_F(HostServicesTest, EditMaterialRunsTheTemplateEditor) {
+    openBoxes();
+    CKyMaterial glossy;
+    glossy.SetName(u"Varnish", 1);
+    glossy.m_EditorTemplate = CKyMaterial::kGlossy;
+    ASSERT_EQ(host().AddMaterial(host().GetDoc(), &glossy), 1);
+    const std::size_t before = window->drawing().materials().size();
+
+    zem::test::whenModal([](QDialog* editor) { editor->reject(); });
+    host().EditMaterial(host().GetDoc(), u"Varnish", 1);
+    EXPECT_EQ(window->drawing().materials().size(), before) << "a cancelled copy adds nothing";
+
+    zem::test::acceptWhenModal();
+    host().EditMaterial(host().GetDoc(), u"Varnish", 1);
+    EXPECT_EQ(window->drawing().materials().size(), before + 1);
+    EXPECT_TRUE(window->drawing().material(QStringLiteral("Varnish 1")));
+
+    auto* fresh = new CKyMaterial;
+    fresh->m_EditorTemplate = CKyMaterial::kSolidColor;
+    zem::test::acceptWhenModal();
+    EXPECT_EQ(host().EditNewMaterial(host().GetDoc(), fresh), 1);
+    zem::test::whenModal([](QDialog* editor) { editor->reject(); });
+    EXPECT_EQ(host().EditNewMaterial(host().GetDoc(), fresh), 0);
+    delete fresh;
 }
