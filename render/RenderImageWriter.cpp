@@ -6,6 +6,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace zem {
 
@@ -23,16 +25,28 @@ QImage exportImage8(const CKyView& view, bool withAlpha) {
     if (width <= 0 || height <= 0) return {};
     QImage image(width, height, withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) return {};
-    float rgba[4];
-    for (int y = 0; y < height; ++y) {
-        // The renderer counts rows from the bottom, image files from the top.
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(height - 1 - y));
-        for (int x = 0; x < width; ++x) {
-            view.PixelColor(x, y, rgba, withAlpha ? 1 : 0);
-            const int alpha = withAlpha ? toByte(1.0f - rgba[3]) : 255;
-            row[x] = qRgba(toByte(rgba[0]), toByte(rgba[1]), toByte(rgba[2]), alpha);
+    // Pixel reads are independent and lock-free: rows are shared out over the cores.
+    auto rows = [&](int first, int last) {
+        float rgba[4];
+        for (int y = first; y < last; ++y) {
+            // The renderer counts rows from the bottom, image files from the top.
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(height - 1 - y));
+            for (int x = 0; x < width; ++x) {
+                view.PixelColor(x, y, rgba, withAlpha ? 1 : 0);
+                const int alpha = withAlpha ? toByte(1.0f - rgba[3]) : 255;
+                row[x] = qRgba(toByte(rgba[0]), toByte(rgba[1]), toByte(rgba[2]), alpha);
+            }
         }
+    };
+    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16);
+    if (workers == 1 || static_cast<long long>(width) * height < 65536) {
+        rows(0, height);
+        return image;
     }
+    std::vector<std::thread> threads;
+    const int chunk = (height + workers - 1) / workers;
+    for (int first = 0; first < height; first += chunk) threads.emplace_back(rows, first, std::min(height, first + chunk));
+    for (std::thread& t : threads) t.join();
     return image;
 }
 
