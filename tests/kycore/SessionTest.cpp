@@ -137,20 +137,29 @@ TEST(Session, StopDuringAPassKeepsTheFinishedPasses) {
 }
 
 TEST(Channels, ChannelImagesSumToTheSingleChannelImage) {
+    for (Engine engine : {Engine::PathTracer, Engine::Standard}) {
+        RenderSettings s = withThreads(engine, 2);
+        s.indirect = IndirectMode::Interior;  // the Standard engine's ambient term is split by channel too
+        const RenderRun one = render(roomScene(0, 0), kRoomCamera, 24, 16, s, 2, nullptr, nullptr, 1);
+        const RenderRun parts = render(roomScene(0, 1), kRoomCamera, 24, 16, s, 2, nullptr, nullptr, 2);
+        double maxDiff = 0.0, maxValue = 0.0, total0 = 0.0, total1 = 0.0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x) {
+                total0 += parts.film->channelValue(x, y, 0).g;
+                total1 += parts.film->channelValue(x, y, 1).g;
+                const Rgb a = one.film->combined(x, y, unitMultipliers());
+                const Rgb b = parts.film->channelValue(x, y, 0) + parts.film->channelValue(x, y, 1)
+                              + parts.film->channelValue(x, y, kBackgroundChannel);
+                maxDiff = std::max(maxDiff, double(std::fabs(a.g - b.g)));
+                maxValue = std::max(maxValue, double(a.g));
+            }
+        EXPECT_LT(maxDiff, 1e-4 * maxValue) << "engine " << int(engine);
+        EXPECT_GT(total0, 0.0);
+        EXPECT_GT(total1, 0.0);
+    }
     const RenderSettings s = withThreads(Engine::PathTracer, 2);
-    const RenderRun one = render(roomScene(0, 0), kRoomCamera, 24, 16, s, 2, nullptr, nullptr, 1);
     const RenderRun split = render(roomScene(0, 1), kRoomCamera, 24, 16, s, 2, nullptr, nullptr, 2);
     ChannelMultipliers mult = unitMultipliers();
-    double maxDiff = 0.0, maxValue = 0.0;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 24; ++x) {
-            const Rgb a = one.film->combined(x, y, mult);
-            const Rgb b = split.film->channelValue(x, y, 0) + split.film->channelValue(x, y, 1)
-                          + split.film->channelValue(x, y, kBackgroundChannel);
-            maxDiff = std::max(maxDiff, double(std::fabs(a.g - b.g)));
-            maxValue = std::max(maxValue, double(a.g));
-        }
-    EXPECT_LT(maxDiff, 1e-4 * maxValue);
     // Re-weighting: channel 1 doubled is the sum with channel 1 counted twice, without rendering.
     mult[1] = 2.0f;
     const Rgb twice = split.film->combined(5, 5, mult);

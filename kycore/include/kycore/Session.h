@@ -79,6 +79,7 @@ private:
     std::atomic<bool> m_cancel{false};
     std::atomic<int> m_currentPass{0};
     std::atomic<uint64_t> m_rays{0};
+    std::atomic<uint64_t> m_dispatch{0};
     std::atomic<uint64_t> m_runStartMs{0};
     std::atomic<uint64_t> m_baseElapsedMs{0};
     std::string m_failure;

@@ -14,7 +14,7 @@ struct RenderContext {
     const LightSet& lights;
     RenderSettings settings;
     float sceneRadius = 1.0f;
-    Rgb ambientRadiance;  // Standard engine's ambient term, cd/m^2
+    ChannelRgb ambientRadiance;  // Standard engine's ambient term per channel, cd/m^2
 };
 
 // A surface point found by a ray, in world space.

@@ -118,7 +118,7 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
         if (!diffuseAllowed) {
             // The ambient term stands in for the diffuse light no bounce gathers here.
             if (rs.ambient != AmbientLevel::Off)
-                out.radiance.add(0, throughput * bsdf.diffuseAlbedo() * ctx.ambientRadiance);
+                out.radiance.addScaled(ctx.ambientRadiance, throughput * bsdf.diffuseAlbedo());
         }
         if (!sampled || (bs.lobe == LobeDiffuse && !diffuseAllowed))
             return;

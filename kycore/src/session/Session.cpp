@@ -172,8 +172,13 @@ bool Session::renderPass(int pass, PassContext& pc)
 
     // The pass runs as one parallel loop on the arena's workers; this controller thread waits
     // and reports rows as the bands (rows of tiles) finish in order from the bottom.
+    // Publishes everything written above to the workers in a way the thread sanitizer can see
+    // (the schedulers' own hand-over happens inside uninstrumented libraries).
+    m_dispatch.fetch_add(1, std::memory_order_release);
     pc.arena->enqueue([&] {
+        (void)m_dispatch.load(std::memory_order_acquire);
         tbb::parallel_for(tbb::blocked_range<int>(0, tiles, 1), [&](const tbb::blocked_range<int>& r) {
+            (void)m_dispatch.load(std::memory_order_acquire);
             setFlushToZero();
             for (int t = r.begin(); t < r.end(); ++t) {
                 if (!m_cancel.load(std::memory_order_relaxed))
@@ -260,8 +265,7 @@ void Session::run()
     const float radius = std::max(0.5f * length(extent), 1e-3f);
     const LightSet lights(*scene, radius);
     RenderContext ctx{*scene, scene->accel(), lights, m_setup.settings, radius, {}};
-    const ChannelRgb ambient = ambientRadiance(m_setup.settings, lights, *scene, radius);
-    ctx.ambientRadiance = ambient.sum();
+    ctx.ambientRadiance = ambientRadiance(m_setup.settings, lights, *scene, radius);
     const CameraModel camera(m_setup.camera, film.width(), film.height());
 
     PassContext pc{};

@@ -1,0 +1,16 @@
+// Thread-sanitizer builds (ZEM_SANITIZE=thread) only: the Debian builds of oneTBB, Embree and
+// OpenImageIO are not instrumented, so the hand-over of work through their schedulers and
+// thread pools is invisible to the sanitizer and would be reported as races on the task objects.
+// Linked into the render tests (the hook must live in the executable); our own code stays checked (the
+// session publishes each pass to its workers through an atomic the sanitizer sees).
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libtbb.so.12\n"
+           "called_from_lib:libembree3.so.3\n"
+           "called_from_lib:libOpenImageIO_Util.so.2.4\n"
+           "called_from_lib:libOpenImageIO.so.2.4\n"
+           "race:libembree3\n"
+           "race:/usr/include/oneapi/tbb/\n";
+}
+#endif
