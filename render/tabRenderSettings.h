@@ -1,20 +1,68 @@
-// The "Render Settings" page of the control panel: what a render computes and how large its
-// image is. UI thread only. Created and owned by the control panel, which sets m_pHost (never
-// owned) before every Reset.
+// The "Render Settings" page of the control panel: what a render computes (materials, object
+// colours, plants), how many passes it runs, automatic saving of the image, and below "More
+// Settings" the resolution and depth of field (RenderTabForm). It edits the current document
+// (GetDoc, fetched anew for each access) and keeps no copy of its values. UI thread only.
+// Created and owned by the control panel, which sets m_pHost (never owned) before every Reset.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 class CCPServices;
+class CKyDoc;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class RenderTabForm;
+
+namespace zem {
+class NumberBox;
+}
 
 class tabRenderSettings : public QWidget {
     Q_OBJECT
 public:
     explicit tabRenderSettings(QWidget* parent = nullptr);
 
-    // Fills the page from the document and the render view.
+    // Resets the embedded resolution control, then fills the page from the document.
     void Reset();
+
+    // Longest automatic-save path the document holds, in UTF-16 characters.
+    static constexpr int kMaxSavePathChars = 255;
 
     CCPServices* m_pHost = nullptr;
     int m_bIgnore = 0;
+    RenderTabForm* pRenderTabForm = nullptr;
+    // Folder of the last chosen automatic-save file: where the next file dialog starts.
+    QString autosavePath;
+
+    QCheckBox* checkUseMaterials = nullptr;
+    QCheckBox* checkUseObjectColors = nullptr;
+    QCheckBox* checkUsePlants = nullptr;
+    QLabel* labelPasses = nullptr;
+    zem::NumberBox* Passes = nullptr;
+    QCheckBox* Autosave = nullptr;
+    zem::NumberBox* AutosavePasses = nullptr;
+    QLabel* labelAutosavePasses = nullptr;
+    QPushButton* Browse = nullptr;
+    QLabel* moreSettingsLabel = nullptr;
+    QWidget* RenderTabPanel = nullptr;
+
+    // Handlers, public so the page can be driven as a user would.
+    void checkUseMaterials_CheckedChanged();
+    void checkUseObjectColors_CheckedChanged();
+    void checkUsePlants_CheckedChanged();
+    void Passes_ValueChanged();
+    void Autosave_CheckedChanged();
+    void AutosavePasses_ValueChanged();
+    void Browse_Click();
+
+private:
+    CKyDoc* doc() const;
+    void setRenderFlag(int flag, bool set);
+    // Asks for a save file and stores its path and format in the document. False when the user
+    // cancelled or the path was refused (with a message); the document is then unchanged.
+    bool AskForSaveFile(CKyDoc* pDoc);
+    void ShowSavePath(CKyDoc* pDoc);
+    void EnableAutosaveControls(bool on);
 };
