@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -211,6 +212,49 @@ TEST(ViewRaytrace, WritersAndNativeReopen) {
     reopened.PixelColor(12, 8, b, 1);
     EXPECT_FLOAT_EQ(a[0], b[0]);
     EXPECT_FLOAT_EQ(a[3], b[3]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewRaytrace, MaterialsAndInstancesReachTheImage) {
+    CKyDoc doc;
+    CKyMaterial red;
+    const float c[3] = {0.8f, 0.1f, 0.1f};
+    red.SetColor(c);
+    doc.NewMaterial(red);
+    CKyMesh* ball = doc.NewMesh();
+    ball->Begin(CKyMesh::kTriangles, 0, 0, CKyMesh::kPrototype, 0);
+    ball->SetMaterial(0, CKyMesh::kFromNow);
+    ball->AddSphere(0.0f, 0.0f, 0.0f, 0.5f);
+    ball->End();
+    // Drawn only through an instance, moved to the right.
+    const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1.2f, 0, 0, 1};
+    ASSERT_TRUE(doc.NewInstance(ball, moved));
+    doc.Prep();
+    CKyLight light;
+    const float pos[3] = {0.0f, -3.0f, 2.0f};
+    light.SetPosition(pos);
+    light.SetFlux(3000.0f);
+    doc.AddLight(light);
+    doc.SetSunOn(0);
+    doc.SetSkyOn(0);
+    doc.SetLuminairesOn(1);
+    doc.SetMaxThreads(2);
+    RecordingView view(&doc);
+    aim(view);
+    view.m_stopAt = 2;
+    ASSERT_EQ(view.StartRaytracing(), 1);
+    waitUntilDone(view);
+    float centre[4], right[4];
+    view.PixelColor(12, 8, centre, 1);
+    EXPECT_FLOAT_EQ(centre[3], 1.0f) << "the prototype itself is not drawn";
+    // The instance centre: 1.2 m right at 5 m, over the half-width 5 tan(0.3) of 12 pixels.
+    const int x = 12 + int(std::lround(1.2 / (5.0 * std::tan(0.3)) * 12.0));
+    view.PixelColor(x, 8, right, 1);
+    EXPECT_FLOAT_EQ(right[3], 0.0f);
+    EXPECT_GT(right[0], 2.0f * right[1]) << "red material";
 }
 
 }  // namespace

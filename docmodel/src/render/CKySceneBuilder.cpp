@@ -211,9 +211,9 @@ KyRenderJob CKySceneBuilder::Build(const CKyDoc& doc, const CKyView& view)
     const int glowChannel = std::clamp(doc.GlowChannel(), 0, kLightingChannelCount - 1);
     for (int i = 0; i < doc.NumMaterials(); ++i)
         scene->addMaterial(doc.Material(i) ? TranslateMaterial(*doc.Material(i), glowChannel) : Material{});
-    if (doc.NumMaterials() == 0)
-        scene->addMaterial(Material{});
-    const uint32_t materialCount = uint32_t(std::max(1, doc.NumMaterials()));
+    // Faces without a valid material (index -1 or out of range) get a neutral default.
+    const uint32_t materialCount = uint32_t(doc.NumMaterials());
+    const uint32_t defaultMaterial = scene->addMaterial(Material{});
 
     // Each mesh once, then placed where it stands (unless a prototype) and at its instances.
     std::vector<int> meshIndex(size_t(doc.NumMeshes()), -1);
@@ -239,9 +239,9 @@ KyRenderJob CKySceneBuilder::Build(const CKyDoc& doc, const CKyView& view)
         const auto& fm = src->FaceMaterials();
         m.faceMaterials.reserve(fm.size());
         for (int32_t f : fm)
-            m.faceMaterials.push_back(f >= 0 && uint32_t(f) < materialCount ? uint32_t(f) : 0u);
+            m.faceMaterials.push_back(f >= 0 && uint32_t(f) < materialCount ? uint32_t(f) : defaultMaterial);
         if (m.faceMaterials.size() != m.triangleCount())
-            m.faceMaterials.resize(m.triangleCount(), 0u);
+            m.faceMaterials.resize(m.triangleCount(), defaultMaterial);
         meshIndex[size_t(i)] = int(scene->addMesh(std::move(m)));
     }
     auto properties = [](const CKyMesh& mesh) {
