@@ -178,7 +178,9 @@ void RenderTabForm::Reset() {
     // The unit names come from the string table, so they are added after the panel's translation.
     if (pageUnits->count() == 0)
         pageUnits->addItems({zem::localString(u"Inches", 170), zem::localString(u"Centimeters", 171)});
+    // Without a render view there is nothing to show or edit.
     CKyView* pView = view();
+    setEnabled(pView != nullptr);
     if (!pView) return;
     const int type = pView->ResolutionType();
     radioViewport->setChecked(type != CKyView::kResolutionPixels && type != CKyView::kResolutionPrint);

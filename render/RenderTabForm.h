@@ -24,7 +24,8 @@ class RenderTabForm : public QWidget {
 public:
     explicit RenderTabForm(QWidget* parent = nullptr);
 
-    // Fills every control from the render view; changes nothing in the view.
+    // Fills every control from the render view; changes nothing in the view. Without a render
+    // view the control is disabled.
     void Reset();
 
     CCPServices* m_pHost = nullptr;

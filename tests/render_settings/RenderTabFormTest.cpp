@@ -232,3 +232,13 @@ TEST(RenderTabForm, APickedDistanceIsStoredAndShownACancelledOneChangesNothing) 
     EXPECT_EQ(f.form.FocalDistance->displayText(), QStringLiteral("393.70"));
     EXPECT_EQ(f.host.log.count("DrawingUnitsToMeters"), 1) << "the pick is converted once";
 }
+
+TEST(RenderTabForm, WithoutARenderViewTheControlIsDisabled) {
+    Fixture f;
+    f.host.renderView = nullptr;
+    f.form.Reset();
+    EXPECT_FALSE(f.form.isEnabled());
+    f.host.renderView = &f.view;
+    f.form.Reset();
+    EXPECT_TRUE(f.form.isEnabled());
+}
