@@ -3,6 +3,7 @@
 
 #include "host/CObjPropInfo.h"
 #include "host/FormPtr.h"
+#include "render/CRaytraceView.h"
 
 #include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKyMaterial.h>
@@ -529,4 +530,23 @@ TEST_F(HostServicesTest, EditMaterialRunsTheTemplateEditor) {
     zem::test::whenModal([](QDialog* editor) { editor->reject(); });
     EXPECT_EQ(host().EditNewMaterial(host().GetDoc(), fresh), 0);
     delete fresh;
+}
+
+TEST_F(HostServicesTest, LaunchRenderOpensARenderWindowOnTheViewportCamera) {
+    openBoxes();
+    window->drawing().setUnit(DrawingUnit::Centimeters);
+    CRaytraceView* view = host().GetRenderView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->m_pHost, &host());
+    host().LaunchRender(host().GetDoc(), 3, 1, 1);
+    QCoreApplication::processEvents();
+    float eye[3];
+    view->EyePoint(eye);
+    const Vec3 expected = window->viewport()->camera().eye * 0.01f;
+    EXPECT_NEAR(eye[0], expected.x, 1e-4f);
+    EXPECT_NEAR(eye[2], expected.z, 1e-4f);
+    EXPECT_EQ(view->m_StopAtPass.load(), 3);
+    EXPECT_EQ(view->m_ViewportWidth, window->viewport()->width());
+    EXPECT_EQ(host().IsRenderWindowOpen(), 1);
+    EXPECT_EQ(host().registeredFormCount(), 1);
 }
