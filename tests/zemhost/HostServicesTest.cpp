@@ -273,6 +273,14 @@ TEST_F(HostServicesTest, PrepareDocumentFillsGeometryInMetresAndLights) {
     EXPECT_EQ(doc->NumMeshes(), 2);
     EXPECT_EQ(doc->NumFaces(), 24);
     EXPECT_EQ(doc->NumLights(), 1) << "a light without information does not light";
+    ASSERT_EQ(doc->NumMaterials(), int(d.materials().size()));
+    // Each face refers to its object's material among the document's.
+    for (int i = 0; i < doc->NumMeshes(); ++i) {
+        const CKyMesh* mesh = doc->Mesh(i);
+        const QString expected = d.effectiveMaterial(*d.object(objectNamed(mesh->Name() == u"CubeA" ? "CubeA" : "CubeB")))->name;
+        ASSERT_FALSE(mesh->FaceMaterials().empty());
+        EXPECT_EQ(QString::fromUtf16(doc->Material(mesh->FaceMaterials()[0])->Name(1)), expected);
+    }
     float lo[3], hi[3];
     ASSERT_TRUE(doc->Extents(lo, hi));
     EXPECT_NEAR(hi[0], 0.03f, 1e-5f) << "3 cm";
