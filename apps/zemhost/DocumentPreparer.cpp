@@ -2,6 +2,8 @@
 
 #include "LightConversion.h"
 
+#include <kyobjects/CKyMaterial.h>
+
 #include <kyobjects/CKyDoc.h>
 
 #include <QHash>
@@ -52,7 +54,7 @@ void addMesh(CKyDoc& doc, const DrawingObject& object, int layer, int material, 
     const Cutter cutter{planes};
     const bool whole = planes.empty() || cutter.keepsAll(in.bounds());
     CKyMesh* mesh = doc.NewMesh();
-    const int flags = object.props.faceted ? CKyMesh::kFaceted : 0;
+    const int flags = (object.props.faceted ? CKyMesh::kFaceted : 0) | CKyMesh::kDoubleSided;
     mesh->Begin(CKyMesh::kTriangles, int(in.positions.size()), int(in.triangleCount()), flags, layer);
     mesh->SetName(object.name.toStdU16String());
     mesh->ObjectProps() = toObjectProps(object.props);
@@ -146,8 +148,11 @@ bool prepare(const Drawing& drawing, CKyDoc& doc, const Progress& progress) {
     const float m = float(drawing.metersPerUnit());
     QHash<QString, int> layerIndex;
     for (const DrawingLayer& l : drawing.layers()) layerIndex.insert(l.name, doc.AddLayer(l.name.toStdU16String()));
+    // The drawing's materials, in their order; faces refer to them by index.
+    doc.RemoveAllMaterials();
     QHash<QString, int> materialIndex;
-    for (int i = 0; i < int(drawing.materials().size()); ++i) materialIndex.insert(drawing.materials()[i].name, i);
+    for (const DrawingMaterial& m : drawing.materials())
+        if (m.ky) materialIndex.insert(m.name, doc.NewMaterial(*m.ky));
 
     const int total = int(drawing.objects().size());
     int done = 0;

@@ -6,14 +6,13 @@
 #include "DrawingLoader.h"
 #include "ViewSetup.h"
 
+#include "render/RenderImageWriter.h"
+
 #include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKyRaytraceNotify.h>
 #include <kyobjects/CKyView.h>
 
 #include <QFileInfo>
-#include <QImage>
-#include <QImageWriter>
-#include <QSaveFile>
 
 #include <atomic>
 #include <chrono>
@@ -50,43 +49,19 @@ private:
 };
 
 // Writes the image; pixels that are not finite are written black and counted in *nonFinite.
-bool write8Bit(const CKyView& view, const QString& path, const QByteArray& format, QString* error, long* nonFinite) {
+// Pixel values that are not finite (a renderer fault the 8-bit image would hide).
+long countNonFinite(const CKyView& view) {
     int w = 0, h = 0;
     view.Resolution(w, h);
-    const bool alpha = format == "png" || format == "tif";
-    QImage image(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    const auto byte = [](float v) { return int(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); };
+    long n = 0;
     for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(h - 1 - y));
         for (int x = 0; x < w; ++x) {
             float c[4];
-            view.PixelColor(x, y, c, alpha ? 1 : 0);
-            for (float& v : c) {
-                if (!std::isfinite(v)) {
-                    v = 0.0f;
-                    ++*nonFinite;
-                }
-            }
-            row[x] = qRgba(byte(c[0]), byte(c[1]), byte(c[2]), byte(1.0f - c[3]));
+            view.PixelColor(x, y, c, 1);
+            for (float v : c) n += std::isfinite(v) ? 0 : 1;
         }
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    QImageWriter writer(&file, format);
-    if (format == "jpeg") writer.setQuality(99);
-    if (!writer.write(image)) {
-        *error = writer.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return n;
 }
 
 }  // namespace
@@ -151,26 +126,13 @@ int HeadlessRender::run(const CommandLine& cmd) {
         return CommandLine::kExitRender;
     }
 
-    const QString suffix = QFileInfo(cmd.output).suffix().toLower();
-    const std::u16string out = QFileInfo(cmd.output).absoluteFilePath().toStdU16String();
-    bool written = false;
-    long nonFinite = 0;
-    error.clear();
-    if (suffix == QLatin1String("hdr")) written = view.WriteHdrFile(out.c_str()) != 0;
-    else if (suffix == QLatin1String("exr")) written = view.WriteExrFile(out.c_str(), 1) != 0;
-    else if (suffix == QLatin1String("zemimage")) written = view.WriteNativeFile(out.c_str(), nullptr) != 0;
-    else {
-        const QByteArray format = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ? "jpeg"
-                                : suffix.startsWith(QLatin1String("tif"))                      ? "tif"
-                                                                                                : "png";
-        written = write8Bit(view, cmd.output, format, &error, &nonFinite);
-    }
-    if (!written) {
+    const long nonFinite = countNonFinite(view);
+    if (!zem::writeRenderImage(view, QFileInfo(cmd.output).absoluteFilePath(), view_setup::writerNumber(cmd.output), nullptr, &error)) {
         std::fprintf(stderr, "zemhost: cannot write %s%s%s\n", qPrintable(cmd.output), error.isEmpty() ? "" : ": ",
                      qPrintable(error));
         return CommandLine::kExitOutput;
     }
-    if (nonFinite) std::fprintf(stderr, "zemhost: %ld pixel values were not finite and were written black\n", nonFinite);
+    if (nonFinite) std::fprintf(stderr, "zemhost: %ld pixel values were not finite\n", nonFinite);
     const double rays = double(doc.RaysCast());
     std::printf("%d passes in %.2f s, %.0f rays per second\n", view.m_passesDone.load(), seconds, seconds > 0 ? rays / seconds : 0.0);
     return CommandLine::kExitOk;

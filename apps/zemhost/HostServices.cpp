@@ -11,6 +11,7 @@
 #include "MaterialEditing.h"
 #include "MaterialMappingDialog.h"
 #include "ModelImporter.h"
+#include "ViewSetup.h"
 #include "Viewport.h"
 
 #include "host/CCPInput.h"
@@ -18,6 +19,7 @@
 #include "host/CObjPropInfo.h"
 #include "host/Exports.h"
 #include "host/FormPtr.h"
+#include "render/CRaytraceView.h"
 #include "shell/Dialogs.h"
 
 #include <kyobjects/CKyDoc.h>
@@ -62,6 +64,7 @@ bool isSafeFileName(const QString& name) {
 HostServices::HostServices(HostWindow* window) : m_pWindow(window) {}
 
 HostServices::~HostServices() {
+    releaseRenderView();
     for (RegisteredForm& f : m_forms) gDeleteGenericFormPtr(f.holder);
     for (CKyDecal** list : m_decalArrays) delete[] list;
 }
@@ -120,7 +123,26 @@ CKyDoc* HostServices::GetDoc() { return m_pWindow->document(); }
 
 CKyToolkit* HostServices::GetToolkit() { return m_pWindow->toolkit(); }
 
-CRaytraceView* HostServices::GetRenderView() { return nullptr; }
+CRaytraceView* HostServices::GetRenderView() {
+    if (!m_renderView) {
+        m_renderView = std::make_unique<CRaytraceView>(GetDoc());
+        m_renderView->m_pHost = this;
+    }
+    // The viewport the render follows.
+    m_renderView->m_hViewportWnd = static_cast<QWidget*>(m_pWindow->viewport());
+    m_renderView->m_ViewportWidth = m_pWindow->viewport()->width();
+    m_renderView->m_ViewportHeight = m_pWindow->viewport()->height();
+    return m_renderView.get();
+}
+
+void HostServices::releaseRenderView() {
+    if (!m_renderView) return;
+    m_renderView->StopRaytracing();
+    // Open render windows of the view close first; their holders go with the view.
+    for (RegisteredForm& f : m_forms)
+        if (f.kind == 1 && f.holder->window()) m_pWindow->controlPanel()->CloseForm(f.holder);
+    m_renderView.reset();
+}
 
 void HostServices::RenderWindowClosed(const CRaytraceView*) {
     m_renderWindowOpen = false;
@@ -136,6 +158,15 @@ HWND HostServices::GetMainWindow() { return static_cast<QWidget*>(m_pWindow); }
 
 void HostServices::RegisterForm(int kind, CGenericFormPtr* pForm, CKyView* pView) {
     if (!pForm) return;
+    // A window shown again registers again: the host keeps one holder per window.
+    for (RegisteredForm& f : m_forms) {
+        if (f.kind == kind && f.holder->window() && f.holder->window() == pForm->window()) {
+            gDeleteGenericFormPtr(pForm);
+            f.view = pView;
+            if (kind == 1) m_renderWindowOpen = true;
+            return;
+        }
+    }
     m_forms.push_back({kind, pForm, pView});
     if (kind == 1) m_renderWindowOpen = true;
 }
@@ -722,18 +753,37 @@ int HostServices::PickDistance(CKyDoc*, float& distance) {
 
 // --- Rendering ----------------------------------------------------------------------------------
 
-int HostServices::PrepareDocument(CKyDoc* pDoc, CRaytraceView*, int mode) {
+int HostServices::PrepareDocument(CKyDoc* pDoc, CRaytraceView* pView, int mode) {
     CKyDoc* doc = pDoc ? pDoc : GetDoc();
     CKyToolkit* toolkit = GetToolkit();
     // Exports (mode 1, farm jobs) keep every texture with the document.
     toolkit->SetArchiving(mode == 1 ? 1 : 0);
-    const bool ok = document_preparer::prepare(drawing(), *doc);
+    // The render window shows the loading and may stop it.
+    document_preparer::Progress progress;
+    if (pView) progress = [pView](int done, int total) { return pView->UpdateLoad(total, done) != 0; };
+    const bool ok = document_preparer::prepare(drawing(), *doc, progress);
     toolkit->SetArchiving(0);
     if (ok) m_preparedRevision = drawing().revision();
     return ok ? 1 : 0;
 }
 
-void HostServices::LaunchRender(CKyDoc*, int, int, int) {}
+void HostServices::LaunchRender(CKyDoc*, int passLimit, int, int) {
+    // An open render window is brought forward rather than a second one opened.
+    for (RegisteredForm& f : m_forms) {
+        QWidget* w = f.holder->window();
+        if (f.kind == 1 && w && w->isVisible()) {
+            m_pWindow->controlPanel()->ShowForm(f.holder);
+            return;
+        }
+    }
+    CRaytraceView* view = GetRenderView();
+    const Viewport* v = m_pWindow->viewport();
+    view_setup::applyCameraOnly(*view, v->camera(), drawing().metersPerUnit(), std::max(1, v->width()), std::max(1, v->height()));
+    view->m_StopAtPass = passLimit;
+    view->m_bAllowContinue = 1;
+    view->m_bViewOnly = 0;
+    view->LaunchRaytraceWindowModeless();
+}
 
 void HostServices::RefreshDocument(CKyDoc*) {
     // Settings the document holds changed: they are saved with the drawing, and the next render
@@ -751,9 +801,9 @@ int HostServices::StartRender(CKyView* pView, int) {
 
 void HostServices::SetFrameRendering(int value) { m_frameRendering = value; }
 
-void HostServices::renderViewport() {}
+void HostServices::renderViewport() { LaunchRender(GetDoc(), GetDoc()->GetMaxPass(), 1, 1); }
 
-void HostServices::showCurrentRendering() {}
+void HostServices::showCurrentRendering() { LaunchRender(GetDoc(), -1, 1, 1); }
 
 // --- Settings and small notifications -------------------------------------------------------------
 

@@ -102,6 +102,8 @@ public:
     void showCurrentRendering();
     // The window installed a new drawing: registered state that described the old one goes.
     void drawingReplaced();
+    // The render document is about to be replaced: render windows close and the render view goes.
+    void releaseRenderView();
 
     // Folder of the saved lighting schemes ("*.ZemLighting"), per user.
     static QString lightingSchemeFolder();
@@ -132,6 +134,7 @@ private:
     void releaseClosedForms(int kind);
 
     HostWindow* m_pWindow;
+    std::unique_ptr<CRaytraceView> m_renderView;
     std::vector<RegisteredForm> m_forms;
     // Decal arrays handed out by GetDecals and not yet given back.
     std::vector<CKyDecal**> m_decalArrays;

@@ -68,6 +68,7 @@ HostWindow::HostWindow(std::unique_ptr<CControlPanelDlg> panel)
 
 HostWindow::~HostWindow() {
     m_recoveryTimer.stop();
+    m_services->releaseRenderView();
     // The panel goes before the services it calls and the document they describe.
     m_panel.reset();
 }
@@ -170,7 +171,8 @@ void HostWindow::installDrawing(std::unique_ptr<Drawing> drawing, const QString&
     m_savedRevision = m_recoveredRevision = m_drawing->revision();
     // A recovered drawing differs from its file until saved.
     if (recovered) m_savedRevision = ~std::uint64_t(0);
-    // A fresh document, then the drawing's stored settings.
+    // A fresh document, then the drawing's stored settings; the render view of the old one goes first.
+    m_services->releaseRenderView();
     m_doc = std::make_unique<CKyDoc>();
     m_doc->SetName(QFileInfo(path).completeBaseName().toStdU16String());
     document_sync::apply(*m_drawing, *m_doc);

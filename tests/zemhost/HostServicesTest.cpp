@@ -3,6 +3,7 @@
 
 #include "host/CObjPropInfo.h"
 #include "host/FormPtr.h"
+#include "render/CRaytraceView.h"
 
 #include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKyMaterial.h>
@@ -272,6 +273,14 @@ TEST_F(HostServicesTest, PrepareDocumentFillsGeometryInMetresAndLights) {
     EXPECT_EQ(doc->NumMeshes(), 2);
     EXPECT_EQ(doc->NumFaces(), 24);
     EXPECT_EQ(doc->NumLights(), 1) << "a light without information does not light";
+    ASSERT_EQ(doc->NumMaterials(), int(d.materials().size()));
+    // Each face refers to its object's material among the document's.
+    for (int i = 0; i < doc->NumMeshes(); ++i) {
+        const CKyMesh* mesh = doc->Mesh(i);
+        const QString expected = d.effectiveMaterial(*d.object(objectNamed(mesh->Name() == u"CubeA" ? "CubeA" : "CubeB")))->name;
+        ASSERT_FALSE(mesh->FaceMaterials().empty());
+        EXPECT_EQ(QString::fromUtf16(doc->Material(mesh->FaceMaterials()[0])->Name(1)), expected);
+    }
     float lo[3], hi[3];
     ASSERT_TRUE(doc->Extents(lo, hi));
     EXPECT_NEAR(hi[0], 0.03f, 1e-5f) << "3 cm";
@@ -529,4 +538,23 @@ TEST_F(HostServicesTest, EditMaterialRunsTheTemplateEditor) {
     zem::test::whenModal([](QDialog* editor) { editor->reject(); });
     EXPECT_EQ(host().EditNewMaterial(host().GetDoc(), fresh), 0);
     delete fresh;
+}
+
+TEST_F(HostServicesTest, LaunchRenderOpensARenderWindowOnTheViewportCamera) {
+    openBoxes();
+    window->drawing().setUnit(DrawingUnit::Centimeters);
+    CRaytraceView* view = host().GetRenderView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->m_pHost, &host());
+    host().LaunchRender(host().GetDoc(), 3, 1, 1);
+    QCoreApplication::processEvents();
+    float eye[3];
+    view->EyePoint(eye);
+    const Vec3 expected = window->viewport()->camera().eye * 0.01f;
+    EXPECT_NEAR(eye[0], expected.x, 1e-4f);
+    EXPECT_NEAR(eye[2], expected.z, 1e-4f);
+    EXPECT_EQ(view->m_StopAtPass.load(), 3);
+    EXPECT_EQ(view->m_ViewportWidth, window->viewport()->width());
+    EXPECT_EQ(host().IsRenderWindowOpen(), 1);
+    EXPECT_EQ(host().registeredFormCount(), 1);
 }
