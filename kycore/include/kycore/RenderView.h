@@ -84,6 +84,7 @@ private:
     void rebuildTone();
 
     std::shared_ptr<Film> m_film;
+    std::shared_ptr<Film> m_previousFilm;
     std::unique_ptr<Session> m_session;
     std::atomic<uint64_t> m_rays{0};
     uint64_t m_raysBefore = 0;

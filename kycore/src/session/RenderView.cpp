@@ -28,8 +28,11 @@ bool RenderView::start(std::shared_ptr<const Scene> scene, const Camera& camera,
     const int channels = std::clamp(lightingChannels, 1, kLightingChannelCount);
     const bool fits = m_film && m_film->width() == image.width && m_film->height() == image.height
                       && m_film->lightingChannels() == channels;
-    if (!fits)
+    if (!fits) {
+        // A reader that fetched the old film just before keeps a valid one until the next change.
+        m_previousFilm = std::move(m_film);
         m_film = std::make_shared<Film>(image.width, image.height, channels);
+    }
     else if (!resume)
         m_film->clear();
 
@@ -265,6 +268,7 @@ Result RenderView::readNative(const std::filesystem::path& path)
     if (!r.ok)
         return r;
     m_session.reset();
+    m_previousFilm = std::move(m_film);
     m_film = std::move(film);
     m_tone = info.tone;
     m_adaptation.store(info.adaptationLuminance);
