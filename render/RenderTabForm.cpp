@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -210,15 +211,12 @@ void RenderTabForm::EnableResolutionControls(int type) {
     const bool pixels = type == CKyView::kResolutionPixels;
     const bool print = type == CKyView::kResolutionPrint;
     const bool viewport = !pixels && !print;
-    for (QWidget* w : {static_cast<QWidget*>(labelTotalPixels), static_cast<QWidget*>(totalPixels)})
+    for (QWidget* w : std::initializer_list<QWidget*>{labelTotalPixels, totalPixels})
         w->setEnabled(viewport);
-    for (QWidget* w : {static_cast<QWidget*>(labelPixelX), static_cast<QWidget*>(pixelWidth),
-                       static_cast<QWidget*>(labelPixelY), static_cast<QWidget*>(pixelHeight)})
+    for (QWidget* w : std::initializer_list<QWidget*>{labelPixelX, pixelWidth, labelPixelY, pixelHeight})
         w->setEnabled(pixels);
-    for (QWidget* w : {static_cast<QWidget*>(labelUnits), static_cast<QWidget*>(pageUnits),
-                       static_cast<QWidget*>(labelPageX), static_cast<QWidget*>(pageWidth),
-                       static_cast<QWidget*>(labelPageY), static_cast<QWidget*>(pageHeight),
-                       static_cast<QWidget*>(labelDensity), static_cast<QWidget*>(pageDensity)})
+    for (QWidget* w : std::initializer_list<QWidget*>{labelUnits, pageUnits, labelPageX, pageWidth, labelPageY, pageHeight,
+                                                      labelDensity, pageDensity})
         w->setEnabled(print);
 }
 

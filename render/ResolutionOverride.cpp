@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 ZEM_REGISTER_WINDOW(ResolutionOverride);
 
 namespace {
@@ -74,8 +76,7 @@ void ResolutionOverride::showEvent(QShowEvent* event) {
 
 void ResolutionOverride::overrideView_CheckedChanged() {
     const bool on = overrideView->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(labelX), static_cast<QWidget*>(XRes), static_cast<QWidget*>(labelY),
-                       static_cast<QWidget*>(YRes)})
+    for (QWidget* w : std::initializer_list<QWidget*>{labelX, XRes, labelY, YRes})
         w->setEnabled(on);
 }
 
