@@ -1,9 +1,12 @@
 // Writes the sample drawings: a furnished room with a window ("Courtyard") and a Cornell box.
 // Each is a model file (OBJ + MTL, Z up, named "Layer:Object") and a drawing file that adds the
 // layers' colours, the lights and the saved view. Run: zem_make_samples <folder>
+#include "DocumentSync.h"
 #include "DrawingFile.h"
 #include "DrawingLoader.h"
 #include "ModelImporter.h"
+
+#include <kyobjects/CKyDoc.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -371,6 +374,13 @@ bool makeCourtyard(const QString& folder) {
     spot.info.SetBeam(0.7f);
     spot.info.SetDiffuser(0.3f);
     d->addLight(spot);
+    // Daylight through the window with the interior preset.
+    {
+        CKyDoc doc;
+        doc.SetLightingFromPreset(CKyDoc::kPresetInteriorDaylight);
+        doc.m_LightingPreset = CKyDoc::kPresetInteriorDaylight;
+        d->storeDocumentState(document_sync::capture(doc));
+    }
     Camera view;
     view.eye = {470, 395, 170};
     view.target = {215, 70, 95};
