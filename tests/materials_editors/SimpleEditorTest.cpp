@@ -102,7 +102,7 @@ TEST(SimpleEditors, GlossySliderAt37StoresOnceAndShowsTheValue) {
         EXPECT_EQ(stores, 1);
         EXPECT_EQ(editor->Sharpness->displayText(), QStringLiteral("0.370"));
         EXPECT_EQ(editor->sharpnessSlider->value(), 37);
-        zem::test::saveScreenshot(editor, QStringLiteral("glossy_editor"));
+        zem::test::saveScreenshotAfter(editor, QStringLiteral("glossy_editor"), 1500);
         editor->okButton->click();
     });
     EXPECT_EQ(gEditGlossyMaterial(&material, 1.0f), 1);

@@ -15,3 +15,24 @@ inline void saveScreenshot(QWidget* widget, const QString& name) {
 }
 
 }  // namespace zem::test
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace zem::test {
+
+// Lets a live widget (a refining render) run for a while before its picture is saved; only when
+// pictures are being saved, so normal test runs never wait.
+inline void saveScreenshotAfter(QWidget* widget, const QString& name, int milliseconds) {
+    if (qEnvironmentVariable("ZEM_SCREENSHOT_DIR").isEmpty()) return;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    saveScreenshot(widget, name);
+}
+
+}  // namespace zem::test
