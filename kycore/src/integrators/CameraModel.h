@@ -4,6 +4,8 @@
 
 #include "kycore/Camera.h"
 
+#include <embree3/rtcore.h>
+
 namespace kycore {
 
 struct CameraRay {
@@ -11,6 +13,8 @@ struct CameraRay {
     Vec3 direction;  // unit
     float tMin = 0.0f;
     float tMax = 1e30f;
+    // When set: the ray was already traced (in a packet with its neighbours) and this is its hit.
+    const RTCRayHit* traced = nullptr;
 };
 
 class CameraModel {

@@ -49,7 +49,8 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
     for (int depth = 0;; ++depth) {
         SurfaceHit hit;
         const bool camera = depth == 0;
-        const bool found = intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
+        const bool found = camera && camRay.traced ? resolveHit(ctx, org, dir, *camRay.traced, hit)
+                                                   : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
 
         EmitterHit eh;

@@ -65,6 +65,11 @@ bool intersectScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, 
     rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
     rtcIntersect1(ctx.accel.rtcScene(), &ic, &rh);
     ++rays;
+    return resolveHit(ctx, org, dir, rh, hit);
+}
+
+bool resolveHit(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit)
+{
     if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID)
         return false;
 

@@ -34,6 +34,8 @@ struct SurfaceHit {
 // Traces one ray; counts it in rays.
 bool intersectScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMin, float tMax,
                     bool coherent, bool cameraRay, SurfaceHit& hit, uint64_t& rays);
+// The surface point of a hit Embree found for the ray (org, dir); false for a miss.
+bool resolveHit(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit);
 bool occludedScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMax, uint64_t& rays);
 // A ray origin just off the surface, on the side dir leaves to.
 Vec3 offsetRayOrigin(const SurfaceHit& hit, const Vec3& dir);

@@ -56,7 +56,8 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
     for (int depth = 0; depth < 64; ++depth) {
         SurfaceHit hit;
         const bool camera = depth == 0;
-        const bool found = intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
+        const bool found = camera && camRay.traced ? resolveHit(ctx, org, dir, *camRay.traced, hit)
+                                                   : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
         EmitterHit eh;
         if (lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh)) {

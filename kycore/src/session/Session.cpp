@@ -147,25 +147,73 @@ bool Session::renderPass(int pass, PassContext& pc)
         if (int(pc.film->sampleCount(tx0, ty0)) >= pass)
             return;
         uint64_t rays = 0;
+        // Camera rays of up to eight neighbouring pixels are traced together as one packet.
+        constexpr int kPacket = 8;
         for (int y = ty0; y < ty1; ++y)
-            for (int x = tx0; x < tx1; ++x) {
-                Sampler sampler(uint32_t(y) * uint32_t(width) + uint32_t(x), uint32_t(pass - 1), ctx.settings.seed);
-                float jx, jy, lu, lv;
-                sampler.next2D(jx, jy);
-                sampler.next2D(lu, lv);
-                PixelSample ps;
-                CameraRay ray;
-                if (pc.camera->generate(float(x) + jx, float(y) + jy, lu, lv, ray)) {
-                    if (standard)
-                        StandardIntegrator::trace(ctx, ray, sampler, ps, rays);
-                    else
-                        PathIntegrator::trace(ctx, ray, sampler, ps, rays);
+            for (int x0 = tx0; x0 < tx1; x0 += kPacket) {
+                const int n = std::min(kPacket, tx1 - x0);
+                Sampler samplers[kPacket] = {Sampler(0, 0, 0), Sampler(0, 0, 0), Sampler(0, 0, 0), Sampler(0, 0, 0),
+                                             Sampler(0, 0, 0), Sampler(0, 0, 0), Sampler(0, 0, 0), Sampler(0, 0, 0)};
+                CameraRay camRays[kPacket];
+                bool generated[kPacket] = {};
+                alignas(32) RTCRayHit8 packet;
+                alignas(32) int valid[kPacket];
+                for (int i = 0; i < kPacket; ++i) {
+                    valid[i] = 0;
+                    packet.hit.geomID[i] = RTC_INVALID_GEOMETRY_ID;
+                    packet.hit.instID[0][i] = RTC_INVALID_GEOMETRY_ID;
+                    if (i >= n)
+                        continue;
+                    const int x = x0 + i;
+                    samplers[i] = Sampler(uint32_t(y) * uint32_t(width) + uint32_t(x), uint32_t(pass - 1), ctx.settings.seed);
+                    float jx, jy, lu, lv;
+                    samplers[i].next2D(jx, jy);
+                    samplers[i].next2D(lu, lv);
+                    generated[i] = pc.camera->generate(float(x) + jx, float(y) + jy, lu, lv, camRays[i]);
+                    if (!generated[i])
+                        continue;
+                    const CameraRay& r = camRays[i];
+                    packet.ray.org_x[i] = r.origin.x;
+                    packet.ray.org_y[i] = r.origin.y;
+                    packet.ray.org_z[i] = r.origin.z;
+                    packet.ray.dir_x[i] = r.direction.x;
+                    packet.ray.dir_y[i] = r.direction.y;
+                    packet.ray.dir_z[i] = r.direction.z;
+                    packet.ray.tnear[i] = r.tMin;
+                    packet.ray.tfar[i] = r.tMax;
+                    packet.ray.time[i] = 0.0f;
+                    packet.ray.mask[i] = 1u;  // camera rays
+                    packet.ray.id[i] = unsigned(i);
+                    packet.ray.flags[i] = 0;
+                    valid[i] = -1;
+                    ++rays;
                 }
-                // A sample that went wrong numerically is dropped, not smeared.
-                for (Rgb& c : ps.radiance.channel)
-                    if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b))
-                        c = Rgb();
-                pc.film->addSample(x, y, ps.radiance, ps.alpha);
+                RTCIntersectContext ic;
+                rtcInitIntersectContext(&ic);
+                ic.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+                rtcIntersect8(valid, ctx.accel.rtcScene(), &ic, &packet);
+                for (int i = 0; i < n; ++i) {
+                    PixelSample ps;
+                    if (generated[i]) {
+                        RTCRayHit first;
+                        first.ray.tfar = packet.ray.tfar[i];
+                        first.hit.u = packet.hit.u[i];
+                        first.hit.v = packet.hit.v[i];
+                        first.hit.primID = packet.hit.primID[i];
+                        first.hit.geomID = packet.hit.geomID[i];
+                        first.hit.instID[0] = packet.hit.instID[0][i];
+                        camRays[i].traced = &first;
+                        if (standard)
+                            StandardIntegrator::trace(ctx, camRays[i], samplers[i], ps, rays);
+                        else
+                            PathIntegrator::trace(ctx, camRays[i], samplers[i], ps, rays);
+                    }
+                    // A sample that went wrong numerically is dropped, not smeared.
+                    for (Rgb& c : ps.radiance.channel)
+                        if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b))
+                            c = Rgb();
+                    pc.film->addSample(x0 + i, y, ps.radiance, ps.alpha);
+                }
             }
         m_rays.fetch_add(rays, std::memory_order_relaxed);
     };
