@@ -12,7 +12,9 @@
 #include "support/ModalDriver.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -557,4 +559,42 @@ TEST_F(HostServicesTest, LaunchRenderOpensARenderWindowOnTheViewportCamera) {
     EXPECT_EQ(view->m_ViewportWidth, window->viewport()->width());
     EXPECT_EQ(host().IsRenderWindowOpen(), 1);
     EXPECT_EQ(host().registeredFormCount(), 1);
+}
+
+TEST_F(HostServicesTest, LayerSchemesThroughTheHostCommand) {
+    openBoxes();
+    Drawing& d = window->drawing();
+    const QString layer = d.object(objectNamed("CubeA"))->layer;
+    d.setLayerMaterial(layer, d.materials().front().name);
+    EXPECT_EQ(host().HasLayerSchemes(), 1);
+    zem::test::whenModal([](QDialog* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("schemeName"))->setText(QStringLiteral("Day"));
+        dialog->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+        dialog->reject();
+    }, QStringLiteral("LayerSchemesDialog"));
+    host().ShowLayerSchemes();
+    ASSERT_TRUE(d.layerSchemes().contains(QStringLiteral("Day")));
+    d.setLayerMaterial(layer, QString());
+    zem::test::whenModal([](QDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("schemeList"));
+        list->setCurrentRow(0);
+        dialog->findChild<QPushButton*>(QStringLiteral("applyButton"))->click();
+        dialog->reject();
+    }, QStringLiteral("LayerSchemesDialog"));
+    host().ShowLayerSchemes();
+    EXPECT_EQ(d.layer(layer)->material, d.materials().front().name);
+}
+
+TEST_F(HostServicesTest, QuickMappingGivesPickedObjectsBoxCoordinates) {
+    openBoxes();
+    const int b = objectNamed("CubeB");
+    ASSERT_TRUE(window->drawing().object(b)->mesh->uvs.empty());
+    window->viewport()->setSelection({b});
+    host().MaterialMapping(host().GetDoc(), 1);
+    const DrawingMesh& mesh = *window->drawing().object(b)->mesh;
+    ASSERT_EQ(mesh.uvs.size(), 2 * mesh.positions.size());
+    // One tile per metre: the 2 m tall box spans two tiles upward.
+    float vMax = 0.0f;
+    for (std::size_t i = 1; i < mesh.uvs.size(); i += 2) vMax = std::max(vMax, mesh.uvs[i]);
+    EXPECT_NEAR(vMax, 2.0f, 1e-4f);
 }

@@ -4,6 +4,9 @@
 #include "DrawingFile.h"
 #include "shell/ControlPanelForm.h"
 
+#include "support/ModalDriver.h"
+
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -114,4 +117,21 @@ TEST_F(HostWindowTest, SaveThenReopenAndRecoveryCopies) {
     EXPECT_TRUE(window->drawing().fog()) << "the recovered change is back";
     EXPECT_TRUE(window->drawing().groundPlane());
     EXPECT_TRUE(window->isModified()) << "a recovered drawing still needs saving";
+}
+
+TEST_F(HostWindowTest, AModelWithoutAUnitAsksForOne) {
+    window->setInteractive(true);
+    zem::test::acceptWhenModal([](QDialog* d) {
+        auto* units = d->findChild<QComboBox*>(QStringLiteral("units"));
+        ASSERT_TRUE(units);
+        units->setCurrentIndex(units->findText(QStringLiteral("Inches")));
+    }, QStringLiteral("UnitsDialog"));
+    ASSERT_TRUE(window->openPath(writeBoxObj(folder)));
+    EXPECT_EQ(window->drawing().unit(), DrawingUnit::Inches);
+    // Cancelling the question abandons the import.
+    zem::test::whenModal([](QDialog* d) { d->reject(); }, QStringLiteral("UnitsDialog"));
+    const Drawing* before = &window->drawing();
+    EXPECT_FALSE(window->openPath(writeBoxObj(folder, QStringLiteral("other"))));
+    EXPECT_EQ(&window->drawing(), before);
+    EXPECT_EQ(dialogs.count("message"), 0) << "a cancelled question is no error";
 }
