@@ -598,3 +598,23 @@ TEST_F(HostServicesTest, QuickMappingGivesPickedObjectsBoxCoordinates) {
     for (std::size_t i = 1; i < mesh.uvs.size(); i += 2) vMax = std::max(vMax, mesh.uvs[i]);
     EXPECT_NEAR(vMax, 2.0f, 1e-4f);
 }
+
+TEST_F(HostServicesTest, TexturedMeshObjectsAreAddedAndConverted) {
+    openBoxes();
+    const std::size_t before = window->drawing().objects().size();
+    dialogs.paths.push_back(writeBoxObj(folder, QStringLiteral("extra"), 0.5f));
+    ASSERT_EQ(host().AddTexturedMesh(), 1);
+    ASSERT_EQ(window->drawing().objects().size(), before + 1);
+    const DrawingObject& added = window->drawing().objects().back();
+    EXPECT_TRUE(added.textured);
+    EXPECT_EQ(window->drawing().models().size(), 2u);
+    const int id = added.id;
+    dialogs.paths.push_back(QString());
+    EXPECT_EQ(host().AddTexturedMesh(), 0) << "cancelled";
+    during([&] {
+        click(pixelOf(id));
+        key(Qt::Key_Return);
+    });
+    EXPECT_EQ(host().ConvertToAutoCADMesh(), 1);
+    EXPECT_FALSE(window->drawing().object(id)->textured);
+}
