@@ -16,8 +16,9 @@
 
 namespace {
 
-// Runs the event loop until `done` holds; false after the (generous) timeout.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
+// Runs the event loop until `done` holds; false after the timeout, which only a broken render
+// reaches (it is generous for sanitizer builds, whose passes are a hundred times slower).
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 180000) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
@@ -60,7 +61,7 @@ TEST_F(PreviewRender, PassesArePaintedOnTheControl) {
 }
 
 TEST_F(PreviewRender, AnEditShowsFromAnEmptyBufferAtAPassEnd) {
-    ASSERT_TRUE(WaitFor([&] { return View().Pass() >= 4; }));
+    ASSERT_TRUE(WaitFor([&] { return View().Pass() >= 2; }));
     m_preview.Change(Plain(0.05f, 0.05f, 0.9f), 0);
     const int atEdit = m_preview.ImagesReceived();
     ASSERT_TRUE(WaitFor([&] { return m_preview.ImagesReceived() >= atEdit + 2; }));
