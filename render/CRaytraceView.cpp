@@ -42,6 +42,8 @@ void CRaytraceView::copySettings(const CRaytraceView& other) {
 }
 
 CRaytraceView::~CRaytraceView() {
+    // The render stops first: the renderer must not call Notify on a view being destroyed.
+    if (IsRaytracing()) StopRaytracing();
     // Letting go of the windows never closes them; a window left open loses its view.
     for (CRaytraceFormPtr* holder : {m_pModelessForm, m_pModalForm}) {
         if (!holder) continue;
@@ -55,7 +57,6 @@ CRaytraceView::~CRaytraceView() {
         delete holder;
     }
     m_pModelessForm = m_pModalForm = nullptr;
-    if (IsRaytracing()) StopRaytracing();
 }
 
 RaytraceForm* CRaytraceView::window() const {
@@ -73,6 +74,8 @@ int CRaytraceView::LaunchRaytraceWindow() {
     form->m_pView = this;
     form->m_pHost = m_pHost;
     form->m_Modeless = 0;
+    // The minimise box only for the modeless window (window flags change before showing).
+    form->setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     m_bModeless = 0;
     m_Result = 0;
     form->exec();
@@ -88,6 +91,7 @@ int CRaytraceView::LaunchRaytraceWindowModeless() {
     form->m_pView = this;
     form->m_pHost = m_pHost;
     form->m_Modeless = 1;
+    form->setWindowFlag(Qt::WindowMinimizeButtonHint, true);
     m_bModeless = 1;
     m_Result = 0;
     if (m_pHost) m_pHost->SetRenderWindowMinimized(0);

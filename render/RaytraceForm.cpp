@@ -332,7 +332,6 @@ void RaytraceForm::showEvent(QShowEvent* event) {
         m_pHost->RegisterForm(1, holder, m_pView);
     }
     setStopImage(0, str(u"Pause", 123));
-    setWindowFlag(Qt::WindowMinimizeButtonHint, m_Modeless != 0);
     rtDisplay->m_pView = m_pView;
     showMagnification();
 
