@@ -127,6 +127,7 @@ QString CommandLine::helpText() {
         "Usage:\n"
         "  zemhost [DRAWING-OR-MODEL]\n"
         "  zemhost --render DRAWING-OR-MODEL --out FILE [options]\n"
+        "  zemhost --language-template FILE\n"
         "\n"
         "Opens a drawing (*.zemdrawing) or a model file (OBJ, glTF/GLB, FBX, COLLADA, PLY, STL,\n"
         "3DS, DXF) in the host window, or renders one without any window.\n"
@@ -143,6 +144,9 @@ QString CommandLine::helpText() {
         "                         or for a model a view fitted to its extents)\n"
         "  --fov DEG              vertical field of view in degrees\n"
         "  -h, --help             this text\n"
+        "\n"
+        "  --language-template FILE  writes an English language file with every window's texts\n"
+        "                         and every message, the starting point of a translation\n"
         "\n"
         "Exit codes: 0 done, 2 wrong command line, 3 input cannot be read,\n"
         "4 output cannot be written, 5 the render failed.\n");
