@@ -89,7 +89,9 @@ TEST(CKyEnvironmentBuilder, HdrSkyIsFoundInTheDataFolderAndAMissingOneCastsNoLig
     ASSERT_TRUE(probe.load(toolkit.FindPath(u"rnl_probe.hdr"), error)) << error;
     const Vec3 key{std::cos(degrees(35.0f)) * std::sin(degrees(-135.0f)), std::cos(degrees(35.0f)) * std::cos(degrees(-135.0f)),
                    std::sin(degrees(35.0f))};
-    EXPECT_NEAR(env->skyRadiance(key).g, 2.0f * probe.lookup(key).g, 0.01f * probe.lookup(key).g);
+    // HDR values are Radiance-style: 1 stands for 179 cd/m^2.
+    const float expected = 2.0f * CKyEnvironmentBuilder::kHdrUnitCandela * probe.lookup(key).g;
+    EXPECT_NEAR(env->skyRadiance(key).g, expected, 0.01f * expected);
 
     l.m_HdrFilename = u"no such sky.hdr";
     doc.SetLightingSettings(l);

@@ -25,7 +25,10 @@ std::shared_ptr<const Backdrop> makeBackdrop(const KyBackground& bg, const CKyTo
     b->view = view;
     b->multiplier = std::isfinite(bg.m_Multiplier) ? std::max(bg.m_Multiplier, 0.0f) : 1.0f;
     if (bg.m_Type == 2 || bg.m_Type == 3) {
-        // An HDR picture over black.
+        // An HDR picture over black. HDR and EXR files hold Radiance-style values: 1 stands for
+        // 179 cd/m^2 (the luminous efficacy of equal-energy white that Radiance uses), so a
+        // probe or sky photographed at a usual exposure lights a scene at a usual exposure.
+        b->multiplier *= CKyEnvironmentBuilder::kHdrUnitCandela;
         auto map = loadPicture(toolkit, bg.m_HdrFile);
         if (map) {
             EnvironmentMap adjusted = map->adjusted(1.0f, std::max(bg.m_HdrSaturation, 0.0f));

@@ -14,6 +14,9 @@
 
 class CKyEnvironmentBuilder {
 public:
+    // Luminance in cd/m^2 of an HDR picture value of 1 (Radiance's white efficacy, lm/W).
+    static constexpr float kHdrUnitCandela = 179.0f;
+
     // view: the camera frame that planar pictures fill.
     static std::shared_ptr<const kycore::SceneEnvironment> Build(const CKyDoc& doc, const CKyToolkit& toolkit,
                                                                  const kycore::Backdrop::View& view = {});
