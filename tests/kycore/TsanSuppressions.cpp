@@ -1,5 +1,5 @@
 // Thread-sanitizer builds (ZEM_SANITIZE=thread) only: the Debian builds of oneTBB, Embree and
-// OpenImageIO are not instrumented, so the hand-over of work through their schedulers and
+// OpenImageIO (and Qt: its queued calls and its painting threads) are not instrumented, so the hand-over of work through their schedulers and
 // thread pools is invisible to the sanitizer and would be reported as races on the task objects.
 // Linked into the render tests (the hook must live in the executable); our own code stays checked (the
 // session publishes each pass to its workers through an atomic the sanitizer sees).
@@ -10,7 +10,10 @@ extern "C" const char* __tsan_default_suppressions()
            "called_from_lib:libembree3.so.3\n"
            "called_from_lib:libOpenImageIO_Util.so.2.4\n"
            "called_from_lib:libOpenImageIO.so.2.4\n"
+           "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n"
            "race:libembree3\n"
+           "race:qt6/QtCore/qobjectdefs_impl.h\n"
            "race:/usr/include/oneapi/tbb/\n";
 }
 #endif
