@@ -220,7 +220,12 @@ QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool ab
         if (!m.textureBytes.isEmpty())
             o.insert(QStringLiteral("textureData"), QString::fromLatin1(m.textureBytes.toBase64()));
         if (!m.filePath.isEmpty()) o.insert(QStringLiteral("file"), m.filePath);
-        if (m.ky) o.insert(QStringLiteral("ky"), QString::fromStdString(CKyMaterialFile::ToXml(*m.ky)));
+        if (m.ky) {
+            // Pictures beside the drawing are named relative to it, like the model and textures.
+            const std::u16string folder =
+                absolutePaths ? std::u16string() : QFileInfo(path).absoluteDir().absolutePath().toStdU16String();
+            o.insert(QStringLiteral("ky"), QString::fromStdString(CKyMaterialFile::ToXml(*m.ky, folder)));
+        }
         materials.append(o);
     }
     root.insert(QStringLiteral("materials"), materials);

@@ -2,11 +2,13 @@
 #include "DrawingFile.h"
 #include "DrawingLoader.h"
 #include "Fixtures.h"
+#include "MaterialConversion.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -150,6 +152,44 @@ TEST(DrawingFile, RoundTripKeepsEveryPieceOfRenderData) {
     EXPECT_EQ(back->view().eye, view.eye);
     EXPECT_FLOAT_EQ(back->view().fovDeg, 50.0f);
     EXPECT_EQ(DrawingFile::serialize(*back, path, false), readAll(path)) << "a second save writes the same file";
+}
+
+TEST(DrawingFile, PicturesBesideTheDrawingTravelWithIt) {
+    // A linked (not embedded) texture in a folder below the drawing is named relative to the
+    // drawing, so the drawing folder can be moved or copied and still finds its pictures.
+    const QString folder = tempFolder();
+    auto d = sampleDrawing(folder);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("textures")));
+    QImage picture(8, 4, QImage::Format_RGB32);
+    picture.fill(QColor(200, 120, 40));
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/textures/wood.png")));
+    DrawingMaterial wood;
+    wood.name = QStringLiteral("Wood");
+    wood.texturePath = folder + QStringLiteral("/textures/wood.png");
+    const std::shared_ptr<CKyMaterial> ky = material_conversion::toKyMaterial(wood);
+    CKyMaterialImage image;
+    ASSERT_TRUE(ky->GetImage(image, 0));
+    image.SetEmbedded(0);
+    ky->SetImage(0, &image);
+    wood.ky = ky;
+    ASSERT_TRUE(d->addMaterial(wood));
+    const QString path = folder + QStringLiteral("/room.zemdrawing");
+    QString error;
+    ASSERT_TRUE(DrawingFile::write(*d, path, &error)) << error.toStdString();
+    const QByteArray stored = readAll(path);
+    EXPECT_TRUE(stored.contains(R"(file=\"textures/wood.png\")")) << "the picture is named relative to the drawing";
+    EXPECT_FALSE(stored.contains(folder.toUtf8() + "/textures")) << "no path of this machine is stored";
+
+    // Move the whole folder: the copy opens with its texture, the original is gone.
+    const QString moved = tempFolder() + QStringLiteral("/moved");
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    const auto back = DrawingFile::read(moved + QStringLiteral("/room.zemdrawing"), &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    const DrawingMaterial* m = back->material(QStringLiteral("Wood"));
+    ASSERT_TRUE(m && m->ky);
+    ASSERT_TRUE(m->ky->HasImage(0));
+    EXPECT_EQ(m->ky->Image(0)->Width(), 8) << "the linked picture is found beside the moved drawing";
 }
 
 TEST(DrawingFile, BrokenOrForeignFilesAreRefused) {

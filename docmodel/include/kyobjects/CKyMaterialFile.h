@@ -34,4 +34,7 @@ public:
     static Result Write(const CKyMaterial& material, const char16_t* path);
     // The file content Write would write.
     static std::string ToXml(const CKyMaterial& material);
+    // The same, with the names of pictures that lie in `folder` or below it written relative to
+    // it (a project file that travels with its textures); other names are written as they are.
+    static std::string ToXml(const CKyMaterial& material, const std::u16string& folder);
 };

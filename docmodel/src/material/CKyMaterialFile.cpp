@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 using Node = CKyMaterial::Node;
@@ -222,6 +223,23 @@ void setText(pugi::xml_node& n, const char* name, const std::u16string& v)
     n.append_attribute(name).set_value(kyimg::toUtf8(v).c_str());
 }
 
+// Rewrites every "file" attribute below `node` that names a picture inside `folder` as a name
+// relative to it.
+void relativizePictureNames(pugi::xml_node node, const std::filesystem::path& folder)
+{
+    for (pugi::xml_node child : node.children()) {
+        if (pugi::xml_attribute file = child.attribute("file")) {
+            const std::filesystem::path name = std::filesystem::path(file.value()).lexically_normal();
+            if (name.is_absolute()) {
+                const std::filesystem::path relative = name.lexically_relative(folder);
+                if (!relative.empty() && *relative.begin() != ".." && relative.is_relative())
+                    file.set_value(relative.generic_string().c_str());
+            }
+        }
+        relativizePictureNames(child, folder);
+    }
+}
+
 } // namespace
 
 // A friend of CKyImageMap and CKyMaterial: the map and node (de)serialisation lives here.
@@ -338,14 +356,14 @@ struct KyMaterialFileAccess {
             return CKyMaterialFile::kOk;
         // A linked picture: where it was, else beside the material file.
         const std::u16string name = m.m_FileName;
-        std::vector<std::u16string> candidates {name};
-        if (!folder.empty()) {
-            const std::filesystem::path p = kyimg::toPath(name);
-            const std::filesystem::path base = kyimg::toPath(folder);
-            if (p.is_relative())
-                candidates.push_back(kyimg::fromPath(base / p));
-            candidates.push_back(kyimg::fromPath(base / p.filename()));
-        }
+        // A relative name is relative to the material's folder before anything else.
+        std::vector<std::u16string> candidates;
+        const std::filesystem::path p = kyimg::toPath(name);
+        if (!folder.empty() && p.is_relative())
+            candidates.push_back(kyimg::fromPath(kyimg::toPath(folder) / p));
+        candidates.push_back(name);
+        if (!folder.empty())
+            candidates.push_back(kyimg::fromPath(kyimg::toPath(folder) / p.filename()));
         // Then the document model's file search (the "Search" folders, the data folders).
         if (const std::filesystem::path found = CKyToolkit().FindPath(name); !found.empty())
             candidates.push_back(kyimg::fromPath(found));
@@ -657,6 +675,11 @@ CKyMaterialFile::Result CKyMaterialFile::ReadMemory(const void* data, std::size_
 
 std::string CKyMaterialFile::ToXml(const CKyMaterial& material)
 {
+    return ToXml(material, std::u16string());
+}
+
+std::string CKyMaterialFile::ToXml(const CKyMaterial& material, const std::u16string& folder)
+{
     pugi::xml_document doc;
     pugi::xml_node decl = doc.append_child(pugi::node_declaration);
     decl.append_attribute("version").set_value("1.0");
@@ -675,6 +698,8 @@ std::string CKyMaterialFile::ToXml(const CKyMaterial& material)
             .set_value(base64Encode(material.m_pThumbnailBytes->data(), material.m_pThumbnailBytes->size()).c_str());
     }
     writeNode(root, *material.m_pRoot);
+    if (!folder.empty())
+        relativizePictureNames(root, std::filesystem::path(kyimg::toUtf8(folder)).lexically_normal());
     std::ostringstream out;
     doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
     return out.str();
