@@ -11,7 +11,11 @@
 
 #include "support/ModalDriver.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -597,6 +601,70 @@ TEST_F(HostServicesTest, QuickMappingGivesPickedObjectsBoxCoordinates) {
     float vMax = 0.0f;
     for (std::size_t i = 1; i < mesh.uvs.size(); i += 2) vMax = std::max(vMax, mesh.uvs[i]);
     EXPECT_NEAR(vMax, 2.0f, 1e-4f);
+}
+
+TEST_F(HostServicesTest, MaterialMappingDialogAppliesTheChosenProjectionAndTile) {
+    openBoxes();
+    const int b = objectNamed("CubeB");
+    window->viewport()->setSelection({b});
+    // Cancelled: nothing is mapped.
+    zem::test::whenModal([](QDialog* dialog) { dialog->reject(); }, QStringLiteral("MaterialMappingDialog"));
+    host().MaterialMapping(host().GetDoc(), 0);
+    EXPECT_TRUE(window->drawing().object(b)->mesh->uvs.empty());
+
+    // Planar with a tile of half the box's 1 m width: u spans two tiles across the box.
+    const float halfMetre = float(0.5 / window->drawing().metersPerUnit());
+    zem::test::whenModal([&](QDialog* dialog) {
+        auto* projection = dialog->findChild<QComboBox*>(QStringLiteral("projection"));
+        projection->setCurrentIndex(projection->findText(QStringLiteral("Planar")));
+        dialog->findChild<QDoubleSpinBox*>(QStringLiteral("tileSize"))->setValue(halfMetre);
+        dialog->accept();
+    }, QStringLiteral("MaterialMappingDialog"));
+    host().MaterialMapping(host().GetDoc(), 0);
+    const DrawingMesh& planar = *window->drawing().object(b)->mesh;
+    ASSERT_EQ(planar.uvs.size(), 2 * planar.positions.size());
+    float uMin = 1e9f, uMax = -1e9f;
+    for (std::size_t i = 0; i < planar.uvs.size(); i += 2) {
+        uMin = std::min(uMin, planar.uvs[i]);
+        uMax = std::max(uMax, planar.uvs[i]);
+    }
+    EXPECT_NEAR(uMax - uMin, 2.0f, 1e-3f);
+
+    // The dialog opens the next time with the tile size last chosen.
+    float shown = 0.0f;
+    zem::test::whenModal([&](QDialog* dialog) {
+        shown = float(dialog->findChild<QDoubleSpinBox*>(QStringLiteral("tileSize"))->value());
+        dialog->reject();
+    }, QStringLiteral("MaterialMappingDialog"));
+    host().MaterialMapping(host().GetDoc(), 0);
+    EXPECT_NEAR(shown, halfMetre, 1e-3f);
+}
+
+TEST_F(HostServicesTest, AMaterialDroppedOnAnObjectIsAttachedToIt) {
+    openBoxes();
+    const int a = objectNamed("CubeA"), b = objectNamed("CubeB");
+    const QString blue = window->drawing().object(b)->material;
+    const QString red = window->drawing().object(a)->material;
+    ASSERT_NE(blue, red);
+    const auto drop = [&](const QPoint& at, const QString& name) {
+        QMimeData mime;
+        mime.setData(Viewport::materialMimeType(), name.toUtf8());
+        // The sequence a drag from the panel delivers: enter, move over the object, drop.
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->viewport(), &move);
+        QDropEvent event(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->viewport(), &event);
+        return move.isAccepted() && event.isAccepted();
+    };
+    EXPECT_TRUE(drop(pixelOf(a), blue));
+    EXPECT_EQ(window->drawing().object(a)->material, blue);
+    EXPECT_EQ(window->drawing().object(b)->material, blue) << "only the object under the drop changes";
+    EXPECT_FALSE(drop(QPoint(1, 1), red)) << "a drop on the background attaches nothing";
+    EXPECT_EQ(window->drawing().object(a)->material, blue);
+    drop(pixelOf(a), QStringLiteral("No Such Material"));
+    EXPECT_EQ(window->drawing().object(a)->material, blue) << "an unknown material changes nothing";
 }
 
 TEST_F(HostServicesTest, TexturedMeshObjectsAreAddedAndConverted) {
