@@ -19,8 +19,9 @@ QString ScriptedDialogs::nextPath() {
     return path;
 }
 
-QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString&, const QString& filter) {
+QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString& folder, const QString& filter) {
     asked.push_back({"openFile", title, filter});
+    asked.back().start = folder;
     return nextPath();
 }
 

@@ -28,6 +28,7 @@ public:
         QString title;
         QString text;      // the message text, or the start folder/path, or the filter
         QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString start;     // openFile: the folder the dialog starts in
     };
     std::vector<Asked> asked;
     int count(const std::string& kind) const;

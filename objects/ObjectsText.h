@@ -1,0 +1,32 @@
+// Small text helpers shared by the object windows: string-table lookups, file-dialog filters and
+// the UTF-16 boundary. UI thread only.
+#pragma once
+
+#include "host/ZemTypes.h"
+#include "shell/ZemStringTable.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace zem::objects {
+
+// A text of the string table, with its built-in English text.
+inline QString str(const char16_t* english, int id) {
+    return QString::fromUtf16(ZemStringTable::LocalizeString(english, id));
+}
+
+inline const ZChar* utf16(const QString& text) { return reinterpret_cast<const ZChar*>(text.utf16()); }
+
+// "Name|*.a;*.b|Other|*.c" (the string table's form) as a Qt file-dialog filter.
+inline QString qtFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+}  // namespace zem::objects
