@@ -275,7 +275,8 @@ TEST(ControlPanelForm, ResetRefreshesLightingMaterialsRenderSettingsGroundPlaneO
         if (name != "GetDoc") hostCalls.push_back(name);
     EXPECT_EQ(hostCalls,
               (std::vector<std::string>{"ListLights", "ListMaterials", "ListLayers", "HasLayerSchemes",
-                                        "GetRenderView", "IsGroundPlaneEnabled", "IsFogEnabled"}));
+                                        "GetRenderView", "IsGroundPlaneEnabled", "IsFogEnabled",
+                                        "GetObjectProperties", "GetDecals"}));
     EXPECT_EQ(p.form->pTabLighting->m_pHost, &p.host);
     EXPECT_EQ(p.form->pTabMaterials->m_pHost, &p.host);
     EXPECT_EQ(p.form->pTabMaterials->m_pInput, p.form->m_pInput);
