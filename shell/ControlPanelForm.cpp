@@ -15,9 +15,11 @@
 #include "host/CCPServices.h"
 #include "host/FormHandle.h"
 #include "host/FormPtr.h"
+#include "host/WindowWrapper.h"
 #include "lighting/ConvertToHdr.h"
 #include "lighting/tabLighting.h"
 #include "materials/tabMaterials.h"
+#include "navigation/walkabout/NavForm.h"
 #include "objects/tabObjectProps.h"
 #include "render/tabRenderSettings.h"
 
@@ -98,6 +100,9 @@ ControlPanelForm::ControlPanelForm(QWidget* parent) : QWidget(parent), m_pInput(
 
 ControlPanelForm::~ControlPanelForm() {
     delete m_pInput;
+    // WalkAbout windows outlive the panel; they must not reach for its list afterwards.
+    for (const QPointer<QWidget>& form : *pOpenNavForms)
+        if (auto* nav = qobject_cast<NavForm*>(form.data())) nav->m_pOpenNavForms = nullptr;
     delete pOpenNavForms;
 }
 
@@ -393,7 +398,17 @@ void ControlPanelForm::ShowForm(CGenericFormPtr* pForm) {
     window->raise();
 }
 
-void ControlPanelForm::Nav(CNavInfo*) {}
+void ControlPanelForm::Nav(CNavInfo* pInfo) {
+    if (!pInfo) return;
+    QWidget* owner = m_pHost ? zem::WindowWrapper(m_pHost->GetMainWindow()).widget() : nullptr;
+    auto* form = new NavForm(owner);
+    form->m_pInfo = pInfo;
+    form->m_pHost = m_pHost;
+    form->m_pOpenNavForms = pOpenNavForms;
+    pOpenNavForms->append(form);
+    pNav = form;
+    form->show();
+}
 
 void ControlPanelForm::EnableNavForms(bool bEnable) {
     for (const QPointer<QWidget>& form : *pOpenNavForms)

@@ -315,6 +315,12 @@ void Drawing::setView(const Camera& view) {
     touch();
 }
 
+void Drawing::setNavigation(NavStore navigation) {
+    if (navigation == m_navigation) return;
+    m_navigation = std::move(navigation);
+    touch();
+}
+
 void Drawing::setLightingScheme(const QString& name) {
     if (m_lightingScheme == name) return;
     m_lightingScheme = name;

@@ -13,6 +13,7 @@
 #include "DrawingPlant.h"
 #include "DrawingUnits.h"
 #include "ModelSource.h"
+#include "NavStore.h"
 
 #include <QMap>
 #include <QString>
@@ -119,6 +120,10 @@ public:
     const DocumentState& documentState() const { return m_documentState; }
     void storeDocumentState(const DocumentState& state) { m_documentState = state; }
 
+    // Named views, slide shows, sun studies, animations, batch jobs and paths of the WalkAbout.
+    const NavStore& navigation() const { return m_navigation; }
+    void setNavigation(NavStore navigation);
+
     // Extent of the objects on layers that are on, and of the lights.
     Bounds bounds() const;
     std::size_t triangleCount() const;
@@ -145,6 +150,7 @@ private:
     Camera m_view;
     QString m_lightingScheme;
     DocumentState m_documentState;
+    NavStore m_navigation;
     int m_nextId = 1;
     std::uint64_t m_revision = 0;
 };

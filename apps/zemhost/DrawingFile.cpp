@@ -318,6 +318,7 @@ QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool ab
         schemes.insert(it.key(), scheme);
     }
     root.insert(QStringLiteral("layerSchemes"), schemes);
+    if (!d.navigation().isEmpty()) root.insert(QStringLiteral("navigation"), d.navigation().toJson());
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -573,6 +574,18 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
         QMap<QString, QString> entries;
         for (auto e = scheme.constBegin(); e != scheme.constEnd(); ++e) entries.insert(e.key(), e.value().toString());
         d->restoreLayerScheme(it.key(), entries);
+    }
+    // The WalkAbout's stored items came with version 2.
+    const QJsonValue navigation = root.value(QStringLiteral("navigation"));
+    if (version.toInt() >= 2 && !navigation.isUndefined()) {
+        QString problem;
+        std::optional<NavStore> store;
+        if (!navigation.isObject())
+            problem = QStringLiteral("\"navigation\" is not a record");
+        else
+            store = NavStore::fromJson(navigation.toObject(), &problem);
+        if (store) d->setNavigation(std::move(*store));
+        else r.fail(problem);
     }
     if (!r.problem.isEmpty()) return refuse(QStringLiteral("it is damaged (%1).").arg(r.problem));
     return d;

@@ -12,7 +12,7 @@
 
 class DrawingFile {
 public:
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     static constexpr qint64 kMaxBytes = 64 * 1024 * 1024;
 
     static QString suffix() { return QStringLiteral("zemdrawing"); }

@@ -11,6 +11,7 @@
 #include "MaterialEditing.h"
 #include "MaterialMappingDialog.h"
 #include "ModelImporter.h"
+#include "NavHost.h"
 #include "ViewSetup.h"
 #include "Viewport.h"
 
@@ -136,6 +137,11 @@ CRaytraceView* HostServices::GetRenderView() {
 }
 
 void HostServices::releaseRenderView() {
+    // WalkAbout windows show the old drawing through views of the old document: they close, and
+    // store nothing in the new drawing as they go.
+    for (const std::unique_ptr<NavHost>& h : m_navHosts) h->detach();
+    for (RegisteredForm& f : m_forms)
+        if (QWidget* w = f.kind == 2 ? f.holder->window() : nullptr) w->close();
     if (!m_renderView) return;
     m_renderView->StopRaytracing();
     // Open render windows of the view close first; their holders go with the view.
@@ -184,6 +190,7 @@ void HostServices::releaseClosedForms(int kind) {
         gDeleteGenericFormPtr(f.holder);
         return true;
     });
+    if (kind == 2) std::erase_if(m_navHosts, [](const std::unique_ptr<NavHost>& h) { return !h->isInUse(); });
 }
 
 int HostServices::IsModelChanged() { return drawing().revision() != m_preparedRevision ? 1 : 0; }
@@ -822,7 +829,11 @@ void HostServices::GetViewportSize(int& width, int& height) {
     height = size.height();
 }
 
-void HostServices::StartWalkAbout() {}
+void HostServices::StartWalkAbout() {
+    // One navigation object per WalkAbout window; the window opens on the bridge's Nav.
+    m_navHosts.push_back(std::make_unique<NavHost>(m_pWindow));
+    m_pWindow->controlPanel()->Nav(m_navHosts.back().get());
+}
 
 int HostServices::UpdateLegacyDrawing(CKyDoc*) {
     // Render data of older drawings may name materials that no longer exist, or carry

@@ -14,6 +14,7 @@
 #include <vector>
 
 class HostWindow;
+class NavHost;
 class Drawing;
 struct DrawingObject;
 
@@ -114,6 +115,9 @@ public:
     bool isDropDownOpen() const { return m_dropDownOpen; }
     bool isRenderWindowMinimized() const { return m_renderWindowMinimized; }
     int registeredFormCount() const { return int(m_forms.size()); }
+    // The navigation objects of the WalkAbout windows, oldest first; each goes once its window
+    // has closed.
+    const std::vector<std::unique_ptr<NavHost>>& navHosts() const { return m_navHosts; }
 
 private:
     struct RegisteredForm {
@@ -136,6 +140,7 @@ private:
     HostWindow* m_pWindow;
     std::unique_ptr<CRaytraceView> m_renderView;
     std::vector<RegisteredForm> m_forms;
+    std::vector<std::unique_ptr<NavHost>> m_navHosts;
     // Decal arrays handed out by GetDecals and not yet given back.
     std::vector<CKyDecal**> m_decalArrays;
     QString m_selectedMaterial;

@@ -213,7 +213,7 @@ TEST(DrawingFile, BrokenOrForeignFilesAreRefused) {
         {"empty", QByteArray(), "not a Zem drawing"},
         {"truncated", valid.left(valid.size() / 2), "not a Zem drawing"},
         {"another program's JSON", QByteArray("{\"format\": \"Other\", \"version\": 1}"), "not a Zem drawing"},
-        {"newer version", edited([](QJsonObject& o) { o[QStringLiteral("version")] = 2; }), "newer version"},
+        {"newer version", edited([](QJsonObject& o) { o[QStringLiteral("version")] = DrawingFile::kVersion + 1; }), "newer version"},
         {"bad version", edited([](QJsonObject& o) { o[QStringLiteral("version")] = QStringLiteral("one"); }), "version"},
         {"unknown unit", edited([](QJsonObject& o) { o[QStringLiteral("units")] = QStringLiteral("furlong"); }), "unit"},
         {"missing model", edited([](QJsonObject& o) {

@@ -1,0 +1,183 @@
+// The WalkAbout window: moves the host's WalkAbout camera through the model in the preview the
+// host draws into the display, sets projection, field of view, resolution, background image,
+// depth of field, clipping and a render region, renders the view and loads stored views.
+// Modeless; UI thread only. m_pInfo and m_pHost are never owned; the host keeps m_pInfo alive
+// until this window has closed. m_pOpenNavForms is the control panel's list, shared.
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class CCPServices;
+class CKyDoc;
+class CNavInfo;
+class NavDisplay;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPainter;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+class QTabWidget;
+class QToolBar;
+namespace zem {
+class NumberBox;
+}
+
+class NavForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit NavForm(QWidget* owner = nullptr);
+    ~NavForm() override;
+
+    // Operations the production runs and the name collector use.
+    Q_INVOKABLE void AddView(const QString& pName);
+    void ResetNamedViews();
+    void SetControls();
+    void SizeDisplay();
+    void Draw();
+    float Aspect();
+    void ResolveResolution(int& x, int& y);
+    void PositionBackground();
+    void ResetBgControls();
+
+    // The region rectangle in display coordinates for the current settings (empty when no region
+    // is shown) and the final frame's rectangle within the display.
+    QRect RegionRectangle();
+    QRect FinalFrame();
+
+    CNavInfo* m_pInfo = nullptr;
+    CCPServices* m_pHost = nullptr;
+    CKyDoc* m_pDoc = nullptr;
+    NavDisplay* m_pDisplay = nullptr;
+    int m_Initialized = 0;
+    QList<QPointer<QWidget>>* m_pOpenNavForms = nullptr;
+    QPoint m_MouseLocation;
+    int m_bButton = 0;
+    int m_bIgnore = 0;
+    int m_bRegion = 0;
+    int m_bDragRegion = 0;
+    float rStartX = 0.25f;
+    float rStopX = 0.75f;
+    float rStartY = 0.25f;
+    float rStopY = 0.75f;
+    QRect regionRectangle;
+    QPoint regionStartPoint;
+    QString backgroundPath;
+
+    // Controls, by their names.
+    QToolBar* toolStrip1 = nullptr;
+    QAction* GetCurrentViewButton = nullptr;  // "GetCurrentView"
+    QAction* SetCurrentViewButton = nullptr;  // "SetCurrentView"
+    QAction* Raytrace = nullptr;
+    QComboBox* NamedViewList = nullptr;
+    QLabel* toolStripLabel1 = nullptr;
+    QWidget* displayHolder = nullptr;
+    QTabWidget* panel1 = nullptr;
+    QWidget* tabPage1 = nullptr;
+    QWidget* tabPage2 = nullptr;
+    QWidget* tabPage3 = nullptr;
+    QComboBox* Projection = nullptr;
+    QSlider* FOV = nullptr;
+    zem::NumberBox* FOVSpin = nullptr;
+    QComboBox* MotionDropdown = nullptr;
+    QSlider* Speed = nullptr;
+    QLabel* SpeedVal = nullptr;
+    QComboBox* Display = nullptr;
+    QCheckBox* RenderRegion = nullptr;
+    QPushButton* selectRegion = nullptr;
+    QRadioButton* radioViewport = nullptr;
+    QRadioButton* radioPixels = nullptr;
+    QRadioButton* radioPrint = nullptr;
+    QLabel* totalPixelsLabel = nullptr;
+    QSpinBox* totalPixels = nullptr;
+    QLabel* pixelWidthLabel = nullptr;
+    QSpinBox* pixelWidth = nullptr;
+    QLabel* pixelHeightLabel = nullptr;
+    QSpinBox* pixelHeight = nullptr;
+    QLabel* pageUnitsLabel = nullptr;
+    QComboBox* pageUnits = nullptr;
+    QLabel* pageWidthLabel = nullptr;
+    zem::NumberBox* pageWidth = nullptr;
+    QLabel* pageHeightLabel = nullptr;
+    zem::NumberBox* pageHeight = nullptr;
+    QLabel* pageDensityLabel = nullptr;
+    QSpinBox* pageDensity = nullptr;
+    QCheckBox* checkImage = nullptr;
+    QPushButton* imageButton = nullptr;
+    QCheckBox* FixAspect = nullptr;
+    zem::NumberBox* XScale = nullptr;
+    zem::NumberBox* YScale = nullptr;
+    zem::NumberBox* XOffset = nullptr;
+    zem::NumberBox* YOffset = nullptr;
+    zem::NumberBox* DepthOfField = nullptr;
+    zem::NumberBox* FocalDistance = nullptr;
+    zem::NumberBox* nearClip = nullptr;
+    zem::NumberBox* farClip = nullptr;
+
+    // Handlers, one per control event.
+    void NavForm_Shown();
+    void display_Paint(QPainter& painter);
+    void display_MouseDown(QMouseEvent* event);
+    void display_MouseMove(QMouseEvent* event);
+    void display_MouseUp(QMouseEvent* event);
+    void display_MouseWheel(QWheelEvent* event);
+    void display_KeyDown(QKeyEvent* event);
+    void Speed_Scroll();
+    void FOV_Scroll();
+    void FOVSpin_ValueChanged();
+    void Projection_SelectedIndexChanged();
+    void MotionDropdown_SelectedIndexChanged();
+    void Display_SelectedIndexChanged();
+    void radio_CheckedChanged(int type);
+    void totalPixels_ValueChanged();
+    void pixelRes_ValueChanged();
+    void pageSize_ValueChanged();
+    void pageUnits_SelectedIndexChanged();
+    void pageDensity_ValueChanged();
+    void checkImage_CheckedChanged();
+    void imageButton_Click();
+    void FixAspect_CheckedChanged();
+    void bgScale_ValueChanged();
+    void bgOffset_ValueChanged();
+    void DepthOfField_ValueChanged();
+    void FocalDistance_ValueChanged();
+    void clip_ValueChanged();
+    void RenderRegion_CheckedChanged();
+    void selectRegion_Click();
+    void Raytrace_Click();
+    void GetCurrentView_Click();
+    void SetCurrentView_Click();
+    void NamedViewList_SelectedIndexChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildToolStrip();
+    QWidget* buildMainPage();
+    QWidget* buildBackgroundPage();
+    QWidget* buildSpecialFxPage();
+    void SetResolutionControls();
+    void refreshFrame();
+    void clearViewSelection();
+    void focusDisplay();
+    // The movement at the end of every navigation input.
+    void afterMovement();
+    QString askBackgroundFile();
+    void showBackgroundPicture(const QString& path);
+    void updatePickCursor(const QPoint& pos);
+    void finishRegionPick();
+    void drawOverlays(QPainter& painter);
+
+    bool m_bShownOnce = false;
+};

@@ -1,0 +1,283 @@
+// The host's navigation object against a drawing: which way each movement takes the camera, the
+// two-point perspective shift, named views, slide positions, batch jobs and camera paths.
+#include "WindowFixture.h"
+
+#include "NavHost.h"
+
+#include "host/CNavViewCB.h"
+
+#include <kyobjects/CKyView.h>
+
+#include <QWidget>
+
+#include <cmath>
+
+using namespace zemhost_test;
+
+namespace {
+
+// Collects the names a listing operation reports.
+class Names : public CNavViewCB {
+public:
+    QStringList names;
+    void Add(const ZChar* pName) override { names << QString::fromUtf16(pName); }
+};
+
+const ZChar* z(const char16_t* text) { return text; }
+
+class NavHostTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        openBoxes();
+        nav = std::make_unique<NavHost>(window.get());
+        display = std::make_unique<QWidget>();
+        display->resize(320, 240);
+        ASSERT_EQ(nav->AttachDisplay(display.get()), 1);
+    }
+    void TearDown() override {
+        nav.reset();
+        display.reset();
+        WindowTest::TearDown();
+    }
+    Vec3 eye() const {
+        float e[3];
+        nav->m_pNavView->EyePoint(e);
+        return {e[0], e[1], e[2]};
+    }
+    Vec3 direction() const {
+        float d[3];
+        nav->m_pNavView->ViewDirection(d);
+        return {d[0], d[1], d[2]};
+    }
+    // Looks level along +Y from a known point.
+    void placeCamera() {
+        const float e[3] = {1.0f, -6.0f, 1.5f};
+        const float d[3] = {0.0f, 1.0f, 0.0f};
+        nav->m_pNavView->SetEyePoint(e);
+        nav->m_pNavView->SetViewDirection(d);
+    }
+
+    std::unique_ptr<NavHost> nav;
+    std::unique_ptr<QWidget> display;
+};
+
+}  // namespace
+
+TEST_F(NavHostTest, EachMovementTakesTheCameraItsWay) {
+    const float step = nav->stepUnits() * float(window->drawing().metersPerUnit());
+    struct Case {
+        const char* what;
+        void (NavHost::*op)(float);
+        float amount;
+        Vec3 eyeMove;     // expected eye movement in steps
+        int turn;         // +1 the view turns left (counter-clockwise from above), -1 right
+        int tilt;         // +1 the view looks further up, -1 down
+    } cases[] = {
+        {"walk forward", &NavHost::WalkForward, 1.0f, {0, 1, 0}, 0, 0},
+        {"walk back", &NavHost::WalkForward, -2.0f, {0, -2, 0}, 0, 0},
+        {"walk turn positive turns left", &NavHost::WalkTurn, 1.0f, {}, +1, 0},
+        {"walk tilt positive looks up", &NavHost::WalkTilt, 1.0f, {}, 0, +1},
+        {"raise", &NavHost::MoveVertical, 1.0f, {0, 0, 1}, 0, 0},
+        {"lower", &NavHost::MoveVertical, -0.5f, {0, 0, -0.5f}, 0, 0},
+        {"fly forward", &NavHost::FlyForward, 1.0f, {0, 1, 0}, 0, 0},
+        {"fly turn positive turns right", &NavHost::FlyTurn, 1.0f, {}, -1, 0},
+        {"fly tilt positive looks down", &NavHost::FlyTilt, 1.0f, {}, 0, -1},
+        {"sideways positive moves right", &NavHost::MoveSideways, 1.0f, {1, 0, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        placeCamera();
+        const Vec3 e0 = eye(), d0 = direction();
+        (nav.get()->*c.op)(c.amount);
+        const Vec3 moved = (eye() - e0) / step;
+        EXPECT_NEAR(moved.x, c.eyeMove.x, 1e-3) << c.what;
+        EXPECT_NEAR(moved.y, c.eyeMove.y, 1e-3) << c.what;
+        EXPECT_NEAR(moved.z, c.eyeMove.z, 1e-3) << c.what;
+        const Vec3 d1 = direction();
+        const float turned = cross(d0, d1).z;
+        EXPECT_EQ(turned > 1e-4f ? 1 : (turned < -1e-4f ? -1 : 0), c.turn) << c.what;
+        const float tilted = d1.z - d0.z;
+        EXPECT_EQ(tilted > 1e-4f ? 1 : (tilted < -1e-4f ? -1 : 0), c.tilt) << c.what;
+    }
+}
+
+TEST_F(NavHostTest, FlyingFollowsTheViewWhileWalkingStaysLevel) {
+    placeCamera();
+    nav->WalkTilt(10.0f);  // look up by some degrees
+    const Vec3 d = direction();
+    ASSERT_GT(d.z, 0.2f);
+    const float step = nav->stepUnits() * float(window->drawing().metersPerUnit());
+    Vec3 e0 = eye();
+    nav->WalkForward(1.0f);
+    EXPECT_NEAR(eye().z, e0.z, 1e-5f);
+    e0 = eye();
+    nav->FlyForward(1.0f);
+    EXPECT_NEAR(eye().z - e0.z, d.z * step, 1e-4f);
+}
+
+TEST_F(NavHostTest, TwoPointPerspectiveKeepsTheCameraLevelAndShiftsThePicture) {
+    placeCamera();
+    nav->WalkTilt(5.0f);
+    const float pitch = std::asin(direction().z);
+    nav->SetProjection(1);
+    EXPECT_NEAR(direction().z, 0.0f, 1e-5f) << "the camera becomes level";
+    EXPECT_NEAR(nav->GetVerticalShift(), std::tan(pitch), 1e-4f) << "its tilt becomes the shift";
+    nav->WalkTilt(-10.0f);
+    EXPECT_NEAR(direction().z, 0.0f, 1e-5f);
+    EXPECT_LT(nav->GetVerticalShift(), 0.0f);
+    nav->SetProjection(0);
+    EXPECT_EQ(nav->GetVerticalShift(), 0.0f) << "no shift outside two-point perspective";
+    EXPECT_LT(direction().z, 0.0f) << "the shift becomes a tilt again";
+    nav->SetProjection(2);
+    EXPECT_EQ(nav->m_pNavView->Projection(), CKyView::kPanorama);
+}
+
+TEST_F(NavHostTest, NamedViewsRestoreWhatWasSavedAndListSorted) {
+    placeCamera();
+    nav->m_pNavView->SetPixelRes(640, 360);
+    nav->m_BgFlags = 3;
+    ASSERT_EQ(nav->SaveView(u"Zeta"), 1);
+    const Vec3 saved = eye();
+    nav->WalkForward(3.0f);
+    nav->m_pNavView->SetPixelRes(100, 100);
+    nav->m_BgFlags = 0;
+    ASSERT_EQ(nav->SaveView(u"alpha"), 1);
+    EXPECT_EQ(nav->SaveView(u""), 0) << "a view needs a name";
+
+    ASSERT_EQ(nav->LoadView(u"Zeta", 0), 1);
+    EXPECT_EQ(eye(), saved);
+    int w = 0, h = 0;
+    nav->m_pNavView->PixelRes(w, h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 360);
+    EXPECT_EQ(nav->m_BgFlags, 3) << "the background members come back with the view";
+
+    const Vec3 before = eye();
+    EXPECT_EQ(nav->LoadView(u"missing", 0), 0);
+    EXPECT_EQ(eye(), before) << "a failed load changes nothing";
+
+    Names names;
+    nav->ListViews(&names);
+    EXPECT_EQ(names.names, (QStringList{"Zeta", "alpha"}));
+    nav->RenameView(z(u"alpha"), z(u"Beta"));
+    nav->DeleteView(z(u"Zeta"));
+    names.names.clear();
+    nav->ListViews(&names);
+    EXPECT_EQ(names.names, (QStringList{"Beta"}));
+}
+
+TEST_F(NavHostTest, OutputSizeAppliesToTheViewLoadedForOutput) {
+    ASSERT_EQ(nav->SaveView(u"__LAST__"), 1);
+    nav->SetOutputSize(1234, 567);
+    ASSERT_EQ(nav->LoadView(u"__LAST__", 1), 1);
+    int w = 0, h = 0;
+    nav->m_pNavView->Resolution(w, h);
+    EXPECT_EQ(w, 1234);
+    EXPECT_EQ(h, 567);
+}
+
+TEST_F(NavHostTest, SlidePositionsMoveBetweenTheViewsOfTheOpenShow) {
+    placeCamera();
+    ASSERT_EQ(nav->SaveView(u"A"), 1);
+    const Vec3 a = eye();
+    nav->WalkForward(4.0f);
+    ASSERT_EQ(nav->SaveView(u"B"), 1);
+    const Vec3 b = eye();
+    CSlideInfo slides[2];
+    std::u16string(u"A").copy(slides[0].m_View, 1);
+    std::u16string(u"B").copy(slides[1].m_View, 1);
+    nav->SetFramesPerSecond(12);
+    ASSERT_EQ(nav->SaveSlideShow(u"Tour", slides, 2), 1);
+    ASSERT_EQ(nav->SaveSlideShow(u"Empty", slides, 0), 1);
+
+    nav->SetFramesPerSecond(30);
+    ASSERT_EQ(nav->OpenSlideShow(u"Tour"), 1);
+    EXPECT_EQ(nav->GetSlideCount(), 2);
+    EXPECT_EQ(nav->GetFramesPerSecond(), 12);
+    const struct {
+        float position;
+        float fraction;  // of the way from A to B
+    } cases[] = {{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}, {7.0f, 1.0f}, {-1.0f, 0.0f}};
+    for (const auto& c : cases) {
+        nav->SetSlidePosition(c.position, 0);
+        const Vec3 expected = a + (b - a) * c.fraction;
+        EXPECT_NEAR(length(eye() - expected), 0.0f, 1e-4f) << "position " << c.position;
+    }
+
+    Names slideNames;
+    ASSERT_EQ(nav->LoadSlideShow(u"Empty", &slideNames), 1);
+    EXPECT_TRUE(slideNames.names.isEmpty()) << "a show stored with no slides loads with none";
+    EXPECT_EQ(nav->LoadSlideShow(u"never", &slideNames), 0);
+    nav->DeleteView(z(u"B"));
+    EXPECT_EQ(nav->OpenSlideShow(u"Tour"), 0) << "a slide whose view has gone stops the run";
+}
+
+TEST_F(NavHostTest, BatchJobsSunStudiesAndAnimationsComeBackAsStored) {
+    const CTaskInfo* tasks = reinterpret_cast<const CTaskInfo*>(this);
+    EXPECT_EQ(nav->LoadBatchJob(u"__LAST__", tasks), 0) << "a job never saved";
+    EXPECT_EQ(tasks, nullptr);
+    CTaskInfo job[2];
+    std::u16string(u"North").copy(job[0].m_View, 5);
+    job[1].m_Passes = 7;
+    job[1].m_bOverride = 1;
+    ASSERT_EQ(nav->SaveBatchJob(u"Night", job, 2), 1);
+    ASSERT_EQ(nav->LoadBatchJob(u"Night", tasks), 2);
+    EXPECT_EQ(std::u16string(tasks[0].m_View), u"North");
+    EXPECT_EQ(tasks[1].m_Passes, 7);
+    EXPECT_EQ(tasks[1].m_bOverride, 1);
+
+    nav->m_SunDay = 42;
+    std::u16string(u"/tmp/sun").copy(nav->m_SunFolder, 8);
+    ASSERT_EQ(nav->SaveSunStudy(u"_LAST_"), 1);
+    nav->m_SunDay = 1;
+    nav->m_SunFolder[0] = 0;
+    ASSERT_EQ(nav->LoadSunStudy(u"_LAST_"), 1);
+    EXPECT_EQ(nav->m_SunDay, 42);
+    EXPECT_EQ(std::u16string(nav->m_SunFolder), u"/tmp/sun");
+
+    nav->m_AnimFrames = 240;
+    ASSERT_EQ(nav->SaveAnimation(u"Fly"), 1);
+    nav->m_AnimFrames = 1;
+    ASSERT_EQ(nav->LoadAnimation(u"Fly"), 1);
+    EXPECT_EQ(nav->m_AnimFrames, 240);
+    EXPECT_EQ(nav->LoadAnimation(u"none"), 0);
+
+    Names jobs, studies, animations;
+    nav->ListBatchJobs(&jobs);
+    nav->ListSunStudies(&studies);
+    nav->ListAnimations(&animations);
+    EXPECT_EQ(jobs.names, (QStringList{"Night"}));
+    EXPECT_EQ(studies.names, (QStringList{"_LAST_"}));
+    EXPECT_EQ(animations.names, (QStringList{"Fly"}));
+}
+
+TEST_F(NavHostTest, PathsPlaceTheCameraByLengthAlongThem) {
+    const NavPath path{{{0, 0, 0}, {3, 0, 0}, {3, 1, 0}}};
+    const struct {
+        float t;
+        Vec3 point;
+    } cases[] = {{0.0f, {0, 0, 0}}, {0.5f, {2, 0, 0}}, {0.75f, {3, 0, 0}}, {1.0f, {3, 1, 0}}, {2.0f, {3, 1, 0}}};
+    for (const auto& c : cases) {
+        Vec3 p;
+        ASSERT_TRUE(NavHost::pathPoint(path, c.t, &p));
+        EXPECT_NEAR(length(p - c.point), 0.0f, 1e-5f) << "t " << c.t;
+    }
+    Vec3 p;
+    EXPECT_FALSE(NavHost::pathPoint(NavPath{{{1, 1, 1}}}, 0.5f, &p)) << "one point is no path";
+
+    NavStore s = window->drawing().navigation();
+    s.paths[QStringLiteral("Path 1")] = path;
+    window->drawing().setNavigation(s);
+    std::u16string(u"Path 1").copy(nav->m_CameraPath, 6);
+    nav->m_AnimFlags = 0;
+    float e[3], g[3];
+    ASSERT_EQ(nav->SetPathPosition(0.5f, e, g), 1);
+    const double m = window->drawing().metersPerUnit();
+    EXPECT_NEAR(e[0], 2.0 * m, 1e-4);
+    EXPECT_GT(g[0], e[0]) << "without a target path the camera looks along its path";
+    ZChar camera[256], target[256];
+    EXPECT_EQ(nav->DescribePaths(camera, target), 1);
+    EXPECT_TRUE(QString::fromUtf16(camera).startsWith(QStringLiteral("Path 1: 3 points")));
+    nav->m_AnimFlags = 1;
+    EXPECT_EQ(nav->DescribePaths(camera, target), 0) << "a target path is asked for but none is chosen";
+}

@@ -1,0 +1,126 @@
+// The WalkAbout window inside the host: opening it from the panel's road, moving the camera with
+// the keyboard and the mouse, closing it and opening the next one on the working view.
+#include "WindowFixture.h"
+
+#include "NavHost.h"
+
+#include "navigation/walkabout/NavDisplay.h"
+#include "navigation/walkabout/NavForm.h"
+#include "shell/ControlPanelForm.h"
+#include "support/Screenshot.h"
+
+#include <kyobjects/CKyView.h>
+
+#include <QComboBox>
+#include <QTest>
+
+using namespace zemhost_test;
+
+namespace {
+
+class NavWindowTest : public WindowTest {
+protected:
+    NavForm* open() {
+        const auto before = window->findChildren<NavForm*>();
+        host().StartWalkAbout();
+        for (NavForm* f : window->findChildren<NavForm*>())
+            if (!before.contains(f)) {
+                f->resize(760, 700);
+                QCoreApplication::processEvents();
+                return f;
+            }
+        ADD_FAILURE() << "no WalkAbout window opened";
+        return nullptr;
+    }
+    NavHost* navOf(NavForm* form) { return static_cast<NavHost*>(form->m_pInfo); }
+    Vec3 eyeOf(NavForm* form) {
+        float e[3];
+        form->m_pInfo->m_pNavView->EyePoint(e);
+        return {e[0], e[1], e[2]};
+    }
+};
+
+}  // namespace
+
+TEST_F(NavWindowTest, OpensOnTheHostsNavigationObjectAndDrawsThePreview) {
+    openBoxes();
+    NavForm* form = open();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->m_Initialized, 1);
+    ASSERT_EQ(host().navHosts().size(), 1u);
+    NavHost* nav = navOf(form);
+    EXPECT_EQ(nav, host().navHosts().front().get());
+    EXPECT_EQ(nav->display(), form->m_pDisplay);
+    // The preview shows the boxes: some pixel differs from the corner's background.
+    const QImage frame = nav->previewFrame();
+    ASSERT_FALSE(frame.isNull());
+    const QRgb corner = frame.pixel(0, 0);
+    int differing = 0;
+    for (int y = 0; y < frame.height(); y += 4)
+        for (int x = 0; x < frame.width(); x += 4) differing += frame.pixel(x, y) != corner ? 1 : 0;
+    EXPECT_GT(differing, 20);
+    zem::test::saveScreenshot(form, QStringLiteral("walkabout-boxes"));
+}
+
+TEST_F(NavWindowTest, ArrowKeysInTheDisplayWalkTheCamera) {
+    openBoxes();
+    NavForm* form = open();
+    ASSERT_TRUE(form);
+    const Vec3 before = eyeOf(form);
+    const QImage frameBefore = navOf(form)->previewFrame();
+    QTest::keyClick(form->m_pDisplay, Qt::Key_Up);
+    const Vec3 after = eyeOf(form);
+    const float step = navOf(form)->stepUnits() * float(window->drawing().metersPerUnit());
+    EXPECT_NEAR(length(after - before), step, step * 1e-3f);
+    EXPECT_FLOAT_EQ(after.z, before.z) << "walking keeps the height";
+    EXPECT_NE(navOf(form)->previewFrame(), frameBefore) << "the preview follows the camera";
+}
+
+TEST_F(NavWindowTest, ClosingStoresTheWorkingViewAndTheNextWindowOpensOnIt) {
+    openBoxes();
+    NavForm* first = open();
+    ASSERT_TRUE(first);
+    QTest::keyClick(first->m_pDisplay, Qt::Key_Left);
+    QTest::keyClick(first->m_pDisplay, Qt::Key_Up);
+    const Vec3 eye = eyeOf(first);
+    first->close();
+    ASSERT_TRUE(window->drawing().navigation().views.count(QStringLiteral("__LAST__")));
+    NavForm* second = open();
+    ASSERT_TRUE(second);
+    const Vec3 reopened = eyeOf(second);
+    EXPECT_FLOAT_EQ(reopened.x, eye.x);
+    EXPECT_FLOAT_EQ(reopened.y, eye.y);
+    EXPECT_FLOAT_EQ(reopened.z, eye.z);
+    EXPECT_EQ(second->NamedViewList->findText(QStringLiteral("__LAST__")) >= 0, true);
+}
+
+TEST_F(NavWindowTest, TwoWindowsHaveTheirOwnNavigationObjects) {
+    openBoxes();
+    NavForm* a = open();
+    NavForm* b = open();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->m_pInfo, b->m_pInfo);
+    const Vec3 eyeB = eyeOf(b);
+    QTest::keyClick(a->m_pDisplay, Qt::Key_Up);
+    const Vec3 after = eyeOf(b);
+    EXPECT_EQ(after, eyeB) << "moving one camera leaves the other";
+    a->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host().navHosts().size(), 1u) << "the closed window's object goes";
+    EXPECT_EQ(host().navHosts().front().get(), b->m_pInfo);
+}
+
+TEST_F(NavWindowTest, OpeningAnotherDrawingClosesTheWindowsAndStoresNothingInIt) {
+    openBoxes();
+    NavForm* form = open();
+    ASSERT_TRUE(form);
+    const QString path = writeBoxObj(folder, QStringLiteral("other"));
+    window->drawing().touch();
+    dialogs.buttons.push_back(QMessageBox::Discard);
+    ASSERT_TRUE(window->openPath(path));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->drawing().navigation().views.empty());
+    for (NavForm* f : window->findChildren<NavForm*>()) EXPECT_FALSE(f->isVisible());
+}
