@@ -92,9 +92,9 @@ bool ProductionRun::writeFrame(const QString& folder, int index, bool withAlpha,
 }
 
 void ProductionRun::reportWriteFailure(const QString& path, const QString& reason) {
-    const QString text = localString(301) + u'\n' + QDir::toNativeSeparators(path) +
+    const QString text = localString(252) + u'\n' + QDir::toNativeSeparators(path) +
                          (reason.isEmpty() ? QString() : u'\n' + reason);
-    dialogs().warning(m_target.window, localString(300), text);
+    dialogs().warning(m_target.window, localString(251), text);
 }
 
 }  // namespace zem

@@ -312,7 +312,7 @@ void SunStudy::Raytrace_Click() {
     if (folder.isEmpty()) return;
     // The record holds 255 characters: a longer folder would be cut to another folder's path.
     if (folder.size() > zem::kNameChars - 1) {
-        zem::dialogs().warning(this, zem::localString(303), zem::localString(302));
+        zem::dialogs().warning(this, zem::localString(176), zem::localString(177));
         return;
     }
     std::fill(std::begin(m_pInfo->m_SunFolder), std::end(m_pInfo->m_SunFolder), u'\0');
