@@ -233,6 +233,8 @@ constexpr std::array kEntries = std::to_array<StringEntry>({
     {246, u"Overwrite Warning"},
     {247, u"HDR Files|*.hdr"},
     {248, u"Image Files|*.jpg;*.png;*.tif;*.bmp;*.hdr"},
+    {251, u"Frame Not Written"},
+    {252, u"The frame could not be written, so the run has ended. The frames written before it remain."},
     {253, u"The path of the automatically saved rendering is too long. It may have at most 255 characters; please choose a shorter path."},
 });
 }  // namespace

@@ -8,6 +8,7 @@
 #include "_MESolidColor.h"
 #include "_METextureSet.h"
 #include "_METextured.h"
+#include "materials/advanced/_MEAdvanced.h"
 #include "materials/preview/_MEPreview.h"
 
 #include <kyobjects/CKyMaterial.h>
@@ -34,9 +35,16 @@ int runSimpleEditor(CKyMaterial* pMat, float toMeters) {
 
 extern "C" {
 
-// The advanced editor is not part of this build yet: the call opens no window and reports that
-// nothing was confirmed, so callers keep the material as it was.
-int gLaunchMaterialEditor(CKyMaterial*& /*Material*/, float /*m_Scale*/) { return 0; }
+int gLaunchMaterialEditor(CKyMaterial*& Material, float m_Scale) {
+    if (!Material) return 0;
+    _MEAdvanced editor;
+    editor.SetMaterial(Material, 0);
+    editor.SetToMeters(m_Scale);
+    if (editor.exec() != QDialog::Accepted) return 0;
+    if (editor.m_pPreview->m_pThumbnail && editor.m_pPreview->m_ThumbnailLength > 0)
+        CKyMaterial::SetThumbnail(Material, editor.m_pPreview->m_pThumbnail.get(), editor.m_pPreview->m_ThumbnailLength);
+    return 1;
+}
 
 int gEditMetalMaterial(CKyMaterial* pMat, float toMeters) { return runSimpleEditor<_MEMetal>(pMat, toMeters); }
 int gEditGlassMaterial(CKyMaterial* pMat, float toMeters) { return runSimpleEditor<_MEGlass>(pMat, toMeters); }

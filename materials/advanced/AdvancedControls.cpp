@@ -1,0 +1,84 @@
+#include "AdvancedControls.h"
+
+#include "shell/NumberBox.h"
+#include "shell/ZemStringTable.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSlider>
+#include <QStringList>
+
+namespace zem::advanced {
+
+int nearest(double value) { return static_cast<int>(value + 0.5); }
+
+double clamp(double value, double low, double high) { return value < low ? low : (value > high ? high : value); }
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, int x, int y, int width) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(x, y + 2, width, 20);
+    return l;
+}
+
+NumberBox* numberBox(QWidget* parent, const QString& name, double minimum, double maximum, double step,
+                     int decimals, int x, int y, int width) {
+    auto* box = new NumberBox(parent);
+    box->setObjectName(name);
+    box->setDecimals(decimals);
+    box->setRange(minimum, maximum);
+    box->setSingleStep(step);
+    box->setGeometry(x, y, width, 24);
+    return box;
+}
+
+QSlider* slider(QWidget* parent, const QString& name, int minimum, int maximum, int x, int y, int width,
+                int largeChange, int tickEvery) {
+    auto* s = new QSlider(Qt::Horizontal, parent);
+    s->setObjectName(name);
+    s->setRange(minimum, maximum);
+    s->setPageStep(largeChange);
+    if (tickEvery > 0) {
+        s->setTickInterval(tickEvery);
+        s->setTickPosition(QSlider::TicksBelow);
+    }
+    s->setGeometry(x, y, width, 24);
+    return s;
+}
+
+QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& text, int x, int y, int width) {
+    auto* c = new QCheckBox(text, parent);
+    c->setObjectName(name);
+    c->setGeometry(x, y, width, 22);
+    return c;
+}
+
+QComboBox* comboBox(QWidget* parent, const QString& name, const QStringList& items, int x, int y, int width) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->addItems(items);
+    c->setGeometry(x, y, width, 24);
+    return c;
+}
+
+QString qtFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList both;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            both << p.toLower();
+            if (p.toUpper() != p.toLower()) both << p.toUpper();
+        }
+        both.removeDuplicates();
+        filters << parts[i] + QStringLiteral(" (") + both.join(u' ') + u')';
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString text(const char16_t* english, int id) { return QString::fromUtf16(ZemStringTable::LocalizeString(english, id)); }
+
+const char16_t* utf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+}  // namespace zem::advanced

@@ -1,0 +1,41 @@
+#include "AdvancedPictures.h"
+
+#include "AdvancedControls.h"
+
+#include <kyobjects/CKyImageMap.h>
+#include <kyobjects/SettingsStore.h>
+
+#include <QAction>
+#include <QImage>
+#include <QImageReader>
+
+namespace zem::advanced {
+
+QPixmap picture(const CKyImageMap& map, QSize size) {
+    const QString file = QString::fromUtf16(map.PictureFile());
+    if (file.isEmpty()) return {};
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull()) return {};
+    return QPixmap::fromImage(image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+int autoEmbed() { return SettingsStore().readInt(u"Embed").value_or(1); }
+
+void tickStorage(const CKyImageMap& map, QAction* linkedAndEmbedded, QAction* linked, QAction* embedded) {
+    linkedAndEmbedded->setChecked(map.Linked() && map.Embedded());
+    linked->setChecked(map.Linked() && !map.Embedded());
+    embedded->setChecked(!map.Linked() && map.Embedded());
+}
+
+void applyStorage(CKyImageMap& map, int linked, int embedded) {
+    map.SetLinked(linked);
+    map.SetEmbedded(embedded);
+    const std::u16string file = map.FileName();
+    if (!file.empty()) map.Load(file.c_str());
+}
+
+QString imageFilter() { return qtFilter(QStringLiteral("Image Files|*.jpg;*.png;*.tif;*.bmp")); }
+
+}  // namespace zem::advanced
