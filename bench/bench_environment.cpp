@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 using namespace kycore;
@@ -191,9 +192,13 @@ void previewScene(const char* argv0)
 
 }  // namespace
 
-int main(int, char** argv)
+// "preview" or "sampling" as the argument runs that part alone.
+int main(int argc, char** argv)
 {
-    importanceAgainstUniform();
-    previewScene(argv[0]);
+    const std::string only = argc > 1 ? argv[1] : "";
+    if (only.empty() || only == "sampling")
+        importanceAgainstUniform();
+    if (only.empty() || only == "preview")
+        previewScene(argv[0]);
     return 0;
 }

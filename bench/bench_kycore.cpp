@@ -17,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <ctime>
 #include <random>
+#include <string>
 #include <vector>
 
 // Counting replacements of the global allocation functions; GCC cannot see that the inlined
@@ -54,6 +56,15 @@ namespace {
 double nowSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor time of every thread of the process, seconds: on a loaded machine it counts only the
+// time the threads actually ran.
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
 }
 
 // A Cornell-like room with a finely tessellated sphere (so traversal has real work).
@@ -130,6 +141,7 @@ Camera boxCamera()
 
 struct RunResult {
     double seconds = 0;
+    double cpuSeconds = 0;
     uint64_t rays = 0;
     int passes = 0;
     long allocationsInPasses = 0;
@@ -149,16 +161,18 @@ RunResult renderRun(std::shared_ptr<const Scene> scene, int w, int h, int thread
     setup.film = film;
     setup.stopAtPass = passes + 1;
     RunResult r;
-    double start = 0;
+    double start = 0, cpuStart = 0;
     long allocStart = 0;
     setup.notify = [&](const RenderProgress& p) {
         // Pass 1 warms up; time passes 2..passes+1.
         if (p.kind == ProgressPassEnd && p.pass == 1) {
             start = nowSeconds();
+            cpuStart = cpuSeconds();
             allocStart = gAllocations.load();
         }
         if (p.kind == ProgressPassEnd && p.pass == passes + 1) {
             r.seconds = nowSeconds() - start;
+            r.cpuSeconds = cpuSeconds() - cpuStart;
             r.allocationsInPasses = gAllocations.load() - allocStart;
         }
         return 1;
@@ -172,7 +186,8 @@ RunResult renderRun(std::shared_ptr<const Scene> scene, int w, int h, int thread
 }
 
 // Raw Embree on the same triangles: camera rays, diffuse bounce rays and shadow rays.
-double rawEmbreeRaysPerSecond(const std::vector<Mesh>& meshes, int w, int h, int threads, uint64_t& raysOut)
+double rawEmbreeRaysPerSecond(const std::vector<Mesh>& meshes, int w, int h, int threads, uint64_t& raysOut,
+                              double& raysPerCpuSecond)
 {
     RTCDevice device = rtcNewDevice(nullptr);
     RTCScene scene = rtcNewScene(device);
@@ -221,7 +236,7 @@ double rawEmbreeRaysPerSecond(const std::vector<Mesh>& meshes, int w, int h, int
         }
     tbb::task_arena arena(threads);
     std::atomic<uint64_t> hits{0};
-    const double t0 = nowSeconds();
+    const double t0 = nowSeconds(), c0 = cpuSeconds();
     const int repeat = 3;
     arena.execute([&] {
         for (int rep = 0; rep < repeat; ++rep)
@@ -248,46 +263,86 @@ double rawEmbreeRaysPerSecond(const std::vector<Mesh>& meshes, int w, int h, int
     });
     const double secs = nowSeconds() - t0;
     raysOut = rays.size() * repeat;
+    raysPerCpuSecond = double(raysOut) / (cpuSeconds() - c0);
     rtcReleaseScene(scene);
     rtcReleaseDevice(device);
     return double(raysOut) / secs;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
 }  // namespace
 
-int main()
+// Every ratio is the median of ratios of runs made one right after the other, so that a change
+// of the machine's load between two runs hits both sides of a ratio alike. The argument
+// "efficiency" or "scaling" runs that part alone.
+int main(int argc, char** argv)
 {
+    const std::string only = argc > 1 ? argv[1] : "";
     std::vector<Mesh> meshes;
     auto scene = cornellBox(meshes);
     const int threads = 4;
-    std::printf("bench_kycore: Cornell box, %llu triangles, %d threads\n", (unsigned long long)scene->faceCount(), threads);
+    const int rounds = 5;
+    std::printf("bench_kycore: Cornell box, %llu triangles, %d threads, medians of %d rounds\n",
+                (unsigned long long)scene->faceCount(), threads, rounds);
 
     for (const auto& [w, h] : {std::pair{192, 192}, std::pair{1280, 720}}) {
+        if (!only.empty())
+            break;
         const int passes = w > 500 ? 4 : 16;
-        const RunResult pt = renderRun(scene, w, h, threads, passes);
-        const RunResult st = renderRun(scene, w, h, threads, passes, Engine::Standard);
-        std::printf("  %4dx%-4d path tracer: %.2f ms/pass, Standard: %.2f ms/pass\n", w, h, 1000.0 * pt.seconds / passes,
-                    1000.0 * st.seconds / passes);
+        std::vector<double> pt, st;
+        for (int i = 0; i < (w > 500 ? 3 : rounds); ++i) {
+            pt.push_back(1000.0 * renderRun(scene, w, h, threads, passes).seconds / passes);
+            st.push_back(1000.0 * renderRun(scene, w, h, threads, passes, Engine::Standard).seconds / passes);
+        }
+        std::printf("  %4dx%-4d path tracer: %.2f ms/pass, Standard: %.2f ms/pass\n", w, h, median(pt), median(st));
     }
 
     // Efficiency against raw Embree.
-    const int w = 640, h = 360;
-    const RunResult run = renderRun(scene, w, h, threads, 6);
-    const double ours = double(run.rays) * 6.0 / 7.0 / run.seconds;  // rays of the timed passes
-    uint64_t rawRays = 0;
-    const double raw = rawEmbreeRaysPerSecond(meshes, w, h, threads, rawRays);
-    std::printf("  traced rays: ours %.2f Mrays/s, raw Embree %.2f Mrays/s, ratio %.2f (target >= 0.5)\n", ours / 1e6,
-                raw / 1e6, ours / raw);
-    std::printf("  heap allocations during %d running passes: %ld (target 0)\n", run.passes, run.allocationsInPasses);
+    if (only.empty() || only == "efficiency") {
+        const int w = 640, h = 360, passes = 6;
+        std::vector<double> ours, raw, ratios, cpuRatios;
+        long allocations = 0;
+        for (int i = 0; i < rounds; ++i) {
+            const RunResult run = renderRun(scene, w, h, threads, passes);
+            const double timedRays = double(run.rays) * passes / (passes + 1);  // rays of the timed passes
+            uint64_t rawRays = 0;
+            double rawPerCpu = 0.0;
+            const double r = rawEmbreeRaysPerSecond(meshes, w, h, threads, rawRays, rawPerCpu);
+            ours.push_back(timedRays / run.seconds);
+            raw.push_back(r);
+            ratios.push_back(timedRays / run.seconds / r);
+            cpuRatios.push_back(timedRays / run.cpuSeconds / rawPerCpu);
+            allocations = std::max(allocations, run.allocationsInPasses);
+        }
+        std::printf("  traced rays: ours %.2f Mrays/s, raw Embree %.2f Mrays/s, ratio %.2f (target >= 0.5)\n",
+                    median(ours) / 1e6, median(raw) / 1e6, median(ratios));
+        std::printf("  the same per processor second (robust to other load): ratio %.2f\n", median(cpuRatios));
+        std::printf("  heap allocations during %d running passes: %ld (target 0)\n", passes, allocations);
+    }
 
     // Thread scaling.
-    double base = 0.0;
-    for (int t : {1, 2, 4}) {
-        const RunResult r = renderRun(scene, 320, 180, t, 6);
-        const double pps = r.passes / r.seconds;
-        if (t == 1)
-            base = pps;
-        std::printf("  %d thread(s): %.2f passes/s, scaling %.2f of linear (target >= 0.85)\n", t, pps, pps / (base * t));
+    if (only.empty() || only == "scaling") {
+        std::vector<double> pps[3], scaling[3];
+        const int counts[3] = {1, 2, 4};
+        for (int i = 0; i < rounds; ++i) {
+            double one = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                const RunResult r = renderRun(scene, 320, 180, counts[k], 6);
+                const double rate = r.passes / r.seconds;
+                if (k == 0)
+                    one = rate;
+                pps[k].push_back(rate);
+                scaling[k].push_back(rate / (one * counts[k]));
+            }
+        }
+        for (int k = 0; k < 3; ++k)
+            std::printf("  %d thread(s): %.2f passes/s, scaling %.2f of linear (target >= 0.85)\n", counts[k],
+                        median(pps[k]), median(scaling[k]));
     }
 
     const Film film(1920, 1080, 8);

@@ -234,6 +234,10 @@ constexpr std::array kEntries = std::to_array<StringEntry>({
     {247, u"HDR Files|*.hdr"},
     {248, u"Image Files|*.jpg;*.png;*.tif;*.bmp;*.hdr"},
     {253, u"The path of the automatically saved rendering is too long. It may have at most 255 characters; please choose a shorter path."},
+    {300, u"Frame Not Written"},
+    {301, u"The frame could not be written, so the run has ended. The frames written before it remain."},
+    {302, u"The path of the output folder is too long. It may have at most 255 characters; please choose a shorter path."},
+    {303, u"Output Folder"},
 });
 }  // namespace
 

@@ -76,7 +76,10 @@ QComboBox* SunForm2::ChannelList(const char* name) {
     list->setObjectName(QLatin1String(name));
     list->setEditable(true);
     list->setInsertPolicy(QComboBox::NoInsert);
-    list->setCompleter(nullptr);  // a typed name is a new name, not a pick of an existing one
+    // A typed name is a new name for the selected channel, not a pick of the channel it matches:
+    // no completion, and no selection by the text when the editor loses the focus.
+    list->setCompleter(nullptr);
+    QObject::disconnect(list->lineEdit(), &QLineEdit::editingFinished, list, nullptr);
     list->installEventFilter(this);
     list->lineEdit()->installEventFilter(this);
     return list;

@@ -23,7 +23,11 @@ struct Vec3 {
     constexpr Vec3 operator-(const Vec3& o) const { return {x - o.x, y - o.y, z - o.z}; }
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
-    constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
+    constexpr Vec3 operator/(float s) const
+    {
+        const float inv = 1.0f / s;
+        return {x * inv, y * inv, z * inv};
+    }
     constexpr Vec3& operator+=(const Vec3& o) { x += o.x; y += o.y; z += o.z; return *this; }
     constexpr Vec3& operator-=(const Vec3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
     constexpr Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
@@ -35,17 +39,21 @@ inline constexpr Vec3 cross(const Vec3& a, const Vec3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float length(const Vec3& v) { return std::sqrt(dot(v, v)); }
-inline Vec3 normalize(const Vec3& v)
+[[gnu::always_inline]] inline float length(const Vec3& v) { return std::sqrt(dot(v, v)); }
+// Always inlined: called several times per ray, where a call costs as much as the work.
+[[gnu::always_inline]] inline Vec3 normalize(const Vec3& v)
 {
-    const float len = length(v);
-    return len > 0.0f ? v / len : Vec3{0.0f, 0.0f, 1.0f};
+    const float len2 = dot(v, v);
+    if (!(len2 > 0.0f))
+        return Vec3{0.0f, 0.0f, 1.0f};
+    const float inv = 1.0f / std::sqrt(len2);
+    return {v.x * inv, v.y * inv, v.z * inv};
 }
 inline Vec3 minVec(const Vec3& a, const Vec3& b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
 inline Vec3 maxVec(const Vec3& a, const Vec3& b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
 
 // Builds an orthonormal basis (t, b) around the unit vector n (Duff et al. 2017).
-inline void orthonormalBasis(const Vec3& n, Vec3& t, Vec3& b)
+[[gnu::always_inline]] inline void orthonormalBasis(const Vec3& n, Vec3& t, Vec3& b)
 {
     const float sign = std::copysign(1.0f, n.z);
     const float a = -1.0f / (sign + n.z);
@@ -66,7 +74,11 @@ struct Rgb {
     constexpr Rgb operator-(const Rgb& o) const { return {r - o.r, g - o.g, b - o.b}; }
     constexpr Rgb operator*(const Rgb& o) const { return {r * o.r, g * o.g, b * o.b}; }
     constexpr Rgb operator*(float s) const { return {r * s, g * s, b * s}; }
-    constexpr Rgb operator/(float s) const { return {r / s, g / s, b / s}; }
+    constexpr Rgb operator/(float s) const
+    {
+        const float inv = 1.0f / s;
+        return {r * inv, g * inv, b * inv};
+    }
     constexpr Rgb& operator+=(const Rgb& o) { r += o.r; g += o.g; b += o.b; return *this; }
     constexpr Rgb& operator*=(const Rgb& o) { r *= o.r; g *= o.g; b *= o.b; return *this; }
     constexpr Rgb& operator*=(float s) { r *= s; g *= s; b *= s; return *this; }

@@ -1,28 +1,68 @@
 // Deterministic sample numbers for one pixel sample: pass p of pixel i gets the same numbers
 // whatever thread draws them. Dimensions are drawn in pairs from an Owen-scrambled Sobol
 // (0,2)-sequence indexed by the pass (hash-based nested uniform scrambling), so each pair is
-// stratified over the passes; pairs are decorrelated by independent scrambles. Used by one
-// thread at a time; cheap to construct per pixel sample.
+// stratified over the passes; pairs are decorrelated by independent scrambles and an
+// independently scrambled index. Used by one thread at a time; cheap to construct per pixel
+// sample. Inline: the integrators draw several pairs per bounce.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace kycore {
 
+namespace detail {
+
+using SobolTables = std::array<std::array<uint32_t, 256>, 4>;
+
+// The second Sobol dimension's generator matrix applied to every value of each byte of an index,
+// its columns taken from the low index bit up (v_k = v_{k-1} ^ (v_{k-1} << 1)), in reversed bit order.
+constexpr SobolTables makeSobolTables()
+{
+    SobolTables t{};
+    uint32_t columns[32] = {};
+    uint32_t v = 1u;
+    for (int bit = 0; bit < 32; ++bit, v ^= v << 1)
+        columns[bit] = v;
+    for (int b = 0; b < 4; ++b)
+        for (int value = 0; value < 256; ++value) {
+            uint32_t r = 0;
+            for (int k = 0; k < 8; ++k)
+                if (value & (1 << k))
+                    r ^= columns[8 * b + k];
+            t[std::size_t(b)][std::size_t(value)] = r;
+        }
+    return t;
+}
+
+alignas(64) inline constexpr SobolTables kSobolByByte = makeSobolTables();
+
+}  // namespace detail
+
 class Sampler {
 public:
     Sampler(uint32_t pixelIndex, uint32_t pass, uint32_t seed)
-        : m_pixel(pixelIndex), m_pass(pass), m_seed(seed) {}
+        : m_key(hash(pixelIndex * 0x9E3779B9u ^ hash(seed + 0x632BE5ABu))), m_pass(pass), m_passReversed(reverseBits(pass))
+    {
+    }
 
     float next1D() { float a, b; next2D(a, b); return a; }
     // An unstratified number in [0,1) for decisions that gain nothing from stratification
     // (Russian roulette); cheaper than a pair.
-    float uniform()
+    float uniform() { return toUnit(hash(m_key ^ hash(m_pass * 0x85EBCA6Bu + ++m_extra * 0xC2B2AE35u))); }
+
+    void next2D(float& a, float& b)
     {
-        const uint32_t h = hash(m_pixel ^ hash(m_pass * 0x85EBCA6Bu ^ hash(m_extra++ * 0xC2B2AE35u + m_seed)));
-        return float(h >> 8) * (1.0f / 16777216.0f);
+        const uint32_t pairSeed = hash(m_key + m_dimension++ * 0x9E3779B9u);
+        // Nested uniform scrambling is reverse(LK(reverse(x))); the first Sobol dimension is the
+        // bit reversal of the index, so its scramble needs a single reversal, and the second is
+        // generated in reversed bit order directly. The index itself is shuffled the same way.
+        const uint32_t index = reverseBits(laineKarras(m_passReversed, pairSeed));
+        const uint32_t seedA = (pairSeed ^ 0xA511E9B3u) * 0x2C1B3C6Du, seedB = (pairSeed ^ 0x63D83595u) * 0x297A2D39u;
+        a = toUnit(reverseBits(laineKarras(index, seedA)));
+        b = toUnit(reverseBits(laineKarras(sobolDim1Reversed(index), seedB)));
     }
-    void next2D(float& a, float& b);
 
     static uint32_t hash(uint32_t x)
     {
@@ -36,9 +76,38 @@ public:
     }
 
 private:
-    uint32_t m_pixel;
+    static uint32_t reverseBits(uint32_t x)
+    {
+        x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
+        x = ((x >> 2) & 0x33333333u) | ((x & 0x33333333u) << 2);
+        x = ((x >> 4) & 0x0F0F0F0Fu) | ((x & 0x0F0F0F0Fu) << 4);
+        return __builtin_bswap32(x);
+    }
+    // Laine and Karras' hash: a random permutation that only lets low bits affect higher ones.
+    static uint32_t laineKarras(uint32_t x, uint32_t seed)
+    {
+        x += seed;
+        x ^= x * 0x6c50b47cu;
+        x ^= x * 0xb82f1e52u;
+        x ^= x * 0xc7afe638u;
+        x ^= x * 0x8d22f6e6u;
+        return x;
+    }
+    // The second Sobol dimension in reversed bit order.
+    static uint32_t sobolDim1Reversed(uint32_t i)
+    {
+        const auto& t = detail::kSobolByByte;
+        return t[0][i & 0xFFu] ^ t[1][(i >> 8) & 0xFFu] ^ t[2][(i >> 16) & 0xFFu] ^ t[3][i >> 24];
+    }
+    static float toUnit(uint32_t x)
+    {
+        // 24 significant bits so the result stays below 1.
+        return float(x >> 8) * (1.0f / 16777216.0f);
+    }
+
+    uint32_t m_key;
     uint32_t m_pass;
-    uint32_t m_seed;
+    uint32_t m_passReversed;
     uint32_t m_dimension = 0;
     uint32_t m_extra = 0;
 };

@@ -105,11 +105,33 @@ std::unique_ptr<SceneAccel> SceneAccel::build(const Scene& scene, Result& result
         accel->m_meshScenes[m] = child;
     }
 
+    accel->m_faceShading.resize(meshes.size());
+    for (size_t m = 0; m < meshes.size(); ++m) {
+        const Mesh& mesh = meshes[m];
+        if (mesh.normals.empty())
+            continue;
+        auto& faces = accel->m_faceShading[m];
+        faces.resize(mesh.triangleCount());
+        for (size_t f = 0; f < faces.size(); ++f)
+            faces[f] = {mesh.normals[mesh.indices[3 * f]], mesh.normals[mesh.indices[3 * f + 1]],
+                        mesh.normals[mesh.indices[3 * f + 2]], mesh.faceMaterial(f)};
+    }
+
     accel->m_normalMatrices.reserve(instances.size());
+    accel->m_shading.reserve(instances.size());
     for (uint32_t i = 0; i < instances.size(); ++i) {
         const Instance& inst = instances[i];
         const Mesh& mesh = meshes[inst.mesh];
         accel->m_normalMatrices.push_back(inst.toWorld.normalMatrix());
+        PlacementShading shading;
+        shading.mesh = &mesh;
+        shading.instance = &inst;
+        shading.faces = accel->m_faceShading[inst.mesh].empty() ? nullptr : accel->m_faceShading[inst.mesh].data();
+        shading.normalMatrix = accel->m_normalMatrices.back();
+        shading.scale = inst.toWorld.uniformScale();
+        shading.instanced = accel->m_meshScenes[inst.mesh] != nullptr;
+        shading.bakedNormalSign = inst.toWorld.determinant() < 0.0f ? -1.0f : 1.0f;
+        accel->m_shading.push_back(shading);
         // Ray masks: bit 0 camera rays, bit 1 shadow rays, bit 2 every other ray.
         const unsigned mask = (inst.properties.visibleToCamera ? 1u : 0u) | (inst.properties.castsShadows ? 2u : 0u) | 4u;
         auto attach = [&](RTCGeometry g, bool spheres) {

@@ -20,6 +20,24 @@ struct PlacementGeometry {
     bool spheres = false;    // the spheres of the mesh, not its triangles
 };
 
+// The vertex normals and the material of one triangle side by side, so that shading a hit
+// reads one cache line instead of the index, three normals and the material table.
+struct FaceShading {
+    Vec3 n0, n1, n2;
+    uint32_t material = 0;
+};
+
+// What shading a hit on a placement needs, gathered once per scene.
+struct PlacementShading {
+    const Mesh* mesh = nullptr;
+    const Instance* instance = nullptr;
+    const FaceShading* faces = nullptr;  // per triangle; null when the mesh has no normals
+    Transform normalMatrix;
+    float scale = 1.0f;                  // the placement's uniform scale
+    bool instanced = false;              // Embree reports hits in the mesh's object space
+    float bakedNormalSign = 1.0f;        // -1 where a mirroring placement turned the winding
+};
+
 class SceneAccel {
 public:
     ~SceneAccel();
@@ -48,6 +66,7 @@ public:
 
     // The normal matrix of each placement.
     const std::vector<Transform>& normalMatrices() const { return m_normalMatrices; }
+    const PlacementShading& shading(uint32_t instance) const { return m_shading[instance]; }
 
 private:
     SceneAccel() = default;
@@ -58,6 +77,8 @@ private:
     std::vector<RTCScene> m_meshScenes;       // per mesh placed more than once, else null
     std::vector<PlacementGeometry> m_top;     // by top-level geometry id
     std::vector<Transform> m_normalMatrices;  // by instance
+    std::vector<PlacementShading> m_shading;  // by instance
+    std::vector<std::vector<FaceShading>> m_faceShading;  // by mesh; empty without normals
     std::vector<std::vector<float>> m_sphereBuffers;
     mutable std::mutex m_errorMutex;
     std::string m_error;

@@ -45,9 +45,11 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
     RayKind kind = RayKind::Camera;
     int reflections = 0, refractions = 0;
     const int maxDepth = std::max(0, ctx.settings.maxBounces);
+    // Filled anew at every bounce; kept out of the loop so their zeroing is paid once per path.
+    SurfaceHit hit;
+    LightSample ls;
 
     for (int depth = 0;; ++depth) {
-        SurfaceHit hit;
         const bool camera = depth == 0;
         const bool found = camera && camRay.traced ? resolveHit(ctx, org, dir, *camRay.traced, hit)
                                                    : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
@@ -98,7 +100,6 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
         sampler.next2D(uPick, uLobe);
         sampler.next2D(l1, l2);
         if (bsdf.hasEvaluableLobes() && !lights.empty()) {
-            LightSample ls;
             if (lights.sample(hit.p, uPick, l1, l2, ls)) {
                 const Rgb f = bsdf.evaluate(ls.wi, highlights, ls.delta);
                 if (!f.isBlack()) {

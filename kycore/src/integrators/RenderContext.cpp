@@ -68,23 +68,60 @@ bool intersectScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, 
     return resolveHit(ctx, org, dir, rh, hit);
 }
 
+namespace {
+
+bool hasColorMaps(const Material& m)
+{
+    return m.colorMaps[0].image || m.colorMaps[1].image || m.colorMaps[2].image || m.colorMaps[3].image;
+}
+
+// Texture coordinates in metres of a triangle hit: the mesh's own, or a box projection in object
+// space at real-world size.
+void triangleMapCoordinates(const PlacementShading& ps, uint32_t f, float b1, float b2, float& u, float& v)
+{
+    const Mesh& mesh = *ps.mesh;
+    const uint32_t i0 = mesh.indices[3 * f], i1 = mesh.indices[3 * f + 1], i2 = mesh.indices[3 * f + 2];
+    const float b0 = 1.0f - b1 - b2;
+    if (!mesh.uvs.empty()) {
+        u = mesh.uvs[2 * i0] * b0 + mesh.uvs[2 * i1] * b1 + mesh.uvs[2 * i2] * b2;
+        v = mesh.uvs[2 * i0 + 1] * b0 + mesh.uvs[2 * i1 + 1] * b1 + mesh.uvs[2 * i2 + 1] * b2;
+        return;
+    }
+    const Vec3& p0 = mesh.positions[i0];
+    const Vec3& p1 = mesh.positions[i1];
+    const Vec3& p2 = mesh.positions[i2];
+    const Vec3 q = (p0 * b0 + p1 * b1 + p2 * b2) * ps.scale;
+    const Vec3 n = cross(p1 - p0, p2 - p0);
+    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    if (ax >= ay && ax >= az) {
+        u = q.y;
+        v = q.z;
+    } else if (ay >= az) {
+        u = q.x;
+        v = q.z;
+    } else {
+        u = q.x;
+        v = q.y;
+    }
+}
+
+}  // namespace
+
 bool resolveHit(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit)
 {
     if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID)
         return false;
 
     const PlacementGeometry g = ctx.accel.resolve(rh.hit.geomID, rh.hit.instID[0], rh.hit.geomID);
-    const Instance& inst = ctx.scene.instances()[g.instance];
-    const Mesh& mesh = ctx.scene.meshes()[inst.mesh];
-    const Transform& nx = ctx.accel.normalMatrices()[g.instance];
+    const PlacementShading& ps = ctx.accel.shading(g.instance);
+    const Instance& inst = *ps.instance;
+    const Mesh& mesh = *ps.mesh;
     hit.t = rh.ray.tfar;
     hit.instance = g.instance;
     hit.face = rh.hit.primID;
     hit.sphere = g.spheres;
     uint32_t materialIndex;
-    Vec3 objectP, objectN;
     float u = 0.0f, v = 0.0f;
-    bool haveUv = false;
     if (g.spheres) {
         const Sphere& s = mesh.spheres[rh.hit.primID];
         materialIndex = s.material;
@@ -92,39 +129,26 @@ bool resolveHit(const RenderContext& ctx, const Vec3& org, const Vec3& dir, cons
         const Vec3 c = inst.toWorld.point(s.center);
         hit.ng = normalize(hit.p - c);
         // Snap onto the surface for a stable offset.
-        hit.p = c + hit.ng * (s.radiusMeters * inst.toWorld.uniformScale());
+        const float r = s.radiusMeters * ps.scale;
+        hit.p = c + hit.ng * r;
         hit.ns = hit.ng;
-        objectN = normalize(nx.vector(hit.ng));
-        objectP = (hit.p - c);
-        // Spheres are mapped by longitude and latitude at real size.
-        const float r = s.radiusMeters * inst.toWorld.uniformScale();
-        u = (std::atan2(hit.ng.y, hit.ng.x) + kPi) * r;
-        v = std::acos(std::clamp(hit.ng.z, -1.0f, 1.0f)) * r;
-        haveUv = true;
     } else {
         const uint32_t f = rh.hit.primID;
-        materialIndex = mesh.faceMaterial(f);
-        const uint32_t i0 = mesh.indices[3 * f], i1 = mesh.indices[3 * f + 1], i2 = mesh.indices[3 * f + 2];
-        const float b1 = rh.hit.u, b2 = rh.hit.v, b0 = 1.0f - b1 - b2;
-        const Vec3& p0 = mesh.positions[i0];
-        const Vec3& p1 = mesh.positions[i1];
-        const Vec3& p2 = mesh.positions[i2];
-        objectP = p0 * b0 + p1 * b1 + p2 * b2;
-        objectN = normalize(cross(p1 - p0, p2 - p0));
-        hit.p = inst.toWorld.point(objectP);
-        hit.ng = normalize(nx.vector(objectN));
-        if (!mesh.normals.empty()) {
-            const Vec3 n = mesh.normals[i0] * b0 + mesh.normals[i1] * b1 + mesh.normals[i2] * b2;
-            hit.ns = normalize(nx.vector(n));
+        // The hit point along the ray and Embree's geometric normal (world space for baked
+        // meshes, object space for instanced ones) keep the mesh's vertices out of the cache.
+        hit.p = org + dir * hit.t;
+        const Vec3 embreeNg(rh.hit.Ng_x, rh.hit.Ng_y, rh.hit.Ng_z);
+        hit.ng = normalize(ps.instanced ? ps.normalMatrix.vector(embreeNg) : embreeNg * ps.bakedNormalSign);
+        if (ps.faces) {
+            const FaceShading& fs = ps.faces[f];
+            materialIndex = fs.material;
+            const float b1 = rh.hit.u, b2 = rh.hit.v, b0 = 1.0f - b1 - b2;
+            hit.ns = normalize(ps.normalMatrix.vector(fs.n0 * b0 + fs.n1 * b1 + fs.n2 * b2));
             if (dot(hit.ns, hit.ng) < 0.0f)
                 hit.ns = -hit.ns;
         } else {
+            materialIndex = mesh.faceMaterial(f);
             hit.ns = hit.ng;
-        }
-        if (!mesh.uvs.empty()) {
-            u = mesh.uvs[2 * i0] * b0 + mesh.uvs[2 * i1] * b1 + mesh.uvs[2 * i2] * b2;
-            v = mesh.uvs[2 * i0 + 1] * b0 + mesh.uvs[2 * i1 + 1] * b1 + mesh.uvs[2 * i2 + 1] * b2;
-            haveUv = true;
         }
     }
     if (inst.properties.materialOverride >= 0)
@@ -132,23 +156,14 @@ bool resolveHit(const RenderContext& ctx, const Vec3& org, const Vec3& dir, cons
     hit.material = &ctx.scene.materials()[materialIndex];
     hit.frontFace = dot(dir, hit.ng) < 0.0f;
     hit.baseColor = hit.material->baseColor;
-    if (hit.material->colorMaps[0].image || hit.material->colorMaps[1].image || hit.material->colorMaps[2].image
-        || hit.material->colorMaps[3].image) {
-        if (!haveUv) {
-            // Box projection in object space at real-world size.
-            const float s = inst.toWorld.uniformScale();
-            const Vec3 q = objectP * s;
-            const float ax = std::fabs(objectN.x), ay = std::fabs(objectN.y), az = std::fabs(objectN.z);
-            if (ax >= ay && ax >= az) {
-                u = q.y;
-                v = q.z;
-            } else if (ay >= az) {
-                u = q.x;
-                v = q.z;
-            } else {
-                u = q.x;
-                v = q.y;
-            }
+    if (hasColorMaps(*hit.material)) {
+        if (g.spheres) {
+            // Spheres are mapped by longitude and latitude at real size.
+            const float r = mesh.spheres[rh.hit.primID].radiusMeters * ps.scale;
+            u = (std::atan2(hit.ng.y, hit.ng.x) + kPi) * r;
+            v = std::acos(std::clamp(hit.ng.z, -1.0f, 1.0f)) * r;
+        } else {
+            triangleMapCoordinates(ps, rh.hit.primID, rh.hit.u, rh.hit.v, u, v);
         }
         hit.baseColor = applyColorMaps(*hit.material, hit.baseColor, u, v);
     }

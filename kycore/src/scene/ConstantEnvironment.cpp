@@ -1,5 +1,7 @@
 #include "kycore/ConstantEnvironment.h"
 
+#include "sky/FastMath.h"
+
 namespace kycore {
 
 ConstantEnvironment::ConstantEnvironment(const Rgb& radiance, int lightingChannel)
@@ -21,8 +23,9 @@ bool ConstantEnvironment::sample(float u1, float u2, EnvironmentSample& out) con
     // Uniform over the sphere.
     const float z = 1.0f - 2.0f * u1;
     const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
-    const float phi = 2.0f * kPi * u2;
-    out.direction = {r * std::cos(phi), r * std::sin(phi), z};
+    float sinPhi, cosPhi;
+    fastmath::sinCos2Pi(u2, sinPhi, cosPhi);
+    out.direction = {r * cosPhi, r * sinPhi, z};
     out.radiance.clear();
     out.radiance.add(m_channel, m_radiance);
     out.pdf = 1.0f / (4.0f * kPi);

@@ -197,6 +197,9 @@ bool Session::renderPass(int pass, PassContext& pc)
                     if (generated[i]) {
                         RTCRayHit first;
                         first.ray.tfar = packet.ray.tfar[i];
+                        first.hit.Ng_x = packet.hit.Ng_x[i];
+                        first.hit.Ng_y = packet.hit.Ng_y[i];
+                        first.hit.Ng_z = packet.hit.Ng_z[i];
                         first.hit.u = packet.hit.u[i];
                         first.hit.v = packet.hit.v[i];
                         first.hit.primID = packet.hit.primID[i];

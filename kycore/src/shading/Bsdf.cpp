@@ -1,5 +1,7 @@
 #include "shading/Bsdf.h"
 
+#include "sky/FastMath.h"
+
 namespace kycore {
 
 namespace {
@@ -27,9 +29,10 @@ Vec3 sampleVisibleNormal(const Vec3& v, float alpha, float u1, float u2)
     const Vec3 t1 = lensq > 0.0f ? Vec3(-vh.y, vh.x, 0.0f) / std::sqrt(lensq) : Vec3(1, 0, 0);
     const Vec3 t2 = cross(vh, t1);
     const float r = std::sqrt(u1);
-    const float phi = 2.0f * kPi * u2;
-    const float p1 = r * std::cos(phi);
-    float p2 = r * std::sin(phi);
+    float sinPhi, cosPhi;
+    fastmath::sinCos2Pi(u2, sinPhi, cosPhi);
+    const float p1 = r * cosPhi;
+    float p2 = r * sinPhi;
     const float s = 0.5f * (1.0f + vh.z);
     p2 = (1.0f - s) * std::sqrt(std::max(0.0f, 1.0f - p1 * p1)) + s * p2;
     const Vec3 nh = t1 * p1 + t2 * p2 + vh * std::sqrt(std::max(0.0f, 1.0f - p1 * p1 - p2 * p2));
@@ -125,9 +128,10 @@ Bsdf::Bsdf(const Material& m, const Rgb& baseColor, const Vec3& n, const Vec3& n
     m_pTransmit = m_transparency * rest;
     const float total = m_pDiffuse + m_pGlossy + m_pTransmit;
     if (total > 0.0f) {
-        m_pDiffuse /= total;
-        m_pGlossy /= total;
-        m_pTransmit /= total;
+        const float inv = 1.0f / total;
+        m_pDiffuse *= inv;
+        m_pGlossy *= inv;
+        m_pTransmit *= inv;
     }
 }
 
@@ -194,16 +198,25 @@ bool Bsdf::sample(float uLobe, float u1, float u2, BsdfSample& out) const
     if (uLobe < m_pDiffuse) {
         // Cosine-weighted hemisphere.
         const float r = std::sqrt(u1);
-        const float phi = 2.0f * kPi * u2;
-        const Vec3 local(r * std::cos(phi), r * std::sin(phi), std::sqrt(std::max(0.0f, 1.0f - u1)));
-        out.wi = normalize(m_t * local.x + m_b * local.y + m_n * local.z);
+        float sinPhi, cosPhi;
+        fastmath::sinCos2Pi(u2, sinPhi, cosPhi);
+        const float cosI = std::sqrt(std::max(0.0f, 1.0f - u1));
+        // The frame is orthonormal, so wi is a unit vector as it stands.
+        out.wi = m_t * (r * cosPhi) + m_b * (r * sinPhi) + m_n * cosI;
         out.lobe = LobeDiffuse;
         out.delta = false;
+        if (m_pGlossy <= 0.0f || m_glossyDelta) {
+            // Only the diffuse lobe has a density here: f cos / pdf is the albedo over its choice.
+            if (!(cosI > 0.0f) || dot(out.wi, m_ng) <= 0.0f)
+                return false;
+            out.pdf = m_pDiffuse * cosI * kInvPi;
+            out.weight = m_diffuse * (1.0f / m_pDiffuse);
+            return true;
+        }
         out.pdf = pdf(out.wi);
         if (out.pdf <= 0.0f)
             return false;
-        out.weight = (m_diffuse * (std::max(0.0f, dot(out.wi, m_n)) * kInvPi)
-                      + (m_glossyDelta ? Rgb() : evaluateGlossy(out.wi, m_alpha))) / out.pdf;
+        out.weight = (m_diffuse * (cosI * kInvPi) + evaluateGlossy(out.wi, m_alpha)) * (1.0f / out.pdf);
         return true;
     }
     if (uLobe < m_pDiffuse + m_pGlossy) {

@@ -1,0 +1,100 @@
+#include "ProductionRun.h"
+
+#include "FrameOutput.h"
+
+#include "host/CCPServices.h"
+#include "host/CNavInfo.h"
+#include "host/WindowWrapper.h"
+#include "shell/Dialogs.h"
+#include "shell/StringCatalog.h"
+
+#include <kyobjects/CKyView.h>
+
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+
+#include <utility>
+
+namespace zem {
+
+namespace {
+
+const ZChar kWorkingView[] = u"__LAST__";
+
+}  // namespace
+
+ProductionRun::ProductionRun(ProductionTarget target) : m_target(std::move(target)) {}
+
+CKyView* ProductionRun::navView() const { return m_target.nav ? m_target.nav->m_pNavView : nullptr; }
+
+void ProductionRun::prepareFixedSize(int width, int height, float brightness, float burn, float saturation,
+                                     bool setResolution) {
+    if (m_target.nav) m_target.nav->SaveView(kWorkingView);
+    if (CKyView* view = navView()) {
+        view->SetResolutionType(CKyView::kResolutionPixels);
+        view->SetPixelRes(width, height);
+        if (setResolution) view->SetResolution(width, height);
+        view->SetBrightness(brightness);
+        view->SetBurn(burn);
+        view->SetSaturation(saturation);
+    }
+}
+
+void ProductionRun::refresh() {
+    if (m_target.refresh) m_target.refresh();
+}
+
+bool ProductionRun::renderFrame(int passes, FrameKind kind) {
+    CNavInfo* nav = m_target.nav;
+    if (!nav) return false;
+    if (m_target.display) {
+        nav->m_DisplaySize[0] = m_target.display->width();
+        nav->m_DisplaySize[1] = m_target.display->height();
+    }
+    if ((kind == FrameKind::Slide || kind == FrameKind::Animation) && m_target.aspect)
+        nav->SetAspect(m_target.aspect());
+    CCPServices* host = m_target.host;
+    const bool frameRendering = kind != FrameKind::Still && host;
+    if (kind == FrameKind::Slide && host && host->IsModelChanged()) host->RefreshDocument(host->GetDoc());
+    if (frameRendering) host->SetFrameRendering(kFrameRenderingOn);
+    const int result = nav->Render(WindowWrapper::handleOf(m_target.window), passes, 1, 0, 0);
+    if (frameRendering) host->SetFrameRendering(0);
+    return result == kFrameFinished;
+}
+
+void ProductionRun::lockExposure(bool locked) {
+    if (CKyView* view = navView()) view->LockToneOp(locked ? 1 : 0);
+}
+
+bool ProductionRun::writeFrame(const QString& folder, int index, bool withAlpha,
+                               const std::function<void(QImage&)>& decorate) {
+    const QString path = FrameOutput::frameFileName(folder, index);
+    CKyView* imageView = m_target.nav ? m_target.nav->GetImageView() : nullptr;
+    if (!imageView) {
+        reportWriteFailure(path, QStringLiteral("There is no rendered image."));
+        return false;
+    }
+    QImage picture = FrameOutput::readPicture(*imageView, withAlpha);
+    if (picture.isNull()) {
+        reportWriteFailure(path, QStringLiteral("There is no rendered image."));
+        return false;
+    }
+    if (decorate) decorate(picture);
+    QString error;
+    if (FrameOutput::writePicture(picture, path, "PNG", &error) != FrameOutput::Result::Written) {
+        reportWriteFailure(path, error);
+        return false;
+    }
+    FrameOutput::markWritten(navView(), imageView);
+    ++m_framesWritten;
+    return true;
+}
+
+void ProductionRun::reportWriteFailure(const QString& path, const QString& reason) {
+    const QString text = localString(301) + u'\n' + QDir::toNativeSeparators(path) +
+                         (reason.isEmpty() ? QString() : u'\n' + reason);
+    dialogs().warning(m_target.window, localString(300), text);
+}
+
+}  // namespace zem

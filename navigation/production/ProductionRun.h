@@ -1,0 +1,69 @@
+// The steps that every local production run shares (slides, sun study, animation, batch):
+// preparing the WalkAbout view at a fixed size, rendering one production frame through the
+// navigation host, locking the exposure across frames and writing a finished frame as a
+// numbered PNG file. A run holds the UI thread from start to end; the host keeps its render
+// window responsive while a frame renders. Holds the target's pointers without owning them.
+#pragma once
+
+#include "ProductionTarget.h"
+
+#include <QString>
+
+#include <functional>
+
+class CKyView;
+class QImage;
+
+namespace zem {
+
+class ProductionRun {
+public:
+    // What kind of frame is rendered: the runs differ in the host calls around the render.
+    enum class FrameKind {
+        Slide,      // SetAspect, SetFrameRendering, IsModelChanged / RefreshDocument
+        SunStudy,   // SetFrameRendering; the aspect of the refresh at the start stands
+        Animation,  // SetAspect, SetFrameRendering
+        Still,      // the render alone (batch tasks)
+    };
+
+    // A result of Render that marks a finished production frame.
+    static constexpr int kFrameFinished = 2;
+    static constexpr int kFrameRenderingOn = 40000;
+
+    explicit ProductionRun(ProductionTarget target);
+
+    const ProductionTarget& target() const { return m_target; }
+    CKyView* navView() const;
+
+    // SaveView("__LAST__"); the WalkAbout view at `width` x `height` pixels (and its resolution
+    // set too when `setResolution`), with the run's exposure. The caller refreshes the window.
+    void prepareFixedSize(int width, int height, float brightness, float burn, float saturation,
+                          bool setResolution);
+
+    // The window's refresh step, when it has one.
+    void refresh();
+
+    // Renders one frame with the camera where the caller put it. True when the frame finished;
+    // anything else ends the run.
+    bool renderFrame(int passes, FrameKind kind);
+
+    // LockToneOp on the WalkAbout view.
+    void lockExposure(bool locked);
+
+    // Writes the most recent render as frame `index` (file number index + 1) of `folder`, with
+    // alpha when asked; `decorate` may draw on the picture first. Marks both views as written.
+    // When the file cannot be written the user is told and false is returned: the run ends.
+    bool writeFrame(const QString& folder, int index, bool withAlpha,
+                    const std::function<void(QImage&)>& decorate = {});
+
+    // Frames written by this run so far.
+    int framesWritten() const { return m_framesWritten; }
+
+private:
+    void reportWriteFailure(const QString& path, const QString& reason);
+
+    ProductionTarget m_target;
+    int m_framesWritten = 0;
+};
+
+}  // namespace zem
