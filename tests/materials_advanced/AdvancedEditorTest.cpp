@@ -2,6 +2,10 @@
 #include "AdvancedEditorFixture.h"
 
 #include "materials/editors/MaterialEditorExports.h"
+#include "materials/editors/_MEScaleControl.h"
+#include "materials/editors/_MEScaleControl2d.h"
+#include "materials/preview/CMaterialPreview.h"
+#include "shell/NumberBox.h"
 #include "materials/preview/_MEPreview.h"
 #include "support/ModalDriver.h"
 #include "support/QtPrint.h"
@@ -256,4 +260,47 @@ TEST(AdvancedEditor, TemplateOpensOnAdvancedAndWritesTheChosenIndex) {
     e->nameEdit->clear();
     QTest::keyClicks(e->nameEdit, QStringLiteral("Tar"));
     EXPECT_EQ(QString::fromUtf16(material.Name(1)), QStringLiteral("Tar"));
+}
+
+TEST(AdvancedEditor, PreviewSettingsChosenInThePreviewAreCopiedIntoTheMaterial) {
+    CKyMaterial material;
+    material.m_PreviewGeometry = CKyMaterial::kCube;
+    material.m_PreviewScale = 0.25f;
+    ShownEditor shown(material);
+    _MEPreview* preview = shown.editor->m_pPreview;
+    EXPECT_EQ(preview->m_PreviewGeometry, CKyMaterial::kCube) << "the preview starts with the material's settings";
+    EXPECT_FLOAT_EQ(preview->m_PreviewScale, 0.25f);
+    preview->m_PreviewGeometry = CKyMaterial::kSlab;
+    preview->m_PreviewScale = 2.0f;
+    preview->m_PreviewEngine = 1;
+    emit preview->PreviewGeometryChanged(preview);
+    EXPECT_EQ(material.m_PreviewGeometry, CKyMaterial::kSlab);
+    EXPECT_FLOAT_EQ(material.m_PreviewScale, 2.0f);
+    EXPECT_EQ(material.m_PreviewEngine, 1);
+    const CKyMaterial rendered = preview->Preview()->Material(1);
+    EXPECT_EQ(rendered.m_PreviewGeometry, CKyMaterial::kSlab) << "the preview was rebuilt";
+}
+
+TEST(AdvancedEditor, TheDrawingUnitReachesThePreviewAndEveryScaleControl) {
+    CKyMaterial material;
+    material.CreateNode(CKyMaterial::kTile, 0);
+    material.SetMaterialTreePtr(CKyMaterial::kRoot);
+    const float tile[3] = {0.3048f, 0.1524f, 0.0f};
+    material.SetNodeScale(tile);
+    ShownEditor shown(material, 0.0254f);  // inches
+    _MEAdvanced* e = shown.editor.get();
+    for (zem::ScaleControlCore* c : std::initializer_list<zem::ScaleControlCore*>{
+             e->scaleControl, e->bumpScale, e->tileScale, e->jointScale, e->texTileSize, e->blendTileSize}) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_FLOAT_EQ(c->m_ToMeters, 0.0254f) << qPrintable(c->objectName());
+        EXPECT_TRUE(c->Locked()) << qPrintable(c->objectName());
+    }
+    EXPECT_EQ(e->tileScale->Title(), QStringLiteral("Scale"));
+    EXPECT_EQ(e->jointScale->Title(), QStringLiteral("Joint"));
+    EXPECT_EQ(e->tileScale->scaleX->displayText(), QStringLiteral("12.000"));
+    EXPECT_EQ(e->tileScale->scaleY->displayText(), QStringLiteral("6.000"));
+    EXPECT_FLOAT_EQ(e->m_pPreview->m_ToMeters, 0.0254f);
+    e->SetToMeters(1.0f);
+    EXPECT_FLOAT_EQ(e->blendTileSize->m_ToMeters, 1.0f);
+    EXPECT_FLOAT_EQ(e->m_pPreview->m_ToMeters, 1.0f);
 }
