@@ -197,11 +197,15 @@ TEST(AdvancedEditor, LoadReplacesTheSelectedNodeAndABrokenFileChangesNothing) {
     shown.select({1});
     shown.editor->loadToolStripMenuItem->trigger();
     EXPECT_EQ(material.NodeCount(), 3) << "a broken file changes nothing";
+    ASSERT_EQ(script.count("message"), 1);
+    EXPECT_EQ(script.asked.back().title, QStringLiteral("Advanced Material"));
+    EXPECT_EQ(script.asked.back().text, QStringLiteral("The material file could not be read. Nothing has been changed."));
     EXPECT_EQ(shown.entry({1})->text(0), QStringLiteral("Second"));
     EXPECT_TRUE(shown.entry({1})->isSelected());
 
     shown.editor->loadToolStripMenuItem->trigger();
     ASSERT_EQ(script.count("openFile"), 2);
+    EXPECT_EQ(script.count("message"), 1);
     EXPECT_EQ(script.asked[0].text, QStringLiteral("Material Files(*.KyMaterial) (*.kymaterial *.KYMATERIAL)"));
     EXPECT_EQ(material.NodeCount(), 5);
     EXPECT_EQ(shown.entry({1})->text(0), QStringLiteral("Granite"));
@@ -236,11 +240,22 @@ TEST(AdvancedEditor, SaveWritesTheSelectedSubtreeNamedAfterTheFile) {
     back.Color(rgb);
     EXPECT_FLOAT_EQ(rgb[2], 0.6f);
 
+    EXPECT_EQ(script.count("message"), 0);
+
     // Cancelling the dialog writes nothing and renames nothing.
     shown.select({0});
     shown.editor->saveToolStripMenuItem->trigger();
     EXPECT_EQ(QString::fromUtf16(material.Name(0)), QString());
     EXPECT_EQ(script.count("saveFile"), 2);
+
+    // A file that cannot be written (its folder is missing) is reported.
+    script.paths = {dir + QStringLiteral("/missing/Base.KyMaterial")};
+    shown.select({0});
+    shown.editor->saveToolStripMenuItem->trigger();
+    ASSERT_EQ(script.count("message"), 1);
+    EXPECT_EQ(script.asked.back().text,
+              QStringLiteral("The material file could not be written. A file that was there before is unchanged."));
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/missing")));
 }
 
 TEST(AdvancedEditor, TemplateOpensOnAdvancedAndWritesTheChosenIndex) {
