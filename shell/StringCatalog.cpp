@@ -164,6 +164,8 @@ constexpr std::array kEntries = std::to_array<StringEntry>({
     {162, u"Wrinkled"},
     {163, u"Marbled"},
     {164, u"Pyramid"},
+    {165, u"The material file could not be read. Nothing has been changed."},
+    {166, u"The material file could not be written. A file that was there before is unchanged."},
     {167, u"Inches"},
     {168, u"Centimeters"},
     {169, u"Rendering Pass %i(%i)"},

@@ -16,6 +16,7 @@
 #include "shell/ContextMenu.h"
 #include "shell/Dialogs.h"
 #include "shell/IgnoreGuard.h"
+#include "shell/StringCatalog.h"
 #include "shell/WinFormsLocalizer.h"
 #include "shell/WindowRegistry.h"
 
@@ -483,8 +484,11 @@ void _MEAdvanced::LoadNode() {
     if (path.isEmpty()) return;
     m_MaterialDirectory = QFileInfo(path).absolutePath();
     auto loaded = std::make_unique<CKyMaterial>();
-    if (!loaded->Read(utf16(path))) return;
-    m_pMaterial->Replace(*loaded);
+    // A file that cannot be read, or whose tree would grow too deep here, changes nothing.
+    if (!loaded->Read(utf16(path)) || !m_pMaterial->Replace(*loaded)) {
+        zem::dialogs().warning(this, windowTitle(), zem::localString(165));
+        return;
+    }
     BuildTree();
     materialChanged(0);
 }
@@ -497,7 +501,7 @@ void _MEAdvanced::SaveNode() {
     m_MaterialDirectory = QFileInfo(path).absolutePath();
     if (m_pMaterial->MaterialTreeDepth() != 0) m_pMaterial->SetName(utf16(QFileInfo(path).completeBaseName()), 0);
     CopyPreviewSettings();
-    m_pMaterial->Write(utf16(path), 1);
+    if (!m_pMaterial->Write(utf16(path), 1)) zem::dialogs().warning(this, windowTitle(), zem::localString(166));
 }
 
 void _MEAdvanced::MatchSibling() {

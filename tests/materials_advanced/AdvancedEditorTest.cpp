@@ -2,6 +2,10 @@
 #include "AdvancedEditorFixture.h"
 
 #include "materials/editors/MaterialEditorExports.h"
+#include "materials/editors/_MEScaleControl.h"
+#include "materials/editors/_MEScaleControl2d.h"
+#include "materials/preview/CMaterialPreview.h"
+#include "shell/NumberBox.h"
 #include "materials/preview/_MEPreview.h"
 #include "support/ModalDriver.h"
 #include "support/QtPrint.h"
@@ -193,11 +197,15 @@ TEST(AdvancedEditor, LoadReplacesTheSelectedNodeAndABrokenFileChangesNothing) {
     shown.select({1});
     shown.editor->loadToolStripMenuItem->trigger();
     EXPECT_EQ(material.NodeCount(), 3) << "a broken file changes nothing";
+    ASSERT_EQ(script.count("message"), 1);
+    EXPECT_EQ(script.asked.back().title, QStringLiteral("Advanced Material"));
+    EXPECT_EQ(script.asked.back().text, QStringLiteral("The material file could not be read. Nothing has been changed."));
     EXPECT_EQ(shown.entry({1})->text(0), QStringLiteral("Second"));
     EXPECT_TRUE(shown.entry({1})->isSelected());
 
     shown.editor->loadToolStripMenuItem->trigger();
     ASSERT_EQ(script.count("openFile"), 2);
+    EXPECT_EQ(script.count("message"), 1);
     EXPECT_EQ(script.asked[0].text, QStringLiteral("Material Files(*.KyMaterial) (*.kymaterial *.KYMATERIAL)"));
     EXPECT_EQ(material.NodeCount(), 5);
     EXPECT_EQ(shown.entry({1})->text(0), QStringLiteral("Granite"));
@@ -232,11 +240,22 @@ TEST(AdvancedEditor, SaveWritesTheSelectedSubtreeNamedAfterTheFile) {
     back.Color(rgb);
     EXPECT_FLOAT_EQ(rgb[2], 0.6f);
 
+    EXPECT_EQ(script.count("message"), 0);
+
     // Cancelling the dialog writes nothing and renames nothing.
     shown.select({0});
     shown.editor->saveToolStripMenuItem->trigger();
     EXPECT_EQ(QString::fromUtf16(material.Name(0)), QString());
     EXPECT_EQ(script.count("saveFile"), 2);
+
+    // A file that cannot be written (its folder is missing) is reported.
+    script.paths = {dir + QStringLiteral("/missing/Base.KyMaterial")};
+    shown.select({0});
+    shown.editor->saveToolStripMenuItem->trigger();
+    ASSERT_EQ(script.count("message"), 1);
+    EXPECT_EQ(script.asked.back().text,
+              QStringLiteral("The material file could not be written. A file that was there before is unchanged."));
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/missing")));
 }
 
 TEST(AdvancedEditor, TemplateOpensOnAdvancedAndWritesTheChosenIndex) {
@@ -256,4 +275,47 @@ TEST(AdvancedEditor, TemplateOpensOnAdvancedAndWritesTheChosenIndex) {
     e->nameEdit->clear();
     QTest::keyClicks(e->nameEdit, QStringLiteral("Tar"));
     EXPECT_EQ(QString::fromUtf16(material.Name(1)), QStringLiteral("Tar"));
+}
+
+TEST(AdvancedEditor, PreviewSettingsChosenInThePreviewAreCopiedIntoTheMaterial) {
+    CKyMaterial material;
+    material.m_PreviewGeometry = CKyMaterial::kCube;
+    material.m_PreviewScale = 0.25f;
+    ShownEditor shown(material);
+    _MEPreview* preview = shown.editor->m_pPreview;
+    EXPECT_EQ(preview->m_PreviewGeometry, CKyMaterial::kCube) << "the preview starts with the material's settings";
+    EXPECT_FLOAT_EQ(preview->m_PreviewScale, 0.25f);
+    preview->m_PreviewGeometry = CKyMaterial::kSlab;
+    preview->m_PreviewScale = 2.0f;
+    preview->m_PreviewEngine = 1;
+    emit preview->PreviewGeometryChanged(preview);
+    EXPECT_EQ(material.m_PreviewGeometry, CKyMaterial::kSlab);
+    EXPECT_FLOAT_EQ(material.m_PreviewScale, 2.0f);
+    EXPECT_EQ(material.m_PreviewEngine, 1);
+    const CKyMaterial rendered = preview->Preview()->Material(1);
+    EXPECT_EQ(rendered.m_PreviewGeometry, CKyMaterial::kSlab) << "the preview was rebuilt";
+}
+
+TEST(AdvancedEditor, TheDrawingUnitReachesThePreviewAndEveryScaleControl) {
+    CKyMaterial material;
+    material.CreateNode(CKyMaterial::kTile, 0);
+    material.SetMaterialTreePtr(CKyMaterial::kRoot);
+    const float tile[3] = {0.3048f, 0.1524f, 0.0f};
+    material.SetNodeScale(tile);
+    ShownEditor shown(material, 0.0254f);  // inches
+    _MEAdvanced* e = shown.editor.get();
+    for (zem::ScaleControlCore* c : std::initializer_list<zem::ScaleControlCore*>{
+             e->scaleControl, e->bumpScale, e->tileScale, e->jointScale, e->texTileSize, e->blendTileSize}) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_FLOAT_EQ(c->m_ToMeters, 0.0254f) << qPrintable(c->objectName());
+        EXPECT_TRUE(c->Locked()) << qPrintable(c->objectName());
+    }
+    EXPECT_EQ(e->tileScale->Title(), QStringLiteral("Scale"));
+    EXPECT_EQ(e->jointScale->Title(), QStringLiteral("Joint"));
+    EXPECT_EQ(e->tileScale->scaleX->displayText(), QStringLiteral("12.000"));
+    EXPECT_EQ(e->tileScale->scaleY->displayText(), QStringLiteral("6.000"));
+    EXPECT_FLOAT_EQ(e->m_pPreview->m_ToMeters, 0.0254f);
+    e->SetToMeters(1.0f);
+    EXPECT_FLOAT_EQ(e->blendTileSize->m_ToMeters, 1.0f);
+    EXPECT_FLOAT_EQ(e->m_pPreview->m_ToMeters, 1.0f);
 }
