@@ -1,0 +1,453 @@
+// The WalkAbout window against the recording navigation host: what it asks the host when it
+// opens and closes, how keys, wheel and drags become movements, the frame, band and region it
+// draws over the preview, the resolution panel, the background page and the interactive render.
+#include "navigation/walkabout/NavDisplay.h"
+#include "navigation/walkabout/NavForm.h"
+#include "shell/NumberBox.h"
+#include "support/RecordingHost.h"
+#include "support/RecordingNav.h"
+#include "support/ScriptedDialogs.h"
+#include "support/Screenshot.h"
+
+#include <kyobjects/CKyView.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+using zem::test::Call;
+using zem::test::RecordingHost;
+using zem::test::RecordingNav;
+
+namespace {
+
+// Also notes the view's region switch at the moment the host is asked to render.
+class TestNav : public RecordingNav {
+public:
+    int regionAtRender = -1;
+    int Render(HWND owner, int passes, int a, int b, int c) override {
+        regionAtRender = m_pNavView ? m_pNavView->UseRegion() : -1;
+        return RecordingNav::Render(owner, passes, a, b, c);
+    }
+};
+
+class NavFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view = std::make_unique<CKyView>(host.doc.get());
+        view->SetResolutionType(CKyView::kResolutionPixels);
+        view->SetPixelRes(800, 600);
+        nav.m_pNavView = view.get();
+        nav.log.setAnswer("AttachDisplay", 1);
+        nav.log.setAnswer("LoadView", 1);
+        nav.log.setAnswer("GetSpeed", 1.0);
+        nav.fov = 45.0f * 3.1415927f / 180.0f;
+        nav.views = {u"Patio", u"Entrance"};
+        zem::setDialogs(&dialogs);
+    }
+    void TearDown() override {
+        // A closed window deletes itself once no holder refers to it.
+        delete form.data();
+        zem::setDialogs(nullptr);
+    }
+    // Opens the window as the bridge does.
+    NavForm& open() {
+        delete form.data();
+        form = new NavForm();
+        form->m_pInfo = &nav;
+        form->m_pHost = &host;
+        form->m_pOpenNavForms = &openForms;
+        openForms.append(form.data());
+        form->resize(760, 700);
+        form->show();
+        QCoreApplication::processEvents();
+        return *form;
+    }
+    // Calls made since the last clear.
+    std::vector<std::string> since() {
+        auto names = nav.log.names();
+        nav.log.clear();
+        return names;
+    }
+    std::vector<Call> movements() {
+        std::vector<Call> out;
+        for (const Call& c : nav.log.calls())
+            if (c.name == "WalkForward" || c.name == "WalkTurn" || c.name == "WalkTilt" || c.name == "MoveVertical" ||
+                c.name == "FlyForward" || c.name == "FlyTurn" || c.name == "FlyTilt" || c.name == "MoveSideways")
+                out.push_back(c);
+        return out;
+    }
+    void drag(Qt::MouseButton button, QPoint from, QPoint to) {
+        NavDisplay* d = form->m_pDisplay;
+        QTest::mousePress(d, button, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), d->mapToGlobal(QPointF(to)), Qt::NoButton, button, {});
+        QApplication::sendEvent(d, &move);
+        QTest::mouseRelease(d, button, {}, to);
+    }
+
+    RecordingHost host;
+    TestNav nav;
+    std::unique_ptr<CKyView> view;
+    zem::test::ScriptedDialogs dialogs;
+    QList<QPointer<QWidget>> openForms;
+    QPointer<NavForm> form;
+};
+
+}  // namespace
+
+TEST_F(NavFormTest, OpensByAttachingTheDisplayAndLoadingTheWorkingView) {
+    NavForm& f = open();
+    const auto calls = nav.log.calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().name, "AttachDisplay");
+    EXPECT_EQ(f.m_Initialized, 1);
+    const auto load = nav.log.callsTo("LoadView");
+    ASSERT_FALSE(load.empty());
+    EXPECT_EQ(load.front().args, (std::vector<std::string>{"__LAST__", "0"}));
+    const auto reg = host.log.callsTo("RegisterForm");
+    ASSERT_EQ(reg.size(), 1u);
+    EXPECT_EQ(reg.front().args[0], "2");
+    EXPECT_EQ(reg.front().args[2], "null") << "a WalkAbout window registers without a view";
+    for (const char* op : {"SetBackground", "SetBackgroundFrame", "SetDisplayMode", "SetAspect", "RedrawDisplay", "ListViews"})
+        EXPECT_TRUE(nav.log.called(op)) << op;
+    // The view list is sorted and nothing is selected.
+    ASSERT_EQ(f.NamedViewList->count(), 2);
+    EXPECT_EQ(f.NamedViewList->itemText(0), "Entrance");
+    EXPECT_EQ(f.NamedViewList->itemText(1), "Patio");
+    EXPECT_EQ(f.NamedViewList->currentIndex(), -1);
+    EXPECT_EQ(f.m_pDisplay->m_pInfo, &nav);
+    zem::test::saveScreenshot(&f, QStringLiteral("navform-recording"));
+}
+
+TEST_F(NavFormTest, ADisplayTheHostCannotShowClosesTheWindowWithoutFurtherCalls) {
+    nav.log.setAnswer("AttachDisplay", 0);
+    NavForm& f = open();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(nav.log.names(), (std::vector<std::string>{"AttachDisplay"}));
+    EXPECT_FALSE(host.log.called("RegisterForm"));
+    EXPECT_FALSE(host.log.called("FormClosed"));
+}
+
+TEST_F(NavFormTest, ClosingStoresTheWorkingViewAndLeavesTheList) {
+    NavForm& f = open();
+    nav.log.clear();
+    f.close();
+    const auto save = nav.log.callsTo("SaveView");
+    ASSERT_EQ(save.size(), 1u);
+    EXPECT_EQ(save.front().args.front(), "__LAST__");
+    EXPECT_TRUE(host.log.called("FormClosed"));
+    EXPECT_TRUE(openForms.isEmpty());
+}
+
+TEST_F(NavFormTest, KeysMoveByTheSpeedHalvedWithCtrlAndDoubledWithShift) {
+    nav.log.setAnswer("GetSpeed", 0.5);
+    open();
+    const struct {
+        int motion;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* op;
+        float amount;
+    } cases[] = {
+        {0, Qt::Key_Up, {}, "WalkForward", 0.5f},
+        {0, Qt::Key_Down, {}, "WalkForward", -0.5f},
+        {0, Qt::Key_Right, {}, "WalkTurn", -0.5f},
+        {0, Qt::Key_Left, {}, "WalkTurn", 0.5f},
+        {0, Qt::Key_PageUp, {}, "WalkTilt", 0.5f},
+        {0, Qt::Key_PageDown, {}, "WalkTilt", -0.5f},
+        {1, Qt::Key_Up, {}, "FlyForward", 0.5f},
+        {1, Qt::Key_Down, {}, "FlyForward", -0.5f},
+        {1, Qt::Key_Right, {}, "FlyTurn", 0.5f},
+        {1, Qt::Key_Left, {}, "FlyTurn", -0.5f},
+        {1, Qt::Key_PageUp, {}, "FlyTilt", -0.5f},
+        {1, Qt::Key_PageDown, {}, "FlyTilt", 0.5f},
+        {0, Qt::Key_Up, Qt::ControlModifier, "WalkForward", 0.25f},
+        {0, Qt::Key_Up, Qt::ShiftModifier, "WalkForward", 1.0f},
+        {1, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, "FlyTurn", -0.25f},
+    };
+    for (const auto& c : cases) {
+        nav.log.setAnswer("GetMotion", c.motion);
+        nav.log.clear();
+        QTest::keyClick(form->m_pDisplay, c.key, c.mods);
+        const auto moved = movements();
+        ASSERT_EQ(moved.size(), 1u) << c.op;
+        EXPECT_EQ(moved[0].name, c.op);
+        EXPECT_EQ(moved[0].args[0], zem::test::describe(c.amount)) << c.op;
+        EXPECT_TRUE(nav.log.called("SetAspect")) << "every movement draws the overlays";
+    }
+}
+
+TEST_F(NavFormTest, WheelNotchesMoveThreeSpeedsWalkingAndHalfThatFlying) {
+    nav.log.setAnswer("GetSpeed", 2.0);
+    open();
+    QApplication::setWheelScrollLines(3);
+    for (int motion : {0, 1}) {
+        nav.log.setAnswer("GetMotion", motion);
+        nav.log.clear();
+        const QPointF at(50, 50);
+        QWheelEvent wheel(at, form->m_pDisplay->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form->m_pDisplay, &wheel);
+        const auto moved = movements();
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_EQ(moved[0].name, motion == 0 ? "WalkForward" : "FlyForward");
+        EXPECT_EQ(moved[0].args[0], motion == 0 ? "6" : "3");
+    }
+}
+
+TEST_F(NavFormTest, DragsPickTheirAxisByTheLargerMoveAndTiesGoHorizontal) {
+    open();
+    const struct {
+        int motion;
+        Qt::MouseButton button;
+        QPoint delta;
+        const char* op;
+        float amount;  // with speed 1: 0.2 per pixel
+    } cases[] = {
+        {0, Qt::LeftButton, {0, 10}, "WalkTilt", -2.0f},
+        {0, Qt::RightButton, {0, 10}, "MoveVertical", -2.0f},
+        {0, Qt::LeftButton, {10, 0}, "WalkTurn", -2.0f},
+        {0, Qt::RightButton, {10, 0}, "MoveSideways", 2.0f},
+        {1, Qt::LeftButton, {0, 10}, "FlyTilt", 2.0f},
+        {1, Qt::MiddleButton, {0, -5}, "MoveVertical", 1.0f},
+        {1, Qt::LeftButton, {-10, 0}, "FlyTurn", -2.0f},
+        {1, Qt::RightButton, {5, 0}, "MoveSideways", 1.0f},
+        {0, Qt::LeftButton, {5, 5}, "WalkTurn", -1.0f},
+        {1, Qt::RightButton, {-5, 5}, "MoveSideways", -1.0f},
+    };
+    for (const auto& c : cases) {
+        nav.log.setAnswer("GetMotion", c.motion);
+        nav.log.clear();
+        drag(c.button, {100, 100}, QPoint(100, 100) + c.delta);
+        const auto moved = movements();
+        ASSERT_EQ(moved.size(), 1u) << c.op;
+        EXPECT_EQ(moved[0].name, c.op);
+        EXPECT_EQ(moved[0].args[0], zem::test::describe(c.amount)) << c.op;
+    }
+}
+
+TEST_F(NavFormTest, MovingClearsTheViewSelectionAndChoosingAViewLoadsIt) {
+    NavForm& f = open();
+    nav.log.clear();
+    f.NamedViewList->setCurrentIndex(1);
+    const auto load = nav.log.callsTo("LoadView");
+    ASSERT_EQ(load.size(), 1u);
+    EXPECT_EQ(load[0].args, (std::vector<std::string>{"Patio", "0"}));
+    EXPECT_EQ(f.NamedViewList->currentIndex(), 1);
+    QTest::keyClick(f.m_pDisplay, Qt::Key_Left);
+    EXPECT_EQ(f.NamedViewList->currentIndex(), -1);
+    // A view the host no longer has: nothing else happens.
+    nav.log.queueAnswer("LoadView", 0);
+    nav.log.clear();
+    f.NamedViewList->setCurrentIndex(0);
+    EXPECT_EQ(nav.log.names(), (std::vector<std::string>{"LoadView"}));
+}
+
+TEST_F(NavFormTest, FieldOfViewIsClampedToTheTrackBarsRange) {
+    const struct {
+        float degrees;
+        int track;
+        double spin;
+    } cases[] = {{170.0f, 150, 150.0}, {2.0f, 5, 5.0}, {60.4f, 60, 60.4}};
+    for (const auto& c : cases) {
+        nav.fov = c.degrees * 3.1415927f / 180.0f;
+        open();
+        EXPECT_EQ(form->FOV->value(), c.track) << c.degrees;
+        EXPECT_NEAR(form->FOVSpin->valueDouble(), c.spin, 0.006) << c.degrees;
+    }
+    nav.log.clear();
+    form->FOV->setValue(90);
+    const auto set = nav.log.callsTo("SetFOV");
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0].args[0], zem::test::describe(90.0f * 3.1415927f / 180.0f));
+    EXPECT_DOUBLE_EQ(form->FOVSpin->valueDouble(), 90.0);
+}
+
+TEST_F(NavFormTest, PanoramaShowsOnlyTheWidthAndADisplayTwiceAsWideAsHigh) {
+    NavForm& f = open();
+    nav.log.setAnswer("GetProjection", 2);
+    nav.log.clear();
+    f.Projection->setCurrentIndex(2);
+    EXPECT_EQ(nav.log.callsTo("SetProjection").at(0).args[0], "2");
+    const auto show = nav.log.callsTo("ShowBackground");
+    ASSERT_EQ(show.size(), 1u);
+    EXPECT_EQ(show[0].args[0], "0");
+    for (QWidget* w : std::initializer_list<QWidget*>{f.pixelWidth, f.pixelHeight, f.pageWidth, f.pageHeight, f.pageDensity,
+                                                     f.pageUnits, f.radioViewport, f.radioPixels, f.radioPrint})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_EQ(f.totalPixelsLabel->text(), "Width:");
+    EXPECT_EQ(f.totalPixels->minimum(), 100);
+    EXPECT_EQ(f.totalPixels->maximum(), 20000);
+    EXPECT_EQ(f.totalPixels->value(), view->PanoramaWidth());
+    EXPECT_EQ(f.m_pDisplay->width(), 2 * f.m_pDisplay->height());
+    EXPECT_FALSE(f.RenderRegion->isEnabled());
+}
+
+TEST_F(NavFormTest, TwoPointBandAndRegionFollowTheSignOfTheShift) {
+    NavForm& f = open();
+    nav.log.setAnswer("GetProjection", 1);
+    f.RenderRegion->setChecked(true);
+    const float t = std::tan(nav.fov / 2.0f);
+    for (float shift : {0.2f, -0.2f}) {
+        nav.log.setAnswer("GetVerticalShift", shift);
+        f.SizeDisplay();
+        const int dw = f.m_pDisplay->width(), dh = f.m_pDisplay->height();
+        // The displayed frame is taller than the final 800 x 600 by |shift| / tan(fov / 2).
+        EXPECT_NEAR(double(dh) / dw, 0.75 + 0.2 / t, 0.01) << shift;
+        const QRect frame = f.FinalFrame();
+        const int h = int(dw * 600.0 / 800.0 + 0.5);
+        EXPECT_EQ(frame.height(), h);
+        EXPECT_EQ(frame.top(), shift > 0 ? 0 : dh - h) << "the band lies under a positive shift, above a negative one";
+        const QRect region = f.RegionRectangle();
+        const int o = shift > 0 ? 0 : dh - h;
+        EXPECT_EQ(region.left(), int(0.25 * (dw - 1) + 0.5));
+        EXPECT_EQ(region.width(), int(0.5 * dw + 0.5));
+        EXPECT_EQ(region.top(), int(0.75 * (h - 1) + 0.5) + o - int(0.5 * h + 0.5)) << shift;
+        EXPECT_EQ(region.height(), int(0.5 * h + 0.5));
+    }
+}
+
+TEST_F(NavFormTest, ARegionDraggedEitherWayGivesTheSameFractionsClampedToTheFrame) {
+    NavForm& f = open();
+    f.RenderRegion->setChecked(true);
+    const int w = f.m_pDisplay->width(), h = f.m_pDisplay->height();
+    const QPoint a(w / 4, h / 4), b(3 * w / 4, 3 * h / 4);
+    const struct {
+        QPoint from, to;
+    } drags[] = {{a, b}, {b, a}, {a, {w + 50, h + 80}}};
+    std::vector<std::array<float, 4>> results;
+    for (const auto& d : drags) {
+        f.selectRegion->click();
+        EXPECT_FALSE(f.toolStrip1->isEnabled());
+        EXPECT_FALSE(f.panel1->isEnabled());
+        drag(Qt::LeftButton, d.from, d.to);
+        EXPECT_EQ(f.m_bRegion, 0);
+        EXPECT_TRUE(f.toolStrip1->isEnabled());
+        EXPECT_TRUE(f.panel1->isEnabled());
+        results.push_back({f.rStartX, f.rStopX, f.rStartY, f.rStopY});
+    }
+    EXPECT_EQ(results[0], results[1]) << "from lower right to upper left gives the same fractions";
+    EXPECT_NEAR(results[0][0], 0.25f, 0.01f);
+    EXPECT_NEAR(results[0][1], 0.75f, 0.01f);
+    EXPECT_NEAR(results[0][2], 0.25f, 0.01f);
+    EXPECT_NEAR(results[0][3], 0.75f, 0.01f);
+    EXPECT_FLOAT_EQ(results[2][1], 1.0f) << "clamped to the right edge";
+    EXPECT_FLOAT_EQ(results[2][2], 0.0f) << "clamped to the bottom edge";
+    // A button up while picking without a drag ends the pick and keeps the region.
+    f.selectRegion->click();
+    QTest::mouseClick(f.m_pDisplay, Qt::RightButton, {}, a);
+    EXPECT_EQ(f.m_bRegion, 0);
+    EXPECT_EQ((std::array<float, 4>{f.rStartX, f.rStopX, f.rStartY, f.rStopY}), results[2]);
+}
+
+TEST_F(NavFormTest, TheInteractiveRenderUsesTheRegionExceptInPanorama) {
+    NavForm& f = open();
+    host.doc->SetMaxPass(33);
+    f.RenderRegion->setChecked(true);
+    const struct {
+        int projection;
+        bool region;
+    } cases[] = {{0, true}, {2, false}};
+    for (const auto& c : cases) {
+        nav.log.setAnswer("GetProjection", c.projection);
+        nav.log.clear();
+        view->SetUseRegion(0);
+        f.Raytrace->trigger();
+        const auto render = nav.log.callsTo("Render");
+        ASSERT_EQ(render.size(), 1u);
+        EXPECT_EQ(render[0].args, (std::vector<std::string>{"ptr", "33", "0", "1", "1"}));
+        EXPECT_EQ(view->UseRegion(), 0) << "the region is switched off again afterwards";
+        EXPECT_EQ(nav.regionAtRender, c.region ? 1 : 0);
+        if (c.region) {
+            float x0, x1, y0, y1;
+            view->Region(x0, x1, y0, y1);
+            EXPECT_EQ((std::array<float, 4>{x0, x1, y0, y1}), (std::array<float, 4>{f.rStartX, f.rStopX, f.rStartY, f.rStopY}));
+        }
+        EXPECT_EQ(f.m_pInfo->m_DisplaySize[0], f.m_pDisplay->width());
+    }
+}
+
+TEST_F(NavFormTest, TheResolutionPanelEditsTheViewAndEnablesItsGroup) {
+    NavForm& f = open();
+    f.radioPrint->setChecked(true);
+    EXPECT_EQ(view->ResolutionType(), 3);
+    EXPECT_TRUE(f.pageWidth->isEnabled());
+    EXPECT_FALSE(f.pixelWidth->isEnabled());
+    EXPECT_FALSE(f.totalPixels->isEnabled());
+    f.pageWidth->setValue(10.0);
+    float pw = 0, ph = 0;
+    view->PageSize(pw, ph);
+    EXPECT_FLOAT_EQ(pw, 10.0f);
+    int x = 0, y = 0;
+    f.ResolveResolution(x, y);
+    EXPECT_EQ(x, 100000);
+    EXPECT_EQ(y, int(ph * 10000.0f + 0.5f));
+    f.radioViewport->setChecked(true);
+    EXPECT_TRUE(f.totalPixels->isEnabled());
+    f.ResolveResolution(x, y);
+    EXPECT_EQ(x, host.viewportWidth);
+    EXPECT_EQ(y, host.viewportHeight);
+    f.radioPixels->setChecked(true);
+    f.pixelWidth->setValue(1000);
+    int w = 0, h = 0;
+    view->PixelRes(w, h);
+    EXPECT_EQ(w, 1000);
+}
+
+TEST_F(NavFormTest, TheBackgroundPageWritesTheRecordAndClearsTheImage) {
+    NavForm& f = open();
+    f.panel1->setCurrentIndex(1);
+    EXPECT_FALSE(f.imageButton->isEnabled()) << "no image shown yet";
+    const QString picture = QDir::temp().filePath(QStringLiteral("bg.png"));
+    QImage(8, 4, QImage::Format_RGB32).save(picture);
+    dialogs.paths.push_back(picture);
+    nav.log.clear();
+    f.checkImage->setChecked(true);
+    EXPECT_EQ(QString::fromUtf16(nav.m_BgImage), picture);
+    EXPECT_EQ(nav.m_BgFlags & 1, 1);
+    ASSERT_FALSE(nav.log.callsTo("SetBackground").empty());
+    EXPECT_EQ(nav.log.callsTo("SetBackground").back().args[0], picture.toStdString());
+    EXPECT_TRUE(f.XOffset->isEnabled());
+    EXPECT_FALSE(f.XScale->isEnabled()) << "the aspect is kept: X follows Y";
+    f.XOffset->setValue(0.5);
+    EXPECT_FLOAT_EQ(nav.m_BgOffset[0], -0.5f) << "the record holds the negated offset";
+    f.FixAspect->setChecked(false);
+    EXPECT_EQ(nav.m_BgFlags & 2, 0);
+    EXPECT_TRUE(f.XScale->isEnabled());
+    f.XScale->setValue(2.0);
+    EXPECT_FLOAT_EQ(nav.m_BgScale[0], 2.0f);
+    nav.log.clear();
+    f.checkImage->setChecked(false);
+    EXPECT_EQ(nav.log.callsTo("SetBackground").at(0).args[0], "");
+    EXPECT_EQ(nav.m_BgImage[0], 0);
+    EXPECT_EQ(nav.m_BgFlags & 1, 0);
+    EXPECT_FALSE(f.XOffset->isEnabled());
+}
+
+TEST_F(NavFormTest, SpecialEffectsShowDrawingUnitsAndWriteMetres) {
+    host.unitsPerMeter = 100.0f;  // centimetres
+    view->SetFocalDistance(2.5f);
+    view->SetNearClippingPlane(-1.0f);
+    NavForm& f = open();
+    EXPECT_DOUBLE_EQ(f.FocalDistance->valueDouble(), 250.0);
+    EXPECT_DOUBLE_EQ(f.nearClip->valueDouble(), 0.0) << "a clipping value below 0 shows as 0";
+    f.farClip->setValue(1000.0);
+    EXPECT_FLOAT_EQ(view->FarClippingPlane(), 10.0f);
+    f.DepthOfField->setValue(1.5);
+    EXPECT_FLOAT_EQ(view->DepthOfField(), 1.5f);
+}
