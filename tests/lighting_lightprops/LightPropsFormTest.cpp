@@ -434,3 +434,36 @@ TEST(LightPropsForm, IsTranslatedWhenShownAndKeepsItsValues) {
     EXPECT_EQ(f.form.Channel->itemText(1), QStringLiteral("Lamps"));
     EXPECT_EQ(f.lights[0].Distribution(), CKyLight::kSpot);
 }
+
+TEST(LightPropsForm, ValuesBeyondTheBoxesAreShownClampedAndKept) {
+    CKyLight big = light(CKyLight::kSpot, CKyLight::kOn | CKyLight::kLuminaire);
+    big.SetFlux(2.5e6f);
+    big.SetDiffuser(0.9f);
+    big.m_Strength = 4e6f;
+    big.SetBeam(3.0f);
+    big.SetChannel(7);
+    Fixture f({big});
+    EXPECT_DOUBLE_EQ(f.form.BrightnessEdit->valueDouble(), 1000000.0);
+    EXPECT_DOUBLE_EQ(f.form.Diffuser->valueDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(f.form.Strength->valueDouble(), 1000000.0);
+    EXPECT_DOUBLE_EQ(f.form.BeamAngle->valueDouble(), 140.0);
+    EXPECT_EQ(f.form.Channel->currentIndex(), 3);
+    EXPECT_FLOAT_EQ(f.lights[0].Flux(), 2.5e6f);
+    EXPECT_FLOAT_EQ(f.lights[0].Diffuser(), 0.9f);
+    EXPECT_FLOAT_EQ(f.lights[0].m_Strength, 4e6f);
+    EXPECT_FLOAT_EQ(f.lights[0].Beam(), 3.0f);
+    EXPECT_EQ(f.lights[0].Channel(), 7);
+}
+
+TEST(LightPropsForm, NoLightsLeaveOnlyCancel) {
+    zem::test::RecordingHost host;
+    LightPropsForm form;
+    form.m_pHost = &host;
+    form.Init(nullptr, 0);
+    EXPECT_FALSE(form.OK->isEnabled());
+    EXPECT_FALSE(form.Color->isEnabled());
+    EXPECT_TRUE(form.Cancel->isEnabled());
+    form.Browse->click();
+    form.Color->click();
+    EXPECT_EQ(form.m_nLights, 0);
+}
