@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
@@ -67,6 +68,20 @@ QString supportFile(CCPServices* host, const char16_t* name) {
     KyChar path[kKyPathChars] = {};
     if (!toolkit->FindFile(name, path)) return {};
     return QString::fromUtf16(path);
+}
+
+// The hot spot a cursor file records in its first directory entry; the bottom-left corner when
+// the file does not say.
+QPoint cursorHotSpot(const QString& path, QSize size) {
+    QFile file(path);
+    const QPoint fallback(0, std::max(size.height() - 1, 0));
+    if (!file.open(QIODevice::ReadOnly)) return fallback;
+    const QByteArray head = file.read(14);
+    const auto byte = [&head](int i) { return int(static_cast<unsigned char>(head[i])); };
+    if (head.size() < 14 || byte(0) != 0 || byte(1) != 0 || byte(2) != 2 || byte(3) != 0) return fallback;
+    const int x = byte(10) | (byte(11) << 8), y = byte(12) | (byte(13) << 8);
+    if (x >= size.width() || y >= size.height()) return fallback;
+    return {x, y};
 }
 
 int truncateByte(float c) { return std::clamp(int(c * 255.0f), 0, 255); }
@@ -211,7 +226,10 @@ void DecalPropForm::LoadDropper() {
     const QString cursor = supportFile(m_pHost, u"dropper.cur");
     if (!cursor.isEmpty()) {
         const QPixmap picture(cursor);
-        if (!picture.isNull()) m_pDropperCursor = std::make_unique<QCursor>(picture, 0, picture.height() - 1);
+        if (!picture.isNull()) {
+            const QPoint hotSpot = cursorHotSpot(cursor, picture.size());
+            m_pDropperCursor = std::make_unique<QCursor>(picture, hotSpot.x(), hotSpot.y());
+        }
     }
 }
 
