@@ -1,0 +1,48 @@
+#include "BatchCommand.h"
+
+#include "BatchForm.h"
+#include "BatchRun.h"
+
+#include "host/CCPServices.h"
+#include "shell/Dialogs.h"
+#include "shell/StringCatalog.h"
+
+#include <QWidget>
+
+#include <utility>
+
+BatchCommand::BatchCommand(zem::ProductionTarget target, QObject* parent)
+    : QObject(parent), m_target(std::move(target))
+{
+    setObjectName(QStringLiteral("BatchCommand"));
+}
+
+void BatchCommand::SetTarget(zem::ProductionTarget target) { m_target = std::move(target); }
+
+void BatchCommand::Run()
+{
+    if (m_target.window)
+        m_target.window->setFocus();
+    if (m_target.host && m_target.host->IsRenderWindowOpen()) {
+        zem::dialogs().message(m_target.window, QMessageBox::Warning, zem::localString(84), zem::localString(83),
+                               QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    if (!m_target.nav)
+        return;
+    if (!pBatchForm)
+        pBatchForm = new BatchForm(nullptr, nullptr, m_target.window);
+    pBatchForm->m_pInfo = m_target.nav;
+    pBatchForm->m_pHost = m_target.host;
+    switch (pBatchForm->exec()) {
+    case BatchForm::kResultFarm:
+        if (farm)
+            farm(*pBatchForm);
+        break;
+    case BatchForm::kResultRender:
+        zem::BatchRun(m_target).run(pBatchForm->m_pTask.get(), pBatchForm->m_CurrentTask);
+        break;
+    default:
+        break;
+    }
+}
