@@ -371,7 +371,7 @@ void ControlPanelForm::AddLight(const CKyLight* pLight, int Id) {
 void ControlPanelForm::RemoveLight(int Id) { pTabLighting->RemoveLight(Id); }
 void ControlPanelForm::SelectAllLights(int bSelect) { pTabLighting->SelectAllLights(bSelect); }
 void ControlPanelForm::SelectLight(int Id, int bSelect) { pTabLighting->SelectLight(Id, bSelect); }
-void ControlPanelForm::ResetChannelNames() {}
+void ControlPanelForm::ResetChannelNames() { pTabLighting->tabLighting_InitChannels(); }
 
 void ControlPanelForm::AddLightingScheme(const ZChar* pName) {
     if (pName) pTabLighting->AddPreset(QString::fromUtf16(pName));

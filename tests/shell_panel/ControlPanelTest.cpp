@@ -269,14 +269,17 @@ TEST(ControlPanelForm, ResetRefreshesLightingMaterialsRenderSettingsGroundPlaneO
     Panel p;
     p.host.log.setAnswer("IsGroundPlaneEnabled", 1);
     p.host.log.setAnswer("IsFogEnabled", 1);
+    p.host.doc->SetLuminairesOn(1);
     p.bridge.Update();
     std::vector<std::string> hostCalls;
     for (const std::string& name : p.host.log.names())
         if (name != "GetDoc") hostCalls.push_back(name);
+    // The lighting tab lists the stored schemes and the lights; the fog state the host reports
+    // reaches the tab's fog switch, whose change is written to the document and the host.
     EXPECT_EQ(hostCalls,
-              (std::vector<std::string>{"ListLights", "ListMaterials", "ListLayers", "HasLayerSchemes",
-                                        "GetRenderView", "IsGroundPlaneEnabled", "IsFogEnabled",
-                                        "GetObjectProperties", "GetDecals"}));
+              (std::vector<std::string>{"ListLightingSchemes", "ListLights", "ListMaterials", "ListLayers",
+                                        "HasLayerSchemes", "GetRenderView", "IsGroundPlaneEnabled",
+                                        "IsFogEnabled", "EnableFog", "GetObjectProperties", "GetDecals"}));
     EXPECT_EQ(p.form->pTabLighting->m_pHost, &p.host);
     EXPECT_EQ(p.form->pTabMaterials->m_pHost, &p.host);
     EXPECT_EQ(p.form->pTabMaterials->m_pInput, p.form->m_pInput);

@@ -1,0 +1,200 @@
+#include "HdrSkyForm.h"
+
+#include "HdrButtonPicture.h"
+#include "SkyAngles.h"
+
+#include "host/CCPServices.h"
+#include "lighting/tab/FileFilter.h"
+#include "shell/Dialogs.h"
+#include "shell/IgnoreGuard.h"
+#include "shell/NumberBox.h"
+#include "shell/WinFormsLocalizer.h"
+#include "shell/WindowRegistry.h"
+
+#include <kyobjects/CKyDoc.h>
+#include <kyobjects/CKyHdrImage.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+ZEM_REGISTER_WINDOW(HdrSkyForm);
+
+namespace {
+
+zem::NumberBox* valueBox(QWidget* parent, const char* name, double maximum) {
+    auto* box = new zem::NumberBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setRange(0, maximum);
+    box->setSingleStep(0.01);
+    box->setDecimals(3);
+    return box;
+}
+
+}  // namespace
+
+HdrSkyForm::HdrSkyForm(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("HdrSkyForm"));
+    m_BrowseText = tr("Browse...");
+    m_BrowseTip = tr("Select HDRi File...");
+    BrowseHdr = new QPushButton(m_BrowseText, this);
+    BrowseHdr->setObjectName(QStringLiteral("BrowseHdr"));
+    BrowseHdr->setToolTip(m_BrowseTip);
+    BrowseHdr->setFixedSize(kButtonWidth, kButtonHeight);
+    Mirror = new QCheckBox(tr("Don't Reverse Left and Right"), this);
+    Mirror->setObjectName(QStringLiteral("Mirror"));
+    Mirror->setVisible(false);
+    HdrRotation = new zem::NumberBox(this);
+    HdrRotation->setObjectName(QStringLiteral("HdrRotation"));
+    HdrRotation->setRange(-180, 180);
+    HdrRotation->setSingleStep(1.0);
+    HdrRotation->setDecimals(2);
+    SkyIntensity = valueBox(this, "SkyIntensity", 100000);
+    Saturation = valueBox(this, "Saturation", 1);
+    HdrBlur = valueBox(this, "HdrBlur", 100000);
+    Channel = new QComboBox(this);
+    Channel->setObjectName(QStringLiteral("Channel"));
+
+    auto* grid = new QGridLayout();
+    int row = 0;
+    grid->addWidget(BrowseHdr, row++, 0, 1, 2, Qt::AlignLeft);
+    grid->addWidget(Mirror, row++, 0, 1, 2);
+    auto addRow = [&](const char* name, const QString& text, QWidget* control) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        grid->addWidget(l, row, 0);
+        grid->addWidget(control, row, 1);
+        ++row;
+    };
+    addRow("labelRotation", tr("Rotation:"), HdrRotation);
+    addRow("labelIntensity", tr("Intensity:"), SkyIntensity);
+    addRow("labelSaturation", tr("Saturation:"), Saturation);
+    addRow("labelBlur", tr("Blur:"), HdrBlur);
+    addRow("labelChannel", tr("Channel:"), Channel);
+    grid->setColumnStretch(1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    setFixedWidth(260);
+    setMinimumHeight(415);
+
+    connect(BrowseHdr, &QPushButton::clicked, this, &HdrSkyForm::BrowseHdr_Click);
+    connect(HdrRotation, &zem::NumberBox::valueChanged, this, &HdrSkyForm::HdrRotation_ValueChanged);
+    connect(SkyIntensity, &zem::NumberBox::valueChanged, this, &HdrSkyForm::SkyIntensity_ValueChanged);
+    connect(Saturation, &zem::NumberBox::valueChanged, this, &HdrSkyForm::Saturation_ValueChanged);
+    connect(HdrBlur, &zem::NumberBox::valueChanged, this, &HdrSkyForm::HdrBlur_ValueChanged);
+    connect(Channel, &QComboBox::currentIndexChanged, this, &HdrSkyForm::Channel_SelectedIndexChanged);
+}
+
+void HdrSkyForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_bLoaded) return;
+    m_bLoaded = true;
+    HdrSkyForm_Load();
+}
+
+void HdrSkyForm::HdrSkyForm_Load() {
+    BrowseHdr->setText(m_BrowseText);
+    BrowseHdr->setToolTip(m_BrowseTip);
+    WinFormsLocalizer::LocalizeForm(this);
+    m_BrowseText = BrowseHdr->text();
+    m_BrowseTip = BrowseHdr->toolTip();
+    GetHdrImage();
+}
+
+CKyDoc* HdrSkyForm::doc() const { return m_pHost ? m_pHost->GetDoc() : nullptr; }
+
+void HdrSkyForm::Reset() {
+    CKyDoc* d = doc();
+    if (!d) return;
+    zem::IgnoreGuard ignore(m_bIgnore);
+    HdrRotation->setRange(-180, 180);
+    HdrRotation->setSingleStep(1.0);
+    HdrRotation->setDecimals(2);
+    GetHdrImage();
+    HdrRotation->setValue(zem::toDegrees(d->GetBgHdrRotation(m_Which)));
+    const bool sky = m_Which == 3;
+    SkyIntensity->setEnabled(sky);
+    Saturation->setEnabled(sky);
+    HdrBlur->setValue(static_cast<double>(d->GetHdrBlur()));
+    SkyIntensity->setValue(sky ? static_cast<double>(d->GetHdrIntensity()) : 1.0);
+    Saturation->setValue(sky ? static_cast<double>(d->GetBgHdrSaturation(3)) : 1.0);
+    InitChannels();
+    const int last = Channel->count() - 1;
+    Channel->setCurrentIndex(last >= 0 ? std::clamp(d->GetSkyChannel(), 0, last) : -1);
+}
+
+void HdrSkyForm::InitChannels() {
+    CKyDoc* d = doc();
+    if (!d) return;
+    zem::IgnoreGuard ignore(m_bIgnore);
+    const int selected = Channel->currentIndex();
+    Channel->clear();
+    const int count = std::clamp(d->NumLightingChannels(), 0, 8);
+    for (int i = 0; i < count; ++i) Channel->addItem(QString::fromStdU16String(d->ChannelName(i)));
+    if (count > 0) Channel->setCurrentIndex(std::clamp(selected, 0, count - 1));
+    Channel->setEnabled(count > 1);
+}
+
+void HdrSkyForm::GetHdrImage() {
+    CKyDoc* d = doc();
+    if (!d) return;
+    const int kind = zem::showHdrOnButton(BrowseHdr, m_pHost, d->GetBgHdrFilename(m_Which), kButtonWidth,
+                                          m_BrowseText, m_BrowseTip);
+    Mirror->setVisible(kind == CKyHdrImage::kLatLong);
+}
+
+void HdrSkyForm::BrowseHdr_Click() {
+    CKyDoc* d = doc();
+    if (!d) return;
+    QString path;
+    {
+        zem::CurrentFolderKeeper keeper;
+        path = zem::dialogs().openFile(this, QString(), QString::fromStdU16String(d->GetBgHdrFilename(m_Which)),
+                                       zem::qtFileFilter(QStringLiteral("HDRI(*.hdr)|*.hdr")));
+    }
+    if (path.isEmpty()) return;
+    doc()->SetBgHdrFilename(path.toStdU16String(), m_Which);
+    GetHdrImage();
+    emit BackgroundChanged(this);
+}
+
+void HdrSkyForm::HdrRotation_ValueChanged() {
+    CKyDoc* d = doc();
+    if (m_bIgnore || !d) return;
+    d->SetBgHdrRotation(zem::toRadians(HdrRotation->valueDouble()), m_Which);
+    emit BackgroundChanged(this);
+}
+
+void HdrSkyForm::SkyIntensity_ValueChanged() {
+    CKyDoc* d = doc();
+    if (m_bIgnore || !d) return;
+    d->SetHdrIntensity(SkyIntensity->value().toFloat());
+    emit BackgroundChanged(this);
+}
+
+void HdrSkyForm::Saturation_ValueChanged() {
+    CKyDoc* d = doc();
+    if (m_bIgnore || !d) return;
+    d->SetBgHdrSaturation(Saturation->value().toFloat(), 3);
+    emit BackgroundChanged(this);
+}
+
+void HdrSkyForm::HdrBlur_ValueChanged() {
+    CKyDoc* d = doc();
+    if (m_bIgnore || !d) return;
+    d->SetHdrBlur(HdrBlur->value().toFloat());
+    emit BackgroundChanged(this);
+}
+
+void HdrSkyForm::Channel_SelectedIndexChanged() {
+    CKyDoc* d = doc();
+    if (m_bIgnore || !d || Channel->currentIndex() < 0) return;
+    d->SetSkyChannel(Channel->currentIndex());
+}
