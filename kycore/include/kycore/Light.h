@@ -35,7 +35,7 @@ struct Light {
     float beamAngleRadians = 0.7854f;  // spot: full cone angle
     float diffuser = 0.2f;         // spot: 0..1 share of the half-angle that fades out
     Goniometry goniometry;         // photometric
-    bool visible = false;          // area and linear lights: seen by camera rays
+    bool visible = false;          // seen by camera rays (lights without area as a small bulb)
     bool on = true;
     int channel = 0;               // lighting channel 0..7
 };

@@ -91,7 +91,8 @@ void LightSet::add(const Entry& e, float power)
     m_power.push_back(std::max(0.0f, power));
 }
 
-LightSet::LightSet(const Scene& scene, float sceneRadiusMeters) : m_scene(scene), m_sceneRadius(sceneRadiusMeters)
+LightSet::LightSet(const Scene& scene, float sceneRadiusMeters)
+    : m_scene(scene), m_sceneRadius(sceneRadiusMeters), m_bulbRadius(std::clamp(0.01f * sceneRadiusMeters, 0.01f, 0.25f))
 {
     for (const Light& l : scene.lights()) {
         if (!l.on || !(l.fluxLumens > 0.0f || l.kind == LightKind::Photometric))
@@ -102,6 +103,8 @@ LightSet::LightSet(const Scene& scene, float sceneRadiusMeters) : m_scene(scene)
         e.visible = l.visible;
         const Rgb color = normalizedColor(l.color);
         const float flux = std::max(0.0f, l.fluxLumens);
+        if (l.visible && l.kind != LightKind::Area)
+            m_bulbs.push_back(int(m_entries.size()));
         switch (l.kind) {
         case LightKind::Point:
             e.kind = Kind::Point;
@@ -234,6 +237,44 @@ LightSet::LightSet(const Scene& scene, float sceneRadiusMeters) : m_scene(scene)
         m_cdf.back() = 1.0f;
 }
 
+Rgb LightSet::intensityTowards(const Entry& e, const Vec3& d) const
+{
+    float scale = 1.0f;
+    if (e.kind == Kind::Spot)
+        scale = spotFalloff(e, dot(d, e.axis));
+    else if (e.kind == Kind::Photometric)
+        scale = goniometricIntensity(e, d);
+    return scale > 0.0f ? e.value * scale : Rgb();
+}
+
+bool LightSet::intersectBulb(const Entry& e, const Vec3& org, const Vec3& dir, float& t) const
+{
+    const float r2 = m_bulbRadius * m_bulbRadius;
+    if (e.kind == Kind::Linear) {
+        // A tube of the bulb's radius along the segment.
+        const float len2 = dot(e.e1, e.e1);
+        if (!(len2 > 0.0f))
+            return false;
+        const Vec3 axis = e.e1 * (1.0f / std::sqrt(len2));
+        const Vec3 oc = org - e.p;
+        const Vec3 dPerp = dir - axis * dot(dir, axis), oPerp = oc - axis * dot(oc, axis);
+        const float a = dot(dPerp, dPerp), b = dot(oPerp, dPerp), c = dot(oPerp, oPerp) - r2;
+        const float disc = b * b - a * c;
+        if (!(a > 0.0f) || disc < 0.0f)
+            return false;
+        t = (-b - std::sqrt(disc)) / a;
+        const float along = dot(oc + dir * t, axis);
+        return along >= 0.0f && along * along <= len2;
+    }
+    const Vec3 oc = org - e.p;
+    const float b = dot(oc, dir), c = dot(oc, oc) - r2;
+    const float disc = b * b - c;
+    if (disc < 0.0f)
+        return false;
+    t = -b - std::sqrt(disc);
+    return true;
+}
+
 bool LightSet::isPointLike(int index) const
 {
     const Kind k = m_entries[size_t(index)].kind;
@@ -281,15 +322,11 @@ bool LightSet::sampleOne(int index, const Vec3& p, float u1, float u2, LightSamp
         if (!(d2 > 0.0f))
             return false;
         out.distance = std::sqrt(d2);
-        out.wi = d / out.distance;
-        float scale = 1.0f;
-        if (e.kind == Kind::Spot)
-            scale = spotFalloff(e, dot(-out.wi, e.axis));
-        else if (e.kind == Kind::Photometric)
-            scale = goniometricIntensity(e, -out.wi);
-        if (!(scale > 0.0f))
+        out.wi = d * (1.0f / out.distance);
+        const Rgb intensity = intensityTowards(e, -out.wi);
+        if (intensity.isBlack())
             return false;
-        out.value = e.value * (scale / d2);
+        out.value = intensity * (1.0f / d2);
         out.pdf = 1.0f;
         out.delta = true;
         return true;
@@ -379,6 +416,28 @@ bool LightSet::intersectAreaLights(const Vec3& org, const Vec3& dir, float tMax,
         hit.light = idx;
         hit.t = t;
         hit.radiance = e.value;
+        hit.channel = e.channel;
+        found = true;
+    }
+    if (!cameraRay)
+        return found;
+    // A bulb shows the light's intensity towards the viewer spread over its projected area, so
+    // the illuminance it gives at the camera is that of the light itself.
+    for (int idx : m_bulbs) {
+        const Entry& e = m_entries[size_t(idx)];
+        float t;
+        if (!intersectBulb(e, org, dir, t) || !(t > 1e-5f) || t >= tMax)
+            continue;
+        // A light that sends nothing towards the viewer (a spot seen from behind) shows nothing.
+        const Rgb intensity = intensityTowards(e, -dir);
+        if (intensity.isBlack())
+            continue;
+        const float projectedArea = e.kind == Kind::Linear ? 2.0f * m_bulbRadius * length(e.e1)
+                                                            : kPi * m_bulbRadius * m_bulbRadius;
+        tMax = t;
+        hit.light = idx;
+        hit.t = t;
+        hit.radiance = intensity * (1.0f / projectedArea);
         hit.channel = e.channel;
         found = true;
     }

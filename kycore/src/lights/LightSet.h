@@ -46,8 +46,12 @@ public:
     float pdfEnvironment(const Vec3& wi) const;
     int environmentIndex() const { return m_environmentIndex; }
 
-    // The nearest area light along the ray closer than tMax; cameraRay skips invisible lights.
+    // The nearest area light along the ray closer than tMax; cameraRay skips invisible lights
+    // and also finds the bulbs of visible lights without area.
     bool intersectAreaLights(const Vec3& org, const Vec3& dir, float tMax, bool cameraRay, EmitterHit& hit) const;
+    // Radius of the bulb a camera sees of a visible light without area: 1 % of the scene's
+    // radius, between 1 cm and 25 cm.
+    float bulbRadiusMeters() const { return m_bulbRadius; }
     // The emitter index of a glowing triangle of a placement, or -1.
     int triangleLight(uint32_t instance, uint32_t face) const;
 
@@ -71,6 +75,9 @@ private:
     void add(const Entry& e, float power);
     float goniometricIntensity(const Entry& e, const Vec3& dirLocal) const;
     float spotFalloff(const Entry& e, float cosTheta) const;
+    // Intensity (cd, coloured) of a light without area towards the unit direction d.
+    Rgb intensityTowards(const Entry& e, const Vec3& d) const;
+    bool intersectBulb(const Entry& e, const Vec3& org, const Vec3& dir, float& t) const;
 
     const Scene& m_scene;
     float m_sceneRadius;
@@ -79,6 +86,8 @@ private:
     std::vector<float> m_cdf;
     std::vector<float> m_pick;
     std::vector<int> m_areaLights;
+    std::vector<int> m_bulbs;  // visible lights without area
+    float m_bulbRadius = 0.01f;
     std::vector<std::vector<int>> m_triangleLights;  // by instance; empty when nothing glows
     int m_environmentIndex = -1;
 };

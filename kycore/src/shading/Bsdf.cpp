@@ -122,10 +122,14 @@ Bsdf::Bsdf(const Material& m, const Rgb& baseColor, const Vec3& n, const Vec3& n
     m_roughTransmit = m.roughTransparency && !m_glossyDelta;
     const float ior = std::clamp(m.ior, 1.0f, 3.0f);
     m_eta = frontFace ? ior : 1.0f / ior;
+    m_dielectricShare = m_transparency * rest;
+    m_cosONg = std::max(1e-4f, dot(wo, m_ng));
 
     m_pDiffuse = m_diffuse.average();
     m_pGlossy = spec.average();
     m_pTransmit = m_transparency * rest;
+    // IOR 1 passes light straight through whatever the roughness: that stays a delta lobe.
+    m_roughDielectric = m_roughTransmit && m_pTransmit > 0.0f && std::fabs(m_eta - 1.0f) > 1e-4f;
     const float total = m_pDiffuse + m_pGlossy + m_pTransmit;
     if (total > 0.0f) {
         const float inv = 1.0f / total;
@@ -167,30 +171,101 @@ float Bsdf::pdfGlossy(const Vec3& wi, float alpha) const
 
 Rgb Bsdf::evaluate(const Vec3& wi, bool highlights, bool pointLight) const
 {
-    // Reflection only: both directions on the viewer's side of the geometric surface.
+    // Reflection lobes: both directions on the viewer's side of the geometric surface.
     if (dot(wi, m_ng) <= 0.0f)
-        return {};
+        return m_roughDielectric ? evaluateDielectric(wi) : Rgb();
+    Rgb f = m_roughDielectric ? evaluateDielectric(wi) : Rgb();
     const float cosI = dot(wi, m_n);
     if (cosI <= 0.0f)
-        return {};
-    Rgb f = m_diffuse * (cosI * kInvPi);
+        return f;
+    f += m_diffuse * (cosI * kInvPi);
     const float alpha = pointLight ? m_highlightAlpha : m_alpha;
     if (highlights && m_reflection > 0.0f && alpha > 0.0f)
         f += evaluateGlossy(wi, alpha);
     return f;
 }
 
-float Bsdf::pdf(const Vec3& wi) const
+Rgb Bsdf::evaluateAll(const Vec3& wi) const
 {
+    Rgb f = m_roughDielectric ? evaluateDielectric(wi) : Rgb();
     if (dot(wi, m_ng) <= 0.0f)
-        return 0.0f;
+        return f;
     const float cosI = dot(wi, m_n);
     if (cosI <= 0.0f)
-        return 0.0f;
-    float p = m_pDiffuse * cosI * kInvPi;
+        return f;
+    f += m_diffuse * (cosI * kInvPi);
+    if (m_reflection > 0.0f && !m_glossyDelta)
+        f += evaluateGlossy(wi, m_alpha);
+    return f;
+}
+
+float Bsdf::pdf(const Vec3& wi) const
+{
+    const float dielectric = m_roughDielectric ? pdfDielectric(wi) : 0.0f;
+    if (dot(wi, m_ng) <= 0.0f)
+        return dielectric;
+    const float cosI = dot(wi, m_n);
+    if (cosI <= 0.0f)
+        return dielectric;
+    float p = dielectric + m_pDiffuse * cosI * kInvPi;
     if (m_pGlossy > 0.0f && !m_glossyDelta)
         p += m_pGlossy * pdfGlossy(wi, m_alpha);
     return p;
+}
+
+bool Bsdf::dielectricHalfVector(const Vec3& wi, bool reflected, Vec3& h, float& fresnel) const
+{
+    // Reflection: the half vector; refraction: the generalised half vector wo + eta wi (Walter
+    // et al. 2007), both turned to the viewer's side of the surface.
+    h = reflected ? wi + m_wo : m_wo + wi * m_eta;
+    if (!(dot(h, h) > 1e-12f))
+        return false;
+    h = normalize(h);
+    if (dot(h, m_ng) < 0.0f)
+        h = -h;
+    const float cosOH = dot(m_wo, h), cosIH = dot(wi, h);
+    if (cosOH <= 0.0f || (reflected ? cosIH <= 0.0f : cosIH >= 0.0f))
+        return false;
+    fresnel = std::min(1.0f, m_transFresnel * fresnelDielectric(cosOH, m_eta));
+    return true;
+}
+
+Rgb Bsdf::evaluateDielectric(const Vec3& wi) const
+{
+    const float cosI = dot(wi, m_ng);
+    const bool reflected = cosI > 0.0f;
+    Vec3 h;
+    float fr;
+    if (cosI == 0.0f || !dielectricHalfVector(wi, reflected, h, fr))
+        return {};
+    const float d = ggxD(dot(h, m_ng), m_alpha);
+    const float g = ggxG1(m_cosONg, m_alpha) * ggxG1(cosI, m_alpha);
+    if (reflected)
+        return Rgb(m_dielectricShare * fr * d * g / (4.0f * m_cosONg));
+    const float cosOH = dot(m_wo, h), cosIH = dot(wi, h);
+    const float denom = cosOH + m_eta * cosIH;
+    // Radiance is not rescaled by eta^2 at the interface, as with smooth glass: through a pane
+    // the two rescalings cancel.
+    const float t = (1.0f - fr) * d * g * m_eta * m_eta * std::fabs(cosIH) * cosOH / (m_cosONg * denom * denom);
+    return m_transmitTint * (m_transparency * t);
+}
+
+float Bsdf::pdfDielectric(const Vec3& wi) const
+{
+    const float cosI = dot(wi, m_ng);
+    const bool reflected = cosI > 0.0f;
+    Vec3 h;
+    float fr;
+    if (cosI == 0.0f || !dielectricHalfVector(wi, reflected, h, fr))
+        return 0.0f;
+    const float cosOH = dot(m_wo, h);
+    // Visible-normal density of h, then the change of variables to wi.
+    const float visible = ggxG1(m_cosONg, m_alpha) * cosOH * ggxD(dot(h, m_ng), m_alpha) / m_cosONg;
+    if (reflected)
+        return m_pTransmit * fr * visible / (4.0f * cosOH);
+    const float cosIH = dot(wi, h);
+    const float denom = cosOH + m_eta * cosIH;
+    return m_pTransmit * (1.0f - fr) * visible * m_eta * m_eta * std::fabs(cosIH) / (denom * denom);
 }
 
 bool Bsdf::sample(float uLobe, float u1, float u2, BsdfSample& out) const
@@ -205,7 +280,7 @@ bool Bsdf::sample(float uLobe, float u1, float u2, BsdfSample& out) const
         out.wi = m_t * (r * cosPhi) + m_b * (r * sinPhi) + m_n * cosI;
         out.lobe = LobeDiffuse;
         out.delta = false;
-        if (m_pGlossy <= 0.0f || m_glossyDelta) {
+        if ((m_pGlossy <= 0.0f || m_glossyDelta) && !m_roughDielectric) {
             // Only the diffuse lobe has a density here: f cos / pdf is the albedo over its choice.
             if (!(cosI > 0.0f) || dot(out.wi, m_ng) <= 0.0f)
                 return false;
@@ -216,7 +291,7 @@ bool Bsdf::sample(float uLobe, float u1, float u2, BsdfSample& out) const
         out.pdf = pdf(out.wi);
         if (out.pdf <= 0.0f)
             return false;
-        out.weight = (m_diffuse * (cosI * kInvPi) + evaluateGlossy(out.wi, m_alpha)) * (1.0f / out.pdf);
+        out.weight = evaluateAll(out.wi) * (1.0f / out.pdf);
         return true;
     }
     if (uLobe < m_pDiffuse + m_pGlossy) {
@@ -240,7 +315,7 @@ bool Bsdf::sample(float uLobe, float u1, float u2, BsdfSample& out) const
         out.pdf = pdf(out.wi);
         if (out.pdf <= 0.0f)
             return false;
-        out.weight = (m_diffuse * (dot(out.wi, m_n) * kInvPi) + evaluateGlossy(out.wi, m_alpha)) / out.pdf;
+        out.weight = evaluateAll(out.wi) * (1.0f / out.pdf);
         return true;
     }
     if (m_pTransmit <= 0.0f)
@@ -251,7 +326,7 @@ bool Bsdf::sample(float uLobe, float u1, float u2, BsdfSample& out) const
         // Micro-normal about the geometric side, so rough glass stays on the right side.
         Vec3 t, b;
         orthonormalBasis(m_ng, t, b);
-        const Vec3 woL(dot(m_wo, t), dot(m_wo, b), std::max(1e-4f, dot(m_wo, m_ng)));
+        const Vec3 woL(dot(m_wo, t), dot(m_wo, b), m_cosONg);
         const Vec3 h = sampleVisibleNormal(woL, m_alpha, u1, u2);
         micro = normalize(t * h.x + b * h.y + m_ng * h.z);
     }
@@ -275,6 +350,16 @@ bool Bsdf::sample(float uLobe, float u1, float u2, BsdfSample& out) const
         out.weight = m_transmitTint * (m_transparency / m_pTransmit);
     }
     out.lobe = LobeTransmission;
+    if (m_roughDielectric) {
+        // A rough interface has a density like the other lobes, so light sampling and this
+        // sample meet by multiple importance sampling.
+        out.delta = false;
+        out.pdf = pdf(out.wi);
+        if (!(out.pdf > 0.0f))
+            return false;
+        out.weight = evaluateAll(out.wi) * (1.0f / out.pdf);
+        return true;
+    }
     out.delta = true;
     out.pdf = m_pTransmit;
     return true;

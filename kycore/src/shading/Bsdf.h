@@ -1,8 +1,9 @@
 // The scattering of one surface point, built from a Material and the hit: a Lambert diffuse
-// lobe, a GGX reflection lobe (delta when the sharpness is 1) and a dielectric transmission
-// (smooth, or sampled through GGX microfacets when the material allows roughness). Directions
-// are world-space unit vectors pointing away from the surface. Built per hit on the stack by a
-// render thread; docs/shading.md defines every weight.
+// lobe, a GGX reflection lobe (delta when the sharpness is 1) and a dielectric interface
+// (smooth, or rough through GGX microfacets when the material allows roughness; a rough one is
+// evaluated towards lights on both sides). Directions are world-space unit vectors pointing
+// away from the surface. Built per hit on the stack by a render thread; docs/shading.md defines
+// every weight.
 #pragma once
 
 #include "kycore/Material.h"
@@ -14,7 +15,7 @@ enum LobeFlags : uint8_t {
     LobeDiffuse = 1,
     LobeGlossy = 2,        // GGX reflection, evaluable
     LobeSpecular = 4,      // delta reflection
-    LobeTransmission = 8,  // any refraction (never evaluated by light sampling)
+    LobeTransmission = 8,  // the dielectric interface (evaluable only when rough)
 };
 
 struct BsdfSample {
@@ -31,7 +32,8 @@ public:
     // frontFace: wo arrives from the side ng points to (entering a transparent body).
     Bsdf(const Material& m, const Rgb& baseColor, const Vec3& n, const Vec3& ng, const Vec3& wo, bool frontFace);
 
-    // f * |cos(wi)| for the evaluable lobes; highlights = false leaves the glossy lobe out.
+    // f * |cos(wi)| for the evaluable lobes, wi on either side; highlights = false leaves the
+    // glossy lobe out.
     // pointLight: light from a source without area, which the Balanced shader widens the
     // highlight for (such sources are never hit by sampled rays, so nothing is counted twice).
     Rgb evaluate(const Vec3& wi, bool highlights = true, bool pointLight = false) const;
@@ -40,7 +42,7 @@ public:
 
     // Share of the light the diffuse lobe reflects (for ambient terms), per colour.
     Rgb diffuseAlbedo() const { return m_diffuse; }
-    bool hasEvaluableLobes() const { return m_pDiffuse > 0.0f || (m_pGlossy > 0.0f && !m_glossyDelta); }
+    bool hasEvaluableLobes() const { return m_pDiffuse > 0.0f || (m_pGlossy > 0.0f && !m_glossyDelta) || m_roughDielectric; }
     bool isTransparent() const { return m_pTransmit > 0.0f; }
     const Vec3& normal() const { return m_n; }
     float alpha() const { return m_alpha; }
@@ -49,6 +51,14 @@ private:
     Rgb specularWeight(float cosTheta) const;
     Rgb evaluateGlossy(const Vec3& wi, float alpha) const;
     float pdfGlossy(const Vec3& wi, float alpha) const;
+    // Every lobe with the sampling roughness: what a sampled direction's weight divides.
+    Rgb evaluateAll(const Vec3& wi) const;
+    // The rough dielectric interface: f * |cos| and the density of sampling it (choice included).
+    Rgb evaluateDielectric(const Vec3& wi) const;
+    float pdfDielectric(const Vec3& wi) const;
+    // The rough interface's micro-normal for wi and the weighted Fresnel reflectance there;
+    // false where no micro-normal leads from wo to wi.
+    bool dielectricHalfVector(const Vec3& wi, bool reflected, Vec3& h, float& fresnel) const;
 
     Vec3 m_n, m_ng, m_t, m_b, m_wo;
     Vec3 m_woLocal;
@@ -66,6 +76,9 @@ private:
     float m_eta = 1.0f;            // inside over outside index along wo
     float m_transFresnel = 1.0f;
     bool m_roughTransmit = false;
+    bool m_roughDielectric = false;  // rough and bending (IOR not 1): evaluable
+    float m_cosONg = 1.0f;           // wo against the geometric normal
+    float m_dielectricShare = 0.0f;  // transparency of what the reflection layer leaves
     float m_pDiffuse = 0.0f, m_pGlossy = 0.0f, m_pTransmit = 0.0f;
 };
 
