@@ -297,6 +297,7 @@ TEST(SunForm2, AnglesGivenDirectlyAreWrittenByTheBoxesAndTheDials) {
     f.form.Altitude->setValue(-5.0);
     EXPECT_NEAR(f.sun.Altitude(), radians(-5.0), 1e-6);
     EXPECT_EQ(f.changed.count(), 4);
+    zem::test::saveScreenshot(&f.form, QStringLiteral("sun_form_direct"));
 
     // Unticked, the angles come from date, time and place again; the stored ones stay.
     f.form.SpecifyAnglesDirectly->setChecked(false);
