@@ -153,8 +153,6 @@ void ControlPanelForm::buildToolbar() {
     connect(walkAbout, &QAction::triggered, this, &ControlPanelForm::walkAbout_Click);
     if (auto* button = qobject_cast<QToolButton*>(toolStrip1->widgetForAction(walkAbout)))
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    // The WalkAbout window that the host opens in answer is not part of this build yet.
-    walkAbout->setEnabled(false);
 
     auto* widgets = new QAction(panelIcon("widgets"), QString(), toolStrip1);
     widgets->setObjectName(QStringLiteral("toolStripDropDownButton2"));

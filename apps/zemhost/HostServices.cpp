@@ -763,13 +763,15 @@ int HostServices::PickDistance(CKyDoc*, float& distance) {
 int HostServices::PrepareDocument(CKyDoc* pDoc, CRaytraceView* pView, int mode) {
     CKyDoc* doc = pDoc ? pDoc : GetDoc();
     CKyToolkit* toolkit = GetToolkit();
-    // Exports (mode 1, farm jobs) keep every texture with the document.
-    toolkit->SetArchiving(mode == 1 ? 1 : 0);
+    // Exports (mode 1, farm jobs, or a caller that switched archiving on) keep every texture
+    // with the document.
+    const int callerArchiving = toolkit->Archiving();
+    toolkit->SetArchiving(mode == 1 || callerArchiving ? 1 : 0);
     // The render window shows the loading and may stop it.
     document_preparer::Progress progress;
     if (pView) progress = [pView](int done, int total) { return pView->UpdateLoad(total, done) != 0; };
     const bool ok = document_preparer::prepare(drawing(), *doc, progress);
-    toolkit->SetArchiving(0);
+    toolkit->SetArchiving(callerArchiving);
     if (ok) m_preparedRevision = drawing().revision();
     return ok ? 1 : 0;
 }

@@ -10,6 +10,8 @@
 #include "host/FormPtr.h"
 #include "host/WindowTokens.h"
 #include "host/WindowWrapper.h"
+#include "navigation/slides/SlideShowCommand.h"
+#include "navigation/sunstudy/SunStudyCommand.h"
 #include "shell/ControlKinds.h"
 #include "shell/Dialogs.h"
 #include "shell/IgnoreGuard.h"
@@ -20,6 +22,7 @@
 #include "shell/WindowRegistry.h"
 
 #include <kyobjects/CKyDoc.h>
+#include <kyobjects/CKyModelFiler.h>
 #include <kyobjects/CKyToolkit.h>
 #include <kyobjects/CKyView.h>
 
@@ -37,12 +40,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -224,11 +229,53 @@ void NavForm::buildToolStrip() {
                                                  tr("Get Current AutoCAD Viewport"));
     GetCurrentViewButton->setObjectName(QStringLiteral("GetCurrentView"));
     GetCurrentViewButton->setToolTip(tr("Get Current AutoCAD Viewport"));
+    toolStrip1->addSeparator();
+
+    Cloud = toolStrip1->addAction(glyph([](QPainter& p) {
+                                      p.setPen(QPen(QColor(60, 80, 120), 1.2));
+                                      p.setBrush(QColor(225, 235, 250));
+                                      QPainterPath cloud;
+                                      cloud.addEllipse(QRectF(2, 8, 8, 8));
+                                      cloud.addEllipse(QRectF(6, 4, 9, 9));
+                                      cloud.addEllipse(QRectF(11, 8, 7, 8));
+                                      cloud.addRect(QRectF(6, 11, 8, 5));
+                                      p.drawPath(cloud.simplified());
+                                  }),
+                                  tr("Cloud Rendering"));
+    Cloud->setObjectName(QStringLiteral("Cloud"));
+    Cloud->setEnabled(false);
+    Slides = toolStrip1->addAction(glyph([](QPainter& p) {
+                                       p.setPen(QPen(QColor(70, 70, 70), 1.2));
+                                       p.setBrush(QColor(250, 250, 250));
+                                       p.drawRect(QRectF(6.5, 2.5, 11, 9));
+                                       p.setBrush(QColor(160, 200, 240));
+                                       p.drawRect(QRectF(2.5, 7.5, 11, 9));
+                                   }),
+                                   tr("3D Slide Show Animation"));
+    Slides->setObjectName(QStringLiteral("Slides"));
+    toolStrip1->addSeparator();
+    buttonSunStudy = toolStrip1->addAction(glyph([](QPainter& p) {
+                                               p.setPen(QPen(QColor(200, 120, 0), 1.4));
+                                               p.drawArc(QRectF(2, 6, 16, 16), 0, 180 * 16);
+                                               p.setBrush(QColor(255, 200, 40));
+                                               p.drawEllipse(QRectF(12, 3, 6, 6));
+                                               p.drawLine(QPointF(1, 14), QPointF(19, 14));
+                                           }),
+                                           tr("Sun Study..."));
+    buttonSunStudy->setObjectName(QStringLiteral("buttonSunStudy"));
 
     connect(Raytrace, &QAction::triggered, this, &NavForm::Raytrace_Click);
     connect(GetCurrentViewButton, &QAction::triggered, this, &NavForm::GetCurrentView_Click);
     connect(SetCurrentViewButton, &QAction::triggered, this, &NavForm::SetCurrentView_Click);
     connect(NamedViewList, &QComboBox::currentIndexChanged, this, &NavForm::NamedViewList_SelectedIndexChanged);
+    connect(Cloud, &QAction::triggered, this, &NavForm::Cloud_Click);
+    connect(Slides, &QAction::triggered, this, &NavForm::Slides_Click);
+    connect(buttonSunStudy, &QAction::triggered, this, &NavForm::buttonSunStudy_Click);
+
+    timer1 = new QTimer(this);
+    timer1->setObjectName(QStringLiteral("timer1"));
+    timer1->setInterval(100);
+    connect(timer1, &QTimer::timeout, this, &NavForm::timer1_Tick);
 }
 
 QWidget* NavForm::buildMainPage() {
@@ -478,9 +525,11 @@ void NavForm::NavForm_Shown() {
     ResetNamedViews();
     ResetBgControls();
     focusDisplay();
+    timer1->start();
 }
 
 void NavForm::closeEvent(QCloseEvent* event) {
+    timer1->stop();
     if (m_Initialized) {
         m_Initialized = 0;
         m_pInfo->SaveView(kLastView);
@@ -1202,4 +1251,91 @@ void NavForm::NamedViewList_SelectedIndexChanged() {
     SetControls();
     ResetBgControls();
     focusDisplay();
+}
+
+// ---- production tools ---------------------------------------------------------------------------
+
+zem::ProductionTarget NavForm::Target() {
+    zem::ProductionTarget target;
+    target.nav = m_pInfo;
+    target.host = m_pHost;
+    target.window = this;
+    target.display = m_pDisplay;
+    target.aspect = [this] { return Aspect(); };
+    target.refresh = [this] {
+        SizeDisplay();
+        Draw();
+        m_pInfo->RedrawDisplay(zem::WindowWrapper::handleOf(m_pDisplay));
+        m_pDisplay->update();
+        SetControls();
+        ResetBgControls();
+    };
+    target.repaint = [this] {
+        Draw();
+        m_pDisplay->repaint();
+    };
+    return target;
+}
+
+void NavForm::Slides_Click() {
+    if (!m_Initialized) return;
+    if (!m_pSlideShow)
+        m_pSlideShow = new SlideShowCommand(Target(), this);
+    else
+        m_pSlideShow->SetTarget(Target());
+    m_pSlideShow->Run();
+}
+
+void NavForm::buttonSunStudy_Click() {
+    if (!m_Initialized) return;
+    if (!m_pSunStudy)
+        m_pSunStudy = new SunStudyCommand(Target(), this);
+    else
+        m_pSunStudy->SetTarget(Target());
+    m_pSunStudy->Run();
+}
+
+void NavForm::timer1_Tick() {
+    if (!m_pDoc || m_bExporting) return;
+    const int engine = m_pDoc->Engine();
+    Cloud->setEnabled(engine == CKyDoc::kEnginePathTracer || engine == CKyDoc::kEngineHybrid);
+}
+
+void NavForm::Cloud_Click() {
+    if (!m_Initialized || !m_pDoc) return;
+    m_bExporting = true;
+    Cloud->setEnabled(false);
+    const QString saved = QDir::currentPath();
+    const QString path = zem::dialogs().saveFile(this, tr("Cloud Rendering"), QString(), qtFilter(QStringLiteral("ZemModel|*.ZemModel")));
+    QDir::setCurrent(saved);
+    if (!path.isEmpty()) ExportModel(path);
+    m_bExporting = false;
+    timer1_Tick();
+}
+
+bool NavForm::ExportModel(const QString& path) {
+    m_pInfo->SaveView(kLastView);
+    m_pInfo->SetAspect(float(m_pDisplay->height()) / float(std::max(1, m_pDisplay->width())));
+    m_pInfo->m_DisplaySize[0] = m_pDisplay->width();
+    m_pInfo->m_DisplaySize[1] = m_pDisplay->height();
+    int w = 0, h = 0;
+    ResolveResolution(w, h);
+    m_pInfo->SetOutputSize(w, h);
+    m_pInfo->LoadView(kLastView, 1);
+    CKyToolkit* toolkit = m_pHost->GetToolkit();
+    if (toolkit) toolkit->SetArchiving(1);
+    if (m_pHost->IsModelChanged()) m_pInfo->UpdateModel();
+    const int prepared = m_pHost->PrepareDocument(m_pDoc, nullptr, 0);
+    if (toolkit) toolkit->SetArchiving(0);
+    CKyModelFiler filer(m_pDoc);
+    filer.m_bExport = 1;
+    const bool written = prepared && filer.Write(z(path), m_pInfo->m_pNavView, nullptr);
+    // A model that could not be prepared or written is said so, and any earlier file stays.
+    if (!written)
+        zem::dialogs().warning(this, tr("Cloud Rendering"),
+                               tr("The model could not be written to %1.%2")
+                                   .arg(QDir::toNativeSeparators(path),
+                                        filer.LastError().empty() ? QString()
+                                                                  : u' ' + QString::fromStdString(filer.LastError())));
+    return written;
 }

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "navigation/production/ProductionTarget.h"
+
 class CCPServices;
 class CKyDoc;
 class CNavInfo;
@@ -26,7 +28,10 @@ class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
+class QTimer;
 class QToolBar;
+class SlideShowCommand;
+class SunStudyCommand;
 namespace zem {
 class NumberBox;
 }
@@ -44,6 +49,8 @@ public:
     void SizeDisplay();
     void Draw();
     float Aspect();
+    // What the production runs need of this window.
+    zem::ProductionTarget Target();
     void ResolveResolution(int& x, int& y);
     void PositionBackground();
     void ResetBgControls();
@@ -77,6 +84,9 @@ public:
     QAction* GetCurrentViewButton = nullptr;  // "GetCurrentView"
     QAction* SetCurrentViewButton = nullptr;  // "SetCurrentView"
     QAction* Raytrace = nullptr;
+    QAction* buttonSunStudy = nullptr;
+    QAction* Slides = nullptr;
+    QAction* Cloud = nullptr;
     QComboBox* NamedViewList = nullptr;
     QLabel* toolStripLabel1 = nullptr;
     QWidget* displayHolder = nullptr;
@@ -121,6 +131,11 @@ public:
     zem::NumberBox* FocalDistance = nullptr;
     zem::NumberBox* nearClip = nullptr;
     zem::NumberBox* farClip = nullptr;
+    QTimer* timer1 = nullptr;
+
+    // The production commands, each made on first use and kept with its dialog.
+    SlideShowCommand* m_pSlideShow = nullptr;
+    SunStudyCommand* m_pSunStudy = nullptr;
 
     // Handlers, one per control event.
     void NavForm_Shown();
@@ -156,6 +171,13 @@ public:
     void GetCurrentView_Click();
     void SetCurrentView_Click();
     void NamedViewList_SelectedIndexChanged();
+    void Slides_Click();
+    void buttonSunStudy_Click();
+    void Cloud_Click();
+    void timer1_Tick();
+    // Writes the WalkAbout view with the prepared document as a model file; false (with a
+    // message) when it could not be written.
+    bool ExportModel(const QString& path);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -180,4 +202,5 @@ private:
     void drawOverlays(QPainter& painter);
 
     bool m_bShownOnce = false;
+    bool m_bExporting = false;
 };

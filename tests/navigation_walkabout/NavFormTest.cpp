@@ -11,7 +11,10 @@
 
 #include <kyobjects/CKyView.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +26,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -450,4 +454,81 @@ TEST_F(NavFormTest, SpecialEffectsShowDrawingUnitsAndWriteMetres) {
     EXPECT_FLOAT_EQ(view->FarClippingPlane(), 10.0f);
     f.DepthOfField->setValue(1.5);
     EXPECT_FLOAT_EQ(view->DepthOfField(), 1.5f);
+}
+
+TEST_F(NavFormTest, CloudRenderingIsOfferedOnlyForThePathTracingEngines) {
+    NavForm& f = open();
+    const struct {
+        int engine;
+        bool enabled;
+    } cases[] = {{CKyDoc::kEngineStandard, false}, {CKyDoc::kEnginePathTracer, true}, {CKyDoc::kEngineHybrid, true}, {2, false}};
+    for (const auto& c : cases) {
+        host.doc->SetEngine(c.engine);
+        f.timer1_Tick();
+        EXPECT_EQ(f.Cloud->isEnabled(), c.enabled) << "engine " << c.engine;
+    }
+    EXPECT_TRUE(f.timer1->isActive());
+    EXPECT_EQ(f.timer1->interval(), 100);
+}
+
+TEST_F(NavFormTest, CloudRenderingWritesTheWorkingViewWithThePreparedModel) {
+    NavForm& f = open();
+    host.doc->SetEngine(CKyDoc::kEnginePathTracer);
+    f.timer1_Tick();
+    host.log.setAnswer("PrepareDocument", 1);
+    host.log.setAnswer("IsModelChanged", 1);
+    // Cancelled: nothing is stored or written.
+    dialogs.paths.push_back(QString());
+    nav.log.clear();
+    f.Cloud->trigger();
+    EXPECT_FALSE(nav.log.called("SaveView"));
+    EXPECT_TRUE(f.Cloud->isEnabled()) << "enabled again afterwards";
+
+    const QString path = QDir::temp().filePath(QStringLiteral("walk.ZemModel"));
+    dialogs.paths.push_back(path);
+    f.Cloud->trigger();
+    std::vector<std::string> steps;
+    for (const Call& c : nav.log.calls())
+        if (c.name == "SaveView" || c.name == "SetOutputSize" || c.name == "LoadView" || c.name == "UpdateModel")
+            steps.push_back(c.name + " " + (c.args.empty() ? std::string() : c.args[0]) +
+                            (c.args.size() > 1 ? " " + c.args[1] : std::string()));
+    EXPECT_EQ(steps, (std::vector<std::string>{"SaveView __LAST__", "SetOutputSize 800 600", "LoadView __LAST__ 1",
+                                               "UpdateModel "}));
+    const auto prepare = host.log.callsTo("PrepareDocument");
+    ASSERT_EQ(prepare.size(), 1u);
+    EXPECT_EQ(prepare[0].args[2], "0");
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_GT(QFileInfo(path).size(), 0);
+    EXPECT_EQ(dialogs.count("message"), 0);
+
+    // A model that cannot be prepared is not written, and the user is told.
+    host.log.setAnswer("PrepareDocument", 0);
+    const QString other = QDir::temp().filePath(QStringLiteral("never.ZemModel"));
+    dialogs.paths.push_back(other);
+    dialogs.buttons.push_back(QMessageBox::Ok);
+    f.Cloud->trigger();
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_EQ(dialogs.count("message"), 1);
+}
+
+TEST_F(NavFormTest, ProductionToolsRefuseWhileARenderWindowIsOpen) {
+    NavForm& f = open();
+    host.log.setAnswer("IsRenderWindowOpen", 1);
+    const struct {
+        QAction* button;
+        const char* text;
+    } cases[] = {{f.Slides, "Close the Active Render Window Before Starting"},
+                 {f.buttonSunStudy, "Close the Active Render Window Before Starting"}};
+    for (const auto& c : cases) {
+        dialogs.asked.clear();
+        dialogs.buttons.push_back(QMessageBox::Ok);
+        nav.log.clear();
+        c.button->trigger();
+        ASSERT_EQ(dialogs.count("message"), 1) << c.button->objectName().toStdString();
+        EXPECT_EQ(dialogs.asked.back().title, "Render Window Active");
+        EXPECT_EQ(dialogs.asked.back().text, c.text);
+        EXPECT_EQ(dialogs.asked.back().icon, QMessageBox::Warning);
+        EXPECT_FALSE(nav.log.called("LoadSlideShow"));
+        EXPECT_FALSE(nav.log.called("LoadSunStudy"));
+    }
 }

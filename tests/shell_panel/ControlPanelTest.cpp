@@ -215,14 +215,15 @@ TEST(ControlPanelForm, GroundplaneTogglesItsCheckMark) {
 
 TEST(ControlPanelForm, WalkAboutAsksTheHostToStart) {
     Panel p;
-    p.form->walkAbout_Click();
+    ASSERT_TRUE(p.action("walkAbout")->isEnabled());
+    p.action("walkAbout")->trigger();
     EXPECT_EQ(p.host.log.names(), std::vector<std::string>{"StartWalkAbout"});
 }
 
 TEST(ControlPanelForm, ItemsWhoseWindowsAreMissingArePresentButDisabled) {
     Panel p;
     for (const char* name :
-         {"walkAbout", "addLegacyPlantToolStripMenuItem", "convertKYMaterialLibrary"}) {
+         {"addLegacyPlantToolStripMenuItem", "convertKYMaterialLibrary"}) {
         SCOPED_TRACE(name);
         QAction* action = p.action(name);
         ASSERT_NE(action, nullptr);

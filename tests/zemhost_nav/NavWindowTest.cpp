@@ -124,3 +124,21 @@ TEST_F(NavWindowTest, OpeningAnotherDrawingClosesTheWindowsAndStoresNothingInIt)
     EXPECT_TRUE(window->drawing().navigation().views.empty());
     for (NavForm* f : window->findChildren<NavForm*>()) EXPECT_FALSE(f->isVisible());
 }
+
+TEST_F(NavWindowTest, TheSampleCourtyardWalksAndTurnsInItsPreview) {
+    ASSERT_TRUE(window->openPath(QStringLiteral(ZEM_TEST_DATA_DIR "/samples/Courtyard.zemdrawing")));
+    NavForm* form = open();
+    ASSERT_TRUE(form);
+    form->resize(900, 760);
+    QCoreApplication::processEvents();
+    const QImage start = navOf(form)->previewFrame();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(form->m_pDisplay, Qt::Key_Up);
+    QTest::keyClick(form->m_pDisplay, Qt::Key_Left, Qt::ShiftModifier);
+    // The preview is drawn coarsely while moving and refines in full once the camera rests.
+    EXPECT_NE(navOf(form)->previewFrame().size(), form->m_pDisplay->size());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return navOf(form)->previewFrame().size() == form->m_pDisplay->size(); }, 10000));
+    const QImage moved = navOf(form)->previewFrame();
+    EXPECT_NE(moved, start);
+    zem::test::saveScreenshot(window.get(), QStringLiteral("zemhost-with-walkabout"));
+    zem::test::saveScreenshot(form, QStringLiteral("walkabout-courtyard"));
+}
