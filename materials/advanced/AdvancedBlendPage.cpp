@@ -106,13 +106,13 @@ void AdvancedBlendPage::ShowPicture() {
 bool AdvancedBlendPage::ChooseBlendImage() {
     CKyMaterial* m = m_pEditor->m_pMaterial;
     if (!m) return false;
-    const int embed = autoEmbed();
+    m_pEditor->m_AutoEmbed = autoEmbed();
     const QString path = dialogs().openFile(m_pEditor, text(u"Select Texture Map", 43), m_pEditor->m_pInitialDirectory,
                                             imageFilter());
     if (path.isEmpty()) return false;
     m_pEditor->m_pInitialDirectory = QFileInfo(path).absolutePath();
     CKyMaterialImage map;
-    map.SetEmbedded(embed);
+    map.SetEmbedded(m_pEditor->m_AutoEmbed);
     if (map.Load(utf16(path)) <= 0 || map.Width() <= 0) return false;
     m->SetBlendTileHeight(m->BlendTileWidth() * static_cast<float>(map.Height()) / static_cast<float>(map.Width()));
     m->SetBlendImage(&map);

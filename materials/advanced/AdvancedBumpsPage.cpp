@@ -21,7 +21,7 @@ AdvancedBumpsPage::AdvancedBumpsPage(_MEAdvanced* editor) : QWidget(nullptr), m_
     setObjectName(QStringLiteral("tabBumps"));
     listView1 = new QTreeWidget(this);
     listView1->setObjectName(QStringLiteral("listView1"));
-    listView1->setGeometry(6, 6, 320, 150);
+    listView1->setGeometry(6, 6, 344, 150);
     listView1->setColumnCount(1);
     listView1->setRootIsDecorated(false);
     listView1->setSelectionMode(QAbstractItemView::SingleSelection);

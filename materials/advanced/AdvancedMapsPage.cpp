@@ -101,16 +101,16 @@ void AdvancedMapsPage::BuildMainSubPage() {
     texTabMain->setObjectName(QStringLiteral("texTabMain"));
     tabControl2->addTab(texTabMain, tr("Main"));
     QWidget* p = texTabMain;
-    label(p, QStringLiteral("mapTypeLabel"), tr("Map Type:"), 6, 8, 90);
-    mapType = comboBox(p, QStringLiteral("mapType"), {tr("Standard"), tr("Normal"), tr("Displacement")}, 98, 8, 104);
-    mapStrengthLabel = label(p, QStringLiteral("mapStrengthLabel"), text(u"Strength:", 39), 6, 38, 90);
+    label(p, QStringLiteral("mapTypeLabel"), tr("Map Type:"), 6, 8, 100);
+    mapType = comboBox(p, QStringLiteral("mapType"), {tr("Standard"), tr("Normal"), tr("Displacement")}, 108, 8, 96);
+    mapStrengthLabel = label(p, QStringLiteral("mapStrengthLabel"), text(u"Strength:", 39), 6, 38, 100);
     keepText(mapStrengthLabel);
-    mapStrength = numberBox(p, QStringLiteral("mapStrength"), 0, 1, 0.01, 3, 98, 38, 104);
-    mapBumpLabel = label(p, QStringLiteral("mapBumpLabel"), text(u"Bump:", 40), 6, 68, 90);
+    mapStrength = numberBox(p, QStringLiteral("mapStrength"), 0, 1, 0.01, 3, 108, 38, 96);
+    mapBumpLabel = label(p, QStringLiteral("mapBumpLabel"), text(u"Bump:", 40), 6, 68, 100);
     keepText(mapBumpLabel);
-    mapBump = numberBox(p, QStringLiteral("mapBump"), -5, 5, 0.01, 3, 98, 68, 104);
-    zOffsetLabel = label(p, QStringLiteral("zOffsetLabel"), tr("Z Offset:"), 6, 98, 90);
-    zOffset = numberBox(p, QStringLiteral("zOffset"), -1, 0, 0.01, 3, 98, 98, 104);
+    mapBump = numberBox(p, QStringLiteral("mapBump"), -5, 5, 0.01, 3, 108, 68, 96);
+    zOffsetLabel = label(p, QStringLiteral("zOffsetLabel"), tr("Z Offset:"), 6, 98, 100);
+    zOffset = numberBox(p, QStringLiteral("zOffset"), -1, 0, 0.01, 3, 108, 98, 96);
     mirrorTiles = checkBox(p, QStringLiteral("mirrorTiles"), tr("Mirror Tiles"), 6, 128, 196);
     imageButton = new QToolButton(p);
     imageButton->setObjectName(QStringLiteral("imageButton"));
@@ -142,15 +142,15 @@ void AdvancedMapsPage::BuildMaskingSubPage() {
     texTabMasking->setObjectName(QStringLiteral("texTabMasking"));
     tabControl2->addTab(texTabMasking, tr("Masking"));
     QWidget* p = texTabMasking;
-    label(p, QStringLiteral("maskTypeLabel"), tr("Mask Type:"), 6, 8, 90);
-    maskType = comboBox(p, QStringLiteral("maskType"), {tr("None"), tr("Color"), tr("Alpha")}, 98, 8, 104);
+    label(p, QStringLiteral("maskTypeLabel"), tr("Mask Type:"), 6, 8, 100);
+    maskType = comboBox(p, QStringLiteral("maskType"), {tr("None"), tr("Color"), tr("Alpha")}, 108, 8, 96);
     maskColor = new KyColorPicker::ColorSwatch(p);
     maskColor->setObjectName(QStringLiteral("maskColor"));
     maskColor->setGeometry(210, 8, 60, 24);
-    label(p, QStringLiteral("maskBlurLabel"), tr("Blur:"), 6, 38, 90);
-    maskBlur = numberBox(p, QStringLiteral("maskBlur"), 0, 1, 0.01, 3, 98, 38, 104);
-    label(p, QStringLiteral("maskSensitivityLabel"), tr("Sensitivity:"), 6, 68, 90);
-    maskSensitivity = numberBox(p, QStringLiteral("maskSensitivity"), 0, 1, 0.01, 3, 98, 68, 104);
+    label(p, QStringLiteral("maskBlurLabel"), tr("Blur:"), 6, 38, 100);
+    maskBlur = numberBox(p, QStringLiteral("maskBlur"), 0, 1, 0.01, 3, 108, 38, 96);
+    label(p, QStringLiteral("maskSensitivityLabel"), tr("Sensitivity:"), 6, 68, 100);
+    maskSensitivity = numberBox(p, QStringLiteral("maskSensitivity"), 0, 1, 0.01, 3, 108, 68, 96);
     reverseMask = checkBox(p, QStringLiteral("reverseMask"), tr("Reverse"), 6, 100, 200);
     transparentMask = checkBox(p, QStringLiteral("transparentMask"), tr("Transparent"), 6, 126, 200);
 
@@ -204,12 +204,12 @@ void AdvancedMapsPage::BuildOrientationSubPage() {
     texTabOrientation->setObjectName(QStringLiteral("texTabOrientation"));
     tabControl2->addTab(texTabOrientation, tr("Orientation"));
     QWidget* p = texTabOrientation;
-    label(p, QStringLiteral("texRotationLabel"), tr("Rotation:"), 6, 8, 90);
-    texRotation = numberBox(p, QStringLiteral("texRotation"), -360, 360, 1, 3, 98, 8, 104);
-    label(p, QStringLiteral("textOffsetXLabel"), tr("Offset X:"), 6, 38, 90);
-    textOffsetX = numberBox(p, QStringLiteral("textOffsetX"), 0, 1, 0.01, 3, 98, 38, 104);
-    label(p, QStringLiteral("texOffsetYLabel"), tr("Offset Y:"), 6, 68, 90);
-    texOffsetY = numberBox(p, QStringLiteral("texOffsetY"), 0, 1, 0.01, 3, 98, 68, 104);
+    label(p, QStringLiteral("texRotationLabel"), tr("Rotation:"), 6, 8, 100);
+    texRotation = numberBox(p, QStringLiteral("texRotation"), -360, 360, 1, 3, 108, 8, 96);
+    label(p, QStringLiteral("textOffsetXLabel"), tr("Offset X:"), 6, 38, 100);
+    textOffsetX = numberBox(p, QStringLiteral("textOffsetX"), 0, 1, 0.01, 3, 108, 38, 96);
+    label(p, QStringLiteral("texOffsetYLabel"), tr("Offset Y:"), 6, 68, 100);
+    texOffsetY = numberBox(p, QStringLiteral("texOffsetY"), 0, 1, 0.01, 3, 108, 68, 96);
     connect(texRotation, &NumberBox::valueChanged, this, [this] {
         const float radians = static_cast<float>(texRotation->valueDouble()) * kPi / 180.0f;
         EditMap([radians](CKyMaterialImage& map) { map.SetRotation(radians); });
@@ -504,7 +504,7 @@ void AdvancedMapsPage::Storage_Click(int linked, int embedded) {
 void AdvancedMapsPage::AddMaps() {
     CKyMaterial* m = m_pEditor->m_pMaterial;
     if (!m) return;
-    const int embed = autoEmbed();
+    m_pEditor->m_AutoEmbed = autoEmbed();
     const QStringList files = dialogs().openFiles(m_pEditor, text(u"Select Texture Maps", 41),
                                                   m_pEditor->m_pInitialDirectory, imageFilter());
     if (files.isEmpty()) return;
@@ -513,7 +513,7 @@ void AdvancedMapsPage::AddMaps() {
     for (const QString& file : files) {
         if (n >= kMaps) break;
         auto* map = CKyMaterialImage::Create();
-        map->SetEmbedded(embed);
+        map->SetEmbedded(m_pEditor->m_AutoEmbed);
         if (map->Load(utf16(file)) > 0 && map->Width() > 0) {
             m_pEditor->m_TileY = m_pEditor->m_TileX * static_cast<float>(map->Height()) / static_cast<float>(map->Width());
             map->SetTileWidth(m_pEditor->m_TileX);

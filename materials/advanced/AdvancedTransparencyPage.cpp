@@ -31,17 +31,17 @@ AdvancedTransparencyPage::AdvancedTransparencyPage(_MEAdvanced* editor) : QWidge
     setObjectName(QStringLiteral("tabTransparency"));
     surfaceGroup = new QGroupBox(tr("Surface"), this);
     surfaceGroup->setObjectName(QStringLiteral("surfaceGroup"));
-    surfaceGroup->setGeometry(6, 2, 318, 300);
+    surfaceGroup->setGeometry(6, 2, 318, 322);
     subSurfaceGroup = new QGroupBox(tr("SubSurface"), this);
     subSurfaceGroup->setObjectName(QStringLiteral("subSurfaceGroup"));
-    subSurfaceGroup->setGeometry(6, 304, 318, 108);
+    subSurfaceGroup->setGeometry(6, 326, 318, 108);
 
     using Rules = AdvancedValuePair::Rules;
     auto row = [&](QWidget* group, const char* boxName, const char* sliderName, const QString& text, int y,
                    double minimum, double maximum, int sliderMin, int sliderMax, NumberBox*& box, QSlider*& bar) {
-        label(group, QString::fromLatin1(boxName) + QStringLiteral("Label"), text, 8, y, 84);
-        box = numberBox(group, QString::fromLatin1(boxName), minimum, maximum, 0.01, 3, 94, y, 66);
-        bar = slider(group, QString::fromLatin1(sliderName), sliderMin, sliderMax, 164, y, 146, 10);
+        label(group, QString::fromLatin1(boxName) + QStringLiteral("Label"), text, 8, y, 104);
+        box = numberBox(group, QString::fromLatin1(boxName), minimum, maximum, 0.01, 3, 114, y, 66);
+        bar = slider(group, QString::fromLatin1(sliderName), sliderMin, sliderMax, 184, y, 126, 10);
     };
     QWidget* s = surfaceGroup;
     int y = 18;
@@ -68,20 +68,21 @@ AdvancedTransparencyPage::AdvancedTransparencyPage(_MEAdvanced* editor) : QWidge
     y += kRow;
     row(s, "glow", "glowSlider", tr("Glow:"), y, 0, 1, 0, 100, glow, glowSlider);
     y += kRow;
-    cd_per_m2 = label(s, QStringLiteral("cd_per_m2"), QString(), 94, y - 4, 140);
+    cd_per_m2 = label(s, QStringLiteral("cd_per_m2"), QString(), 114, y - 4, 140);
     y += 18;
-    NoDaylightPortal = checkBox(s, QStringLiteral("NoDaylightPortal"), tr("No Daylight Portal"), 8, y, 150);
-    ReflectiveCaustics = checkBox(s, QStringLiteral("ReflectiveCaustics"), tr("Reflective Caustics"), 160, y, 150);
+    NoDaylightPortal = checkBox(s, QStringLiteral("NoDaylightPortal"), tr("No Daylight Portal"), 8, y, 300);
+    y += 22;
+    ReflectiveCaustics = checkBox(s, QStringLiteral("ReflectiveCaustics"), tr("Reflective Caustics"), 8, y, 300);
 
     QWidget* u = subSurfaceGroup;
     const QStringList units = {tr("mm"), tr("cm"), tr("m")};
     y = 18;
     row(u, "scattering", "scatteringSlider", tr("Scattering:"), y, 0, 1, 0, 100, scattering, scatteringSlider);
-    scatteringSlider->setGeometry(164, y, 90, 24);
+    scatteringSlider->setGeometry(184, y, 70, 24);
     scatteringUnits = comboBox(u, QStringLiteral("scatteringUnits"), units, 258, y, 52);
     y += kRow;
     row(u, "attenuation", "absorptionSlider", tr("Absorption:"), y, 0, 1, 0, 100, attenuation, absorptionSlider);
-    absorptionSlider->setGeometry(164, y, 90, 24);
+    absorptionSlider->setGeometry(184, y, 70, 24);
     absorptionUnits = comboBox(u, QStringLiteral("absorptionUnits"), units, 258, y, 52);
     y += kRow;
     row(u, "scatteringDirection", "directionSlider", tr("Direction:"), y, -1, 1, 0, 200, scatteringDirection,
