@@ -62,7 +62,8 @@ SlideShowForm::SlideShowForm(CNavInfo* pInfo, CCPServices* pHost, QWidget* paren
 void SlideShowForm::BuildControls() {
     toolStrip1 = new QToolBar(this);
     toolStrip1->setObjectName(QStringLiteral("toolStrip1"));
-    toolStrip1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Text buttons on the left; the save button shows its image, its text as the tool tip.
+    toolStrip1->setToolButtonStyle(Qt::ToolButtonFollowStyle);
     auto action = [this](const char* name, const QString& text, void (SlideShowForm::*handler)()) {
         QAction* a = toolStrip1->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
@@ -156,7 +157,7 @@ void SlideShowForm::BuildControls() {
     layout->setMenuBar(toolStrip1);
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
-    resize(640, 380);
+    resize(680, 400);
 }
 
 WindowShadePanel* SlideShowForm::AddPanel(const QString& title, QWidget* content) {
@@ -262,6 +263,9 @@ void SlideShowForm::RemoveSlide_Click() {
     const int row = listBox1->currentRow();
     if (row < 0) return;
     delete listBox1->takeItem(row);
+    // No slide is selected afterwards, so a second click cannot remove a neighbour by surprise.
+    listBox1->setCurrentRow(-1);
+    listBox1->clearSelection();
     SetControls();
     m_pUpdater.Changed();
 }

@@ -71,6 +71,13 @@ int RenderingNav::Render(HWND owner, int passes, int a, int b, int c) {
     return result;
 }
 
+int RenderingNav::SaveSlideShow(const ZChar* pName, const CSlideInfo* pSlides, int count) {
+    std::vector<std::u16string> slides;
+    for (int i = 0; pSlides && i < count; ++i) slides.emplace_back(pSlides[i].m_View);
+    savedShows.push_back(std::move(slides));
+    return RecordingNav::SaveSlideShow(pName, pSlides, count);
+}
+
 ProductionScene::ProductionScene() {
     fillSphereScene(*host.doc);
     navView = std::make_unique<CKyView>(host.doc.get());

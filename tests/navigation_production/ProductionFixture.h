@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zem::test {
@@ -43,8 +44,10 @@ public:
         int sunDaylight = 0;
     };
     std::vector<Frame> frames;  // one per Render call
+    std::vector<std::vector<std::u16string>> savedShows;  // the slides of every SaveSlideShow
 
     int Render(HWND owner, int passes, int a, int b, int c) override;
+    int SaveSlideShow(const ZChar* pName, const CSlideInfo* pSlides, int count) override;
 };
 
 // A document, a WalkAbout view and an image view over it, a recording host and a rendering
