@@ -25,14 +25,23 @@ public:
     float pdf(float u, float v) const;
 
 private:
-    float pdfOfCell(int x, int y) const;
+    float pdfOfCell(int x, int y) const
+    {
+        return m_weights[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)] * m_pdfScale;
+    }
+    // The cell of a cumulative table (count + 1 entries) whose interval holds x; guide[k] is the
+    // cell holding k / count, so only the cells between two guide entries are searched.
+    static int findInterval(const float* cdf, const int* guide, int count, float x);
 
     // Cumulative sums per row (width + 1 each) and over the rows (height + 1), normalised to
     // end at 1, in single precision to halve the memory the searches touch.
     std::vector<float> m_conditionalCdf;
     std::vector<float> m_marginalCdf;
     std::vector<float> m_weights;
+    std::vector<int> m_conditionalGuide;  // count entries per row
+    std::vector<int> m_marginalGuide;
     double m_total = 0.0;
+    float m_pdfScale = 0.0f;  // cells over the total weight
     int m_width = 0;
     int m_height = 0;
 };

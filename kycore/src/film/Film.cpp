@@ -25,19 +25,27 @@ void Film::addSample(int x, int y, const ChannelRgb& radiance, float alpha)
 {
     const size_t i = index(x, y);
     float* px = &m_data[i * size_t(m_stride)];
-    float sums[3 * (kLightingChannelCount + 1)] = {};
-    for (int c = 0; c < kChannelCount; ++c) {
+    // Lighting channels beyond the film's count fold into its last one; the rest map one to one.
+    float sums[3 * (kLightingChannelCount + 1)];
+    const int kept = m_lightingChannels;
+    for (int c = 0; c < kept; ++c) {
         const Rgb& v = radiance.channel[size_t(c)];
-        if (v.isBlack())
-            continue;
-        const int s = slotOf(c);
-        sums[3 * s] += v.r;
-        sums[3 * s + 1] += v.g;
-        sums[3 * s + 2] += v.b;
+        sums[3 * c] = v.r;
+        sums[3 * c + 1] = v.g;
+        sums[3 * c + 2] = v.b;
     }
-    for (int k = 0; k < 3 * (m_lightingChannels + 1); ++k)
-        if (sums[k] != 0.0f)
-            store(px[k], load(px[k]) + sums[k]);
+    for (int c = kept; c < kLightingChannelCount; ++c) {
+        const Rgb& v = radiance.channel[size_t(c)];
+        sums[3 * (kept - 1)] += v.r;
+        sums[3 * (kept - 1) + 1] += v.g;
+        sums[3 * (kept - 1) + 2] += v.b;
+    }
+    const Rgb& bg = radiance.channel[size_t(kBackgroundChannel)];
+    sums[3 * kept] = bg.r;
+    sums[3 * kept + 1] = bg.g;
+    sums[3 * kept + 2] = bg.b;
+    for (int k = 0; k < 3 * (kept + 1); ++k)
+        store(px[k], load(px[k]) + sums[k]);
     store(px[m_stride - 1], load(px[m_stride - 1]) + alpha);
     store(m_counts[i], load(m_counts[i]) + 1u);
 }

@@ -7,18 +7,16 @@ namespace kycore {
 
 namespace {
 
-// Finds the cell whose cumulative interval [cdf[i], cdf[i+1]) holds x, skipping empty cells.
-int findInterval(const float* cdf, int count, float x)
+// The guide of a cumulative table: for each k the cell whose interval holds k / count.
+void buildGuide(const float* cdf, int count, int* guide)
 {
-    const float* first = cdf + 1;
-    const float* last = cdf + count + 1;
-    int i = static_cast<int>(std::upper_bound(first, last, x) - first);
-    i = std::clamp(i, 0, count - 1);
-    while (i > 0 && cdf[i + 1] == cdf[i])
-        --i;
-    while (i < count - 1 && cdf[i + 1] == cdf[i])
-        ++i;
-    return i;
+    int i = 0;
+    for (int k = 0; k < count; ++k) {
+        const float x = float(k) / float(count);
+        while (i < count - 1 && cdf[i + 1] <= x)
+            ++i;
+        guide[k] = i;
+    }
 }
 
 // Cumulative sums of values, normalised to end at exactly 1; returns the total.
@@ -37,6 +35,28 @@ double buildCdf(const float* values, int count, float* cdf)
 }
 
 }  // namespace
+
+int PiecewiseConstant2D::findInterval(const float* cdf, const int* guide, int count, float x)
+{
+    // The cell holding x lies between the guides of the two multiples of 1 / count around it.
+    const int k = std::clamp(static_cast<int>(x * float(count)), 0, count - 1);
+    int lo = guide[k], hi = k + 1 < count ? guide[k + 1] : count - 1;
+    // x * count may round across a multiple; widen by the cells that rounding skipped.
+    while (lo > 0 && cdf[lo] > x)
+        --lo;
+    while (hi < count - 1 && cdf[hi + 1] <= x)
+        ++hi;
+    const float* first = cdf + 1 + lo;
+    const float* last = cdf + 1 + hi + 1;
+    int i = lo + static_cast<int>(std::upper_bound(first, last, x) - first);
+    i = std::clamp(i, 0, count - 1);
+    // Skip empty cells.
+    while (i > 0 && cdf[i + 1] == cdf[i])
+        --i;
+    while (i < count - 1 && cdf[i + 1] == cdf[i])
+        ++i;
+    return i;
+}
 
 PiecewiseConstant2D::PiecewiseConstant2D(const std::vector<float>& weights, int width, int height)
     : m_width(std::max(width, 0)), m_height(std::max(height, 0))
@@ -59,6 +79,13 @@ PiecewiseConstant2D::PiecewiseConstant2D(const std::vector<float>& weights, int 
     }
     m_marginalCdf.assign(static_cast<size_t>(m_height + 1), 0.0f);
     m_total = buildCdf(rowSums.data(), m_height, m_marginalCdf.data());
+    m_pdfScale = m_total > 0.0 ? static_cast<float>(double(m_width) * double(m_height) / m_total) : 0.0f;
+    m_conditionalGuide.assign(cells, 0);
+    for (int y = 0; y < m_height; ++y)
+        buildGuide(&m_conditionalCdf[static_cast<size_t>(y) * static_cast<size_t>(m_width + 1)], m_width,
+                   &m_conditionalGuide[static_cast<size_t>(y) * static_cast<size_t>(m_width)]);
+    m_marginalGuide.assign(static_cast<size_t>(m_height), 0);
+    buildGuide(m_marginalCdf.data(), m_height, m_marginalGuide.data());
 }
 
 void PiecewiseConstant2D::sample(float u1, float u2, float& u, float& v, float& pdf) const
@@ -69,14 +96,15 @@ void PiecewiseConstant2D::sample(float u1, float u2, float& u, float& v, float& 
         return;
     }
     const float target = std::clamp(u2, 0.0f, 1.0f);
-    const int y = findInterval(m_marginalCdf.data(), m_height, target);
+    const int y = findInterval(m_marginalCdf.data(), m_marginalGuide.data(), m_height, target);
     const float rowLow = m_marginalCdf[static_cast<size_t>(y)];
     const float rowWidth = m_marginalCdf[static_cast<size_t>(y) + 1] - rowLow;
     const float dy = rowWidth > 0.0f ? std::clamp((target - rowLow) / rowWidth, 0.0f, 1.0f) : 0.5f;
 
     const float* cdf = &m_conditionalCdf[static_cast<size_t>(y) * static_cast<size_t>(m_width + 1)];
     const float rowTarget = std::clamp(u1, 0.0f, 1.0f);
-    const int x = findInterval(cdf, m_width, rowTarget);
+    const int x = findInterval(cdf, &m_conditionalGuide[static_cast<size_t>(y) * static_cast<size_t>(m_width)], m_width,
+                               rowTarget);
     const float cellWidth = cdf[x + 1] - cdf[x];
     const float dx = cellWidth > 0.0f ? std::clamp((rowTarget - cdf[x]) / cellWidth, 0.0f, 1.0f) : 0.5f;
 
@@ -85,12 +113,6 @@ void PiecewiseConstant2D::sample(float u1, float u2, float& u, float& v, float& 
     u = (float(x) + (0.5f + (dx - 0.5f) * kInside)) / float(m_width);
     v = (float(y) + (0.5f + (dy - 0.5f) * kInside)) / float(m_height);
     pdf = pdfOfCell(x, y);
-}
-
-float PiecewiseConstant2D::pdfOfCell(int x, int y) const
-{
-    const float w = m_weights[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
-    return static_cast<float>(w / m_total * m_width * m_height);
 }
 
 float PiecewiseConstant2D::pdf(float u, float v) const
