@@ -3,6 +3,8 @@
 #include "host/CCPServices.h"
 #include "lighting/sky/ColorSkyForm.h"
 #include "lighting/sky/ImageSkyForm.h"
+#include "lighting/lightprops/LightPropsForm.h"
+#include "lighting/sun/SunForm2.h"
 #include "lighting/sky/HdrBgForm.h"
 #include "lighting/sky/HdrSkyForm.h"
 #include "lighting/tab/DeleteLightForm.h"
@@ -352,6 +354,9 @@ void tabLighting::buildLightsPage() {
         if (newLight) newLight->showMenu();
     });
 
+    lightProperties = lightToolbar->addAction(lightingIcon("properties"), tr("Properties"));
+    lightProperties->setObjectName(QStringLiteral("lightProperties"));
+    lightProperties->setEnabled(false);
     aimLight = lightToolbar->addAction(lightingIcon("aim"), tr("Aim"));
     aimLight->setObjectName(QStringLiteral("aimLight"));
     deleteLight = lightToolbar->addAction(lightingIcon("delete"), tr("Delete"));
@@ -376,6 +381,9 @@ void tabLighting::buildLightsPage() {
     removeLightMenuItem->setObjectName(QStringLiteral("removeLightMenuItem"));
     aimLightMenuItem = lightContextMenu->addAction(tr("Aim Light <"));
     aimLightMenuItem->setObjectName(QStringLiteral("aimLightMenuItem"));
+    lightContextMenu->addSeparator();
+    propertiesMenuItem = lightContextMenu->addAction(tr("Properties..."));
+    propertiesMenuItem->setObjectName(QStringLiteral("propertiesMenuItem"));
     zem::attachContextMenu(LightList, lightContextMenu);
 
     auto* layout = new QVBoxLayout(page);
@@ -392,6 +400,9 @@ void tabLighting::buildLightsPage() {
     connect(deleteLight, &QAction::triggered, this, &tabLighting::deleteLight_Click);
     connect(removeLightMenuItem, &QAction::triggered, this, &tabLighting::removeLightMenuItem_Click);
     connect(aimLightMenuItem, &QAction::triggered, this, &tabLighting::aimLight_Click);
+    connect(lightProperties, &QAction::triggered, this, &tabLighting::lightProperties_Click);
+    connect(propertiesMenuItem, &QAction::triggered, this, &tabLighting::lightProperties_Click);
+    connect(LightList, &QTreeWidget::itemDoubleClicked, this, &tabLighting::LightList_DoubleClick);
     connect(LightList, &QTreeWidget::itemSelectionChanged, this, &tabLighting::LightList_SelectedIndexChanged);
 }
 
@@ -485,6 +496,7 @@ void tabLighting::Reset(int bPresets) {
     SelectDocumentPreset();
     RebuildPages();
     if (IsPageShown(AdvancedPage)) FillAdvancedPage();
+    if (IsPageShown(SunPage)) FillSunPage();
     if (IsPageShown(SkyPage)) FillSkyPage();
     if (IsPageShown(LightsPage)) UpdateLightingLights();
     FillBackgroundsPage();
@@ -568,6 +580,7 @@ int tabLighting::RemoveLight(int Id) {
 }
 
 void tabLighting::tabLighting_InitChannels() {
+    if (m_pSunForm) m_pSunForm->InitChannels();
     if (pHdrForm) pHdrForm->InitChannels();
     if (!doc()) return;
     FillGlowChannels();
@@ -760,9 +773,21 @@ void tabLighting::UpdatePages(bool skyChanged, bool lightsChanged) {
             if (page == LightsPage) lightsAdded = true;
         }
     }
+    if (IsPageShown(SunPage)) FillSunPage();
     if (skyChanged && IsPageShown(SkyPage)) FillSkyPage();
     if (lightsAdded) UpdateLightingLights();
     if (lightsChanged) lightsTabControl->setCurrentIndex(0);
+}
+
+void tabLighting::FillSunPage() {
+    if (!doc()) return;
+    if (!m_pSunForm) {
+        m_pSunForm = new SunForm2();
+        connect(m_pSunForm, &SunForm2::SunChanged, this, &tabLighting::BackgroundChanged);
+    }
+    m_pSunForm->m_pHost = m_pHost;
+    if (m_pSunForm->parentWidget() != sunTab) placeForm(sunTab, m_pSunForm);
+    m_pSunForm->Reset();
 }
 
 void tabLighting::FillSkyPage() {
@@ -1032,6 +1057,7 @@ void tabLighting::ColorBleed_ValueChanged() {
 void tabLighting::Channels_ValueChanged() {
     if (m_bIgnore || !doc()) return;
     doc()->SetNumLightingChannels(Channels->value());
+    if (m_pSunForm) m_pSunForm->Reset();
     if (IsPageShown(SkyPage)) FillSkyPage();
     MaterialGlowChannel->setEnabled(doc()->NumLightingChannels() > 1);
     FillGlowChannels();
@@ -1122,6 +1148,7 @@ std::vector<int> tabLighting::SelectedIds() const {
 void tabLighting::LightList_SelectedIndexChanged() {
     std::vector<int> ids = SelectedIds();
     deleteLight->setEnabled(!ids.empty());
+    lightProperties->setEnabled(!ids.empty());
     aimLight->setEnabled(ids.size() == 1);
     if (m_bIgnore || m_bNoPick || ids.empty() || !m_pHost) return;
     m_pHost->SelectLights(m_pHost->GetDoc(), static_cast<int>(ids.size()), ids.data());
@@ -1178,3 +1205,28 @@ void tabLighting::AimFirstSelected() {
 }
 
 void tabLighting::aimLight_Click() { AimFirstSelected(); }
+
+void tabLighting::EditSelectedLights() {
+    std::vector<int> ids = SelectedIds();
+    if (ids.empty() || !doc()) return;
+    if (ids.size() > static_cast<size_t>(kMaxEditedLights)) ids.resize(kMaxEditedLights);
+    std::vector<CKyLight> lights(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) m_pHost->GetLight(doc(), ids[i], lights[i]);
+    LightPropsForm dialog(this);
+    dialog.m_pHost = m_pHost;
+    dialog.Init(lights.data(), static_cast<int>(lights.size()));
+    if (dialog.exec() != QDialog::Accepted) return;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        m_pHost->SetLight(doc(), ids[i], lights[i]);
+        if (QTreeWidgetItem* row = findRow(ids[i])) {
+            const QStringList texts = LightRowTexts(lights[i]);
+            for (int column = 0; column < texts.size(); ++column) row->setText(column, texts[column]);
+        }
+    }
+}
+
+void tabLighting::lightProperties_Click() { EditSelectedLights(); }
+
+void tabLighting::LightList_DoubleClick() {
+    if (!LightList->selectedItems().isEmpty()) EditSelectedLights();
+}

@@ -22,6 +22,7 @@ class CKyLight;
 class ColorSkyForm;
 class HdrBgForm;
 class HdrSkyForm;
+class SunForm2;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -87,6 +88,7 @@ public:
     int m_bIgnore = 0;
     int m_bNoPick = 0;
     int m_bgChannel = 0;
+    SunForm2* m_pSunForm = nullptr;
     QPointer<HdrSkyForm> pHdrForm;
     QString iesPath;
     QString saveLightingSchemePath;
@@ -141,12 +143,14 @@ public:
     QAction* spotLight = nullptr;
     QAction* areaLight = nullptr;
     QAction* photometricLight = nullptr;
+    QAction* lightProperties = nullptr;
     QAction* aimLight = nullptr;
     QAction* deleteLight = nullptr;
     QTreeWidget* LightList = nullptr;
     QMenu* lightContextMenu = nullptr;
     QAction* removeLightMenuItem = nullptr;
     QAction* aimLightMenuItem = nullptr;
+    QAction* propertiesMenuItem = nullptr;
 
     // Backgrounds page.
     zem::DropDownList* bgChannel = nullptr;
@@ -193,6 +197,8 @@ public:
     void areaLight_Click();
     void photometricLight_Click();
     void aimLight_Click();
+    void lightProperties_Click();
+    void LightList_DoubleClick();
     void deleteLight_Click();
     void removeLightMenuItem_Click();
     // An embedded form changed a value: a stored scheme no longer describes the lighting.
@@ -239,6 +245,7 @@ private:
     void NewLight(int distribution);
     void RemoveOrDeleteSelected();
     void AimFirstSelected();
+    void EditSelectedLights();
 
     void repaintPanel();
 

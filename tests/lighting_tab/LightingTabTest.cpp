@@ -1,11 +1,13 @@
 // The lighting tab: presets and stored schemes, the sub-page set, the Advanced and Backgrounds
 // pages, the lights list and its commands, and lighting-scheme files, against a recording host
 // and a real document.
+#include "lighting/lightprops/LightPropsForm.h"
 #include "lighting/sky/ColorSkyForm.h"
 #include "lighting/sky/HdrBgForm.h"
 #include "lighting/sky/HdrSkyForm.h"
 #include "lighting/tab/DeleteLightForm.h"
 #include "lighting/tab/NameForm.h"
+#include "lighting/sun/SunForm2.h"
 #include "lighting/tabLighting.h"
 #include "shell/NumberBox.h"
 #include "support/ModalDriver.h"
@@ -725,5 +727,62 @@ TEST(LightingTab, ScreenshotOfEveryPage) {
     for (int i = 0; i < f.tab.lightsTabControl->count(); ++i) {
         f.tab.lightsTabControl->setCurrentIndex(i);
         zem::test::saveScreenshot(&f.tab, "tabLighting-" + f.tab.lightsTabControl->widget(i)->objectName());
+    }
+}
+
+TEST(LightingTab, TheSunFormIsMadeOnceAndRefilledWithThePage) {
+    Fixture f;
+    f.host.schemes = {"Evening"};
+    f.host.log.setAnswer("LoadLightingScheme", 1);
+    f.doc.SetSunOn(1);
+    f.doc.m_LightingPreset = CKyDoc::kPresetCustom;
+    f.doc.SetLightingPresetName(u"Evening");
+    f.tab.Reset();
+    auto* sun = f.tab.sunTab->findChild<SunForm2*>();
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ(sun, f.tab.m_pSunForm);
+    EXPECT_EQ(sun->m_pHost, &f.host);
+    f.tab.Reset();
+    EXPECT_EQ(f.tab.sunTab->findChildren<SunForm2*>().size(), 1);
+    EXPECT_EQ(f.tab.m_pSunForm, sun);
+    EXPECT_EQ(f.tab.lightingPreset->currentIndex(), 5);
+    // A change in the sun form: the stored scheme no longer describes the lighting.
+    emit sun->SunChanged(sun);
+    EXPECT_EQ(f.tab.lightingPreset->currentIndex(), tabLighting::CustomEntry);
+    EXPECT_EQ(f.presetName(), "");
+}
+
+TEST(LightingTab, PropertiesEditTheSelectedLightsAndWriteThemBackOnOk) {
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        Fixture f;
+        f.doc.SetLuminairesOn(1);
+        f.reset();
+        f.addRow(41, u"A");
+        f.addRow(42, u"B");
+        f.addRow(43, u"C");
+        f.tab.LightList->topLevelItem(0)->setSelected(true);
+        f.tab.LightList->topLevelItem(2)->setSelected(true);
+        EXPECT_TRUE(f.tab.lightProperties->isEnabled());
+        f.host.log.clear();
+        int edited = 0;
+        zem::test::whenModal(
+            [&](QDialog* dialog) {
+                auto* form = qobject_cast<LightPropsForm*>(dialog);
+                ASSERT_NE(form, nullptr);
+                edited = form->m_nLights;
+                EXPECT_EQ(form->m_pHost, &f.host);
+                if (ok) form->accept();
+                else form->reject();
+            },
+            "LightPropsForm");
+        f.tab.propertiesMenuItem->trigger();
+        EXPECT_EQ(edited, 2);
+        ASSERT_EQ(f.host.log.count("GetLight"), 2);
+        EXPECT_EQ(f.host.log.callsTo("GetLight")[1].args[1], "43");
+        EXPECT_EQ(f.host.log.count("SetLight"), ok ? 2 : 0);
+        // Rows written back show the light as this tab formats it; the untouched row stays.
+        EXPECT_EQ(f.tab.LightList->topLevelItem(0)->text(tabLighting::PatternColumn), ok ? "Omnidirectional" : "Spot");
+        EXPECT_EQ(f.tab.LightList->topLevelItem(1)->text(tabLighting::PatternColumn), "Spot");
     }
 }
