@@ -3,6 +3,7 @@
 #include "host/CCPServices.h"
 #include "lighting/sky/ColorSkyForm.h"
 #include "lighting/sky/ImageSkyForm.h"
+#include "lighting/fog/FogForm.h"
 #include "lighting/lightprops/LightPropsForm.h"
 #include "lighting/sun/SunForm2.h"
 #include "lighting/sky/HdrBgForm.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -286,10 +288,13 @@ void tabLighting::buildAdvancedPage() {
     fogGroup->setObjectName(QStringLiteral("fogGroup"));
     Fog = checkBox(fogGroup, "Fog", tr("Enabled"));
     fogScatter = numberBox(fogGroup, "fogScatter", 1);
+    MoreFog = new QPushButton(tr("More..."), fogGroup);
+    MoreFog->setObjectName(QStringLiteral("MoreFog"));
     auto* fogLayout = new QGridLayout(fogGroup);
     fogLayout->addWidget(Fog, 0, 0, 1, 2);
     fogLayout->addWidget(label(fogGroup, "labelScattering", tr("Scattering:")), 1, 0);
     fogLayout->addWidget(fogScatter, 1, 1);
+    fogLayout->addWidget(MoreFog, 2, 1, Qt::AlignRight);
     fogLayout->setColumnStretch(1, 1);
 
     auto* layout = new QVBoxLayout(page);
@@ -323,6 +328,7 @@ void tabLighting::buildAdvancedPage() {
     connect(ColorBleed, &zem::NumberBox::valueChanged, this, &tabLighting::ColorBleed_ValueChanged);
     connect(Fog, &QCheckBox::toggled, this, &tabLighting::Fog_CheckedChanged);
     connect(fogScatter, &zem::NumberBox::valueChanged, this, &tabLighting::fogScatter_ValueChanged);
+    connect(MoreFog, &QPushButton::clicked, this, &tabLighting::MoreFog_Click);
 }
 
 void tabLighting::buildLightsPage() {
@@ -869,6 +875,7 @@ void tabLighting::EnableLightingAdvancedControls() {
     Fog->setEnabled(!standard);
     const bool fogControls = !standard && d->IsFogEnabled() != 0;
     fogScatter->setEnabled(fogControls);
+    MoreFog->setEnabled(fogControls);
 }
 
 void tabLighting::FillGlowChannels() {
@@ -1087,12 +1094,25 @@ void tabLighting::Fog_CheckedChanged() {
     doc()->EnableFog(on);
     m_pHost->EnableFog(on);
     fogScatter->setEnabled(Fog->isEnabled() && Fog->isChecked());
+    MoreFog->setEnabled(Fog->isEnabled() && Fog->isChecked());
 }
 
 void tabLighting::fogScatter_ValueChanged() {
     if (m_bIgnore || !doc()) return;
     doc()->SetFogDensity(fogScatter->value().toFloat());
     m_pHost->RefreshDocument(doc());
+}
+
+void tabLighting::MoreFog_Click() {
+    if (!doc()) return;
+    FogForm dialog(this);
+    dialog.Fill(*doc());
+    if (dialog.exec() != QDialog::Accepted) return;
+    // Every fog value, the colour included, is in the document before the host refreshes it.
+    dialog.Apply(*doc());
+    m_pHost->RefreshDocument(doc());
+    zem::IgnoreGuard ignore(m_bIgnore);
+    fogScatter->setValue(dialog.fogScatter->value());
 }
 
 void tabLighting::BackgroundChanged(QObject*) {

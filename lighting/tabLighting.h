@@ -29,6 +29,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QToolBar;
@@ -134,6 +135,7 @@ public:
     QGroupBox* fogGroup = nullptr;
     QCheckBox* Fog = nullptr;
     zem::NumberBox* fogScatter = nullptr;
+    QPushButton* MoreFog = nullptr;
 
     // Lights page.
     QToolBar* lightToolbar = nullptr;
@@ -188,6 +190,7 @@ public:
     void ColorBleed_ValueChanged();
     void Fog_CheckedChanged();
     void fogScatter_ValueChanged();
+    void MoreFog_Click();
     void bgChannel_SelectedIndexChanged();
     void bgType_SelectedIndexChanged();
     void bgIntensity_ValueChanged();

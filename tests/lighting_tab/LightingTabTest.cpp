@@ -1,6 +1,7 @@
 // The lighting tab: presets and stored schemes, the sub-page set, the Advanced and Backgrounds
 // pages, the lights list and its commands, and lighting-scheme files, against a recording host
 // and a real document.
+#include "lighting/fog/FogForm.h"
 #include "lighting/lightprops/LightPropsForm.h"
 #include "lighting/sky/ColorSkyForm.h"
 #include "lighting/sky/HdrBgForm.h"
@@ -443,6 +444,7 @@ TEST(LightingTab, TheEngineDecidesWhichControlsAreEnabled) {
         EXPECT_EQ(f.tab.indirectBounces->isEnabled(), c.bounces);
         EXPECT_EQ(f.tab.Fog->isEnabled(), c.fogBox);
         EXPECT_EQ(f.tab.fogScatter->isEnabled(), c.fogScatter);
+        EXPECT_EQ(f.tab.MoreFog->isEnabled(), c.fogScatter);
         EXPECT_EQ(f.tab.Fog->isChecked(), c.fog == 1);
     }
 }
@@ -784,5 +786,42 @@ TEST(LightingTab, PropertiesEditTheSelectedLightsAndWriteThemBackOnOk) {
         // Rows written back show the light as this tab formats it; the untouched row stays.
         EXPECT_EQ(f.tab.LightList->topLevelItem(0)->text(tabLighting::PatternColumn), ok ? "Omnidirectional" : "Spot");
         EXPECT_EQ(f.tab.LightList->topLevelItem(1)->text(tabLighting::PatternColumn), "Spot");
+    }
+}
+
+TEST(LightingTab, MoreFogEditsEveryFogValueOnOkOnly) {
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        Fixture f;
+        f.doc.SetEngine(CKyDoc::kEngineHybrid);
+        f.doc.EnableFog(1);
+        f.doc.SetFogDensity(0.2f);
+        f.doc.SetFogAbsorption(0.1f);
+        f.doc.SetFogColor(0.5f, 0.25f, 1.0f);
+        f.reset();
+        ASSERT_TRUE(f.tab.MoreFog->isEnabled());
+        QString shownScatter;
+        zem::test::whenModal(
+            [&](QDialog* dialog) {
+                auto* fog = qobject_cast<FogForm*>(dialog);
+                ASSERT_NE(fog, nullptr);
+                shownScatter = fog->fogScatter->displayText();
+                fog->fogScatter->setValue(0.6);
+                fog->FogAbsorption->setValue(0.3);
+                fog->FogDirection->setValue(-0.5);
+                if (ok) fog->accept();
+                else fog->reject();
+            },
+            "FogForm");
+        f.tab.MoreFog->click();
+        EXPECT_EQ(shownScatter, "0.200");
+        EXPECT_FLOAT_EQ(f.doc.FogDensity(), ok ? 0.6f : 0.2f);
+        EXPECT_FLOAT_EQ(f.doc.FogAbsorption(), ok ? 0.3f : 0.1f);
+        EXPECT_FLOAT_EQ(f.doc.FogScatterDirection(), ok ? -0.5f : 0.0f);
+        EXPECT_EQ(f.tab.fogScatter->displayText(), ok ? "0.600" : "0.200");
+        float rgb[3];
+        f.doc.FogColor(rgb);
+        EXPECT_NEAR(rgb[1], ok ? 64.0f / 255.0f : 0.25f, 1e-6);  // shown as bytes, written back from them
+        EXPECT_EQ(f.host.log.count("RefreshDocument"), ok ? 1 : 0);
     }
 }
