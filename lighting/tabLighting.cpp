@@ -3,6 +3,9 @@
 #include "host/CCPServices.h"
 #include "lighting/sky/ColorSkyForm.h"
 #include "lighting/sky/ImageSkyForm.h"
+#include "lighting/fog/FogForm.h"
+#include "lighting/lightprops/LightPropsForm.h"
+#include "lighting/sun/SunForm2.h"
 #include "lighting/sky/HdrBgForm.h"
 #include "lighting/sky/HdrSkyForm.h"
 #include "lighting/tab/DeleteLightForm.h"
@@ -33,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -284,10 +288,13 @@ void tabLighting::buildAdvancedPage() {
     fogGroup->setObjectName(QStringLiteral("fogGroup"));
     Fog = checkBox(fogGroup, "Fog", tr("Enabled"));
     fogScatter = numberBox(fogGroup, "fogScatter", 1);
+    MoreFog = new QPushButton(tr("More..."), fogGroup);
+    MoreFog->setObjectName(QStringLiteral("MoreFog"));
     auto* fogLayout = new QGridLayout(fogGroup);
     fogLayout->addWidget(Fog, 0, 0, 1, 2);
     fogLayout->addWidget(label(fogGroup, "labelScattering", tr("Scattering:")), 1, 0);
     fogLayout->addWidget(fogScatter, 1, 1);
+    fogLayout->addWidget(MoreFog, 2, 1, Qt::AlignRight);
     fogLayout->setColumnStretch(1, 1);
 
     auto* layout = new QVBoxLayout(page);
@@ -321,6 +328,7 @@ void tabLighting::buildAdvancedPage() {
     connect(ColorBleed, &zem::NumberBox::valueChanged, this, &tabLighting::ColorBleed_ValueChanged);
     connect(Fog, &QCheckBox::toggled, this, &tabLighting::Fog_CheckedChanged);
     connect(fogScatter, &zem::NumberBox::valueChanged, this, &tabLighting::fogScatter_ValueChanged);
+    connect(MoreFog, &QPushButton::clicked, this, &tabLighting::MoreFog_Click);
 }
 
 void tabLighting::buildLightsPage() {
@@ -352,6 +360,9 @@ void tabLighting::buildLightsPage() {
         if (newLight) newLight->showMenu();
     });
 
+    lightProperties = lightToolbar->addAction(lightingIcon("properties"), tr("Properties"));
+    lightProperties->setObjectName(QStringLiteral("lightProperties"));
+    lightProperties->setEnabled(false);
     aimLight = lightToolbar->addAction(lightingIcon("aim"), tr("Aim"));
     aimLight->setObjectName(QStringLiteral("aimLight"));
     deleteLight = lightToolbar->addAction(lightingIcon("delete"), tr("Delete"));
@@ -376,6 +387,9 @@ void tabLighting::buildLightsPage() {
     removeLightMenuItem->setObjectName(QStringLiteral("removeLightMenuItem"));
     aimLightMenuItem = lightContextMenu->addAction(tr("Aim Light <"));
     aimLightMenuItem->setObjectName(QStringLiteral("aimLightMenuItem"));
+    lightContextMenu->addSeparator();
+    propertiesMenuItem = lightContextMenu->addAction(tr("Properties..."));
+    propertiesMenuItem->setObjectName(QStringLiteral("propertiesMenuItem"));
     zem::attachContextMenu(LightList, lightContextMenu);
 
     auto* layout = new QVBoxLayout(page);
@@ -392,6 +406,9 @@ void tabLighting::buildLightsPage() {
     connect(deleteLight, &QAction::triggered, this, &tabLighting::deleteLight_Click);
     connect(removeLightMenuItem, &QAction::triggered, this, &tabLighting::removeLightMenuItem_Click);
     connect(aimLightMenuItem, &QAction::triggered, this, &tabLighting::aimLight_Click);
+    connect(lightProperties, &QAction::triggered, this, &tabLighting::lightProperties_Click);
+    connect(propertiesMenuItem, &QAction::triggered, this, &tabLighting::lightProperties_Click);
+    connect(LightList, &QTreeWidget::itemDoubleClicked, this, &tabLighting::LightList_DoubleClick);
     connect(LightList, &QTreeWidget::itemSelectionChanged, this, &tabLighting::LightList_SelectedIndexChanged);
 }
 
@@ -485,6 +502,7 @@ void tabLighting::Reset(int bPresets) {
     SelectDocumentPreset();
     RebuildPages();
     if (IsPageShown(AdvancedPage)) FillAdvancedPage();
+    if (IsPageShown(SunPage)) FillSunPage();
     if (IsPageShown(SkyPage)) FillSkyPage();
     if (IsPageShown(LightsPage)) UpdateLightingLights();
     FillBackgroundsPage();
@@ -568,6 +586,7 @@ int tabLighting::RemoveLight(int Id) {
 }
 
 void tabLighting::tabLighting_InitChannels() {
+    if (m_pSunForm) m_pSunForm->InitChannels();
     if (pHdrForm) pHdrForm->InitChannels();
     if (!doc()) return;
     FillGlowChannels();
@@ -760,9 +779,21 @@ void tabLighting::UpdatePages(bool skyChanged, bool lightsChanged) {
             if (page == LightsPage) lightsAdded = true;
         }
     }
+    if (IsPageShown(SunPage)) FillSunPage();
     if (skyChanged && IsPageShown(SkyPage)) FillSkyPage();
     if (lightsAdded) UpdateLightingLights();
     if (lightsChanged) lightsTabControl->setCurrentIndex(0);
+}
+
+void tabLighting::FillSunPage() {
+    if (!doc()) return;
+    if (!m_pSunForm) {
+        m_pSunForm = new SunForm2();
+        connect(m_pSunForm, &SunForm2::SunChanged, this, &tabLighting::BackgroundChanged);
+    }
+    m_pSunForm->m_pHost = m_pHost;
+    if (m_pSunForm->parentWidget() != sunTab) placeForm(sunTab, m_pSunForm);
+    m_pSunForm->Reset();
 }
 
 void tabLighting::FillSkyPage() {
@@ -844,6 +875,7 @@ void tabLighting::EnableLightingAdvancedControls() {
     Fog->setEnabled(!standard);
     const bool fogControls = !standard && d->IsFogEnabled() != 0;
     fogScatter->setEnabled(fogControls);
+    MoreFog->setEnabled(fogControls);
 }
 
 void tabLighting::FillGlowChannels() {
@@ -1032,6 +1064,7 @@ void tabLighting::ColorBleed_ValueChanged() {
 void tabLighting::Channels_ValueChanged() {
     if (m_bIgnore || !doc()) return;
     doc()->SetNumLightingChannels(Channels->value());
+    if (m_pSunForm) m_pSunForm->Reset();
     if (IsPageShown(SkyPage)) FillSkyPage();
     MaterialGlowChannel->setEnabled(doc()->NumLightingChannels() > 1);
     FillGlowChannels();
@@ -1061,12 +1094,25 @@ void tabLighting::Fog_CheckedChanged() {
     doc()->EnableFog(on);
     m_pHost->EnableFog(on);
     fogScatter->setEnabled(Fog->isEnabled() && Fog->isChecked());
+    MoreFog->setEnabled(Fog->isEnabled() && Fog->isChecked());
 }
 
 void tabLighting::fogScatter_ValueChanged() {
     if (m_bIgnore || !doc()) return;
     doc()->SetFogDensity(fogScatter->value().toFloat());
     m_pHost->RefreshDocument(doc());
+}
+
+void tabLighting::MoreFog_Click() {
+    if (!doc()) return;
+    FogForm dialog(this);
+    dialog.Fill(*doc());
+    if (dialog.exec() != QDialog::Accepted) return;
+    // Every fog value, the colour included, is in the document before the host refreshes it.
+    dialog.Apply(*doc());
+    m_pHost->RefreshDocument(doc());
+    zem::IgnoreGuard ignore(m_bIgnore);
+    fogScatter->setValue(dialog.fogScatter->value());
 }
 
 void tabLighting::BackgroundChanged(QObject*) {
@@ -1122,6 +1168,7 @@ std::vector<int> tabLighting::SelectedIds() const {
 void tabLighting::LightList_SelectedIndexChanged() {
     std::vector<int> ids = SelectedIds();
     deleteLight->setEnabled(!ids.empty());
+    lightProperties->setEnabled(!ids.empty());
     aimLight->setEnabled(ids.size() == 1);
     if (m_bIgnore || m_bNoPick || ids.empty() || !m_pHost) return;
     m_pHost->SelectLights(m_pHost->GetDoc(), static_cast<int>(ids.size()), ids.data());
@@ -1178,3 +1225,28 @@ void tabLighting::AimFirstSelected() {
 }
 
 void tabLighting::aimLight_Click() { AimFirstSelected(); }
+
+void tabLighting::EditSelectedLights() {
+    std::vector<int> ids = SelectedIds();
+    if (ids.empty() || !doc()) return;
+    if (ids.size() > static_cast<size_t>(kMaxEditedLights)) ids.resize(kMaxEditedLights);
+    std::vector<CKyLight> lights(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) m_pHost->GetLight(doc(), ids[i], lights[i]);
+    LightPropsForm dialog(this);
+    dialog.m_pHost = m_pHost;
+    dialog.Init(lights.data(), static_cast<int>(lights.size()));
+    if (dialog.exec() != QDialog::Accepted) return;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        m_pHost->SetLight(doc(), ids[i], lights[i]);
+        if (QTreeWidgetItem* row = findRow(ids[i])) {
+            const QStringList texts = LightRowTexts(lights[i]);
+            for (int column = 0; column < texts.size(); ++column) row->setText(column, texts[column]);
+        }
+    }
+}
+
+void tabLighting::lightProperties_Click() { EditSelectedLights(); }
+
+void tabLighting::LightList_DoubleClick() {
+    if (!LightList->selectedItems().isEmpty()) EditSelectedLights();
+}

@@ -22,12 +22,14 @@ class CKyLight;
 class ColorSkyForm;
 class HdrBgForm;
 class HdrSkyForm;
+class SunForm2;
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QToolBar;
@@ -87,6 +89,7 @@ public:
     int m_bIgnore = 0;
     int m_bNoPick = 0;
     int m_bgChannel = 0;
+    SunForm2* m_pSunForm = nullptr;
     QPointer<HdrSkyForm> pHdrForm;
     QString iesPath;
     QString saveLightingSchemePath;
@@ -132,6 +135,7 @@ public:
     QGroupBox* fogGroup = nullptr;
     QCheckBox* Fog = nullptr;
     zem::NumberBox* fogScatter = nullptr;
+    QPushButton* MoreFog = nullptr;
 
     // Lights page.
     QToolBar* lightToolbar = nullptr;
@@ -141,12 +145,14 @@ public:
     QAction* spotLight = nullptr;
     QAction* areaLight = nullptr;
     QAction* photometricLight = nullptr;
+    QAction* lightProperties = nullptr;
     QAction* aimLight = nullptr;
     QAction* deleteLight = nullptr;
     QTreeWidget* LightList = nullptr;
     QMenu* lightContextMenu = nullptr;
     QAction* removeLightMenuItem = nullptr;
     QAction* aimLightMenuItem = nullptr;
+    QAction* propertiesMenuItem = nullptr;
 
     // Backgrounds page.
     zem::DropDownList* bgChannel = nullptr;
@@ -184,6 +190,7 @@ public:
     void ColorBleed_ValueChanged();
     void Fog_CheckedChanged();
     void fogScatter_ValueChanged();
+    void MoreFog_Click();
     void bgChannel_SelectedIndexChanged();
     void bgType_SelectedIndexChanged();
     void bgIntensity_ValueChanged();
@@ -193,6 +200,8 @@ public:
     void areaLight_Click();
     void photometricLight_Click();
     void aimLight_Click();
+    void lightProperties_Click();
+    void LightList_DoubleClick();
     void deleteLight_Click();
     void removeLightMenuItem_Click();
     // An embedded form changed a value: a stored scheme no longer describes the lighting.
@@ -239,6 +248,7 @@ private:
     void NewLight(int distribution);
     void RemoveOrDeleteSelected();
     void AimFirstSelected();
+    void EditSelectedLights();
 
     void repaintPanel();
 

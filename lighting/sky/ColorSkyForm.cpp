@@ -104,7 +104,6 @@ ColorSkyForm::ColorSkyForm(QWidget* parent) : QWidget(parent) {
     layout->addWidget(imagePanel);
     layout->addStretch(1);
     setFixedWidth(270);
-    setMinimumHeight(478);
 
     connect(typeDropdown, &QComboBox::currentIndexChanged, this, &ColorSkyForm::typeDropdown_SelectedIndexChanged);
     connect(typeDropdown, &zem::DropDownList::DropDown, this, [this] {

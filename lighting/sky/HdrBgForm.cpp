@@ -5,6 +5,7 @@
 #include "SkyAngles.h"
 
 #include "host/CCPServices.h"
+#include "lighting/sun/AzDisplay.h"
 #include "lighting/tab/DropDownList.h"
 #include "lighting/tab/FileFilter.h"
 #include "shell/Dialogs.h"
@@ -42,6 +43,9 @@ HdrBgForm::HdrBgForm(QWidget* parent) : QWidget(parent) {
     HdrRotation->setRange(-180, 180);
     HdrRotation->setSingleStep(1.0);
     HdrRotation->setDecimals(2);
+    m_pAzDisplay = new KyAzDisplay::AzDisplay(this);
+    m_pAzDisplay->setObjectName(QStringLiteral("azDisplay"));
+    m_pAzDisplay->setFixedSize(120, 120);
     labelRotation = new QLabel(tr("Rotation:"), this);
     labelRotation->setObjectName(QStringLiteral("labelRotation"));
     HdrBlur = new zem::NumberBox(this);
@@ -58,9 +62,10 @@ HdrBgForm::HdrBgForm(QWidget* parent) : QWidget(parent) {
     grid->addWidget(BrowseHdr, 0, 0, 1, 2, Qt::AlignLeft);
     grid->addWidget(labelProjection, 1, 0);
     grid->addWidget(Projection, 1, 1);
-    grid->addWidget(labelRotation, 2, 0);
-    grid->addWidget(HdrRotation, 2, 1);
-    placement = new ProjectionControls(this, grid, 3, [this] { return doc(); }, m_bIgnore, m_Which);
+    grid->addWidget(m_pAzDisplay, 2, 0, 1, 2, Qt::AlignHCenter);
+    grid->addWidget(labelRotation, 3, 0);
+    grid->addWidget(HdrRotation, 3, 1);
+    placement = new ProjectionControls(this, grid, 4, [this] { return doc(); }, m_bIgnore, m_Which);
     grid->addWidget(labelBlur, placement->NextRow(), 0);
     grid->addWidget(HdrBlur, placement->NextRow(), 1);
     grid->setColumnStretch(1, 1);
@@ -69,7 +74,6 @@ HdrBgForm::HdrBgForm(QWidget* parent) : QWidget(parent) {
     layout->addLayout(grid);
     layout->addStretch(1);
     setFixedWidth(268);
-    setMinimumHeight(426);
 
     connect(BrowseHdr, &QPushButton::clicked, this, &HdrBgForm::BrowseHdr_Click);
     connect(Projection, &QComboBox::currentIndexChanged, this, &HdrBgForm::Projection_SelectedIndexChanged);
@@ -80,6 +84,7 @@ HdrBgForm::HdrBgForm(QWidget* parent) : QWidget(parent) {
         if (m_pHost) m_pHost->SetDropDownOpen(0);
     });
     connect(HdrRotation, &zem::NumberBox::valueChanged, this, &HdrBgForm::HdrRotation_ValueChanged);
+    connect(m_pAzDisplay, &KyAzDisplay::AzDisplay::AngleChosen, this, [this](double degrees) { HdrRotation->setValue(degrees); });
     connect(HdrBlur, &zem::NumberBox::valueChanged, this, &HdrBgForm::HdrBlur_ValueChanged);
 }
 
@@ -109,6 +114,7 @@ void HdrBgForm::Reset() {
     HdrRotation->setSingleStep(1.0);
     HdrRotation->setDecimals(2);
     HdrRotation->setValue(std::clamp(zem::toDegrees(d->GetBgHdrRotation(m_Which)), -180.0, 180.0));
+    HdrRotation_ValueChanged();
     GetHdrImage();
     if (m_Which == 1) {
         Projection->setCurrentIndex(ProjectionControls::Spherical);
@@ -130,6 +136,7 @@ void HdrBgForm::SetVisibility() {
     const int projection = Projection->currentIndex();
     const bool around = projection == ProjectionControls::Cylindrical || projection == ProjectionControls::Spherical;
     HdrRotation->setVisible(around);
+    m_pAzDisplay->setVisible(around);
     labelRotation->setVisible(around);
     placement->SetVisibility(projection);
 }
@@ -165,6 +172,8 @@ void HdrBgForm::Projection_SelectedIndexChanged() {
 }
 
 void HdrBgForm::HdrRotation_ValueChanged() {
+    m_pAzDisplay->m_Azimuth = zem::toRadians(HdrRotation->valueDouble());
+    m_pAzDisplay->update();
     CKyDoc* d = doc();
     if (m_bIgnore || !d) return;
     d->SetBgHdrRotation(zem::toRadians(HdrRotation->valueDouble()), m_Which);

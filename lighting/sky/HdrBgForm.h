@@ -14,6 +14,10 @@ class CKyDoc;
 class QLabel;
 class QPushButton;
 
+namespace KyAzDisplay {
+class AzDisplay;
+}  // namespace KyAzDisplay
+
 namespace zem {
 class DropDownList;
 class NumberBox;
@@ -36,6 +40,7 @@ public:
 
     QPushButton* BrowseHdr = nullptr;
     zem::DropDownList* Projection = nullptr;
+    KyAzDisplay::AzDisplay* m_pAzDisplay = nullptr;
     zem::NumberBox* HdrRotation = nullptr;
     QLabel* labelRotation = nullptr;
     zem::ProjectionControls* placement = nullptr;

@@ -4,6 +4,7 @@
 #include "SkyAngles.h"
 
 #include "host/CCPServices.h"
+#include "lighting/sun/AzDisplay.h"
 #include "lighting/tab/FileFilter.h"
 #include "shell/Dialogs.h"
 #include "shell/IgnoreGuard.h"
@@ -54,6 +55,9 @@ HdrSkyForm::HdrSkyForm(QWidget* parent) : QWidget(parent) {
     HdrRotation->setRange(-180, 180);
     HdrRotation->setSingleStep(1.0);
     HdrRotation->setDecimals(2);
+    m_pAzDisplay = new KyAzDisplay::AzDisplay(this);
+    m_pAzDisplay->setObjectName(QStringLiteral("azDisplay"));
+    m_pAzDisplay->setFixedSize(120, 120);
     SkyIntensity = valueBox(this, "SkyIntensity", 100000);
     Saturation = valueBox(this, "Saturation", 1);
     HdrBlur = valueBox(this, "HdrBlur", 100000);
@@ -64,6 +68,7 @@ HdrSkyForm::HdrSkyForm(QWidget* parent) : QWidget(parent) {
     int row = 0;
     grid->addWidget(BrowseHdr, row++, 0, 1, 2, Qt::AlignLeft);
     grid->addWidget(Mirror, row++, 0, 1, 2);
+    grid->addWidget(m_pAzDisplay, row++, 0, 1, 2, Qt::AlignHCenter);
     auto addRow = [&](const char* name, const QString& text, QWidget* control) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QLatin1String(name));
@@ -82,10 +87,10 @@ HdrSkyForm::HdrSkyForm(QWidget* parent) : QWidget(parent) {
     layout->addLayout(grid);
     layout->addStretch(1);
     setFixedWidth(260);
-    setMinimumHeight(415);
 
     connect(BrowseHdr, &QPushButton::clicked, this, &HdrSkyForm::BrowseHdr_Click);
     connect(HdrRotation, &zem::NumberBox::valueChanged, this, &HdrSkyForm::HdrRotation_ValueChanged);
+    connect(m_pAzDisplay, &KyAzDisplay::AzDisplay::AngleChosen, this, [this](double degrees) { HdrRotation->setValue(degrees); });
     connect(SkyIntensity, &zem::NumberBox::valueChanged, this, &HdrSkyForm::SkyIntensity_ValueChanged);
     connect(Saturation, &zem::NumberBox::valueChanged, this, &HdrSkyForm::Saturation_ValueChanged);
     connect(HdrBlur, &zem::NumberBox::valueChanged, this, &HdrSkyForm::HdrBlur_ValueChanged);
@@ -119,6 +124,7 @@ void HdrSkyForm::Reset() {
     HdrRotation->setDecimals(2);
     GetHdrImage();
     HdrRotation->setValue(zem::toDegrees(d->GetBgHdrRotation(m_Which)));
+    HdrRotation_ValueChanged();
     const bool sky = m_Which == 3;
     SkyIntensity->setEnabled(sky);
     Saturation->setEnabled(sky);
@@ -166,6 +172,8 @@ void HdrSkyForm::BrowseHdr_Click() {
 }
 
 void HdrSkyForm::HdrRotation_ValueChanged() {
+    m_pAzDisplay->m_Azimuth = zem::toRadians(HdrRotation->valueDouble());
+    m_pAzDisplay->update();
     CKyDoc* d = doc();
     if (m_bIgnore || !d) return;
     d->SetBgHdrRotation(zem::toRadians(HdrRotation->valueDouble()), m_Which);

@@ -14,6 +14,10 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 
+namespace KyAzDisplay {
+class AzDisplay;
+}  // namespace KyAzDisplay
+
 namespace zem {
 class NumberBox;
 }  // namespace zem
@@ -36,6 +40,7 @@ public:
 
     QPushButton* BrowseHdr = nullptr;
     QCheckBox* Mirror = nullptr;
+    KyAzDisplay::AzDisplay* m_pAzDisplay = nullptr;
     zem::NumberBox* HdrRotation = nullptr;
     zem::NumberBox* SkyIntensity = nullptr;
     zem::NumberBox* Saturation = nullptr;

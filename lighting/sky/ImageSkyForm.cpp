@@ -4,6 +4,7 @@
 #include "SkyAngles.h"
 
 #include "host/CCPServices.h"
+#include "lighting/sun/AzDisplay.h"
 #include "lighting/tab/DropDownList.h"
 #include "lighting/tab/FileFilter.h"
 #include "shell/Dialogs.h"
@@ -44,6 +45,9 @@ ImageSkyForm::ImageSkyForm(QWidget* parent) : QWidget(parent) {
     ImageAz->setRange(-180, 180);
     ImageAz->setSingleStep(1.0);
     ImageAz->setDecimals(2);
+    m_pAzDisplay = new KyAzDisplay::AzDisplay(this);
+    m_pAzDisplay->setObjectName(QStringLiteral("azDisplay"));
+    m_pAzDisplay->setFixedSize(120, 120);
     labelImageAz = new QLabel(tr("Rotation:"), this);
     labelImageAz->setObjectName(QStringLiteral("labelImageAz"));
     auto* labelProjection = new QLabel(tr("Projection:"), this);
@@ -53,16 +57,16 @@ ImageSkyForm::ImageSkyForm(QWidget* parent) : QWidget(parent) {
     grid->addWidget(imageButton, 0, 0, 1, 2, Qt::AlignLeft);
     grid->addWidget(labelProjection, 1, 0);
     grid->addWidget(Projection, 1, 1);
-    grid->addWidget(labelImageAz, 2, 0);
-    grid->addWidget(ImageAz, 2, 1);
-    placement = new zem::ProjectionControls(this, grid, 3, [this] { return doc(); }, m_bIgnore, m_Which);
+    grid->addWidget(m_pAzDisplay, 2, 0, 1, 2, Qt::AlignHCenter);
+    grid->addWidget(labelImageAz, 3, 0);
+    grid->addWidget(ImageAz, 3, 1);
+    placement = new zem::ProjectionControls(this, grid, 4, [this] { return doc(); }, m_bIgnore, m_Which);
     grid->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(grid);
     layout->addStretch(1);
     setFixedWidth(260);
-    setMinimumHeight(294);
 
     connect(imageButton, &QPushButton::clicked, this, &ImageSkyForm::imageButton_Click);
     connect(Projection, &QComboBox::currentIndexChanged, this, &ImageSkyForm::Projection_SelectedIndexChanged);
@@ -73,6 +77,7 @@ ImageSkyForm::ImageSkyForm(QWidget* parent) : QWidget(parent) {
         if (m_pHost) m_pHost->SetDropDownOpen(0);
     });
     connect(ImageAz, &zem::NumberBox::valueChanged, this, &ImageSkyForm::ImageAz_ValueChanged);
+    connect(m_pAzDisplay, &KyAzDisplay::AzDisplay::AngleChosen, this, [this](double degrees) { ImageAz->setValue(degrees); });
 }
 
 void ImageSkyForm::showEvent(QShowEvent* event) {
@@ -106,6 +111,7 @@ void ImageSkyForm::Reset() {
     ImageAz->setSingleStep(1.0);
     ImageAz->setDecimals(2);
     ImageAz->setValue(zem::toDegrees(d->GetBgImageRotation(m_Which)));
+    ImageAz_ValueChanged();
     RefreshImageButton();
     Projection->setCurrentIndex(std::clamp(d->GetBackgroundProjection(m_Which), 0, 2));
     SetVisibility();
@@ -117,6 +123,7 @@ void ImageSkyForm::SetVisibility() {
     const bool around = projection == zem::ProjectionControls::Cylindrical ||
                         projection == zem::ProjectionControls::Spherical;
     ImageAz->setVisible(around);
+    m_pAzDisplay->setVisible(around);
     labelImageAz->setVisible(around);
     placement->SetVisibility(projection);
 }
@@ -175,6 +182,9 @@ void ImageSkyForm::Projection_SelectedIndexChanged() {
 }
 
 void ImageSkyForm::ImageAz_ValueChanged() {
+    // The dial follows the box while the form fills itself too.
+    m_pAzDisplay->m_Azimuth = zem::toRadians(ImageAz->valueDouble());
+    m_pAzDisplay->update();
     CKyDoc* d = doc();
     if (m_bIgnore || !d) return;
     d->SetBgImageRotation(zem::toRadians(ImageAz->valueDouble()), m_Which);

@@ -12,6 +12,10 @@ class CKyDoc;
 class QLabel;
 class QPushButton;
 
+namespace KyAzDisplay {
+class AzDisplay;
+}  // namespace KyAzDisplay
+
 namespace zem {
 class DropDownList;
 class NumberBox;
@@ -35,6 +39,7 @@ public:
 
     QPushButton* imageButton = nullptr;
     zem::DropDownList* Projection = nullptr;
+    KyAzDisplay::AzDisplay* m_pAzDisplay = nullptr;
     zem::NumberBox* ImageAz = nullptr;
     QLabel* labelImageAz = nullptr;
     zem::ProjectionControls* placement = nullptr;

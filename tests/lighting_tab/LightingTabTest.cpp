@@ -1,11 +1,14 @@
 // The lighting tab: presets and stored schemes, the sub-page set, the Advanced and Backgrounds
 // pages, the lights list and its commands, and lighting-scheme files, against a recording host
 // and a real document.
+#include "lighting/fog/FogForm.h"
+#include "lighting/lightprops/LightPropsForm.h"
 #include "lighting/sky/ColorSkyForm.h"
 #include "lighting/sky/HdrBgForm.h"
 #include "lighting/sky/HdrSkyForm.h"
 #include "lighting/tab/DeleteLightForm.h"
 #include "lighting/tab/NameForm.h"
+#include "lighting/sun/SunForm2.h"
 #include "lighting/tabLighting.h"
 #include "shell/NumberBox.h"
 #include "support/ModalDriver.h"
@@ -441,6 +444,7 @@ TEST(LightingTab, TheEngineDecidesWhichControlsAreEnabled) {
         EXPECT_EQ(f.tab.indirectBounces->isEnabled(), c.bounces);
         EXPECT_EQ(f.tab.Fog->isEnabled(), c.fogBox);
         EXPECT_EQ(f.tab.fogScatter->isEnabled(), c.fogScatter);
+        EXPECT_EQ(f.tab.MoreFog->isEnabled(), c.fogScatter);
         EXPECT_EQ(f.tab.Fog->isChecked(), c.fog == 1);
     }
 }
@@ -725,5 +729,99 @@ TEST(LightingTab, ScreenshotOfEveryPage) {
     for (int i = 0; i < f.tab.lightsTabControl->count(); ++i) {
         f.tab.lightsTabControl->setCurrentIndex(i);
         zem::test::saveScreenshot(&f.tab, "tabLighting-" + f.tab.lightsTabControl->widget(i)->objectName());
+    }
+}
+
+TEST(LightingTab, TheSunFormIsMadeOnceAndRefilledWithThePage) {
+    Fixture f;
+    f.host.schemes = {"Evening"};
+    f.host.log.setAnswer("LoadLightingScheme", 1);
+    f.doc.SetSunOn(1);
+    f.doc.m_LightingPreset = CKyDoc::kPresetCustom;
+    f.doc.SetLightingPresetName(u"Evening");
+    f.tab.Reset();
+    auto* sun = f.tab.sunTab->findChild<SunForm2*>();
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ(sun, f.tab.m_pSunForm);
+    EXPECT_EQ(sun->m_pHost, &f.host);
+    f.tab.Reset();
+    EXPECT_EQ(f.tab.sunTab->findChildren<SunForm2*>().size(), 1);
+    EXPECT_EQ(f.tab.m_pSunForm, sun);
+    EXPECT_EQ(f.tab.lightingPreset->currentIndex(), 5);
+    // A change in the sun form: the stored scheme no longer describes the lighting.
+    emit sun->SunChanged(sun);
+    EXPECT_EQ(f.tab.lightingPreset->currentIndex(), tabLighting::CustomEntry);
+    EXPECT_EQ(f.presetName(), "");
+}
+
+TEST(LightingTab, PropertiesEditTheSelectedLightsAndWriteThemBackOnOk) {
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        Fixture f;
+        f.doc.SetLuminairesOn(1);
+        f.reset();
+        f.addRow(41, u"A");
+        f.addRow(42, u"B");
+        f.addRow(43, u"C");
+        f.tab.LightList->topLevelItem(0)->setSelected(true);
+        f.tab.LightList->topLevelItem(2)->setSelected(true);
+        EXPECT_TRUE(f.tab.lightProperties->isEnabled());
+        f.host.log.clear();
+        int edited = 0;
+        zem::test::whenModal(
+            [&](QDialog* dialog) {
+                auto* form = qobject_cast<LightPropsForm*>(dialog);
+                ASSERT_NE(form, nullptr);
+                edited = form->m_nLights;
+                EXPECT_EQ(form->m_pHost, &f.host);
+                if (ok) form->accept();
+                else form->reject();
+            },
+            "LightPropsForm");
+        f.tab.propertiesMenuItem->trigger();
+        EXPECT_EQ(edited, 2);
+        ASSERT_EQ(f.host.log.count("GetLight"), 2);
+        EXPECT_EQ(f.host.log.callsTo("GetLight")[1].args[1], "43");
+        EXPECT_EQ(f.host.log.count("SetLight"), ok ? 2 : 0);
+        // Rows written back show the light as this tab formats it; the untouched row stays.
+        EXPECT_EQ(f.tab.LightList->topLevelItem(0)->text(tabLighting::PatternColumn), ok ? "Omnidirectional" : "Spot");
+        EXPECT_EQ(f.tab.LightList->topLevelItem(1)->text(tabLighting::PatternColumn), "Spot");
+    }
+}
+
+TEST(LightingTab, MoreFogEditsEveryFogValueOnOkOnly) {
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        Fixture f;
+        f.doc.SetEngine(CKyDoc::kEngineHybrid);
+        f.doc.EnableFog(1);
+        f.doc.SetFogDensity(0.2f);
+        f.doc.SetFogAbsorption(0.1f);
+        f.doc.SetFogColor(0.5f, 0.25f, 1.0f);
+        f.reset();
+        ASSERT_TRUE(f.tab.MoreFog->isEnabled());
+        QString shownScatter;
+        zem::test::whenModal(
+            [&](QDialog* dialog) {
+                auto* fog = qobject_cast<FogForm*>(dialog);
+                ASSERT_NE(fog, nullptr);
+                shownScatter = fog->fogScatter->displayText();
+                fog->fogScatter->setValue(0.6);
+                fog->FogAbsorption->setValue(0.3);
+                fog->FogDirection->setValue(-0.5);
+                if (ok) fog->accept();
+                else fog->reject();
+            },
+            "FogForm");
+        f.tab.MoreFog->click();
+        EXPECT_EQ(shownScatter, "0.200");
+        EXPECT_FLOAT_EQ(f.doc.FogDensity(), ok ? 0.6f : 0.2f);
+        EXPECT_FLOAT_EQ(f.doc.FogAbsorption(), ok ? 0.3f : 0.1f);
+        EXPECT_FLOAT_EQ(f.doc.FogScatterDirection(), ok ? -0.5f : 0.0f);
+        EXPECT_EQ(f.tab.fogScatter->displayText(), ok ? "0.600" : "0.200");
+        float rgb[3];
+        f.doc.FogColor(rgb);
+        EXPECT_NEAR(rgb[1], ok ? 64.0f / 255.0f : 0.25f, 1e-6);  // shown as bytes, written back from them
+        EXPECT_EQ(f.host.log.count("RefreshDocument"), ok ? 1 : 0);
     }
 }
