@@ -26,6 +26,8 @@
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr float kPi = 3.1415927410125732f;
@@ -407,4 +409,33 @@ TEST(SunForm2, IsTranslatedWhenFirstShown) {
     EXPECT_EQ(f.form.SpecifyAnglesDirectly->text(), QStringLiteral("Winkel direkt angeben"));
     EXPECT_EQ(f.form.findChild<QLabel*>(QStringLiteral("NorthLabel"))->text(), QStringLiteral("Norden"));
     EXPECT_EQ(f.form.SunChannel->itemText(0), QStringLiteral("Sun"));  // channel names are the document's
+}
+
+TEST(SunForm2, NoonSunsStandWhereTheyShould) {
+    // Noon of the mean sun on each place's meridian (the time zone set to longitude / 15): the sun
+    // stands due south (due north south of the tropics) at 90 - |latitude - declination| degrees,
+    // give or take the few minutes of the equation of time.
+    struct Case {
+        const char* place;
+        double latitude, longitude, timeZone;
+        QDate date;
+        double declination;
+        bool south;
+    } cases[] = {
+        {"Greenwich, June solstice", 51.4779, 0.0, 0.0, QDate(2025, 6, 21), 23.44, true},
+        {"Cape Town, June solstice", -33.92, 18.42, 1.228, QDate(2025, 6, 21), 23.44, false},
+        {"Sydney, December solstice", -33.87, 151.21, 10.0807, QDate(2025, 12, 21), -23.44, false},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.reset();
+        f.form.Latitude->setValue(c.latitude);
+        f.form.Longitude->setValue(c.longitude);
+        f.form.TimeZone->setValue(c.timeZone);
+        f.form.Date->setDate(c.date);
+        f.form.Time->setTime(QTime(12, 0));
+        const double altitude = 90.0 - std::abs(c.latitude - c.declination);
+        EXPECT_NEAR(f.form.Altitude->valueDouble(), altitude, 1.0) << c.place;
+        EXPECT_NEAR(std::abs(f.form.Azimuth->valueDouble()), c.south ? 180.0 : 0.0, 5.0) << c.place;
+    }
 }
