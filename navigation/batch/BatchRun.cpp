@@ -1,5 +1,7 @@
 #include "BatchRun.h"
 
+#include "LightingStash.h"
+
 #include "host/CNavInfo.h"
 #include "navigation/production/FrameOutput.h"
 #include "shell/Dialogs.h"
@@ -8,11 +10,8 @@
 #include <kyobjects/CKyView.h>
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryFile>
 #include <QWidget>
 
-#include <memory>
 #include <utility>
 
 namespace zem {
@@ -28,39 +27,6 @@ QString text(const ZChar* buffer, int size)
         ++n;
     return QString::fromUtf16(buffer, n);
 }
-
-// The document's lighting kept aside while a task's lighting file applies; put back by
-// restore(), at the latest when it goes.
-class SavedLighting {
-public:
-    explicit SavedLighting(CNavInfo* nav) : m_nav(nav) {}
-    ~SavedLighting() { restore(); }
-    bool save()
-    {
-        m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/ZEMXXXXXX"));
-        if (!m_file->open()) {
-            m_file.reset();
-            return false;
-        }
-        m_file->close();
-        m_path = m_file->fileName();
-        m_nav->SaveLightingFile(reinterpret_cast<const ZChar*>(m_path.utf16()));
-        return true;
-    }
-    void restore()
-    {
-        if (!m_file)
-            return;
-        m_nav->LoadLightingFile(reinterpret_cast<const ZChar*>(m_path.utf16()));
-        m_file.reset();
-        QFile::remove(m_path);
-    }
-
-private:
-    CNavInfo* m_nav;
-    std::unique_ptr<QTemporaryFile> m_file;
-    QString m_path;
-};
 
 }  // namespace
 
@@ -102,7 +68,7 @@ BatchRun::Outcome BatchRun::runTask(const CTaskInfo& task)
         nav->m_pNavView->SetResolutionType(CKyView::kResolutionPixels);
         nav->m_pNavView->SetPixelRes(task.m_Width, task.m_Height);
     }
-    SavedLighting lighting(nav);
+    LightingStash lighting(nav);
     const QString lightingFile = text(task.m_Lighting, zem::kPathChars);
     if (!lightingFile.isEmpty() && lighting.save())
         nav->LoadLightingFile(task.m_Lighting);

@@ -1,0 +1,306 @@
+#include "navigation/batch/BatchCommand.h"
+#include "navigation/batch/BatchForm.h"
+#include "navigation/views/ViewName.h"
+#include "navigation_jobs/JobsFixture.h"
+#include "render/ResolutionOverride.h"
+#include "shell/NumberBox.h"
+#include "support/ModalDriver.h"
+#include "support/QtPrint.h"
+#include "support/RecordingHost.h"
+#include "support/RecordingNav.h"
+#include "support/Screenshot.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using zem::test::RecordingHost;
+using zem::test::RecordingNav;
+
+namespace {
+
+CTaskInfo task(const char16_t* view, const char16_t* output, int passes = 20)
+{
+    CTaskInfo t;
+    std::u16string_view v(view), o(output);
+    std::copy(v.begin(), v.end(), t.m_View);
+    std::copy(o.begin(), o.end(), t.m_Output);
+    t.m_Passes = passes;
+    return t;
+}
+
+struct Shown {
+    Shown() { nav.batchJobs = {u"Evening", u"Morning"}; }
+    void show()
+    {
+        dialog.m_pInfo = &nav;
+        dialog.m_pHost = &host;
+        dialog.show();
+    }
+    QString cell(int row, int column) const
+    {
+        const QTableWidgetItem* item = dialog.listView1->item(row, column);
+        return item ? item->text() : QString();
+    }
+    void select(int row) { dialog.listView1->selectRow(row); }
+    RecordingNav nav;
+    RecordingHost host;
+    BatchForm dialog;
+};
+
+}  // namespace
+
+TEST(BatchForm, ShowsTheWorkingJobAndEnablesWhatItCan)
+{
+    struct Case {
+        int tasks;
+        const char16_t* farm;
+        bool start, farmEnabled;
+    } cases[] = {{0, u"/farm", false, false}, {2, u"", true, false}, {2, u"/farm", true, true}, {300, u"/farm", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tasks);
+        Shown s;
+        s.host.farmFolder = c.farm;
+        for (int i = 0; i < c.tasks; ++i)
+            s.nav.batchTasks.push_back(task(u"Hall", u"/out/hall.png", 10 + i));
+        if (c.tasks > 0) {
+            s.nav.batchTasks[0].m_bOverride = 1;
+            std::u16string_view l(u"/schemes/dusk.ZemLighting");
+            std::copy(l.begin(), l.end(), s.nav.batchTasks[0].m_Lighting);
+        }
+        s.show();
+        EXPECT_EQ(s.nav.log.callsTo("LoadBatchJob").at(0).args.at(0), "__LAST__");
+        EXPECT_EQ(s.dialog.m_CurrentTask, std::min(c.tasks, 256));
+        EXPECT_EQ(s.dialog.listView1->rowCount(), std::min(c.tasks, 256));
+        EXPECT_EQ(s.dialog.Start->isEnabled(), c.start);
+        EXPECT_EQ(s.dialog.removeAll->isEnabled(), c.start);
+        EXPECT_EQ(s.dialog.Farm->isEnabled(), c.farmEnabled);
+        EXPECT_FALSE(s.dialog.RemoveJob->isEnabled());
+        EXPECT_EQ(s.dialog.BatchList->count(), 2);
+        EXPECT_EQ(s.dialog.listView1->horizontalHeaderItem(4)->text(), QStringLiteral("Resolution"));
+        if (c.tasks > 0) {
+            EXPECT_EQ(s.cell(0, 0), QStringLiteral("Hall"));
+            EXPECT_EQ(s.cell(0, 1), QStringLiteral("10"));
+            EXPECT_EQ(s.cell(0, 2), QStringLiteral("/schemes/dusk.ZemLighting"));
+            EXPECT_EQ(s.cell(0, 3), QStringLiteral("/out/hall.png"));
+            EXPECT_EQ(s.cell(0, 4), QStringLiteral("640 X 480"));
+            EXPECT_EQ(s.cell(1, 4), QString());
+            s.select(1);
+            EXPECT_TRUE(s.dialog.RemoveJob->isEnabled());
+        }
+    }
+}
+
+TEST(BatchForm, AddingAViewAsksForItsOutputAndTakesTheChosenType)
+{
+    Shown s;
+    s.nav.views = {u"Kitchen", u"Hall"};
+    s.show();
+    zem::test::ScriptedDialogs dialogs;
+    dialogs.paths = {QStringLiteral("/renders/hall.png"), QString()};
+    dialogs.filterNumbers = {5};
+    for (int round = 0; round < 2; ++round) {
+        zem::test::whenModal([&](QDialog* d) {
+            auto* list = d->findChild<QListWidget*>(QStringLiteral("listBox1"));
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+            list->findItems(QStringLiteral("Hall"), Qt::MatchExactly).at(0)->setSelected(true);
+            d->accept();
+        }, QStringLiteral("SelectViewForm"));
+        s.dialog.AddJobs->trigger();
+    }
+    // The second save dialog was cancelled: one task.
+    ASSERT_EQ(s.dialog.m_CurrentTask, 1);
+    const CTaskInfo& t = s.dialog.m_pTask[0];
+    EXPECT_EQ(QString::fromUtf16(t.m_View), QStringLiteral("Hall"));
+    EXPECT_EQ(QString::fromUtf16(t.m_Output), QStringLiteral("/renders/hall.png"));
+    EXPECT_EQ(t.m_OutputType, 5);  // PNG with alpha, although the extension is plain PNG's
+    EXPECT_EQ(t.m_Passes, 20);
+    EXPECT_EQ(t.m_bOverride, 0);
+    EXPECT_EQ(t.m_Width, 640);
+    EXPECT_EQ(s.dialog.jobPath, QStringLiteral("/renders"));
+    ASSERT_EQ(dialogs.count("saveFile"), 2);
+    EXPECT_EQ(dialogs.asked.at(0).text, QStringLiteral("Hall"));
+    EXPECT_EQ(dialogs.asked.at(1).text, QStringLiteral("/renders/Hall"));  // the folder used last
+    EXPECT_EQ(s.dialog.listView1->rowCount(), 1);
+    EXPECT_TRUE(s.dialog.Start->isEnabled());
+    zem::test::saveScreenshot(&s.dialog, QStringLiteral("BatchForm"));
+}
+
+TEST(BatchForm, AddingStopsAt255TasksAndAFullListAsksNothing)
+{
+    struct Case {
+        int tasks;
+        int selectDialogs;
+    } cases[] = {{255, 1}, {256, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tasks);
+        Shown s;
+        s.nav.views = {u"Hall"};
+        s.nav.batchTasks.assign(static_cast<std::size_t>(c.tasks), task(u"Hall", u"/out/h.png"));
+        s.show();
+        zem::test::ScriptedDialogs dialogs;
+        dialogs.paths = {QStringLiteral("/out/x.png")};
+        int shown = 0;
+        zem::test::whenModal([&](QDialog* d) {
+            ++shown;
+            auto* list = d->findChild<QListWidget*>(QStringLiteral("listBox1"));
+            list->item(0)->setSelected(true);
+            d->accept();
+        }, QStringLiteral("SelectViewForm"), 300);
+        s.dialog.AddJobs->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(shown, c.selectDialogs);
+        EXPECT_EQ(dialogs.count("saveFile"), 0);
+        EXPECT_EQ(s.dialog.m_CurrentTask, c.tasks);
+    }
+}
+
+TEST(BatchForm, RemovingKeepsTheOrderOfTheOthers)
+{
+    Shown s;
+    s.nav.batchTasks = {task(u"A", u"/a.png"), task(u"B", u"/b.png"), task(u"C", u"/c.png")};
+    s.show();
+    s.select(1);
+    s.dialog.RemoveJob->trigger();
+    ASSERT_EQ(s.dialog.m_CurrentTask, 2);
+    EXPECT_EQ(s.cell(0, 0), QStringLiteral("A"));
+    EXPECT_EQ(s.cell(1, 0), QStringLiteral("C"));
+    EXPECT_EQ(s.dialog.listView1->rowCount(), 2);
+    s.dialog.removeAll->trigger();
+    EXPECT_EQ(s.dialog.m_CurrentTask, 0);
+    EXPECT_FALSE(s.dialog.Start->isEnabled());
+}
+
+TEST(BatchForm, CellClicksEditTheSelectedTask)
+{
+    Shown s;
+    s.nav.batchTasks = {task(u"A", u"/a.png"), task(u"B", u"/out/b.jpg")};
+    s.show();
+    s.dialog.m_bIgnore = 1;
+    s.dialog.BatchList->setCurrentIndex(0);
+    s.dialog.m_bIgnore = 0;
+    zem::test::ScriptedDialogs dialogs;
+    // A click on a row that is not selected does nothing.
+    s.dialog.listView1_MouseClick(1, BatchForm::kColumnOutput, Qt::LeftButton);
+    EXPECT_EQ(dialogs.asked.size(), 0u);
+    s.select(1);
+
+    dialogs.paths = {QStringLiteral("/out/b.exr"), QStringLiteral("/schemes/night.ZemLighting")};
+    dialogs.filterNumbers = {8};
+    s.dialog.listView1_MouseClick(1, BatchForm::kColumnOutput, Qt::LeftButton);
+    EXPECT_EQ(dialogs.asked.at(0).text, QStringLiteral("/out/b.jpg"));
+    EXPECT_EQ(QString::fromUtf16(s.dialog.m_pTask[1].m_Output), QStringLiteral("/out/b.exr"));
+    EXPECT_EQ(s.dialog.m_pTask[1].m_OutputType, 8);
+    EXPECT_EQ(s.cell(1, 3), QStringLiteral("/out/b.exr"));
+    EXPECT_EQ(s.dialog.BatchList->currentIndex(), -1);
+
+    s.dialog.listView1_MouseClick(1, BatchForm::kColumnLighting, Qt::LeftButton);
+    EXPECT_EQ(QString::fromUtf16(s.dialog.m_pTask[1].m_Lighting), QStringLiteral("/schemes/night.ZemLighting"));
+    EXPECT_EQ(s.dialog.schemePath, QStringLiteral("/schemes"));
+    EXPECT_EQ(s.cell(1, 2), QStringLiteral("/schemes/night.ZemLighting"));
+    s.dialog.removeLightingScheme->trigger();
+    EXPECT_EQ(s.dialog.m_pTask[1].m_Lighting[0], 0);
+    EXPECT_EQ(s.cell(1, 2), QString());
+
+    s.dialog.listView1_MouseClick(1, BatchForm::kColumnPasses, Qt::LeftButton);
+    EXPECT_TRUE(s.dialog.Passes->isVisible());
+    EXPECT_EQ(s.dialog.Passes->displayText(), QStringLiteral("20"));
+    s.dialog.Passes->setValue(35.0);
+    EXPECT_EQ(s.dialog.m_pTask[1].m_Passes, 35);
+    EXPECT_EQ(s.cell(1, 1), QStringLiteral("35"));
+    EXPECT_EQ(s.dialog.m_pTask[0].m_Passes, 20);
+
+    zem::test::acceptWhenModal([](QDialog* d) {
+        auto* r = qobject_cast<ResolutionOverride*>(d);
+        ASSERT_NE(r, nullptr);
+        EXPECT_FALSE(r->overrideView->isChecked());
+        EXPECT_EQ(r->XRes->displayText(), QStringLiteral("640"));
+        r->overrideView->setChecked(true);
+        r->XRes->setValue(1024.0);
+        r->YRes->setValue(768.0);
+    }, QStringLiteral("ResolutionOverride"));
+    s.dialog.listView1_MouseClick(1, BatchForm::kColumnResolution, Qt::LeftButton);
+    EXPECT_FALSE(s.dialog.Passes->isVisible());
+    EXPECT_EQ(s.dialog.m_pTask[1].m_bOverride, 1);
+    EXPECT_EQ(s.dialog.m_pTask[1].m_Width, 1024);
+    EXPECT_EQ(s.cell(1, 4), QStringLiteral("1024 X 768"));
+}
+
+TEST(BatchForm, ClosingButtonsStoreTheWorkingJob)
+{
+    struct Case {
+        QPushButton* BatchForm::*button;
+        int result;
+    } cases[] = {{&BatchForm::Start, BatchForm::kResultRender}, {&BatchForm::Farm, BatchForm::kResultFarm},
+                 {&BatchForm::Close, QDialog::Accepted}};
+    for (const Case& c : cases) {
+        Shown s;
+        s.host.farmFolder = u"/farm";
+        s.nav.batchTasks = {task(u"A", u"/a.png")};
+        s.dialog.m_pInfo = &s.nav;
+        s.dialog.m_pHost = &s.host;
+        zem::test::whenModal([&](QDialog*) { (s.dialog.*c.button)->click(); }, QStringLiteral("BatchForm"));
+        EXPECT_EQ(s.dialog.exec(), c.result);
+        const auto saves = s.nav.log.callsTo("SaveBatchJob");
+        ASSERT_EQ(saves.size(), 1u);
+        EXPECT_EQ(saves.at(0).args.at(0), "__LAST__");
+        EXPECT_EQ(saves.at(0).args.at(2), "1");
+    }
+}
+
+TEST(BatchForm, SavingAsksForANameAgainUntilTheHostAcceptsIt)
+{
+    Shown s;
+    s.show();
+    s.nav.log.queueAnswer("SaveBatchJob", 0);
+    s.nav.log.queueAnswer("SaveBatchJob", 1);
+    int asked = 0;
+    auto answer = [&](QDialog* d) {
+        auto* vn = qobject_cast<ViewName*>(d);
+        ASSERT_NE(vn, nullptr);
+        EXPECT_EQ(vn->windowTitle(), QStringLiteral("Batch Job Name"));
+        ++asked;
+        vn->editName->setText(QStringLiteral("Morning"));
+        vn->OK->click();
+    };
+    zem::test::whenModal([&](QDialog* d) {
+        zem::test::whenModal(answer, QStringLiteral("ViewName"));
+        answer(d);
+    }, QStringLiteral("ViewName"));
+    s.dialog.saveBatch->trigger();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(s.nav.log.count("SaveBatchJob"), 2);
+    EXPECT_EQ(s.dialog.BatchList->currentText(), QStringLiteral("Morning"));
+    EXPECT_EQ(s.nav.log.callsTo("LoadBatchJob").size(), 1u);  // only the one of the showing
+}
+
+TEST(BatchForm, ChoosingAStoredJobLoadsItsTasks)
+{
+    Shown s;
+    s.show();
+    s.nav.batchTasks = {task(u"X", u"/x.png"), task(u"Y", u"/y.png")};
+    s.dialog.BatchList->setCurrentIndex(1);
+    EXPECT_EQ(s.nav.log.callsTo("LoadBatchJob").back().args.at(0), "Morning");
+    EXPECT_EQ(s.dialog.m_CurrentTask, 2);
+    EXPECT_EQ(s.cell(1, 0), QStringLiteral("Y"));
+}
+
+TEST(BatchCommand, RefusesWhileARenderWindowIsOpen)
+{
+    zem::test::JobsScene scene;
+    zem::test::ScriptedDialogs dialogs;
+    scene.host.log.setAnswer("IsRenderWindowOpen", 1);
+    BatchCommand command(scene.target());
+    command.Run();
+    ASSERT_EQ(dialogs.count("message"), 1);
+    EXPECT_EQ(dialogs.asked.at(0).title, QStringLiteral("Render Window Active"));
+    EXPECT_EQ(command.pBatchForm, nullptr);
+}
