@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -341,14 +342,15 @@ int _MEAdvanced::packedPosition(const QTreeWidgetItem* item) {
 void _MEAdvanced::BuildTree() {
     if (!m_pMaterial) return;
     {
-        m_bBuilding = true;
+        // Selection changes while the tree is rebuilt must not move the current node.
+        QScopedValueRollback<bool> building(m_bBuilding, true);
         treeView1->clear();
         m_pMaterial->SetMaterialTreePtr(CKyMaterial::kRoot);
         AddNode(nullptr, text(u"Base", 139));
         m_pMaterial->SetMaterialTreePtr(CKyMaterial::kRoot);
         treeView1->expandAll();
-        m_bBuilding = false;
     }
+    // Selecting the top entry runs the selection handler, which shows the root's pages.
     QTreeWidgetItem* top = treeView1->topLevelItem(0);
     treeView1->setCurrentItem(top);
     if (!top || !top->isSelected()) treeView1_AfterSelect();

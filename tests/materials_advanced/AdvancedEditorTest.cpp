@@ -294,6 +294,19 @@ TEST(AdvancedEditor, PreviewSettingsChosenInThePreviewAreCopiedIntoTheMaterial) 
     EXPECT_EQ(material.m_PreviewEngine, 1);
     const CKyMaterial rendered = preview->Preview()->Material(1);
     EXPECT_EQ(rendered.m_PreviewGeometry, CKyMaterial::kSlab) << "the preview was rebuilt";
+
+    // Another material replaces the edited one; with bChange the preview shows it at once.
+    CKyMaterial other;
+    other.SetColor(0.0f, 0.5f, 0.0f);
+    shown.editor->SetMaterial(&other, 0);
+    EXPECT_EQ(shown.editor->Material(), &other);
+    float rgb[3];
+    preview->Preview()->Material(1).Color(rgb);
+    EXPECT_NE(rgb[1], 0.5f) << "not yet shown";
+    shown.editor->SetMaterial(&other, 1);
+    preview->Preview()->Material(1).Color(rgb);
+    EXPECT_FLOAT_EQ(rgb[1], 0.5f);
+    shown.editor->SetMaterial(&material, 0);
 }
 
 TEST(AdvancedEditor, TheDrawingUnitReachesThePreviewAndEveryScaleControl) {

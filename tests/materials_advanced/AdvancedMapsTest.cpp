@@ -9,6 +9,7 @@
 #include "materials/preview/CMaterialPreview.h"
 #include "materials/preview/_MEPreview.h"
 #include "shell/NumberBox.h"
+#include "support/ModalDriver.h"
 #include "support/QtPrint.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshot.h"
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -364,4 +366,41 @@ TEST(AdvancedBumps, TickingAPatternStoresItSelectsItAndShowsItsStrengthAndScale)
     page->listView1->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(material.Rubble(), 0);
     EXPECT_FALSE(page->bumpStrength->isVisibleTo(page)) << "a cleared pattern hides its values";
+}
+
+TEST(AdvancedMaps, MaskColourFollowsThePickerLiveAndIsRestoredOnCancel) {
+    const QString dir = folder();
+    CKyMaterial material;
+    addMaps(material, {picture(dir, "m.png")});
+    CKyMaterialImage map;
+    material.GetImage(map, 0);
+    map.SetMaskType(CKyImageMap::kMaskColor);
+    map.SetMaskColor(0.0f, 0.0f, 1.0f);
+    material.SetImage(0, &map);
+    ShownEditor shown(material);
+    zem::AdvancedMapsPage* page = mapsOf(shown);
+    page->Select(0);
+    EXPECT_EQ(page->maskColor->m_Col, QColor(0, 0, 255));
+    for (bool accept : {false, true}) {
+        float during[3] = {};
+        zem::test::whenModal(
+            [&](QDialog* dialog) {
+                auto* green = dialog->findChild<QSpinBox*>(QStringLiteral("greenEdit"));
+                ASSERT_NE(green, nullptr);
+                green->setValue(255);
+                CKyMaterialImage live;
+                material.GetImage(live, 0);
+                live.MaskColor(during);
+                if (accept) dialog->accept();
+                else dialog->reject();
+            },
+            QStringLiteral("ColorPicker1"));
+        page->maskColor->click();
+        EXPECT_FLOAT_EQ(during[1], 1.0f) << "stored at once";
+        material.GetImage(map, 0);
+        float after[3];
+        map.MaskColor(after);
+        EXPECT_FLOAT_EQ(after[1], accept ? 1.0f : 0.0f) << accept;
+        EXPECT_EQ(page->maskColor->m_Col.green(), accept ? 255 : 0) << accept;
+    }
 }
