@@ -5,8 +5,17 @@
 #include "kycore/SceneEnvironment.h"
 #include "kycore/Session.h"
 
+#include "kyobjects/CKyDoc.h"
+#include "kyobjects/CKyMaterial.h"
+#include "kyobjects/CKyMesh.h"
+#include "kyobjects/CKyRaytraceNotify.h"
+#include "kyobjects/CKyView.h"
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -190,9 +199,82 @@ void previewScene(const char* argv0)
                 constantRates[2], rates[2] / constantRates[2]);
 }
 
+// A view that notes when passes end and stops after a given pass.
+class TimedView : public CKyView {
+public:
+    using CKyView::CKyView;
+    int Notify(CKyRaytraceNotify* n) override
+    {
+        if (n->m_Type != CKyRaytraceNotify::kPassEnd)
+            return 1;
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - m_start).count();
+        if (n->m_Pass == 1)
+            m_firstPassMs = ms;
+        if (n->m_Pass == m_stopAt)
+            m_lastPassMs = ms;
+        return n->m_Pass >= m_stopAt ? 0 : 1;
+    }
+    Clock::time_point m_start;
+    int m_stopAt = 100;
+    std::atomic<double> m_firstPassMs{0.0}, m_lastPassMs{0.0};
+};
+
+// The material preview's own document, as the editors set it up: a sphere of the preview scale
+// under the studio probe, 192 x 192, 4 threads, path tracer, timed from StartRaytracing (which
+// builds the scene) to the first and the hundredth finished pass.
+void previewDocument()
+{
+    std::vector<double> firsts, rates;
+    for (int run = 0; run < 5; ++run) {
+        CKyDoc doc;
+        doc.SetSunOn(0);
+        doc.SetSkyOn(1);
+        doc.SetSkyVisibilityOn(1);
+        doc.SetSkyReflectedOn(1);
+        doc.SetLuminairesOn(0);
+        doc.SetIndirectLightingOn(0);
+        doc.SetSkyType(2);
+        doc.SetHdrFilename(u"rnl_probe.hdr");
+        doc.SetMaxThreads(4);
+        doc.SetEngine(1);
+        CKyMaterial material;
+        material.SetColor(0.7f, 0.2f, 0.1f);
+        material.SetReflectionIntensity(0.3f);
+        doc.NewMaterial(material);
+        const float scale = material.m_PreviewScale;
+        CKyMesh* mesh = doc.NewMesh();
+        mesh->Begin(1, 0, 0, 0, 0);
+        mesh->SetMaterial(0, 0);
+        mesh->AddSphere(0.0f, 0.0f, 0.0f, scale);
+        mesh->End();
+        doc.Prep();
+        TimedView view(&doc);
+        view.SetResolution(192, 192);
+        const float eye[3] = {4.107f * scale, -2.8223f * scale, 1.7979f * scale};
+        const float len = std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2]);
+        const float dir[3] = {-eye[0] / len, -eye[1] / len, -eye[2] / len}, up[3] = {0.0f, 0.0f, 1.0f};
+        view.SetPerspectiveCamera(eye, dir, up, 2.0f * std::atan(0.2617992f));
+        view.m_start = Clock::now();
+        if (!view.StartRaytracing()) {
+            std::printf("preview document: the render did not start\n");
+            return;
+        }
+        while (view.IsRaytracing())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        firsts.push_back(view.m_firstPassMs);
+        rates.push_back((view.m_stopAt - 1) * 1000.0 / (view.m_lastPassMs - view.m_firstPassMs));
+    }
+    std::sort(firsts.begin(), firsts.end());
+    std::sort(rates.begin(), rates.end());
+    std::printf("material preview document (scene built by StartRaytracing), 192x192, 4 threads, path tracer:\n");
+    std::printf("  first pass %.1f ms after StartRaytracing (target 50 ms), then %.0f passes/s (target at least 100); "
+                "ratios to target %.2f and %.2f\n",
+                firsts[2], rates[2], firsts[2] / 50.0, rates[2] / 100.0);
+}
+
 }  // namespace
 
-// "preview" or "sampling" as the argument runs that part alone.
+// "preview", "document" or "sampling" as the argument runs that part alone.
 int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
@@ -200,5 +282,7 @@ int main(int argc, char** argv)
         importanceAgainstUniform();
     if (only.empty() || only == "preview")
         previewScene(argv[0]);
+    if (only.empty() || only == "document")
+        previewDocument();
     return 0;
 }

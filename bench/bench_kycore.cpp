@@ -4,6 +4,7 @@
 // Prints absolute figures next to machine-independent ratios.
 #include "kycore/ConstantEnvironment.h"
 #include "kycore/Film.h"
+#include "kycore/RayRecorder.h"
 #include "kycore/Session.h"
 
 #include <embree3/rtcore.h>
@@ -147,7 +148,8 @@ struct RunResult {
     long allocationsInPasses = 0;
 };
 
-RunResult renderRun(std::shared_ptr<const Scene> scene, int w, int h, int threads, int passes, Engine engine = Engine::PathTracer)
+RunResult renderRun(std::shared_ptr<const Scene> scene, int w, int h, int threads, int passes, Engine engine = Engine::PathTracer,
+                    RayRecorder* recorder = nullptr)
 {
     auto film = std::make_shared<Film>(w, h, 1);
     SessionSetup setup;
@@ -158,6 +160,7 @@ RunResult renderRun(std::shared_ptr<const Scene> scene, int w, int h, int thread
     setup.settings.engine = engine;
     setup.settings.maxThreads = threads;
     setup.settings.maxBounces = 8;
+    setup.settings.rayRecorder = recorder;
     setup.film = film;
     setup.stopAtPass = passes + 1;
     RunResult r;
@@ -269,6 +272,67 @@ double rawEmbreeRaysPerSecond(const std::vector<Mesh>& meshes, int w, int h, int
     return double(raysOut) / secs;
 }
 
+// Raw Embree on exactly the rays a render traced (recorded from one pass), in the order the
+// render threads traced them: rtcIntersect1 for every ray that looks for the nearest hit,
+// rtcOccluded1 for every shadow ray.
+double rawEmbreeSameRaysPerSecond(const std::vector<Mesh>& meshes, const RayRecorder& recorded, int threads,
+                                  double& raysPerCpuSecond)
+{
+    RTCDevice device = rtcNewDevice(nullptr);
+    RTCScene scene = rtcNewScene(device);
+    rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
+    for (const Mesh& m : meshes) {
+        RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 12, m.positions.size()));
+        for (size_t i = 0; i < m.positions.size(); ++i) {
+            v[3 * i] = m.positions[i].x;
+            v[3 * i + 1] = m.positions[i].y;
+            v[3 * i + 2] = m.positions[i].z;
+        }
+        auto* idx = static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 12, m.triangleCount()));
+        std::copy(m.indices.begin(), m.indices.end(), idx);
+        rtcCommitGeometry(g);
+        rtcAttachGeometry(scene, g);
+        rtcReleaseGeometry(g);
+    }
+    rtcCommitScene(scene);
+    tbb::task_arena arena(threads);
+    std::atomic<uint64_t> hits{0};
+    const size_t count = recorded.size();
+    const int repeat = 3;
+    const double t0 = nowSeconds(), c0 = cpuSeconds();
+    arena.execute([&] {
+        for (int rep = 0; rep < repeat; ++rep)
+            tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 4096), [&](const tbb::blocked_range<size_t>& r) {
+                RTCIntersectContext ctx;
+                rtcInitIntersectContext(&ctx);
+                uint64_t local = 0;
+                for (size_t i = r.begin(); i < r.end(); ++i) {
+                    const RecordedRay& q = recorded[i];
+                    const RTCRay ray{q.origin[0], q.origin[1], q.origin[2], q.tNear, q.direction[0], q.direction[1],
+                                     q.direction[2], 0.0f, q.tFar, q.mask, 0, 0};
+                    if (q.shadow) {
+                        RTCRay shadow = ray;
+                        rtcOccluded1(scene, &ctx, &shadow);
+                        local += shadow.tfar < 0.0f;
+                    } else {
+                        RTCRayHit rh{};
+                        rh.ray = ray;
+                        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+                        rtcIntersect1(scene, &ctx, &rh);
+                        local += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+                    }
+                }
+                hits += local;
+            });
+    });
+    const double secs = nowSeconds() - t0;
+    raysPerCpuSecond = double(count) * repeat / (cpuSeconds() - c0);
+    rtcReleaseScene(scene);
+    rtcReleaseDevice(device);
+    return double(count) * repeat / secs;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -302,26 +366,36 @@ int main(int argc, char** argv)
         std::printf("  %4dx%-4d path tracer: %.2f ms/pass, Standard: %.2f ms/pass\n", w, h, median(pt), median(st));
     }
 
-    // Efficiency against raw Embree.
+    // Efficiency against raw Embree: on the very rays of one pass of the render, and on a
+    // synthetic set of camera, bounce and shadow rays of the same room.
     if (only.empty() || only == "efficiency") {
         const int w = 640, h = 360, passes = 6;
-        std::vector<double> ours, raw, ratios, cpuRatios;
+        RayRecorder recorded(size_t(w) * size_t(h) * 10);
+        renderRun(scene, w, h, threads, 0, Engine::PathTracer, &recorded);
+        std::vector<double> ours, same, synthetic, sameRatios, sameCpuRatios, syntheticRatios, syntheticCpuRatios;
         long allocations = 0;
         for (int i = 0; i < rounds; ++i) {
             const RunResult run = renderRun(scene, w, h, threads, passes);
             const double timedRays = double(run.rays) * passes / (passes + 1);  // rays of the timed passes
-            uint64_t rawRays = 0;
-            double rawPerCpu = 0.0;
-            const double r = rawEmbreeRaysPerSecond(meshes, w, h, threads, rawRays, rawPerCpu);
-            ours.push_back(timedRays / run.seconds);
-            raw.push_back(r);
-            ratios.push_back(timedRays / run.seconds / r);
-            cpuRatios.push_back(timedRays / run.cpuSeconds / rawPerCpu);
+            const double o = timedRays / run.seconds, oCpu = timedRays / run.cpuSeconds;
+            double samePerCpu = 0.0, syntheticPerCpu = 0.0;
+            const double sr = rawEmbreeSameRaysPerSecond(meshes, recorded, threads, samePerCpu);
+            uint64_t syntheticRays = 0;
+            const double yr = rawEmbreeRaysPerSecond(meshes, w, h, threads, syntheticRays, syntheticPerCpu);
+            ours.push_back(o);
+            same.push_back(sr);
+            synthetic.push_back(yr);
+            sameRatios.push_back(o / sr);
+            sameCpuRatios.push_back(oCpu / samePerCpu);
+            syntheticRatios.push_back(o / yr);
+            syntheticCpuRatios.push_back(oCpu / syntheticPerCpu);
             allocations = std::max(allocations, run.allocationsInPasses);
         }
-        std::printf("  traced rays: ours %.2f Mrays/s, raw Embree %.2f Mrays/s, ratio %.2f (target >= 0.5)\n",
-                    median(ours) / 1e6, median(raw) / 1e6, median(ratios));
-        std::printf("  the same per processor second (robust to other load): ratio %.2f\n", median(cpuRatios));
+        std::printf("  traced rays: ours %.2f Mrays/s; raw Embree on the same %zu rays %.2f Mrays/s, ratio %.2f "
+                    "(target >= 0.5), per processor second %.2f (%zu rays offered)\n",
+                    median(ours) / 1e6, recorded.size(), median(same) / 1e6, median(sameRatios), median(sameCpuRatios), recorded.offered());
+        std::printf("  raw Embree on synthetic rays of the room %.2f Mrays/s, ratio %.2f, per processor second %.2f\n",
+                    median(synthetic) / 1e6, median(syntheticRatios), median(syntheticCpuRatios));
         std::printf("  heap allocations during %d running passes: %ld (target 0)\n", passes, allocations);
     }
 

@@ -6,6 +6,8 @@
 
 namespace kycore {
 
+class RayRecorder;
+
 enum class Engine : uint8_t { Standard = 0, PathTracer = 1 };
 
 enum class AmbientLevel : uint8_t { Off = 0, Low = 1, Medium = 2, High = 3 };
@@ -24,6 +26,7 @@ struct RenderSettings {
     int indirectBounces = 1;         // Standard: diffuse bounces when indirect is on
     int maxThreads = 0;              // 0 = every core
     uint32_t seed = 0;               // varies the sample pattern; same seed, same image
+    RayRecorder* rayRecorder = nullptr;  // when set, every traced ray is recorded (benchmarks)
 };
 
 }  // namespace kycore

@@ -1,5 +1,7 @@
 #include "integrators/RenderContext.h"
 
+#include "kycore/RayRecorder.h"
+
 namespace kycore {
 
 namespace {
@@ -63,6 +65,8 @@ bool intersectScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, 
     rh.ray.flags = 0;
     rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
     rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+    if (ctx.settings.rayRecorder)
+        ctx.settings.rayRecorder->record({{org.x, org.y, org.z}, {dir.x, dir.y, dir.z}, tMin, tMax, rh.ray.mask, false});
     rtcIntersect1(ctx.accel.rtcScene(), &ic, &rh);
     ++rays;
     return resolveHit(ctx, org, dir, rh, hit);
@@ -187,6 +191,8 @@ bool occludedScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, f
     ray.mask = kMaskShadow;
     ray.id = 0;
     ray.flags = 0;
+    if (ctx.settings.rayRecorder)
+        ctx.settings.rayRecorder->record({{org.x, org.y, org.z}, {dir.x, dir.y, dir.z}, 0.0f, tMax, ray.mask, true});
     rtcOccluded1(ctx.accel.rtcScene(), &ic, &ray);
     ++rays;
     return ray.tfar < 0.0f;

@@ -3,6 +3,7 @@
 #include "integrators/CameraModel.h"
 #include "integrators/PathIntegrator.h"
 #include "integrators/StandardIntegrator.h"
+#include "kycore/RayRecorder.h"
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
@@ -187,6 +188,9 @@ bool Session::renderPass(int pass, PassContext& pc)
                     packet.ray.flags[i] = 0;
                     valid[i] = -1;
                     ++rays;
+                    if (ctx.settings.rayRecorder)
+                        ctx.settings.rayRecorder->record({{r.origin.x, r.origin.y, r.origin.z},
+                                                          {r.direction.x, r.direction.y, r.direction.z}, r.tMin, r.tMax, 1u, false});
                 }
                 RTCIntersectContext ic;
                 rtcInitIntersectContext(&ic);
