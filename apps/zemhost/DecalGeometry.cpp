@@ -62,7 +62,7 @@ bool addDecal(CKyDoc& doc, const CKyDecal& decal, int layer) {
 
     // The picture spans the sheet once: one tile as large as the decal.
     CKyMaterial material = decal.Material();
-    material.SetName(u"Decal", 0);
+    material.SetName(u"Decal", 1);
     CKyImageMap picture = decal;
     picture.SetTileWidth(sheet.width);
     picture.SetTileHeight(sheet.height);

@@ -24,7 +24,7 @@ constexpr float kFoliage[7][3] = {
 
 int materialOf(CKyDoc& doc, const char16_t* name, const float rgb[3]) {
     CKyMaterial m;
-    m.SetName(name, 0);
+    m.SetName(name, 1);
     m.SetColor(rgb);
     return doc.NewMaterial(m);
 }
