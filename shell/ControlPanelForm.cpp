@@ -18,6 +18,8 @@
 #include "host/WindowWrapper.h"
 #include "lighting/ConvertToHdr.h"
 #include "lighting/tabLighting.h"
+#include "materials/legacy/ConvertMaterialLib.h"
+#include "materials/legacy/LegacyLib.h"
 #include "materials/tabMaterials.h"
 #include "navigation/walkabout/NavForm.h"
 #include "objects/tabObjectProps.h"
@@ -33,6 +35,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -219,10 +222,8 @@ QMenu* ControlPanelForm::buildWidgetsMenu() {
     menu->addMenu(meshes);
     menu->addSeparator();
 
-    // The legacy library conversion window is not part of this build yet.
-    QAction* convertLibrary = addMenuItem(menu, "convertKYMaterialLibrary",
-                                          tr("Convert Legacy KY Material Library..."), nullptr);
-    convertLibrary->setEnabled(false);
+    addMenuItem(menu, "convertKYMaterialLibrary", tr("Convert Legacy KY Material Library..."),
+                &ControlPanelForm::convertKYMaterialLibrary_Click);
     addMenuItem(menu, "updateLegacy", tr("Update Legacy Drawing"),
                 &ControlPanelForm::updateLegacy_Click);
     menu->addSeparator();
@@ -242,10 +243,8 @@ QMenu* ControlPanelForm::buildPlantsMenu(QMenu* parent) {
     addMenuItem(plants, "removeGroundcoverToolStripMenuItem", tr("Remove Groundcover <"),
                 &ControlPanelForm::removeGroundcoverToolStripMenuItem_Click);
     plants->addSeparator();
-    // The legacy plant library dialog is not part of this build yet.
-    QAction* legacy =
-        addMenuItem(plants, "addLegacyPlantToolStripMenuItem", tr("Add Legacy Plant..."), nullptr);
-    legacy->setEnabled(false);
+    addMenuItem(plants, "addLegacyPlantToolStripMenuItem", tr("Add Legacy Plant..."),
+                &ControlPanelForm::addLegacyPlantToolStripMenuItem_Click);
     addMenuItem(plants, "editLegacyPlantToolStripMenuItem", tr("Edit Legacy Plant <"),
                 &ControlPanelForm::editLegacyPlantToolStripMenuItem_Click);
     plants->addSeparator();
@@ -521,6 +520,30 @@ void ControlPanelForm::addGroundcoverToolStripMenuItem_Click() {
 
 void ControlPanelForm::removeGroundcoverToolStripMenuItem_Click() {
     if (m_pHost) m_pHost->SetGroundcover(nullptr);
+}
+
+void ControlPanelForm::addLegacyPlantToolStripMenuItem_Click() {
+    if (!pPlantLib) pPlantLib = new LegacyLib(this);
+    pPlantLib->m_Type = 0;
+    if (pPlantLib->exec() != QDialog::Accepted || !m_pHost) return;
+    const QFileInfo file(pPlantLib->FileName);
+    const QString base = QDir::toNativeSeparators(file.absolutePath() + QLatin1Char('/') + file.completeBaseName());
+    const QString key = pPlantLib->label1->text();
+    m_pHost->AddLegacyPlant(utf16(base), utf16(key));
+}
+
+void ControlPanelForm::convertKYMaterialLibrary_Click() {
+    QString path;
+    {
+        CurrentFolderKeeper keeper;
+        path = zem::dialogs().openFile(this, QString(), pMaterialLibPath, qtFilter(str(u"KY Material Library|*.mlib", 7)));
+    }
+    if (path.isEmpty()) return;
+    pMaterialLibPath = QFileInfo(path).absolutePath();
+    ConvertMaterialLib window(this);
+    window.m_pHost = m_pHost;
+    window.m_pLib = utf16(path);
+    window.exec();
 }
 
 void ControlPanelForm::editLegacyPlantToolStripMenuItem_Click() {

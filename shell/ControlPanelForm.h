@@ -18,6 +18,7 @@ class CGenericFormPtr;
 class CKyLight;
 class CKyMaterial;
 class CNavInfo;
+class LegacyLib;
 class QAction;
 class QMenu;
 class QToolBar;
@@ -78,6 +79,9 @@ public:
     // Starting folders of the plant and HDR-conversion file dialogs.
     QString pPlantPath;
     QString pConvertHdrPath;
+    QString pMaterialLibPath;
+    // The legacy plant library browser, kept so that it shows the last library again.
+    QPointer<LegacyLib> pPlantLib;
 
     QToolBar* toolStrip1 = nullptr;
     WindowShadesControl* shades = nullptr;
@@ -99,6 +103,8 @@ public:
     void addGroundcoverToolStripMenuItem_Click();
     void removeGroundcoverToolStripMenuItem_Click();
     void editLegacyPlantToolStripMenuItem_Click();
+    void addLegacyPlantToolStripMenuItem_Click();
+    void convertKYMaterialLibrary_Click();
     void toolStripMenuItem2_Click();
     void randomizePlant_Click();
 

@@ -1,6 +1,8 @@
 #include "DocumentPreparer.h"
 
+#include "DecalGeometry.h"
 #include "LightConversion.h"
+#include "PlantGeometry.h"
 
 #include <kyobjects/CKyMaterial.h>
 
@@ -166,9 +168,13 @@ bool prepare(const Drawing& drawing, CKyDoc& doc, const Progress& progress) {
         const DrawingLayer* layer = drawing.layer(object.layer);
         if ((layer && !layer->on) || object.mesh->triangleCount() == 0) continue;
         const DrawingMaterial* material = drawing.effectiveMaterial(object);
-        addMesh(doc, object, layerIndex.value(object.layer, 0), material ? materialIndex.value(material->name, -1) : -1, m,
+        const int layerNumber = layerIndex.value(object.layer, 0);
+        addMesh(doc, object, layerNumber, material ? materialIndex.value(material->name, -1) : -1, m,
                 drawing.clippingPlanes());
+        for (const CKyDecal& decal : object.decals) decal_geometry::addDecal(doc, decal, layerNumber);
     }
+    if (!(doc.m_RenderFlags & CKyDoc::kNoPlants))
+        for (const DrawingPlant& plant : drawing.plants()) plant_geometry::addPlant(doc, plant, m);
     if (drawing.groundPlane() && !drawing.bounds().isEmpty()) addGroundPlane(doc, drawing.bounds(), m);
     for (const DrawingLight& light : drawing.lights()) {
         const DrawingLayer* layer = drawing.layer(light.layer);

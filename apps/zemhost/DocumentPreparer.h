@@ -1,6 +1,7 @@
 // Fills a render document from the drawing: the drawing's materials, one mesh per object on a
 // layer that is on (in metres, cut by the clipping planes, double-sided as drawing surfaces are
 // not reliably oriented, with the object's render properties, its layer and its material), the
+// decals of those objects, the plants (unless the document's render options leave them out), the
 // ground plane, and the lights that carry lighting information. Any thread that owns the document; nothing renders meanwhile.
 #pragma once
 

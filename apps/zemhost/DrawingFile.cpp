@@ -288,7 +288,11 @@ QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool ab
                                   {QStringLiteral("position"), vec(p.position)},
                                   {QStringLiteral("rotation"), p.rotationDeg},
                                   {QStringLiteral("scale"), p.scale},
-                                  {QStringLiteral("seed"), p.seed}});
+                                  {QStringLiteral("seed"), p.seed},
+                                  {QStringLiteral("age"), p.values.Age()},
+                                  {QStringLiteral("diameter"), double(p.values.Diameter())},
+                                  {QStringLiteral("season"), p.values.Season()},
+                                  {QStringLiteral("prune"), double(p.values.Prune())}});
     }
     root.insert(QStringLiteral("plants"), plants);
 
@@ -542,6 +546,11 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
         p.rotationDeg = float(r.number(o, "rotation", 0.0, -1e6, 1e6));
         p.scale = float(r.number(o, "scale", 1.0, 1e-6, 1e6));
         p.seed = r.integer(o, "seed", 1, 0, 1 << 30);
+        const CKyPlant defaults;
+        p.values.SetAge(r.integer(o, "age", defaults.Age(), 1, 100));
+        p.values.SetDiameter(float(r.number(o, "diameter", double(defaults.Diameter()), 1e-6, 1e6)));
+        p.values.SetSeason(r.integer(o, "season", defaults.Season(), 0, 6));
+        p.values.SetPrune(float(r.number(o, "prune", double(defaults.Prune()), 0.0, 1.0)));
         d->addPlant(p);
     }
     d->setGroundPlane(r.flag(root, "groundPlane", false));

@@ -4,6 +4,8 @@
 
 #include "Vec3.h"
 
+#include <kyobjects/CKyPlant.h>
+
 #include <QString>
 
 struct DrawingPlant {
@@ -16,4 +18,6 @@ struct DrawingPlant {
     float rotationDeg = 0.0f;
     float scale = 1.0f;
     int seed = 1;
+    // Age, crown diameter (metres), season and pruning, edited by the plant dialogs.
+    CKyPlant values;
 };

@@ -20,6 +20,7 @@
 #include "host/CObjPropInfo.h"
 #include "host/Exports.h"
 #include "host/FormPtr.h"
+#include "objects/PlantExports.h"
 #include "render/CRaytraceView.h"
 #include "shell/Dialogs.h"
 
@@ -38,6 +39,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <random>
 
 namespace {
 
@@ -637,7 +639,17 @@ int HostServices::SetGroundcover(const ZChar* pPath) {
     return 1;
 }
 
-void HostServices::EditPlant() {}
+void HostServices::EditPlant() {
+    const auto id = m_pWindow->viewport()->pickSymbol(QStringLiteral("Pick the plant to edit"), true);
+    const DrawingPlant* picked = id ? drawing().plant(*id) : nullptr;
+    if (!picked) return;
+    // The dialog writes ages while it is open; the drawing takes them only when confirmed.
+    DrawingPlant plant = *picked;
+    CKyPlant* plants[1] = {&plant.values};
+    if (gEditPlants(plants, 1) != 1 || plant.values == picked->values) return;
+    drawing().updatePlant(plant);
+    changed();
+}
 
 int HostServices::AddLegacyPlant(const ZChar* pFileBase, const ZChar* pKey) {
     const QString base = fromZ(pFileBase), key = fromZ(pKey);
@@ -653,9 +665,45 @@ int HostServices::AddLegacyPlant(const ZChar* pFileBase, const ZChar* pKey) {
     return 1;
 }
 
-int HostServices::EditLegacyPlant() { return 0; }
+int HostServices::EditLegacyPlant() {
+    const auto id = m_pWindow->viewport()->pickSymbol(QStringLiteral("Pick the legacy plant to edit"), true);
+    const DrawingPlant* picked = id ? drawing().plant(*id) : nullptr;
+    if (!picked) return 0;
+    if (picked->legacyKey.isEmpty()) {
+        zem::dialogs().information(m_pWindow, QStringLiteral("Edit Legacy Plant"),
+                                   QStringLiteral("The picked plant does not come from a legacy plant library."));
+        return 0;
+    }
+    DrawingPlant plant = *picked;
+    if (g_LaunchLegacyPlantEditor(&plant.values, float(drawing().metersPerUnit())) != 1) return 0;
+    if (plant.values == picked->values) return 1;
+    drawing().updatePlant(plant);
+    changed();
+    return 1;
+}
 
-int HostServices::RandomizePlants() { return 0; }
+int HostServices::RandomizePlants() {
+    bool newSeed = true, rotate = false;
+    float scaleRange = 0.0f;
+    if (gRandomizePlant(GetMainWindow(), newSeed, rotate, scaleRange) != 1) return 0;
+    std::mt19937 random(std::random_device{}());
+    int changedPlants = 0;
+    // Every plant picked is varied at once; Escape ends the picking.
+    while (const auto id = m_pWindow->viewport()->pickSymbol(
+               QStringLiteral("Pick plants to randomize (Escape when done)"), true)) {
+        const DrawingPlant* picked = drawing().plant(*id);
+        if (!picked) continue;
+        DrawingPlant plant = *picked;
+        if (newSeed) plant.seed = std::uniform_int_distribution<int>(1, (1 << 30) - 1)(random);
+        if (rotate) plant.rotationDeg = std::uniform_real_distribution<float>(0.0f, 360.0f)(random);
+        if (scaleRange > 0.0f)
+            plant.scale = 1.0f + std::uniform_real_distribution<float>(-scaleRange, scaleRange)(random);
+        drawing().updatePlant(plant);
+        changed();
+        ++changedPlants;
+    }
+    return changedPlants > 0 ? 1 : 0;
+}
 
 int HostServices::AddTexturedMesh() {
     const QString path = zem::dialogs().openFile(m_pWindow, QStringLiteral("Add Textured Mesh"), QString(), ModelImporter::fileFilter());

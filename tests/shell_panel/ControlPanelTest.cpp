@@ -7,6 +7,7 @@
 #include "host/CControlPanelDlg.h"
 #include "host/FormPtr.h"
 #include "lighting/tabLighting.h"
+#include "materials/legacy/LegacyLib.h"
 #include "materials/tabMaterials.h"
 #include "objects/tabObjectProps.h"
 #include "render/tabRenderSettings.h"
@@ -18,10 +19,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QMenu>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <kyobjects/CKyDoc.h>
+#include <kyobjects/CKyLegacyLib.h>
+#include <kyobjects/CKyMaterial.h>
+#include <kyobjects/CKyMaterialFile.h>
+#include <kyobjects/CKyToolkit.h>
 
 #include <gtest/gtest.h>
 
@@ -220,17 +226,52 @@ TEST(ControlPanelForm, WalkAboutAsksTheHostToStart) {
     EXPECT_EQ(p.host.log.names(), std::vector<std::string>{"StartWalkAbout"});
 }
 
-TEST(ControlPanelForm, ItemsWhoseWindowsAreMissingArePresentButDisabled) {
+TEST(ControlPanelForm, LegacyPlantsComeFromTheKeptBrowserAndMaterialLibrariesAreConverted) {
     Panel p;
-    for (const char* name :
-         {"addLegacyPlantToolStripMenuItem", "convertKYMaterialLibrary"}) {
-        SCOPED_TRACE(name);
-        QAction* action = p.action(name);
-        ASSERT_NE(action, nullptr);
-        EXPECT_FALSE(action->isEnabled());
-        action->trigger();
-    }
-    EXPECT_TRUE(p.host.log.calls().empty());
+    ScriptedDialogs dialogs;
+    CKyToolkit toolkit;
+    p.host.toolkit = &toolkit;
+    const QDir folder(QDir::tempPath());
+    std::vector<CKyLegacyLib::Node> plants;
+    const auto trees = CKyLegacyLib::AddFolder(plants, 0, u"Trees");
+    CKyLegacyLib::AddEntry(plants, trees, u"Oak", {1});
+    const QString plib = folder.filePath(QStringLiteral("Old.plib"));
+    ASSERT_EQ(CKyLegacyLib::Write(reinterpret_cast<const KyChar*>(plib.utf16()), CKyLegacyLib::kPlantLibrary, plants),
+              CKyLegacyLib::kOk);
+    dialogs.paths.push_back(plib);
+    zem::test::acceptWhenModal([](QDialog* d) {
+        auto* browser = static_cast<LegacyLib*>(d);
+        browser->treeView1->topLevelItem(0)->child(0)->child(0)->setSelected(true);
+    }, QStringLiteral("LegacyLib"));
+    p.action("addLegacyPlantToolStripMenuItem")->trigger();
+    const std::vector<std::string> expected{folder.filePath(QStringLiteral("Old")).toStdString(), "Trees\\Oak"};
+    EXPECT_EQ(args(p.host, "AddLegacyPlant"), expected);
+    // The panel's browser shows the same library and entry again without asking for a file.
+    zem::test::acceptWhenModal({}, QStringLiteral("LegacyLib"));
+    p.action("addLegacyPlantToolStripMenuItem")->trigger();
+    EXPECT_EQ(dialogs.count("openFile"), 1);
+    ASSERT_EQ(p.host.log.count("AddLegacyPlant"), 2);
+    EXPECT_EQ(p.host.log.callsTo("AddLegacyPlant")[1].args, expected);
+
+    std::vector<CKyLegacyLib::Node> materials;
+    const std::string record = "color=0.5 0.25 0.125\n";
+    CKyLegacyLib::AddEntry(materials, 0, u"Brick", std::vector<std::uint8_t>(record.begin(), record.end()));
+    const QString mlib = folder.filePath(QStringLiteral("Walls.mlib"));
+    ASSERT_EQ(CKyLegacyLib::Write(reinterpret_cast<const KyChar*>(mlib.utf16()), CKyLegacyLib::kMaterialLibrary,
+                                  materials),
+              CKyLegacyLib::kOk);
+    dialogs.paths.push_back(mlib);
+    p.action("convertKYMaterialLibrary")->trigger();  // the window closes when the conversion ends
+    EXPECT_EQ(dialogs.asked.back().text, QStringLiteral("KY Material Library (*.mlib)"));
+    CKyMaterial brick;
+    const QString converted = folder.filePath(QStringLiteral("Walls/Brick.KyMaterial"));
+    ASSERT_EQ(CKyMaterialFile::Read(reinterpret_cast<const char16_t*>(converted.utf16()), brick), CKyMaterialFile::kOk);
+    float rgb[3];
+    brick.Color(rgb);
+    EXPECT_FLOAT_EQ(rgb[1], 0.25f);
+    // Cancelling the file dialog converts nothing.
+    p.action("convertKYMaterialLibrary")->trigger();
+    EXPECT_EQ(dialogs.count("openFile"), 3);
 }
 
 struct PlantCase {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+class CConvertMaterialLibNotify;
+
 class KY_EXPORT CKyToolkit {
 public:
     // The year every SolarAngleCalculator day number belongs to (a year of 365 days).
@@ -69,6 +71,16 @@ public:
     // The same in double precision.
     static void SolarAngles(int day, double minutes, int daylight, double latitude, double longitude,
                             double timeZone, double& azimuth, double& altitude);
+
+    // Converts a legacy material library (*.mlib, docs/formats.md) into material files: each
+    // entry becomes "<key>.KyMaterial" in the folder named after the library beside it
+    // ("Stone.mlib" -> "Stone/"), below sub-folders for the library's folders when bFolders is
+    // nonzero, and replacing files that exist when bReplace is nonzero (else they are kept).
+    // Reports to the notifier (may be null): start with the number of entries, progress after
+    // each entry, and always a finish report; a progress or start report answered with 0 stops
+    // the conversion. Returns the number of material files written, or -1 when the library
+    // cannot be read (nothing is written then).
+    int ConvertOldMaterialLib(const KyChar* path, int bFolders, int bReplace, CConvertMaterialLibNotify* notify);
 
 private:
     std::filesystem::path m_DrawingFolder;

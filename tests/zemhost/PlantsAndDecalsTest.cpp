@@ -1,0 +1,255 @@
+// Plants and decals in the host: the plant services run the plant dialogs on plants picked in
+// the drawing, and plants and decals reach the render document.
+#include "WindowFixture.h"
+
+#include "DecalGeometry.h"
+#include "DrawingFile.h"
+#include "PlantGeometry.h"
+
+#include "objects/LegacyPlantForm.h"
+#include "objects/PlantForm.h"
+#include "objects/RandomizePlant.h"
+#include "shell/NumberBox.h"
+#include "support/ModalDriver.h"
+
+#include <kyobjects/CKyDecal.h>
+#include <kyobjects/CKyDoc.h>
+#include <kyobjects/CKyMesh.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QPushButton>
+#include <QSlider>
+
+using namespace zemhost_test;
+
+namespace {
+
+class PlantsAndDecals : public WindowTest {
+protected:
+    int addPlant(Vec3 at, int age, const char* legacyKey = nullptr) {
+        DrawingPlant plant;
+        plant.path = QStringLiteral("/plants/oak.KyPlant");
+        if (legacyKey) plant.legacyKey = QString::fromLatin1(legacyKey);
+        plant.position = at;
+        plant.values.SetAge(age);
+        const int id = window->drawing().addPlant(plant);
+        window->viewport()->refresh();
+        window->viewport()->renderNow();
+        return id;
+    }
+    QPoint pixelOfPlant(int id) {
+        Viewport* v = window->viewport();
+        for (int y = 2; y < v->height(); ++y)
+            for (int x = 2; x < v->width(); ++x)
+                if (v->symbolAt({x, y}, true) == id) return {x, y};
+        ADD_FAILURE() << "plant " << id << " is not visible";
+        return {};
+    }
+    const DrawingPlant& plant(int id) { return *window->drawing().plant(id); }
+    int meshesNamed(const CKyDoc& doc, std::u16string_view name) {
+        int n = 0;
+        for (int i = 0; i < doc.NumMeshes(); ++i) n += doc.Mesh(i)->Name() == name ? 1 : 0;
+        return n;
+    }
+    const CKyMesh* meshNamed(const CKyDoc& doc, std::u16string_view name) {
+        for (int i = 0; i < doc.NumMeshes(); ++i)
+            if (doc.Mesh(i)->Name() == name) return doc.Mesh(i);
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(PlantsAndDecals, EditPlantKeepsTheNewAgeOnlyWhenConfirmed) {
+    openBoxes();
+    const int id = addPlant({0.5f, 0.5f, 0}, 10);
+    struct Case {
+        bool ok;
+        int expected;
+    };
+    for (const Case& c : {Case{false, 10}, Case{true, 30}}) {
+        SCOPED_TRACE(c.ok);
+        const QPoint at = pixelOfPlant(id);
+        int shown = 0;
+        zem::test::whenModal([&](QDialog* d) {
+            auto* form = static_cast<PlantForm*>(d);
+            shown = form->Age->value();
+            form->Age->setValue(30);
+            (c.ok ? form->Ok : form->Cancel)->click();
+        }, QStringLiteral("PlantForm"));
+        during([&] { click(at); });
+        host().EditPlant();
+        EXPECT_EQ(shown, 10);
+        EXPECT_EQ(plant(id).values.Age(), c.expected);
+    }
+    EXPECT_TRUE(window->isModified());
+    // Escape during the pick opens no dialog.
+    during([&] { key(Qt::Key_Escape); });
+    host().EditPlant();
+    EXPECT_EQ(plant(id).values.Age(), 30);
+}
+
+TEST_F(PlantsAndDecals, EditLegacyPlantShowsDrawingUnitsAndRefusesOtherPlants) {
+    openBoxes();
+    window->drawing().setUnit(DrawingUnit::Feet);
+    const int legacy = addPlant({0.5f, 0.5f, 0}, 10, "Deciduous\\Oak");
+    DrawingPlant p = plant(legacy);
+    p.values.SetDiameter(3.0f);
+    window->drawing().updatePlant(p);
+    QString shown;
+    zem::test::whenModal([&](QDialog* d) {
+        auto* form = static_cast<LegacyPlantForm*>(d);
+        shown = form->Diameter->displayText();
+        form->Season->setCurrentIndex(CKyPlant::Winter);
+        form->okButton->click();
+    }, QStringLiteral("LegacyPlantForm"));
+    const QPoint at = pixelOfPlant(legacy);
+    during([&] { click(at); });
+    EXPECT_EQ(host().EditLegacyPlant(), 1);
+    EXPECT_EQ(shown, QStringLiteral("9.84"));
+    EXPECT_EQ(plant(legacy).values.Season(), CKyPlant::Winter);
+    EXPECT_FLOAT_EQ(plant(legacy).values.Diameter(), 3.0f);
+
+    const int ordinary = addPlant({2.5f, 0.5f, 0}, 10);
+    const QPoint other = pixelOfPlant(ordinary);
+    const std::size_t messages = dialogs.asked.size();
+    during([&] { click(other); });
+    EXPECT_EQ(host().EditLegacyPlant(), 0);
+    ASSERT_EQ(dialogs.asked.size(), messages + 1);
+    EXPECT_EQ(dialogs.asked.back().kind, "message");
+}
+
+TEST_F(PlantsAndDecals, RandomizePlantsVariesEveryPickedPlantWithTheChosenOptions) {
+    openBoxes();
+    const int first = addPlant({0.5f, 0.5f, 0}, 10), second = addPlant({2.5f, 0.5f, 0}, 10), untouched = addPlant({1.5f, 0.5f, 0}, 10);
+    zem::test::whenModal([](QDialog* d) {
+        auto* form = static_cast<RandomizePlant*>(d);
+        form->numericUpDown1->setValue(0.3);
+        form->cancelButton->click();
+    }, QStringLiteral("RandomizePlant"));
+    EXPECT_EQ(host().RandomizePlants(), 0);
+    EXPECT_FLOAT_EQ(plant(first).scale, 1.0f);
+
+    const QPoint a = pixelOfPlant(first), b = pixelOfPlant(second);
+    zem::test::whenModal([&](QDialog* d) {
+        auto* form = static_cast<RandomizePlant*>(d);
+        form->Rotation->setChecked(true);
+        form->numericUpDown1->setValue(0.3);
+        form->okButton->click();
+        during([&] {
+            click(a);
+            QTimer::singleShot(0, [&] {
+                click(b);
+                QTimer::singleShot(0, [&] { key(Qt::Key_Escape); });
+            });
+        });
+    }, QStringLiteral("RandomizePlant"));
+    EXPECT_EQ(host().RandomizePlants(), 1);
+    for (int id : {first, second}) {
+        SCOPED_TRACE(id);
+        EXPECT_GE(plant(id).rotationDeg, 0.0f);
+        EXPECT_LT(plant(id).rotationDeg, 360.0f);
+        EXPECT_GE(plant(id).scale, 0.7f);
+        EXPECT_LE(plant(id).scale, 1.3f);
+        EXPECT_NE(plant(id).seed, 1) << "a new seed (1 in a billion to fail)";
+    }
+    EXPECT_EQ(plant(untouched).seed, 1);
+    EXPECT_FLOAT_EQ(plant(untouched).scale, 1.0f);
+}
+
+TEST_F(PlantsAndDecals, PlantValuesTravelWithTheDrawingFile) {
+    openBoxes();
+    const int id = addPlant({1, 2, 0}, 42, "Trees\\Ash");
+    DrawingPlant p = plant(id);
+    p.values.SetDiameter(6.5f);
+    p.values.SetSeason(CKyPlant::Autumn);
+    p.values.SetPrune(0.4f);
+    window->drawing().updatePlant(p);
+    const QString path = folder + QStringLiteral("/plants.zemdrawing");
+    QString error;
+    ASSERT_TRUE(DrawingFile::write(window->drawing(), path, &error)) << error.toStdString();
+    const auto back = DrawingFile::read(path, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    ASSERT_EQ(back->plants().size(), 1u);
+    EXPECT_TRUE(back->plants()[0].values == p.values);
+    EXPECT_EQ(back->plants()[0].legacyKey, QStringLiteral("Trees\\Ash"));
+}
+
+TEST_F(PlantsAndDecals, PlantsReachTheRenderDocumentUnlessLeftOut) {
+    openBoxes();
+    const int id = addPlant({0, 0, 0}, 20);
+    CKyDoc* doc = host().GetDoc();
+    doc->m_RenderFlags = CKyDoc::kUseMaterials;
+    ASSERT_EQ(host().PrepareDocument(doc, nullptr, 0), 1);
+    EXPECT_EQ(meshesNamed(*doc, u"Plant Trunk"), 1);
+    EXPECT_EQ(meshesNamed(*doc, u"Plant Crown"), 1);
+    const plant_geometry::Shape shape = plant_geometry::shapeOf(plant(id));
+    float lo[3], hi[3];
+    ASSERT_TRUE(doc->Extents(lo, hi));
+    EXPECT_NEAR(hi[2], shape.heightMeters, 1e-3f) << "the crown is the highest thing";
+    EXPECT_NEAR(shape.crownRadiusMeters * 2.0f, plant(id).values.Diameter(), 1e-4f) << "grown up, unpruned";
+
+    doc->m_RenderFlags = CKyDoc::kUseMaterials | CKyDoc::kNoPlants;
+    ASSERT_EQ(host().PrepareDocument(doc, nullptr, 0), 1);
+    EXPECT_EQ(meshesNamed(*doc, u"Plant Crown"), 0);
+}
+
+TEST_F(PlantsAndDecals, PlantShapeFollowsAgePruningAndSeason) {
+    DrawingPlant young, old, pruned, winter;
+    young.values.SetAge(1);
+    old.values.SetAge(40);
+    pruned.values.SetAge(40);
+    pruned.values.SetPrune(1.0f);
+    winter.values.SetAge(40);
+    winter.values.SetSeason(CKyPlant::Winter);
+    using plant_geometry::shapeOf;
+    EXPECT_LT(shapeOf(young).crownRadiusMeters, shapeOf(old).crownRadiusMeters);
+    EXPECT_LT(shapeOf(pruned).crownRadiusMeters, shapeOf(old).crownRadiusMeters);
+    EXPECT_NE(shapeOf(winter).foliage[1], shapeOf(old).foliage[1]);
+    EXPECT_GT(shapeOf(old).foliage[1], shapeOf(old).foliage[0]) << "summer leaves are green";
+}
+
+TEST_F(PlantsAndDecals, DecalsReachTheRenderDocumentAboveTheirObjectAndMasksCutThem) {
+    openBoxes();
+    const int a = objectNamed("CubeA");
+    // A picture whose left half is white (masked by a white colour mask) and right half red.
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) image.setPixel(x, y, qRgb(255, 255, 255));
+    const QString file = folder + QStringLiteral("/label.png");
+    ASSERT_TRUE(image.save(file));
+    CKyDecal decal;
+    ASSERT_GT(decal.Load(reinterpret_cast<const char16_t*>(file.utf16())), 0);
+    const float origin[3] = {0.0f, 0.0f, 0.02f}, u[3] = {0.02f, 0.0f, 0.0f}, v[3] = {0.0f, 0.01f, 0.0f};
+    ASSERT_EQ(decal.SetPlacement(origin, u, v, 0.05f), 1);
+    CKyDecal masked = decal;
+    masked.SetMaskType(CKyImageMap::kMaskColor);
+    masked.SetMaskColor(1.0f, 1.0f, 1.0f);
+    window->drawing().setObjectDecals(a, {decal, masked});
+    CKyDoc* doc = host().GetDoc();
+    ASSERT_EQ(host().PrepareDocument(doc, nullptr, 0), 1);
+    ASSERT_EQ(meshesNamed(*doc, u"Decal"), 2);
+    std::vector<const CKyMesh*> decals;
+    for (int i = 0; i < doc->NumMeshes(); ++i)
+        if (doc->Mesh(i)->Name() == u"Decal") decals.push_back(doc->Mesh(i));
+    // The plain decal is one sheet; the masked one keeps the red half of its 8 x 4 cells.
+    EXPECT_EQ(decals[0]->NumFaces(), 2);
+    EXPECT_EQ(decals[1]->NumFaces(), 2 * 16);
+    for (const CKyMesh* mesh : decals) {
+        const std::vector<float>& p = mesh->Positions();
+        for (std::size_t i = 2; i < p.size(); i += 3) EXPECT_NEAR(p[i], 0.02f + decal_geometry::kLiftMeters, 1e-6f);
+        for (std::size_t i = 0; i < p.size(); i += 3) EXPECT_GE(p[i], mesh == decals[1] ? 0.01f - 1e-6f : -1e-6f);
+        ASSERT_FALSE(mesh->FaceMaterials().empty());
+        const CKyMaterial* material = doc->Material(mesh->FaceMaterials()[0]);
+        ASSERT_TRUE(material->HasImage(0));
+        EXPECT_NEAR(material->MapTileWidth(0), 0.02f, 1e-6f);
+        EXPECT_NEAR(material->MapTileHeight(0), 0.01f, 1e-6f);
+    }
+    // A decal without a picture adds nothing.
+    window->drawing().setObjectDecals(a, {CKyDecal()});
+    ASSERT_EQ(host().PrepareDocument(doc, nullptr, 0), 1);
+    EXPECT_EQ(meshesNamed(*doc, u"Decal"), 0);
+}
