@@ -317,3 +317,31 @@ TEST_F(NavHostTest, TheInteractiveRenderOpensTheRenderWindowOnTheWalkAboutCamera
     // The render window is the host's: closing it is the user's business.
     for (RaytraceForm* form : window->findChildren<RaytraceForm*>()) form->close();
 }
+
+TEST_F(NavHostTest, TheBackgroundImageShowsWhereThePreviewSeesNoObject) {
+    const QString picture = folder + QStringLiteral("/green.png");
+    QImage green(40, 30, QImage::Format_RGB32);
+    green.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(green.save(picture));
+    nav->m_BgFlags = 3;
+    nav->m_DisplaySize[0] = display->width();
+    nav->m_DisplaySize[1] = display->height();
+    // Looking up into the empty sky: no object anywhere in the picture.
+    placeCamera();
+    nav->WalkTilt(40.0f);
+    ASSERT_EQ(nav->SetBackground(reinterpret_cast<const ZChar*>(picture.utf16())), 1);
+    EXPECT_EQ(nav->m_bBgHdr, 0);
+    nav->SetBackgroundFrame(800, 600);
+    const QRectF where = nav->backgroundRect();
+    ASSERT_FALSE(where.isEmpty());
+    nav->RedrawDisplay(display.get());
+    const QImage frame = nav->previewFrame();
+    const QPoint centre = where.center().toPoint();
+    EXPECT_EQ(frame.pixelColor(centre), QColor(0, 255, 0));
+    nav->ShowBackground(0);
+    EXPECT_NE(nav->previewFrame().pixelColor(centre), QColor(0, 255, 0)) << "switched off for panoramas";
+    nav->ShowBackground(1);
+    EXPECT_EQ(nav->SetBackground(u""), 1);
+    EXPECT_NE(nav->previewFrame().pixelColor(centre), QColor(0, 255, 0));
+    EXPECT_EQ(nav->SetBackground(u"/no/such/picture.png"), 0);
+}
