@@ -5,6 +5,9 @@
 #include "NavHost.h"
 
 #include "host/CNavViewCB.h"
+#include "render/RaytraceForm.h"
+
+#include <kyobjects/CKyDoc.h>
 
 #include <kyobjects/CKyView.h>
 
@@ -280,4 +283,65 @@ TEST_F(NavHostTest, PathsPlaceTheCameraByLengthAlongThem) {
     EXPECT_TRUE(QString::fromUtf16(camera).startsWith(QStringLiteral("Path 1: 3 points")));
     nav->m_AnimFlags = 1;
     EXPECT_EQ(nav->DescribePaths(camera, target), 0) << "a target path is asked for but none is chosen";
+}
+
+TEST_F(NavHostTest, LightingFilesRoundTripAndAMissingOneChangesNothing) {
+    CKyDoc* doc = window->document();
+    doc->SetSkyIntensity(0.375f);
+    const QString path = folder + QStringLiteral("/task.ZemLighting");
+    ASSERT_EQ(nav->SaveLightingFile(reinterpret_cast<const ZChar*>(path.utf16())), 1);
+    doc->SetSkyIntensity(2.0f);
+    const QString missing = folder + QStringLiteral("/none.ZemLighting");
+    EXPECT_EQ(nav->LoadLightingFile(reinterpret_cast<const ZChar*>(missing.utf16())), 0);
+    EXPECT_FLOAT_EQ(doc->GetSkyIntensity(), 2.0f);
+    const auto revision = window->drawing().revision();
+    ASSERT_EQ(nav->LoadLightingFile(reinterpret_cast<const ZChar*>(path.utf16())), 1);
+    EXPECT_FLOAT_EQ(doc->GetSkyIntensity(), 0.375f);
+    EXPECT_NE(window->drawing().revision(), revision) << "the drawing keeps the document's new lighting";
+}
+
+TEST_F(NavHostTest, TheInteractiveRenderOpensTheRenderWindowOnTheWalkAboutCamera) {
+    placeCamera();
+    nav->m_pNavView->SetResolutionType(CKyView::kResolutionPixels);
+    nav->m_pNavView->SetPixelRes(32, 24);
+    EXPECT_EQ(nav->Render(nullptr, 1, 0, 1, 1), 1);
+    EXPECT_EQ(host().IsRenderWindowOpen(), 1);
+    CKyView* image = nav->GetImageView();
+    ASSERT_TRUE(image);
+    float e[3];
+    image->EyePoint(e);
+    EXPECT_EQ(Vec3(e[0], e[1], e[2]), eye()) << "the render looks from the WalkAbout camera";
+    int w = 0, h = 0;
+    image->PixelRes(w, h);
+    EXPECT_EQ(w, 32);
+    // The render window is the host's: closing it is the user's business.
+    for (RaytraceForm* form : window->findChildren<RaytraceForm*>()) form->close();
+}
+
+TEST_F(NavHostTest, TheBackgroundImageShowsWhereThePreviewSeesNoObject) {
+    const QString picture = folder + QStringLiteral("/green.png");
+    QImage green(40, 30, QImage::Format_RGB32);
+    green.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(green.save(picture));
+    nav->m_BgFlags = 3;
+    nav->m_DisplaySize[0] = display->width();
+    nav->m_DisplaySize[1] = display->height();
+    // Looking up into the empty sky: no object anywhere in the picture.
+    placeCamera();
+    nav->WalkTilt(40.0f);
+    ASSERT_EQ(nav->SetBackground(reinterpret_cast<const ZChar*>(picture.utf16())), 1);
+    EXPECT_EQ(nav->m_bBgHdr, 0);
+    nav->SetBackgroundFrame(800, 600);
+    const QRectF where = nav->backgroundRect();
+    ASSERT_FALSE(where.isEmpty());
+    nav->RedrawDisplay(display.get());
+    const QImage frame = nav->previewFrame();
+    const QPoint centre = where.center().toPoint();
+    EXPECT_EQ(frame.pixelColor(centre), QColor(0, 255, 0));
+    nav->ShowBackground(0);
+    EXPECT_NE(nav->previewFrame().pixelColor(centre), QColor(0, 255, 0)) << "switched off for panoramas";
+    nav->ShowBackground(1);
+    EXPECT_EQ(nav->SetBackground(u""), 1);
+    EXPECT_NE(nav->previewFrame().pixelColor(centre), QColor(0, 255, 0));
+    EXPECT_EQ(nav->SetBackground(u"/no/such/picture.png"), 0);
 }

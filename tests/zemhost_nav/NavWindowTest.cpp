@@ -12,7 +12,13 @@
 #include <kyobjects/CKyView.h>
 
 #include <QComboBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QTabWidget>
 #include <QTest>
+
+#include <cmath>
 
 using namespace zemhost_test;
 
@@ -141,4 +147,30 @@ TEST_F(NavWindowTest, TheSampleCourtyardWalksAndTurnsInItsPreview) {
     EXPECT_NE(moved, start);
     zem::test::saveScreenshot(window.get(), QStringLiteral("zemhost-with-walkabout"));
     zem::test::saveScreenshot(form, QStringLiteral("walkabout-courtyard"));
+}
+
+TEST_F(NavWindowTest, TwoPointPerspectiveGrowsTheDisplayByTheShiftAndMarksTheBand) {
+    openBoxes();
+    NavForm* form = open();
+    ASSERT_TRUE(form);
+    form->Projection->setCurrentIndex(1);
+    EXPECT_GT(double(form->m_pDisplay->height()) / form->m_pDisplay->width(), 0.76) << "the looking-down camera became a shift";
+    // Dragging up with the left button tilts up: in two-point perspective the picture shifts.
+    NavDisplay* d = form->m_pDisplay;
+    QTest::mousePress(d, Qt::LeftButton, {}, {200, 200});
+    QMouseEvent move(QEvent::MouseMove, QPointF(200, 100), d->mapToGlobal(QPointF(200, 100)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(d, &move);
+    QTest::mouseRelease(d, Qt::LeftButton, {}, {200, 100});
+    NavHost* nav = navOf(form);
+    ASSERT_GT(nav->GetVerticalShift(), 0.0f);
+    const double after = double(d->height()) / d->width();
+    EXPECT_NEAR(after, 0.75 + nav->GetVerticalShift() / std::tan(nav->GetFOV() / 2.0), 0.02);
+    EXPECT_EQ(form->FinalFrame().top(), 0) << "a positive shift puts the band under the frame";
+    form->RenderRegion->setChecked(true);
+    form->panel1->setCurrentIndex(0);
+    zem::test::saveScreenshot(form, QStringLiteral("walkabout-two-point"));
+    form->panel1->setCurrentIndex(1);
+    zem::test::saveScreenshot(form, QStringLiteral("walkabout-background-page"));
+    form->panel1->setCurrentIndex(2);
+    zem::test::saveScreenshot(form, QStringLiteral("walkabout-fx-page"));
 }
