@@ -706,9 +706,27 @@ TEST(LightingTab, SchemeFilesRoundTripAndABrokenFileChangesNothing) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<ZemLighting version=\"1\"><Sources sunOn=\"7\"");
     }
+    f.host.log.clear();
     f.dialogs.paths = {broken};
     f.tab.openLightingScheme->trigger();
     EXPECT_TRUE(f.doc.LightingSettings() == saved);
+    EXPECT_FALSE(f.host.log.called("RefreshDocument"));
+    ASSERT_EQ(f.dialogs.count("message"), 1);
+    EXPECT_EQ(f.dialogs.asked.back().title, "Lighting Scheme Not Opened");
+
+    // A folder that cannot be written: refused with a message, the old file kept.
+    const QByteArray before = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    f.doc.SetAmbientMultiplier(9.0f);
+    f.dialogs.paths = {folder.filePath("missing/other.ZemLighting")};
+    f.tab.saveLightingScheme->trigger();
+    ASSERT_EQ(f.dialogs.count("message"), 2);
+    EXPECT_EQ(f.dialogs.asked.back().title, "Lighting Scheme Not Saved");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST(LightingTab, ScreenshotOfEveryPage) {
