@@ -524,7 +524,10 @@ void tabLighting::UpdateLightingLights() {
     if (m_pHost) m_pHost->ListLights(m_pHost->GetDoc());
 }
 
-void tabLighting::AddLightRow(QTreeWidgetItem* row) { LightList->addTopLevelItem(row); }
+void tabLighting::AddLightRow(QTreeWidgetItem* row) {
+    for (int column = 0; column < row->columnCount(); ++column) row->setToolTip(column, row->text(column));
+    LightList->addTopLevelItem(row);
+}
 
 int tabLighting::RowId(const QTreeWidgetItem* row) {
     return row->data(OnColumn, Qt::UserRole).toInt();
@@ -714,9 +717,12 @@ void tabLighting::saveLightingScheme_Click() {
     if (path.isEmpty()) return;
     saveLightingSchemePath = zem::folderOf(path);
     CKyXmlWriter writer;
-    if (!writer.Init(text16(path), 0, -1)) return;
-    d->WriteLightingScheme(writer);
-    writer.Close();
+    const bool written = writer.Init(text16(path), 0, -1) && d->WriteLightingScheme(writer) && writer.Close();
+    if (!written)
+        zem::dialogs().warning(this, str(u"Lighting Scheme Not Saved", 249),
+                               str(u"The lighting scheme could not be written. A file that was there before is "
+                                   u"unchanged.",
+                                   250));
 }
 
 void tabLighting::openLightingScheme_Click() {
@@ -730,7 +736,14 @@ void tabLighting::openLightingScheme_Click() {
     if (path.isEmpty()) return;
     openLightingSchemePath = zem::folderOf(path);
     CKyXmlReader reader;
-    if (reader.Init(text16(path))) doc()->ReadLightingScheme(reader);
+    // A file that is not a scheme of this version is refused whole: the lighting stays as it was.
+    if (!reader.Init(text16(path)) || !doc()->ReadLightingScheme(reader)) {
+        zem::dialogs().warning(this, str(u"Lighting Scheme Not Opened", 231),
+                               str(u"The file is not a lighting scheme this version can read. The lighting has not "
+                                   u"been changed.",
+                                   232));
+        return;
+    }
     m_pHost->RefreshDocument(doc());
     Reset();
 }
@@ -1240,7 +1253,10 @@ void tabLighting::EditSelectedLights() {
         m_pHost->SetLight(doc(), ids[i], lights[i]);
         if (QTreeWidgetItem* row = findRow(ids[i])) {
             const QStringList texts = LightRowTexts(lights[i]);
-            for (int column = 0; column < texts.size(); ++column) row->setText(column, texts[column]);
+            for (int column = 0; column < texts.size(); ++column) {
+                row->setText(column, texts[column]);
+                row->setToolTip(column, texts[column]);
+            }
         }
     }
 }

@@ -706,9 +706,27 @@ TEST(LightingTab, SchemeFilesRoundTripAndABrokenFileChangesNothing) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<ZemLighting version=\"1\"><Sources sunOn=\"7\"");
     }
+    f.host.log.clear();
     f.dialogs.paths = {broken};
     f.tab.openLightingScheme->trigger();
     EXPECT_TRUE(f.doc.LightingSettings() == saved);
+    EXPECT_FALSE(f.host.log.called("RefreshDocument"));
+    ASSERT_EQ(f.dialogs.count("message"), 1);
+    EXPECT_EQ(f.dialogs.asked.back().title, "Lighting Scheme Not Opened");
+
+    // A folder that cannot be written: refused with a message, the old file kept.
+    const QByteArray before = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    f.doc.SetAmbientMultiplier(9.0f);
+    f.dialogs.paths = {folder.filePath("missing/other.ZemLighting")};
+    f.tab.saveLightingScheme->trigger();
+    ASSERT_EQ(f.dialogs.count("message"), 2);
+    EXPECT_EQ(f.dialogs.asked.back().title, "Lighting Scheme Not Saved");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST(LightingTab, ScreenshotOfEveryPage) {
@@ -824,4 +842,60 @@ TEST(LightingTab, MoreFogEditsEveryFogValueOnOkOnly) {
         EXPECT_NEAR(rgb[1], ok ? 64.0f / 255.0f : 0.25f, 1e-6);  // shown as bytes, written back from them
         EXPECT_EQ(f.host.log.count("RefreshDocument"), ok ? 1 : 0);
     }
+}
+
+TEST(LightingTab, DropDownListsTellTheHostWhenTheyOpenAndClose) {
+    Fixture f;
+    f.doc.SetCustomVisibleSkyOn(1);
+    f.tab.resize(300, 760);
+    f.tab.show();
+    f.reset();
+    for (zem::DropDownList* list : {f.tab.lightingPreset, f.tab.bgType, f.tab.bgChannel, f.tab.SkyLight, f.tab.SunLight,
+                                    f.tab.ArtificialLights, f.tab.Indirect, f.tab.Ambient, f.tab.Engine}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        f.host.log.clear();
+        list->showPopup();
+        list->hidePopup();
+        const auto calls = f.host.log.callsTo("SetDropDownOpen");
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].args[0], "1");
+        EXPECT_EQ(calls[1].args[0], "0");
+    }
+}
+
+TEST(LightingTab, ChannelNamesReportedByTheHostRefreshTheLists) {
+    Fixture f;
+    f.doc.SetNumLightingChannels(3);
+    f.doc.SetGlowChannel(2);
+    f.doc.SetSkyOn(1);
+    f.doc.SetSkyType(2);
+    f.reset();
+    ASSERT_NE(f.tab.pHdrForm, nullptr);
+    f.doc.SetChannelName(2, u"Neon");
+    f.doc.SetChannelName(0, u"Daylight");
+    f.tab.tabLighting_InitChannels();
+    EXPECT_EQ(f.tab.MaterialGlowChannel->currentText(), "Neon");
+    EXPECT_EQ(f.tab.pHdrForm->Channel->itemText(0), "Daylight");
+    EXPECT_EQ(f.doc.GlowChannel(), 2);
+}
+
+TEST(LightingTab, AtMostTheFirst2048SelectedLightsAreEdited) {
+    Fixture f;
+    f.doc.SetLuminairesOn(1);
+    f.reset();
+    for (int i = 0; i < tabLighting::kMaxEditedLights + 2; ++i) f.addRow(1000 + i, u"L");
+    f.tab.SelectAllLights(1);
+    f.host.log.clear();
+    int edited = 0;
+    zem::test::whenModal(
+        [&](QDialog* dialog) {
+            edited = qobject_cast<LightPropsForm*>(dialog)->m_nLights;
+            dialog->accept();
+        },
+        "LightPropsForm");
+    f.tab.lightProperties->trigger();
+    EXPECT_EQ(edited, tabLighting::kMaxEditedLights);
+    EXPECT_EQ(f.host.log.count("GetLight"), tabLighting::kMaxEditedLights);
+    EXPECT_EQ(f.host.log.count("SetLight"), tabLighting::kMaxEditedLights);
+    EXPECT_EQ(f.host.log.callsTo("SetLight").back().args[1], std::to_string(1000 + tabLighting::kMaxEditedLights - 1));
 }
