@@ -45,9 +45,11 @@ QString Dialogs::saveFileAs(QWidget* parent, const QString& title, const QString
 
 QString QtDialogs::saveFileAs(QWidget* parent, const QString& title, const QString& path, const QString& filter,
                               int* filterNumber) {
+    const QStringList filters = filter.split(QStringLiteral(";;"));
     QString selected;
+    if (filterNumber && *filterNumber >= 1 && *filterNumber <= filters.size()) selected = filters[*filterNumber - 1];
     const QString chosen = QFileDialog::getSaveFileName(parent, title, path, filter, &selected);
-    if (filterNumber) *filterNumber = static_cast<int>(filter.split(QStringLiteral(";;")).indexOf(selected)) + 1;
+    if (filterNumber) *filterNumber = static_cast<int>(filters.indexOf(selected)) + 1;
     return chosen;
 }
 

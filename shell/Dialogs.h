@@ -25,7 +25,8 @@ public:
                              const QString& filter) = 0;
     virtual QString folder(QWidget* parent, const QString& title, const QString& start) = 0;
     // A save dialog that also reports the number (1 = first) of the file-type filter chosen;
-    // 0 when unknown. Filters are separated by ";;".
+    // 0 when unknown. On entry a number from 1 on names the filter to preselect (0: the first).
+    // Filters are separated by ";;".
     virtual QString saveFileAs(QWidget* parent, const QString& title, const QString& path, const QString& filter,
                                int* filterNumber);
 

@@ -183,6 +183,7 @@ TEST(BatchForm, CellClicksEditTheSelectedTask)
 {
     Shown s;
     s.nav.batchTasks = {task(u"A", u"/a.png"), task(u"B", u"/out/b.jpg")};
+    s.nav.batchTasks[1].m_OutputType = 7;
     s.show();
     s.dialog.m_bIgnore = 1;
     s.dialog.BatchList->setCurrentIndex(0);
@@ -197,6 +198,7 @@ TEST(BatchForm, CellClicksEditTheSelectedTask)
     dialogs.filterNumbers = {8};
     s.dialog.listView1_MouseClick(1, BatchForm::kColumnOutput, Qt::LeftButton);
     EXPECT_EQ(dialogs.asked.at(0).text, QStringLiteral("/out/b.jpg"));
+    EXPECT_EQ(dialogs.asked.at(0).filter, 7);  // the task's type is the filter preselected
     EXPECT_EQ(QString::fromUtf16(s.dialog.m_pTask[1].m_Output), QStringLiteral("/out/b.exr"));
     EXPECT_EQ(s.dialog.m_pTask[1].m_OutputType, 8);
     EXPECT_EQ(s.cell(1, 3), QStringLiteral("/out/b.exr"));
@@ -303,4 +305,22 @@ TEST(BatchCommand, RefusesWhileARenderWindowIsOpen)
     ASSERT_EQ(dialogs.count("message"), 1);
     EXPECT_EQ(dialogs.asked.at(0).title, QStringLiteral("Render Window Active"));
     EXPECT_EQ(command.pBatchForm, nullptr);
+}
+
+TEST(BatchForm, AViewNameTooLongForATaskIsRefused)
+{
+    Shown s;
+    const std::u16string longName(300, u'v');
+    s.nav.views = {longName};
+    s.show();
+    zem::test::ScriptedDialogs dialogs;
+    zem::test::whenModal([&](QDialog* d) {
+        d->findChild<QListWidget*>(QStringLiteral("listBox1"))->item(0)->setSelected(true);
+        d->accept();
+    }, QStringLiteral("SelectViewForm"));
+    s.dialog.AddJobs->trigger();
+    EXPECT_EQ(s.dialog.m_CurrentTask, 0);
+    EXPECT_EQ(dialogs.count("saveFile"), 0);
+    ASSERT_EQ(dialogs.count("message"), 1);
+    EXPECT_EQ(dialogs.asked.at(0).title, QStringLiteral("Name Too Long"));
 }

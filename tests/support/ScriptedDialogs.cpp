@@ -40,7 +40,9 @@ QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString&
 
 QString ScriptedDialogs::saveFileAs(QWidget*, const QString& title, const QString& path, const QString&,
                                     int* filterNumber) {
-    asked.push_back({"saveFile", title, path});
+    Asked question{"saveFile", title, path};
+    question.filter = filterNumber ? *filterNumber : 0;
+    asked.push_back(question);
     int number = 0;
     if (!filterNumbers.empty()) {
         number = filterNumbers.front();

@@ -29,6 +29,7 @@ public:
         QString text;      // the message text, or the start folder/path, or the filter
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString start;     // openFile: the folder the dialog starts in
+        int filter = 0;    // saveFileAs: the filter number asked to be preselected
     };
     std::vector<Asked> asked;
     int count(const std::string& kind) const;

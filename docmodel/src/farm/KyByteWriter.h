@@ -2,6 +2,7 @@
 // checksum their sections carry. Any thread; one writer per file.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace ky {
+
+static_assert(std::endian::native == std::endian::little, "model and view files are written little-endian");
 
 class ByteWriter {
 public:
@@ -30,17 +33,10 @@ public:
         std::memcpy(&bits, &v, sizeof bits);
         u32(bits);
     }
-    void floats(const float* v, std::size_t n)
-    {
-        for (std::size_t i = 0; i < n; ++i)
-            f32(v[i]);
-    }
+    // Arrays go in one copy: this platform stores 32-bit values little-endian already.
+    void floats(const float* v, std::size_t n) { bulk(v, n * sizeof(float)); }
     void floats(const std::vector<float>& v) { floats(v.data(), v.size()); }
-    void ints(const std::vector<std::int32_t>& v)
-    {
-        for (std::int32_t x : v)
-            i32(x);
-    }
+    void ints(const std::vector<std::int32_t>& v) { bulk(v.data(), v.size() * sizeof(std::int32_t)); }
     // A text as its UTF-8 byte count and bytes.
     void text(std::string_view utf8)
     {
@@ -55,6 +51,8 @@ public:
     std::string take() { return std::move(m_Bytes); }
 
 private:
+    void bulk(const void* data, std::size_t bytes) { m_Bytes.append(static_cast<const char*>(data), bytes); }
+
     std::string m_Bytes;
 };
 
