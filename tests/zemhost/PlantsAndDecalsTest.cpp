@@ -7,6 +7,12 @@
 #include "PlantGeometry.h"
 
 #include "objects/LegacyPlantForm.h"
+#include "objects/tabObjectProps.h"
+#include "shell/ControlPanelForm.h"
+#include "shell/WindowShadePanel.h"
+#include "shell/WindowShadesControl.h"
+#include "support/Screenshot.h"
+#include "host/FormPtr.h"
 #include "objects/PlantForm.h"
 #include "objects/RandomizePlant.h"
 #include "shell/NumberBox.h"
@@ -17,6 +23,8 @@
 #include <kyobjects/CKyMesh.h>
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QTreeWidget>
 #include <QComboBox>
 #include <QImage>
 #include <QPushButton>
@@ -252,4 +260,44 @@ TEST_F(PlantsAndDecals, DecalsReachTheRenderDocumentAboveTheirObjectAndMasksCutT
     window->drawing().setObjectDecals(a, {CKyDecal()});
     ASSERT_EQ(host().PrepareDocument(doc, nullptr, 0), 1);
     EXPECT_EQ(meshesNamed(*doc, u"Decal"), 0);
+}
+
+TEST_F(PlantsAndDecals, TheObjectPageShowsTheViewportSelectionAndChangesItsObjects) {
+    openBoxes();
+    const int a = objectNamed("CubeA"), b = objectNamed("CubeB");
+    ControlPanelForm* panel = window->controlPanel()->m_pPanel->form();
+    tabObjectProps* page = panel->pTabObjectProps;
+    window->viewport()->setSelection({a});
+    EXPECT_EQ(page->Status->text(), QStringLiteral("CubeA Selected"));
+    EXPECT_FALSE(page->listDecal->isHidden());
+
+    ObjectRenderProps thin;
+    thin.thin = 1;
+    window->drawing().setObjectProps(a, thin);
+    window->viewport()->setSelection({a, b});
+    EXPECT_EQ(page->Status->text(), QStringLiteral("Multiple Objects Selected"));
+    EXPECT_EQ(page->checkThin->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(page->listDecal->isHidden());
+    page->checkThin->click();
+    EXPECT_EQ(window->drawing().object(a)->props.thin, 1);
+    EXPECT_EQ(window->drawing().object(b)->props.thin, 1);
+    if (!qEnvironmentVariable("ZEM_SCREENSHOT_DIR").isEmpty()) {
+        panel->shades->Shades()[0]->SetExpanded(true);
+        QTest::qWait(50);
+        zem::test::saveScreenshot(window.get(), QStringLiteral("zemhost-object-page"));
+    }
+
+    // A new planar decal goes through the page onto the picked object.
+    window->viewport()->setSelection({a});
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString file = folder + QStringLiteral("/sticker.png");
+    ASSERT_TRUE(image.save(file));
+    dialogs.paths.push_back(file);
+    const QPoint onA = pixelOf(a);
+    during([&] { click(onA); });
+    page->planarDecal_Click();
+    ASSERT_EQ(window->drawing().object(a)->decals.size(), 1u);
+    ASSERT_EQ(page->listDecal->topLevelItemCount(), 1);
+    EXPECT_EQ(page->listDecal->topLevelItem(0)->text(0), file);
 }
