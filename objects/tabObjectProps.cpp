@@ -53,7 +53,7 @@ tabObjectProps::tabObjectProps(QWidget* parent) : QWidget(parent), m_pInfo(new C
 tabObjectProps::~tabObjectProps() { delete m_pInfo; }
 
 void tabObjectProps::buildControls() {
-    setMinimumSize(318, 452);
+    resize(318, 452);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
 
@@ -145,9 +145,9 @@ void tabObjectProps::buildControls() {
     NoTransparentAlpha = check(tabPage1, "NoTransparentAlpha", tr("No Transparent Alpha"));
     const QCheckBox* column[] = {Gather, monteCarlo, ReverseNormals, Faceted, Alpha,
                                  Caustics, checkThin, DaylightPortal, NoTransparentAlpha};
-    for (int i = 0; i < int(std::size(column)); ++i)
-        advanced->addWidget(const_cast<QCheckBox*>(column[i]), 1 + i % 5, i / 5);
-    advanced->setRowStretch(6, 1);
+    for (int i = 0; i < int(std::size(column)); ++i) advanced->addWidget(const_cast<QCheckBox*>(column[i]), 1 + i, 0);
+    advanced->setRowStretch(int(std::size(column)) + 1, 1);
+    advanced->setVerticalSpacing(2);
 
     auto* luminaire = new QVBoxLayout(tabPage2);
     luminaireNoLighting = check(tabPage2, "luminaireNoLighting", tr("Dont Receive"));

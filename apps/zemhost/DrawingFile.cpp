@@ -37,6 +37,14 @@ QJsonObject writeDecal(const CKyDecal& d) {
                   {QStringLiteral("strength"), d.Strength()},
                   {QStringLiteral("bump"), d.Bump()},
                   {QStringLiteral("finish"), QString::fromStdString(CKyMaterialFile::ToXml(d.Material()))}};
+    float mask[3];
+    d.MaskColor(mask);
+    j.insert(QStringLiteral("mask"), QJsonObject{{QStringLiteral("type"), d.MaskType()},
+                                                 {QStringLiteral("color"), vec3(mask)},
+                                                 {QStringLiteral("sensitivity"), d.MaskSensitivity()},
+                                                 {QStringLiteral("blur"), d.MaskBlur()},
+                                                 {QStringLiteral("reverse"), d.ReverseMask()},
+                                                 {QStringLiteral("transparent"), d.TransparentMask()}});
     if (const auto& bytes = d.EmbeddedBytes(); bytes && !bytes->empty())
         j.insert(QStringLiteral("picture"), QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes->data()),
                                                                             qsizetype(bytes->size())).toBase64()));
@@ -479,6 +487,17 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
             if (!decal.SetPlacement(of, uf, vf, float(r.number(dj, "radius", 0.1, 1e-9, 1e9)))) r.fail(QStringLiteral("a decal's placement is not valid"));
             decal.SetStrength(float(r.number(dj, "strength", decal.Strength(), -1e3, 1e3)));
             decal.SetBump(float(r.number(dj, "bump", decal.Bump(), -1e3, 1e3)));
+            // A decal saved without masking stays unmasked.
+            const QJsonObject mask = dj.value(QStringLiteral("mask")).toObject();
+            decal.SetMaskType(r.integer(mask, "type", CKyImageMap::kMaskNone, 0, 2));
+            const Vec3 maskColor = r.vector(mask, "color", {1.0f, 1.0f, 1.0f});
+            if (maskColor.x < 0 || maskColor.y < 0 || maskColor.z < 0 || maskColor.x > 1 || maskColor.y > 1 || maskColor.z > 1)
+                r.fail(QStringLiteral("a decal's mask colour is out of range"));
+            decal.SetMaskColor(maskColor.x, maskColor.y, maskColor.z);
+            decal.SetMaskSensitivity(float(r.number(mask, "sensitivity", decal.MaskSensitivity(), 0.0, 1.0)));
+            decal.SetMaskBlur(float(r.number(mask, "blur", decal.MaskBlur(), 0.0, 1.0)));
+            decal.SetReverseMask(r.integer(mask, "reverse", 0, 0, 1));
+            decal.SetTransparentMask(r.integer(mask, "transparent", 0, 0, 1));
             const QByteArray finish = r.text(dj, "finish").toUtf8();
             if (!finish.isEmpty()) {
                 CKyMaterial material;

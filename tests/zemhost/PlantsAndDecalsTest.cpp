@@ -7,6 +7,12 @@
 #include "PlantGeometry.h"
 
 #include "objects/LegacyPlantForm.h"
+#include "objects/tabObjectProps.h"
+#include "shell/ControlPanelForm.h"
+#include "shell/WindowShadePanel.h"
+#include "shell/WindowShadesControl.h"
+#include "support/Screenshot.h"
+#include "host/FormPtr.h"
 #include "objects/PlantForm.h"
 #include "objects/RandomizePlant.h"
 #include "shell/NumberBox.h"
@@ -17,8 +23,13 @@
 #include <kyobjects/CKyMesh.h>
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QTreeWidget>
 #include <QComboBox>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QSlider>
 
@@ -252,4 +263,112 @@ TEST_F(PlantsAndDecals, DecalsReachTheRenderDocumentAboveTheirObjectAndMasksCutT
     window->drawing().setObjectDecals(a, {CKyDecal()});
     ASSERT_EQ(host().PrepareDocument(doc, nullptr, 0), 1);
     EXPECT_EQ(meshesNamed(*doc, u"Decal"), 0);
+}
+
+TEST_F(PlantsAndDecals, TheObjectPageShowsTheViewportSelectionAndChangesItsObjects) {
+    openBoxes();
+    const int a = objectNamed("CubeA"), b = objectNamed("CubeB");
+    ControlPanelForm* panel = window->controlPanel()->m_pPanel->form();
+    tabObjectProps* page = panel->pTabObjectProps;
+    window->viewport()->setSelection({a});
+    EXPECT_EQ(page->Status->text(), QStringLiteral("CubeA Selected"));
+    EXPECT_FALSE(page->listDecal->isHidden());
+
+    ObjectRenderProps thin;
+    thin.thin = 1;
+    window->drawing().setObjectProps(a, thin);
+    window->viewport()->setSelection({a, b});
+    EXPECT_EQ(page->Status->text(), QStringLiteral("Multiple Objects Selected"));
+    EXPECT_EQ(page->checkThin->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(page->listDecal->isHidden());
+    page->checkThin->click();
+    EXPECT_EQ(window->drawing().object(a)->props.thin, 1);
+    EXPECT_EQ(window->drawing().object(b)->props.thin, 1);
+    if (!qEnvironmentVariable("ZEM_SCREENSHOT_DIR").isEmpty()) {
+        panel->shades->Shades()[0]->SetExpanded(true);
+        QTest::qWait(50);
+        zem::test::saveScreenshot(window.get(), QStringLiteral("zemhost-object-page"));
+    }
+
+    // A new planar decal goes through the page onto the picked object.
+    window->viewport()->setSelection({a});
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString file = folder + QStringLiteral("/sticker.png");
+    ASSERT_TRUE(image.save(file));
+    dialogs.paths.push_back(file);
+    const QPoint onA = pixelOf(a);
+    during([&] { click(onA); });
+    page->planarDecal_Click();
+    ASSERT_EQ(window->drawing().object(a)->decals.size(), 1u);
+    ASSERT_EQ(page->listDecal->topLevelItemCount(), 1);
+    EXPECT_EQ(page->listDecal->topLevelItem(0)->text(0), file);
+}
+
+TEST_F(PlantsAndDecals, ADecalsMaskingTravelsWithTheDrawingFile) {
+    openBoxes();
+    const int a = objectNamed("CubeA");
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    const QString picture = folder + QStringLiteral("/mask.png");
+    ASSERT_TRUE(image.save(picture));
+    CKyDecal decal;
+    ASSERT_GT(decal.Load(reinterpret_cast<const char16_t*>(picture.utf16())), 0);
+    decal.SetMaskType(CKyImageMap::kMaskColor);
+    decal.SetMaskColor(0.0f, 1.0f, 0.0f);
+    decal.SetMaskSensitivity(0.3f);
+    decal.SetMaskBlur(0.2f);
+    decal.SetReverseMask(1);
+    decal.SetTransparentMask(1);
+    window->drawing().setObjectDecals(a, {decal});
+    const QString path = folder + QStringLiteral("/masked.zemdrawing");
+    QString error;
+    ASSERT_TRUE(DrawingFile::write(window->drawing(), path, &error)) << error.toStdString();
+    const auto back = DrawingFile::read(path, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    const DrawingObject* object = nullptr;
+    for (const DrawingObject& o : back->objects())
+        if (o.name == QStringLiteral("CubeA")) object = &o;
+    ASSERT_TRUE(object);
+    ASSERT_EQ(object->decals.size(), 1u);
+    const CKyDecal& read = object->decals[0];
+    float rgb[3];
+    read.MaskColor(rgb);
+    EXPECT_EQ(read.MaskType(), CKyImageMap::kMaskColor);
+    EXPECT_FLOAT_EQ(rgb[0], 0.0f);
+    EXPECT_FLOAT_EQ(rgb[1], 1.0f);
+    EXPECT_FLOAT_EQ(read.MaskSensitivity(), 0.3f);
+    EXPECT_FLOAT_EQ(read.MaskBlur(), 0.2f);
+    EXPECT_EQ(read.ReverseMask(), 1);
+    EXPECT_EQ(read.TransparentMask(), 1);
+
+    // A mask type out of range refuses the file.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonArray objects = root.value(QStringLiteral("objects")).toArray();
+    bool changedMask = false;
+    for (int i = 0; i < objects.size(); ++i) {
+        QJsonObject o = objects[i].toObject();
+        QJsonArray decals = o.value(QStringLiteral("decals")).toArray();
+        if (decals.isEmpty()) continue;
+        QJsonObject d = decals[0].toObject();
+        QJsonObject mask = d.value(QStringLiteral("mask")).toObject();
+        mask.insert(QStringLiteral("type"), 7);
+        d.insert(QStringLiteral("mask"), mask);
+        decals[0] = d;
+        o.insert(QStringLiteral("decals"), decals);
+        objects[i] = o;
+        changedMask = true;
+    }
+    ASSERT_TRUE(changedMask);
+    root.insert(QStringLiteral("objects"), objects);
+    const QString broken = folder + QStringLiteral("/broken.zemdrawing");
+    QFile out(broken);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QJsonDocument(root).toJson());
+    out.close();
+    EXPECT_FALSE(DrawingFile::read(broken, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
