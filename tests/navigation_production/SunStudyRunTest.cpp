@@ -179,3 +179,39 @@ TEST(SunStudyRun, StampsDateAndTimeInRedAtTheTopLeftOnlyWhenAsked) {
         EXPECT_EQ(written.convertToFormat(QImage::Format_RGB888) == rendered, !stamp);
     }
 }
+
+TEST(SunStudyRun, TheRenderedSunMovesFromEastToWestThroughTheDay) {
+    ProductionScene scene;
+    CKyDoc& doc = *scene.host.doc;
+    doc.SetLuminairesOn(0);
+    doc.SetSunOn(1);
+    doc.SetSkyOn(0);
+    CKySun& sun = *doc.Sun();
+    sun.SetLatitude(45.0f);
+    sun.SetLongitude(0.0f);
+    sun.SetTimeZone(0.0f);
+    // The camera looks north at the sphere: east is on the right of the frames.
+    const float eye[3] = {0.0f, -5.0f, 0.0f}, north[3] = {0.0f, 1.0f, 0.0f}, up[3] = {0.0f, 0.0f, 1.0f};
+    scene.imageView->SetPerspectiveCamera(eye, north, up, 0.6f);
+    scene.imageView->SetResolution(32, 24);
+    const QString folder = zem::test::freshFolder(QStringLiteral("sunpath"));
+    apply(scene.nav, {0, 172, 480, 480, 480});  // 08:00 and 16:00 on 21 June
+    scene.nav.m_SunFlags = 0;
+    setFolder(scene.nav, folder);
+    scene.nav.log.setAnswer("Render", 2);
+    ASSERT_TRUE(SunStudyRun(scene.target()).render());
+
+    // Brightness of the right half over the left half of each frame.
+    auto eastOverWest = [&](const QString& name) {
+        const QImage frame(QDir(folder).filePath(name));
+        double left = 0.0, right = 0.0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                (x < frame.width() / 2 ? left : right) += qGray(frame.pixel(x, y));
+        return (right + 1.0) / (left + 1.0);
+    };
+    const double morning = eastOverWest(QStringLiteral("00001.png"));
+    const double evening = eastOverWest(QStringLiteral("00002.png"));
+    EXPECT_GT(morning, 1.5) << "the morning sun lights the east side";
+    EXPECT_LT(evening, 1.0 / 1.5) << "the evening sun lights the west side";
+}
