@@ -10,6 +10,7 @@
 #include "host/FormPtr.h"
 #include "host/WindowTokens.h"
 #include "host/WindowWrapper.h"
+#include "lighting/tab/NameForm.h"
 #include "navigation/slides/SlideShowCommand.h"
 #include "navigation/sunstudy/SunStudyCommand.h"
 #include "shell/ControlKinds.h"
@@ -207,6 +208,18 @@ void NavForm::buildToolStrip() {
     NamedViewList->setMinimumWidth(150);
     NamedViewList->setInsertPolicy(QComboBox::InsertAlphabetically);
     toolStrip1->addWidget(NamedViewList);
+    NamedViews = toolStrip1->addAction(glyph([](QPainter& p) {
+                                           p.setPen(QPen(QColor(40, 60, 100), 1.2));
+                                           p.setBrush(QColor(200, 220, 245));
+                                           p.drawRect(QRectF(2.5, 4.5, 13, 10));
+                                           p.setBrush(QColor(255, 210, 60));
+                                           p.drawPolygon(QPolygonF({QPointF(15, 1), QPointF(16.6, 5), QPointF(20, 5.5),
+                                                                    QPointF(17.4, 8), QPointF(18.2, 12), QPointF(15, 10),
+                                                                    QPointF(11.8, 12), QPointF(12.6, 8), QPointF(10, 5.5),
+                                                                    QPointF(13.4, 5)}));
+                                       }),
+                                       tr("Save Current View..."));
+    NamedViews->setObjectName(QStringLiteral("NamedViews"));
     toolStrip1->addSeparator();
 
     SetCurrentViewButton = toolStrip1->addAction(glyph([](QPainter& p) {
@@ -268,6 +281,7 @@ void NavForm::buildToolStrip() {
     connect(GetCurrentViewButton, &QAction::triggered, this, &NavForm::GetCurrentView_Click);
     connect(SetCurrentViewButton, &QAction::triggered, this, &NavForm::SetCurrentView_Click);
     connect(NamedViewList, &QComboBox::currentIndexChanged, this, &NavForm::NamedViewList_SelectedIndexChanged);
+    connect(NamedViews, &QAction::triggered, this, &NavForm::NamedViews_Click);
     connect(Cloud, &QAction::triggered, this, &NavForm::Cloud_Click);
     connect(Slides, &QAction::triggered, this, &NavForm::Slides_Click);
     connect(buttonSunStudy, &QAction::triggered, this, &NavForm::buttonSunStudy_Click);
@@ -1338,4 +1352,23 @@ bool NavForm::ExportModel(const QString& path) {
                                         filer.LastError().empty() ? QString()
                                                                   : u' ' + QString::fromStdString(filer.LastError())));
     return written;
+}
+
+void NavForm::NamedViews_Click() {
+    if (!m_Initialized) return;
+    QString name;
+    for (;;) {
+        NameForm dialog(this);
+        dialog.setWindowTitle(zem::localString(u"View Name", 76));
+        for (int i = 0; i < NamedViewList->count(); ++i) dialog.comboBox1->addItem(NamedViewList->itemText(i));
+        dialog.comboBox1->setCurrentIndex(-1);
+        if (dialog.exec() != QDialog::Accepted) return;
+        name = dialog.Name();
+        while (name.endsWith(QChar(u'\0'))) name.chop(1);
+        if (!name.isEmpty()) break;
+    }
+    if (!m_pInfo->SaveView(z(name))) return;
+    ResetNamedViews();
+    zem::IgnoreGuard guard(m_bIgnore);
+    NamedViewList->setCurrentIndex(NamedViewList->findText(name));
 }

@@ -84,6 +84,7 @@ public:
     QAction* GetCurrentViewButton = nullptr;  // "GetCurrentView"
     QAction* SetCurrentViewButton = nullptr;  // "SetCurrentView"
     QAction* Raytrace = nullptr;
+    QAction* NamedViews = nullptr;
     QAction* buttonSunStudy = nullptr;
     QAction* Slides = nullptr;
     QAction* Cloud = nullptr;
@@ -171,6 +172,7 @@ public:
     void GetCurrentView_Click();
     void SetCurrentView_Click();
     void NamedViewList_SelectedIndexChanged();
+    void NamedViews_Click();
     void Slides_Click();
     void buttonSunStudy_Click();
     void Cloud_Click();

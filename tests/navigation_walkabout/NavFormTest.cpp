@@ -4,6 +4,7 @@
 #include "navigation/walkabout/NavDisplay.h"
 #include "navigation/walkabout/NavForm.h"
 #include "shell/NumberBox.h"
+#include "support/ModalDriver.h"
 #include "support/RecordingHost.h"
 #include "support/RecordingNav.h"
 #include "support/ScriptedDialogs.h"
@@ -531,4 +532,36 @@ TEST_F(NavFormTest, ProductionToolsRefuseWhileARenderWindowIsOpen) {
         EXPECT_FALSE(nav.log.called("LoadSlideShow"));
         EXPECT_FALSE(nav.log.called("LoadSunStudy"));
     }
+}
+
+TEST_F(NavFormTest, SavingAViewAsksForANameUntilOneIsGivenAndSelectsItWithoutLoading) {
+    NavForm& f = open();
+    nav.log.setAnswer("SaveView", 1);
+    QStringList offered;
+    // First an empty name: the dialog comes again; then a new name.
+    zem::test::acceptWhenModal([&](QDialog* d) {
+        auto* combo = d->findChild<QComboBox*>(QStringLiteral("comboBox1"));
+        for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
+        EXPECT_EQ(d->windowTitle(), "View Name");
+        combo->setEditText(QString());
+        zem::test::acceptWhenModal([](QDialog* again) {
+            again->findChild<QComboBox*>(QStringLiteral("comboBox1"))->setEditText(QStringLiteral("Garden"));
+        });
+    });
+    nav.log.clear();
+    nav.views = {u"Patio", u"Entrance", u"Garden"};
+    f.NamedViews->trigger();
+    EXPECT_EQ(offered, (QStringList{"Entrance", "Patio"}));
+    const auto save = nav.log.callsTo("SaveView");
+    ASSERT_EQ(save.size(), 1u);
+    EXPECT_EQ(save[0].args[0], "Garden");
+    EXPECT_EQ(f.NamedViewList->currentText(), "Garden");
+    EXPECT_EQ(f.NamedViewList->count(), 3);
+    EXPECT_FALSE(nav.log.called("LoadView")) << "the camera does not jump";
+
+    // Closing the dialog ends the command without saving.
+    zem::test::whenModal([](QDialog* d) { d->reject(); });
+    nav.log.clear();
+    f.NamedViews->trigger();
+    EXPECT_FALSE(nav.log.called("SaveView"));
 }
