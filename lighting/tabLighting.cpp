@@ -28,7 +28,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -834,7 +833,6 @@ void tabLighting::FillSkyPage() {
         connect(form, &ColorSkyForm::BackgroundChanged, this, &tabLighting::BackgroundChanged);
         placeForm(skyTab, form);
         form->Reset();
-        m_pColorSky = form;
     }
 }
 
@@ -945,7 +943,6 @@ void tabLighting::FillBackgroundsPage() {
         connect(form, &ColorSkyForm::BackgroundChanged, this, &tabLighting::BackgroundChanged);
         placeForm(panel1, form);
         form->Reset();
-        m_pColorBg = form;
     } else {
         bgType->setCurrentIndex(BgHdri);
         auto* form = new HdrBgForm();
@@ -954,7 +951,6 @@ void tabLighting::FillBackgroundsPage() {
         connect(form, &HdrBgForm::BackgroundChanged, this, &tabLighting::BackgroundChanged);
         placeForm(panel1, form);
         form->Reset();
-        m_pHdrBg = form;
     }
 }
 

@@ -19,8 +19,6 @@
 class CCPServices;
 class CKyDoc;
 class CKyLight;
-class ColorSkyForm;
-class HdrBgForm;
 class HdrSkyForm;
 class SunForm2;
 class QAction;
@@ -83,7 +81,6 @@ public:
     static QStringList LightRowTexts(const CKyLight& light);
     // Whether a sub-page is part of the strip now.
     bool IsPageShown(Page page) const;
-    QWidget* PageWidget(Page page) const { return m_pages[page]; }
 
     CCPServices* m_pHost = nullptr;
     int m_bIgnore = 0;
@@ -254,8 +251,5 @@ private:
 
     QWidget* m_pages[PageCount] = {};
     QString m_pageTitles[PageCount];
-    QPointer<ColorSkyForm> m_pColorSky;
-    QPointer<ColorSkyForm> m_pColorBg;
-    QPointer<HdrBgForm> m_pHdrBg;
     bool m_bLoaded = false;
 };

@@ -541,6 +541,7 @@ TEST(LightingTab, RemoveLightDialogRemovesDeletesOrCancels) {
         zem::test::whenModal(
             [&](QDialog* dialog) {
                 title = dialog->windowTitle();
+                zem::test::saveScreenshot(dialog, "DeleteLightForm");
                 dialog->findChild<QPushButton*>(c.button)->click();
             },
             "DeleteLightForm");
@@ -630,6 +631,7 @@ TEST(LightingTab, StorePresetAsksUntilANameIsGivenThenAppliesIt) {
             zem::test::whenModal(answer, "NameForm");
         } else {
             form->comboBox1->setEditText("Night");
+            zem::test::saveScreenshot(form, "NameForm");
         }
         form->OK->click();
     };
