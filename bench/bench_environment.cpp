@@ -17,6 +17,7 @@
 #include <cmath>
 #include <thread>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,8 +30,16 @@ namespace {
 struct Run {
     std::shared_ptr<Film> film;
     double seconds = 0.0;
+    double cpuSeconds = 0.0;  // processor time of the whole process during the render
     double firstPassMs = 0.0;
 };
+
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+}
 
 Run render(std::shared_ptr<const Scene> scene, const Camera& camera, int w, int h, int passes, int threads)
 {
@@ -46,6 +55,7 @@ Run render(std::shared_ptr<const Scene> scene, const Camera& camera, int w, int 
     setup.film = run.film;
     setup.stopAtPass = passes;
     const auto start = Clock::now();
+    const double cpuStart = cpuSeconds();
     setup.notify = [&run, start](const RenderProgress& p) {
         if (p.pass == 1 && run.firstPassMs == 0.0 && p.kind == ProgressPassEnd)
             run.firstPassMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -55,6 +65,7 @@ Run render(std::shared_ptr<const Scene> scene, const Camera& camera, int w, int 
     session.start();
     session.wait();
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.cpuSeconds = cpuSeconds() - cpuStart;
     return run;
 }
 
@@ -181,22 +192,26 @@ void previewScene(const char* argv0)
     auto probeScene = previewSphere(std::make_shared<SceneEnvironment>(setup));
     auto constantScene = previewSphere(std::make_shared<ConstantEnvironment>(Rgb(1.0f), 0));
     const Camera cam = lookAt({0, -1.0f, 0.0f}, {0, 0, 0}, 0.55f);
-    std::vector<double> rates, constantRates, firsts;
+    std::vector<double> rates, constantRates, firsts, freeCoreRates;
     for (int i = 0; i < 5; ++i) {
         const int passes = 100;
         const Run run = render(probeScene, cam, 192, 192, passes, 4);
         rates.push_back(passes / run.seconds);
+        // What 4 free cores would give: the processor time the render took, spread over 4.
+        freeCoreRates.push_back(passes / (run.cpuSeconds / 4.0));
         firsts.push_back(run.firstPassMs);
         constantRates.push_back(passes / render(constantScene, cam, 192, 192, passes, 4).seconds);
     }
     std::sort(rates.begin(), rates.end());
     std::sort(constantRates.begin(), constantRates.end());
     std::sort(firsts.begin(), firsts.end());
+    std::sort(freeCoreRates.begin(), freeCoreRates.end());
     std::printf("material preview scene, 192x192, 4 threads, path tracer, studio probe:\n");
     std::printf("  median %.0f passes/s (target at least 100), first pass after %.1f ms (target 50 ms)\n",
                 rates[2], firsts[2]);
     std::printf("  the same scene under a constant environment: %.0f passes/s; probe/constant %.2f\n",
                 constantRates[2], rates[2] / constantRates[2]);
+    std::printf("  from processor time (robust to other load): %.0f passes/s on 4 free cores\n", freeCoreRates[2]);
 }
 
 // A view that notes when passes end and stops after a given pass.

@@ -88,11 +88,12 @@ INSTANTIATE_TEST_SUITE_P(BothEnginesTwoRoughnesses, FrostedGlass,
                          ::testing::Values(PaneCase{Engine::PathTracer, 0.5f}, PaneCase{Engine::PathTracer, 0.7f},
                                            PaneCase{Engine::Standard, 0.5f}));
 
-// A light 2 m in front of a camera that sees nothing else; a floor far below sets the scene's size.
+// A light 2 m in front of a camera that sees nothing else; a small floor far below sets the
+// scene's size, so that the bulb is small beside its distance (1 cm at 2 m) as it is in a room.
 std::shared_ptr<Scene> lampInView(LightKind kind, bool visible, const Vec3& aim, float fluxLumens)
 {
     auto scene = std::make_shared<Scene>();
-    Mesh floor = floorMesh(5.0f, scene->addMaterial(Material{}));
+    Mesh floor = floorMesh(0.5f, scene->addMaterial(Material{}));
     for (Vec3& p : floor.positions)
         p.z = -3.0f;
     scene->addInstance(scene->addMesh(std::move(floor)), Transform());
@@ -104,8 +105,8 @@ std::shared_ptr<Scene> lampInView(LightKind kind, bool visible, const Vec3& aim,
     l.fluxLumens = fluxLumens;
     l.visible = visible;
     if (kind == LightKind::Linear) {
-        l.position = {-0.05f, 2, 0};
-        l.edgeU = {0.1f, 0, 0};
+        l.position = {-0.02f, 2, 0};
+        l.edgeU = {0.04f, 0, 0};
     }
     scene->addLight(l);
     EXPECT_TRUE(scene->commit().ok);
@@ -146,7 +147,7 @@ TEST(VisibleLights, LightsWithoutAreaShowABulbThatGivesTheirIlluminanceAtTheCame
         // A segment of isotropic emitters seen side-on.
         {"visible linear", LightKind::Linear, true, {0, 0, -1}, omniLux},
     };
-    const float fov = 0.35f;
+    const float fov = 0.06f;
     RenderSettings s;
     s.maxThreads = 2;
     for (const LampCase& c : cases) {

@@ -38,6 +38,22 @@ constexpr SobolTables makeSobolTables()
 
 alignas(64) inline constexpr SobolTables kSobolByByte = makeSobolTables();
 
+// Bit reversal of every 12-bit value: two lookups reverse the 24 bits a sample keeps.
+constexpr std::array<uint16_t, 4096> makeReverse12()
+{
+    std::array<uint16_t, 4096> t{};
+    for (uint32_t v = 0; v < 4096; ++v) {
+        uint32_t r = 0;
+        for (int k = 0; k < 12; ++k)
+            if (v & (1u << k))
+                r |= 1u << (11 - k);
+        t[v] = uint16_t(r);
+    }
+    return t;
+}
+
+alignas(64) inline constexpr std::array<uint16_t, 4096> kReverse12 = makeReverse12();
+
 }  // namespace detail
 
 class Sampler {
@@ -60,8 +76,8 @@ public:
         // generated in reversed bit order directly. The index itself is shuffled the same way.
         const uint32_t index = reverseBits(laineKarras(m_passReversed, pairSeed));
         const uint32_t seedA = (pairSeed ^ 0xA511E9B3u) * 0x2C1B3C6Du, seedB = (pairSeed ^ 0x63D83595u) * 0x297A2D39u;
-        a = toUnit(reverseBits(laineKarras(index, seedA)));
-        b = toUnit(reverseBits(laineKarras(sobolDim1Reversed(index), seedB)));
+        a = reversedUnit(laineKarras(index, seedA));
+        b = reversedUnit(laineKarras(sobolDim1Reversed(index), seedB));
     }
 
     static uint32_t hash(uint32_t x)
@@ -103,6 +119,13 @@ private:
     {
         // 24 significant bits so the result stays below 1.
         return float(x >> 8) * (1.0f / 16777216.0f);
+    }
+    // toUnit(reverseBits(x)): the top 24 bits of the reversal are the low 24 bits of x reversed.
+    static float reversedUnit(uint32_t x)
+    {
+        const auto& r = detail::kReverse12;
+        const uint32_t top = (uint32_t(r[x & 0xFFFu]) << 12) | r[(x >> 12) & 0xFFFu];
+        return float(top) * (1.0f / 16777216.0f);
     }
 
     uint32_t m_key;
