@@ -1,0 +1,134 @@
+// The animation runs and the animation farm job in the host application, on a real drawing with
+// a camera path: frames really render and are written, and the farm job's cameras follow the path.
+#include "WindowFixture.h"
+
+#include "NavHost.h"
+#include "navigation/animation/AnimationRun.h"
+#include "navigation/farm/FarmCommand.h"
+#include "navigation/farm/FarmJob.h"
+#include "support/ModalDriver.h"
+
+#include <kyobjects/CKyView.h>
+#include <kyobjects/SettingsStore.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QWidget>
+
+#include <cstring>
+#include <memory>
+
+using namespace zemhost_test;
+
+namespace {
+
+float eyeXOfViewFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1e30f;
+    const QByteArray bytes = f.readAll();
+    // Magic, version and count (16 bytes), the section's tag and length (12), the projection (4).
+    constexpr int kEye = 16 + 12 + 4;
+    if (bytes.size() < kEye + 4)
+        return -1e30f;
+    float x = 0.0f;
+    std::memcpy(&x, bytes.constData() + kEye, 4);
+    return x;
+}
+
+class ZemhostJobsTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        openBoxes();
+        nav = std::make_unique<NavHost>(window.get());
+        display = std::make_unique<QWidget>();
+        display->resize(320, 240);
+        ASSERT_EQ(nav->AttachDisplay(display.get()), 1);
+        NavStore s = window->drawing().navigation();
+        // The camera passes the boxes looking at them.
+        s.paths[QStringLiteral("Path 1")] = NavPath{{{-4, -6, 1}, {4, -6, 1}}};
+        s.paths[QStringLiteral("Path 2")] = NavPath{{{1.5f, 0.5f, 0.5f}, {1.5f, 0.5f, 0.6f}}};
+        window->drawing().setNavigation(s);
+        std::u16string(u"Path 1").copy(nav->m_CameraPath, 6);
+        std::u16string(u"Path 2").copy(nav->m_TargetPath, 6);
+        nav->m_AnimFlags = 1 | 2 | 4;  // target path, auto-exposure, all frames
+        nav->m_AnimFrames = 2;
+        nav->m_AnimPasses = 1;
+        nav->m_AnimSize[0] = 32;
+        nav->m_AnimSize[1] = 24;
+    }
+    void TearDown() override
+    {
+        nav.reset();
+        display.reset();
+        WindowTest::TearDown();
+    }
+    zem::ProductionTarget target()
+    {
+        zem::ProductionTarget t;
+        t.nav = nav.get();
+        t.host = &host();
+        t.window = display.get();
+        t.display = display.get();
+        t.aspect = [] { return 0.75f; };
+        t.refresh = [] {};
+        t.repaint = [] {};
+        return t;
+    }
+    std::unique_ptr<NavHost> nav;
+    std::unique_ptr<QWidget> display;
+};
+
+}  // namespace
+
+TEST_F(ZemhostJobsTest, AnAnimationRendersEveryFrameAlongThePath)
+{
+    const QString frames = folder + QStringLiteral("/frames");
+    ASSERT_TRUE(QDir().mkpath(frames));
+    std::copy_n(reinterpret_cast<const ZChar*>(frames.utf16()), frames.size(), nav->m_AnimFolder);
+    zem::AnimationRun run(target());
+    ASSERT_TRUE(run.render());
+    EXPECT_EQ(QDir(frames).entryList(QDir::Files), (QStringList{"00001.png", "00002.png"}));
+    const QImage first(frames + QStringLiteral("/00001.png"));
+    const QImage second(frames + QStringLiteral("/00002.png"));
+    ASSERT_EQ(first.size(), QSize(32, 24));
+    // The boxes are in the picture, and the camera moved between the frames.
+    int lit = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+            lit += qGray(first.pixel(x, y)) != qGray(first.pixel(0, 0)) ? 1 : 0;
+    EXPECT_GT(lit, 20);
+    EXPECT_NE(first, second);
+    // For a person to look at, when pictures are being saved.
+    const QString shots = qEnvironmentVariable("ZEM_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        first.scaled(256, 192).save(shots + QStringLiteral("/AnimationFrame1.png"));
+        second.scaled(256, 192).save(shots + QStringLiteral("/AnimationFrame2.png"));
+    }
+}
+
+TEST_F(ZemhostJobsTest, TheFarmJobOfAnAnimationHoldsACameraPerFrameAlongThePath)
+{
+    const QString farm = folder + QStringLiteral("/farm");
+    ASSERT_TRUE(QDir().mkpath(farm));
+    ASSERT_TRUE(SettingsStore().writeString(u"Farm", reinterpret_cast<const char16_t*>(farm.utf16())));
+    nav->m_AnimFrames = 4;
+    FarmCommand command(target());
+    zem::test::whenModal([](QDialog* d) { qobject_cast<FarmJob*>(d)->KO->click(); }, QStringLiteral("FarmJob"));
+    ASSERT_TRUE(command.Animation());
+    const QString job = farm + QStringLiteral("/ZemJob-Animation");
+    EXPECT_TRUE(QFile::exists(job + QStringLiteral("/0.ZemModel")));
+    EXPECT_TRUE(QFile::exists(job + QStringLiteral("/start.txt")));
+    const double m = window->drawing().metersPerUnit();
+    // Frames 0 to 3 stand at parameters 0, 0.25, 0.5 and 0.75 of the 8-unit path.
+    for (int i = 0; i < 4; ++i) {
+        const float x = eyeXOfViewFile(job + QStringLiteral("/%1.ZemView").arg(i, 6, 10, QLatin1Char('0')));
+        EXPECT_NEAR(x, (-4.0 + 2.0 * i) * m, 1e-4) << i;
+    }
+}
