@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QSlider>
 #include <QStringList>
@@ -60,6 +61,14 @@ QComboBox* comboBox(QWidget* parent, const QString& name, const QStringList& ite
     c->addItems(items);
     c->setGeometry(x, y, width, 24);
     return c;
+}
+
+void frameAround(QWidget* button) {
+    auto* frame = new QFrame(button->parentWidget());
+    frame->setObjectName(button->objectName() + QStringLiteral("Frame"));
+    frame->setFrameShape(QFrame::Box);
+    frame->setGeometry(button->geometry().adjusted(-1, -1, 1, 1));
+    frame->lower();
 }
 
 QString qtFilter(const QString& filter) {

@@ -33,6 +33,9 @@ QSlider* slider(QWidget* parent, const QString& name, int minimum, int maximum, 
 QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& text, int x, int y, int width = 200);
 QComboBox* comboBox(QWidget* parent, const QString& name, const QStringList& items, int x, int y, int width);
 
+// A thin frame around a colour button, so that a white colour still shows where the button is.
+void frameAround(QWidget* button);
+
 // "Name|*.a;*.b" as a Qt file-dialog filter, each pattern in lower and upper case.
 QString qtFilter(const QString& filter);
 // A text from the string table by number, English when untranslated.

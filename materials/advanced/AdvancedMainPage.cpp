@@ -63,6 +63,7 @@ AdvancedMainPage::AdvancedMainPage(_MEAdvanced* editor) : QWidget(nullptr), m_pE
     highlightColor = new KyColorPicker::ColorSwatch(g);
     highlightColor->setObjectName(QStringLiteral("highlightColor"));
     highlightColor->setGeometry(224, y, 84, 24);
+    frameAround(highlightColor);
     y += 30;
     label(g, QStringLiteral("ReflectionShaderLabel"), tr("Shader"), 8, y);
     ReflectionShader = comboBox(g, QStringLiteral("ReflectionShader"),

@@ -147,6 +147,7 @@ void AdvancedMapsPage::BuildMaskingSubPage() {
     maskColor = new KyColorPicker::ColorSwatch(p);
     maskColor->setObjectName(QStringLiteral("maskColor"));
     maskColor->setGeometry(210, 8, 60, 24);
+    frameAround(maskColor);
     label(p, QStringLiteral("maskBlurLabel"), tr("Blur:"), 6, 38, 100);
     maskBlur = numberBox(p, QStringLiteral("maskBlur"), 0, 1, 0.01, 3, 108, 38, 96);
     label(p, QStringLiteral("maskSensitivityLabel"), tr("Sensitivity:"), 6, 68, 100);
