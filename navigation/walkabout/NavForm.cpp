@@ -394,7 +394,8 @@ QWidget* NavForm::buildMainPage() {
     connect(FOVSpin, &zem::NumberBox::valueChanged, this, &NavForm::FOVSpin_ValueChanged);
     connect(MotionDropdown, &QComboBox::currentIndexChanged, this, &NavForm::MotionDropdown_SelectedIndexChanged);
     connect(Speed, &QSlider::valueChanged, this, &NavForm::Speed_Scroll);
-    connect(Speed, &QSlider::sliderReleased, this, &NavForm::focusDisplay);
+    // Entering the speed track bar hands the keyboard back to the display.
+    Speed->installEventFilter(this);
     connect(Display, &QComboBox::currentIndexChanged, this, &NavForm::Display_SelectedIndexChanged);
     connect(RenderRegion, &QCheckBox::toggled, this, &NavForm::RenderRegion_CheckedChanged);
     connect(selectRegion, &QPushButton::clicked, this, &NavForm::selectRegion_Click);
@@ -557,6 +558,7 @@ void NavForm::closeEvent(QCloseEvent* event) {
 }
 
 bool NavForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Speed && event->type() == QEvent::Enter) focusDisplay();
     if (watched == displayHolder && event->type() == QEvent::Resize && m_Initialized) {
         SizeDisplay();
         PositionBackground();

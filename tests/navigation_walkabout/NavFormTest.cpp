@@ -565,3 +565,17 @@ TEST_F(NavFormTest, SavingAViewAsksForANameUntilOneIsGivenAndSelectsItWithoutLoa
     f.NamedViews->trigger();
     EXPECT_FALSE(nav.log.called("SaveView"));
 }
+
+TEST_F(NavFormTest, TheSpeedTrackBarSetsTheSpeedAndHandsTheFocusBack) {
+    NavForm& f = open();
+    nav.log.clear();
+    f.Speed->setValue(250);
+    const auto set = nav.log.callsTo("SetSpeed");
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0].args[0], zem::test::describe(2.5f));
+    EXPECT_EQ(f.SpeedVal->text(), "2.50");
+    f.Speed->setFocus();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(f.Speed, &enter);
+    EXPECT_TRUE(f.m_pDisplay->hasFocus() || QApplication::focusWidget() == f.m_pDisplay);
+}
