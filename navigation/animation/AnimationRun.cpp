@@ -34,13 +34,9 @@ AnimationRun::Range AnimationRun::frameRange(const CNavInfo& info)
     return r;
 }
 
-AnimationRun::AnimationRun(ProductionTarget target, QObject* parent) : QObject(parent), m_run(std::move(target))
-{
-    // Esc reaches whichever widget has the focus; the run listens for it everywhere.
-    QCoreApplication::instance()->installEventFilter(this);
-}
+AnimationRun::AnimationRun(ProductionTarget target, QObject* parent) : QObject(parent), m_run(std::move(target)) {}
 
-AnimationRun::~AnimationRun() { QCoreApplication::instance()->removeEventFilter(this); }
+AnimationRun::~AnimationRun() = default;
 
 bool AnimationRun::eventFilter(QObject* watched, QEvent* event)
 {
@@ -78,6 +74,9 @@ int AnimationRun::preview()
     const Range range = frameRange(*nav);
     nav->SaveView(kWorkingView);
     m_bEscape = false;
+    // Esc reaches whichever widget has the focus: the preview listens for it everywhere while
+    // it runs (and only then, so that the render window keeps its own keys during renders).
+    QCoreApplication::instance()->installEventFilter(this);
     int shown = 0;
     float eye[3] = {0, 0, 0}, target[3] = {0, 0, 0};
     for (int i = range.first; i < range.bound; ++i) {
@@ -90,6 +89,7 @@ int AnimationRun::preview()
         ++shown;
         waitRestOfFrame(started);
     }
+    QCoreApplication::instance()->removeEventFilter(this);
     nav->LoadView(kWorkingView, 0);
     if (m_run.target().repaint)
         m_run.target().repaint();
