@@ -3,6 +3,7 @@
 #include "ProductionFixture.h"
 
 #include "navigation/sunstudy/SunStudy.h"
+#include "navigation/sunstudy/SunStudyRun.h"
 #include "shell/NumberBox.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
@@ -203,4 +204,29 @@ TEST(SunStudy, Screenshot) {
     zem::test::saveScreenshot(&dialog, QStringLiteral("SunStudy"));
     EXPECT_EQ(dialog.Time->displayFormat(), QStringLiteral("HH:mm"));
     EXPECT_EQ(dialog.Date->displayFormat(), QStringLiteral("MMMM dd"));
+}
+
+TEST(SunStudy, ADateIsKeptAsItsDayOfTheYearAndStampedOnThe2009Calendar) {
+    struct Case {
+        QDate picked;
+        int day;
+        QString stamp;
+    };
+    const Case cases[] = {
+        {QDate(2023, 3, 1), 60, QStringLiteral("03/01 07:00")},
+        {QDate(2024, 2, 29), 60, QStringLiteral("03/01 07:00")},
+        // In a leap year a later date is one day further into the year than in 2009.
+        {QDate(2024, 3, 1), 61, QStringLiteral("03/02 07:00")},
+        {QDate(2024, 12, 31), 366, QStringLiteral("01/01 07:00")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picked.toString(Qt::ISODate).toStdString());
+        ProductionScene scene;
+        SunStudy dialog(&scene.nav);
+        dialog.show();
+        dialog.Date->setDate(c.picked);
+        dialog.Time->setTime(QTime(7, 0));
+        EXPECT_EQ(scene.nav.m_SunDay, c.day);
+        EXPECT_EQ(zem::SunStudyRun::stampText(zem::SunStudyRun::frameMoment(scene.nav, 0)), c.stamp);
+    }
 }
