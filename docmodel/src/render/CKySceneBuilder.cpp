@@ -60,6 +60,7 @@ Material CKySceneBuilder::TranslateMaterial(const CKyMaterial& m, int glowChanne
     out.transparencyFresnel = m.TransparencyFresnel();
     out.glow = std::max(0.0f, m.Glow());
     out.glowChannel = glowChannel;
+    out.reflectiveCaustics = m.ReflectiveCaustics() != 0;
     for (int pos = 0; pos < 4; ++pos) {
         const CKyMaterialImage* image = m.HasImage(pos) ? m.Image(pos) : nullptr;
         if (!image || image->MapType() != CKyImageMap::kStandard)
@@ -181,8 +182,21 @@ Camera CKySceneBuilder::TranslateCamera(const CKyView& view)
 RenderSettings CKySceneBuilder::TranslateSettings(const CKyDoc& doc)
 {
     RenderSettings s;
-    // Hybrid renders as the path tracer until its photon pass exists.
-    s.engine = doc.Engine() == CKyDoc::kEngineStandard ? Engine::Standard : Engine::PathTracer;
+    switch (doc.Engine()) {
+    case CKyDoc::kEngineStandard: s.engine = Engine::Standard; break;
+    case CKyDoc::kEngineHybrid: s.engine = Engine::Hybrid; break;
+    default: s.engine = Engine::PathTracer; break;
+    }
+    const CKyHybridControl h = doc.HybridControl();
+    s.hybrid.flags = h.m_Flags;
+    s.hybrid.skyPhotons = std::clamp(h.m_nSkyCaustics, 0, 32);
+    s.hybrid.sunPhotons = std::clamp(h.m_nSunCaustics, 0, 32);
+    s.hybrid.lightsPhotons = std::clamp(h.m_nLightsCaustics, 0, 16);
+    s.hybrid.r0Pixels = std::clamp(h.m_PhotonsR0, 0.1f, 64.0f);
+    s.hybrid.alpha = std::clamp(h.m_PhotonsAlpha, 0.0f, 1.0f);
+    s.hybrid.floorFactor = std::clamp(h.m_PhotonsA, 0.0f, 1.0f);
+    s.hybrid.floorExponent = std::clamp(h.m_PhotonsE, 0, 64);
+    s.causticsDisabled = doc.GetCausticsDisabled() != 0;
     s.maxBounces = std::max(8, doc.GetNumIndirectBounces());
     s.reflectiveBounces = std::clamp(doc.GetReflectiveBounces(), 0, 100);
     s.refractiveBounces = std::clamp(doc.GetRefractiveBounces(), 0, 100);
@@ -247,6 +261,7 @@ KyRenderJob CKySceneBuilder::Build(const CKyDoc& doc, const CKyView& view)
     auto properties = [](const CKyMesh& mesh) {
         ObjectProperties p;
         p.castsShadows = mesh.ObjectProps().m_LuminaireNoShadows == 0;
+        p.castsCaustics = mesh.ObjectProps().m_Caustics != 0;
         return p;
     };
     for (int i = 0; i < doc.NumMeshes(); ++i) {

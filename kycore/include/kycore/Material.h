@@ -52,6 +52,7 @@ struct Material {
     float transparencyFresnel = 1.0f;        // 0..2 weighting of the dielectric Fresnel term
     float glow = 0.0f;                       // emission glow^4 * 200000 cd/m^2, tinted by the base colour
     int glowChannel = 0;                     // lighting channel of the emission
+    bool reflectiveCaustics = false;         // Hybrid: its mirror reflections cast caustics
     std::array<ColorMap, 4> colorMaps{};
 
     // Emitted luminance scale in cd/m^2 (before the colour).

@@ -8,7 +8,27 @@ namespace kycore {
 
 class RayRecorder;
 
-enum class Engine : uint8_t { Standard = 0, PathTracer = 1 };
+enum class Engine : uint8_t { Standard = 0, PathTracer = 1, Hybrid = 4 };
+
+// The Hybrid engine's record: path tracing as the Path Tracer, except caustics (light through
+// or off ideal mirrors and clear glass onto a diffuse surface), which come from photons.
+struct HybridSettings {
+    // Bit values of flags (a source's caustics are left out when its bit is clear).
+    static constexpr int32_t kSkyCaustics = 4;
+    static constexpr int32_t kSunCaustics = 32;
+    static constexpr int32_t kLightsCaustics = 256;
+    int32_t flags = 0xFFFFFF;
+    // Photons per pass, in thousands per thousand pixels of the image (n x pixel count).
+    int skyPhotons = 1;
+    int sunPhotons = 4;
+    int lightsPhotons = 1;
+    // Gathering radius in pixels at pass 1, its shrink alpha (r(i+1)^2 = r(i)^2 (i + alpha)/(i + 1))
+    // and its floor r0 * A^e.
+    float r0Pixels = 4.0f;
+    float alpha = 0.9f;
+    float floorFactor = 0.9f;
+    int floorExponent = 4;
+};
 
 enum class AmbientLevel : uint8_t { Off = 0, Low = 1, Medium = 2, High = 3 };
 
@@ -26,6 +46,8 @@ struct RenderSettings {
     int indirectBounces = 1;         // Standard: diffuse bounces when indirect is on
     int maxThreads = 0;              // 0 = every core
     uint32_t seed = 0;               // varies the sample pattern; same seed, same image
+    HybridSettings hybrid;           // Hybrid engine only
+    bool causticsDisabled = false;   // Hybrid: no surface casts caustics
     RayRecorder* rayRecorder = nullptr;  // when set, every traced ray is recorded (benchmarks)
 };
 

@@ -23,6 +23,7 @@ struct ObjectProperties {
     bool castsShadows = true;
     bool visibleToCamera = true;
     int materialOverride = -1;  // >= 0: every face uses this material
+    bool castsCaustics = true;  // Hybrid: light through or off it may cast caustics
 };
 
 struct Instance {

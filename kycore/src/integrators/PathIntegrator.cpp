@@ -31,7 +31,8 @@ bool showsHighlights(ReflectionShader s)
 
 }  // namespace
 
-void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampler, PixelSample& out, uint64_t& rays)
+void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampler, PixelSample& out, uint64_t& rays,
+                           const CausticGather* caustics)
 {
     const LightSet& lights = ctx.lights;
     const Environment* env = ctx.scene.environment();
@@ -44,6 +45,11 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
     bool hideEmitters = false;
     RayKind kind = RayKind::Camera;
     int reflections = 0, refractions = 0;
+    // Hybrid: scattering bounces (not delta) so far, whether every delta bounce since the
+    // last one left a surface without diffuse or glossy lobes, and the camera path's length.
+    int scatterBounces = 0;
+    bool clearChain = true;
+    float travelled = 0.0f;
     const int maxDepth = std::max(0, ctx.settings.maxBounces);
     // Filled anew at every bounce; kept out of the loop so their zeroing is paid once per path.
     SurfaceHit hit;
@@ -55,9 +61,11 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
                                                    : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
 
+        // A caustic path: photons carry it.
+        const bool causticPath = caustics && scatterBounces == 1 && fromDelta && clearChain;
         EmitterHit eh;
         if (lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh)) {
-            if (!hideEmitters) {
+            if (!hideEmitters && !causticPath) {
                 float w = 1.0f;
                 if (!fromDelta)
                     w = powerHeuristic(prevPdf, lights.pdfHit(eh.light, prevP, dir, eh.t));
@@ -68,7 +76,7 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
             return;
         }
         if (!found) {
-            if (env) {
+            if (env && !causticPath) {
                 ChannelRgb le;
                 env->radiance(dir, kind, le);
                 float w = 1.0f;
@@ -83,7 +91,7 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
 
         const Material& m = *hit.material;
         const Vec3 wo = -dir;
-        if (m.emits() && !hideEmitters) {
+        if (m.emits() && !hideEmitters && !causticPath) {
             const Rgb le = hit.baseColor * m.glowLuminance();
             float w = 1.0f;
             const int li = hit.sphere ? -1 : lights.triangleLight(hit.instance, hit.face);
@@ -94,6 +102,12 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
 
         const Bsdf bsdf(m, hit.baseColor, hit.ns, hit.ng, wo, hit.frontFace);
         const bool highlights = showsHighlights(m.reflectionShader);
+        if (caustics && scatterBounces == 0 && bsdf.hasEvaluableLobes()) {
+            travelled += hit.t;
+            caustics->gather(hit, bsdf, travelled, throughput, out.radiance);
+        } else if (caustics) {
+            travelled += hit.t;
+        }
 
         // Next-event estimation.
         float uPick, uLobe, l1, l2;
@@ -143,6 +157,14 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
         } else {
             kind = RayKind::Lighting;
             hideEmitters = false;
+        }
+        if (caustics) {
+            if (!bs.delta) {
+                ++scatterBounces;
+                clearChain = true;
+            } else if (scatterBounces > 0 && bsdf.hasEvaluableLobes()) {
+                clearChain = false;
+            }
         }
         throughput *= bs.weight;
         if (depth >= 3) {

@@ -235,6 +235,81 @@ LightSet::LightSet(const Scene& scene, float sceneRadiusMeters)
     }
     if (!m_cdf.empty())
         m_cdf.back() = 1.0f;
+
+    double emitted = 0.0;
+    for (size_t i = 0; i < m_power.size(); ++i)
+        if (int(i) != m_environmentIndex && m_power[i] > 0.0f) {
+            emitted += m_power[i];
+            m_emitters.push_back(int(i));
+            m_emitterCdf.push_back(float(emitted));
+        }
+    m_emitterPower = float(emitted);
+    for (float& c : m_emitterCdf)
+        c = float(c / emitted);
+    if (!m_emitterCdf.empty())
+        m_emitterCdf.back() = 1.0f;
+}
+
+bool LightSet::sampleEmission(float uPick, float u1, float u2, float u3, float u4, EmittedRay& out) const
+{
+    if (m_emitters.empty())
+        return false;
+    const size_t k = std::min(size_t(std::lower_bound(m_emitterCdf.begin(), m_emitterCdf.end(), uPick) - m_emitterCdf.begin()),
+                              m_emitters.size() - 1);
+    const Entry& e = m_entries[size_t(m_emitters[k])];
+    const float pick = m_power[size_t(m_emitters[k])] / m_emitterPower;
+    if (!(pick > 0.0f))
+        return false;
+    out.channel = e.channel;
+    auto uniformSphere = [](float a, float b) {
+        const float z = 1.0f - 2.0f * a, r = std::sqrt(std::max(0.0f, 1.0f - z * z)), phi = 2.0f * kPi * b;
+        return Vec3(r * std::cos(phi), r * std::sin(phi), z);
+    };
+    auto cosineAround = [](const Vec3& n, float a, float b) {
+        Vec3 t, bt;
+        orthonormalBasis(n, t, bt);
+        const float r = std::sqrt(a), phi = 2.0f * kPi * b;
+        return normalize(t * (r * std::cos(phi)) + bt * (r * std::sin(phi)) + n * std::sqrt(std::max(0.0f, 1.0f - a)));
+    };
+    switch (e.kind) {
+    case Kind::Point:
+    case Kind::Photometric:
+    case Kind::Linear: {
+        out.origin = e.kind == Kind::Linear ? e.p + e.e1 * u1 : e.p;
+        out.direction = uniformSphere(u3, u4);
+        out.power = intensityTowards(e, out.direction) * (4.0f * kPi / pick);
+        break;
+    }
+    case Kind::Spot: {
+        // Uniform over the outer cone.
+        const float cosT = 1.0f - u3 * (1.0f - e.cosOuter), sinT = std::sqrt(std::max(0.0f, 1.0f - cosT * cosT));
+        Vec3 t, b;
+        orthonormalBasis(e.axis, t, b);
+        const float phi = 2.0f * kPi * u4;
+        out.origin = e.p;
+        out.direction = normalize(e.axis * cosT + (t * std::cos(phi) + b * std::sin(phi)) * sinT);
+        out.power = intensityTowards(e, out.direction) * (2.0f * kPi * (1.0f - e.cosOuter) / pick);
+        break;
+    }
+    case Kind::Area:
+        out.origin = e.p + e.e1 * u1 + e.e2 * u2;
+        out.direction = cosineAround(e.n, u3, u4);
+        out.power = e.value * (kPi * e.area / pick);
+        break;
+    case Kind::Triangle: {
+        const float su = std::sqrt(u1);
+        out.origin = e.p + e.e1 * (su * (1.0f - u2)) + e.e2 * (su * u2);
+        // Both sides glow: the side is chosen by the first half of u3.
+        const bool back = u3 >= 0.5f;
+        const float a = back ? 2.0f * u3 - 1.0f : 2.0f * u3;
+        out.direction = cosineAround(back ? -e.n : e.n, std::min(a, 0.99999994f), u4);
+        out.power = e.value * (2.0f * kPi * e.area / pick);
+        break;
+    }
+    case Kind::Environment:
+        return false;
+    }
+    return !out.power.isBlack();
 }
 
 Rgb LightSet::intensityTowards(const Entry& e, const Vec3& d) const

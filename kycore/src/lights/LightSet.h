@@ -20,6 +20,15 @@ struct LightSample {
     ChannelRgb envRadiance;
 };
 
+// A ray of light leaving an emitter (photon emission): power in lumens for one emitted ray,
+// already divided by the density of choosing it.
+struct EmittedRay {
+    Vec3 origin;
+    Vec3 direction;  // unit
+    Rgb power;
+    int channel = 0;
+};
+
 // An emitter hit by a ray.
 struct EmitterHit {
     int light = -1;       // index in the set
@@ -57,6 +66,12 @@ public:
 
     bool isPointLike(int index) const;
 
+    // Total power (lumens) of the emitters other than the environment.
+    float emitterPower() const { return m_emitterPower; }
+    // Picks an emitter other than the environment in proportion to its power and a ray of
+    // light leaving it; false when there is none.
+    bool sampleEmission(float uPick, float u1, float u2, float u3, float u4, EmittedRay& out) const;
+
 private:
     enum class Kind : uint8_t { Point, Spot, Photometric, Area, Linear, Triangle, Environment };
     struct Entry {
@@ -90,6 +105,9 @@ private:
     float m_bulbRadius = 0.01f;
     std::vector<std::vector<int>> m_triangleLights;  // by instance; empty when nothing glows
     int m_environmentIndex = -1;
+    std::vector<int> m_emitters;       // entries other than the environment with power
+    std::vector<float> m_emitterCdf;
+    float m_emitterPower = 0.0f;
 };
 
 }  // namespace kycore

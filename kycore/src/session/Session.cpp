@@ -1,6 +1,7 @@
 #include "kycore/Session.h"
 
 #include "integrators/CameraModel.h"
+#include "integrators/HybridIntegrator.h"
 #include "integrators/PathIntegrator.h"
 #include "integrators/StandardIntegrator.h"
 #include "kycore/RayRecorder.h"
@@ -83,6 +84,7 @@ struct PassContext {
     int tilesX;
     tbb::task_arena* arena;
     std::vector<std::atomic<int>>* bandRemaining;  // tiles left per row of tiles
+    HybridIntegrator* hybrid;                      // engine 4: the photons of the pass
 };
 
 Session::Session(SessionSetup setup) : m_setup(std::move(setup)) {}
@@ -157,6 +159,7 @@ bool Session::renderPass(int pass, PassContext& pc)
                                              Sampler(0, 0, 0), Sampler(0, 0, 0), Sampler(0, 0, 0), Sampler(0, 0, 0)};
                 CameraRay camRays[kPacket];
                 bool generated[kPacket] = {};
+                float jitter[kPacket][2] = {};
                 alignas(32) RTCRayHit8 packet;
                 alignas(32) int valid[kPacket];
                 for (int i = 0; i < kPacket; ++i) {
@@ -169,6 +172,8 @@ bool Session::renderPass(int pass, PassContext& pc)
                     samplers[i] = Sampler(uint32_t(y) * uint32_t(width) + uint32_t(x), uint32_t(pass - 1), ctx.settings.seed);
                     float jx, jy, lu, lv;
                     samplers[i].next2D(jx, jy);
+                    jitter[i][0] = jx;
+                    jitter[i][1] = jy;
                     samplers[i].next2D(lu, lv);
                     generated[i] = pc.camera->generate(float(x) + jx, float(y) + jy, lu, lv, camRays[i]);
                     if (!generated[i])
@@ -212,6 +217,8 @@ bool Session::renderPass(int pass, PassContext& pc)
                         camRays[i].traced = &first;
                         if (standard)
                             StandardIntegrator::trace(ctx, camRays[i], samplers[i], ps, rays);
+                        else if (pc.hybrid)
+                            pc.hybrid->trace(camRays[i], float(x0 + i) + jitter[i][0], float(y) + jitter[i][1], samplers[i], ps, rays);
                         else
                             PathIntegrator::trace(ctx, camRays[i], samplers[i], ps, rays);
                     }
@@ -349,8 +356,33 @@ void Session::run()
     std::vector<std::atomic<int>> bandRemaining(size_t((pc.y1 - pc.y0 + kTileSize - 1) / kTileSize));
     pc.bandRemaining = &bandRemaining;
 
+    std::unique_ptr<HybridIntegrator> hybrid;
+    if (m_setup.settings.engine == Engine::Hybrid)
+        hybrid = std::make_unique<HybridIntegrator>(ctx, camera, m_setup.camera, film.width(), film.height(),
+                                                    (scene->boundsMin() + scene->boundsMax()) * 0.5f, radius);
+    pc.hybrid = hybrid.get();
+
     for (int pass = firstPass;; ++pass) {
         m_currentPass.store(pass);
+        if (hybrid) {
+            // The photon phase runs on the arena's workers too; the controller waits.
+            std::mutex mutex;
+            std::condition_variable done;
+            bool finished = false;
+            uint64_t rays = 0;
+            m_dispatch.fetch_add(1, std::memory_order_release);
+            arena.enqueue([&] {
+                (void)m_dispatch.load(std::memory_order_acquire);
+                setFlushToZero();
+                hybrid->preparePass(pass, m_cancel, rays);
+                std::lock_guard<std::mutex> lock(mutex);
+                finished = true;
+                done.notify_one();
+            });
+            std::unique_lock<std::mutex> lock(mutex);
+            done.wait(lock, [&] { return finished; });
+            m_rays.fetch_add(rays, std::memory_order_relaxed);
+        }
         if (!renderPass(pass, pc))
             break;
         const std::string err = scene->accel().lastError();
