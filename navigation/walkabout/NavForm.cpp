@@ -11,6 +11,9 @@
 #include "host/WindowTokens.h"
 #include "host/WindowWrapper.h"
 #include "lighting/tab/NameForm.h"
+#include "navigation/animation/AnimationCommand.h"
+#include "navigation/batch/BatchCommand.h"
+#include "navigation/farm/FarmCommand.h"
 #include "navigation/slides/SlideShowCommand.h"
 #include "navigation/sunstudy/SunStudyCommand.h"
 #include "shell/ControlKinds.h"
@@ -257,6 +260,30 @@ void NavForm::buildToolStrip() {
                                   tr("Cloud Rendering"));
     Cloud->setObjectName(QStringLiteral("Cloud"));
     Cloud->setEnabled(false);
+    Farm = toolStrip1->addAction(glyph([](QPainter& p) {
+                                     p.setPen(QPen(QColor(50, 50, 60), 1.1));
+                                     for (int i = 0; i < 3; ++i) {
+                                         p.setBrush(QColor(170 + 20 * i, 180 + 20 * i, 200));
+                                         p.drawRect(QRectF(3.5, 2.5 + 5.5 * i, 13, 4));
+                                         p.drawPoint(QPointF(14, 4.5 + 5.5 * i));
+                                     }
+                                 }),
+                                 tr("Farm..."));
+    Farm->setObjectName(QStringLiteral("Farm"));
+    Animation = toolStrip1->addAction(glyph([](QPainter& p) {
+                                          p.setPen(QPen(QColor(60, 60, 60), 1.1));
+                                          p.setBrush(QColor(90, 90, 100));
+                                          p.drawRect(QRectF(2.5, 3.5, 15, 13));
+                                          p.setBrush(QColor(240, 240, 240));
+                                          for (int i = 0; i < 4; ++i) {
+                                              p.drawRect(QRectF(4 + 3.5 * i, 4.5, 2, 2));
+                                              p.drawRect(QRectF(4 + 3.5 * i, 13.5, 2, 2));
+                                          }
+                                          p.setBrush(QColor(120, 180, 230));
+                                          p.drawRect(QRectF(4.5, 7.5, 11, 5));
+                                      }),
+                                      tr("Animation..."));
+    Animation->setObjectName(QStringLiteral("Animation"));
     Slides = toolStrip1->addAction(glyph([](QPainter& p) {
                                        p.setPen(QPen(QColor(70, 70, 70), 1.2));
                                        p.setBrush(QColor(250, 250, 250));
@@ -276,6 +303,15 @@ void NavForm::buildToolStrip() {
                                            }),
                                            tr("Sun Study..."));
     buttonSunStudy->setObjectName(QStringLiteral("buttonSunStudy"));
+    Batch = toolStrip1->addAction(glyph([](QPainter& p) {
+                                      p.setPen(QPen(QColor(60, 60, 60), 1.1));
+                                      for (int i = 2; i >= 0; --i) {
+                                          p.setBrush(QColor(255 - 30 * i, 250 - 20 * i, 220 - 20 * i));
+                                          p.drawRect(QRectF(2.5 + 2.5 * i, 1.5 + 2.5 * i, 11, 12));
+                                      }
+                                  }),
+                                  tr("Batch..."));
+    Batch->setObjectName(QStringLiteral("Batch"));
 
     connect(Raytrace, &QAction::triggered, this, &NavForm::Raytrace_Click);
     connect(GetCurrentViewButton, &QAction::triggered, this, &NavForm::GetCurrentView_Click);
@@ -285,6 +321,9 @@ void NavForm::buildToolStrip() {
     connect(Cloud, &QAction::triggered, this, &NavForm::Cloud_Click);
     connect(Slides, &QAction::triggered, this, &NavForm::Slides_Click);
     connect(buttonSunStudy, &QAction::triggered, this, &NavForm::buttonSunStudy_Click);
+    connect(Animation, &QAction::triggered, this, &NavForm::Animation_Click);
+    connect(Batch, &QAction::triggered, this, &NavForm::Batch_Click);
+    connect(Farm, &QAction::triggered, this, &NavForm::Farm_Click);
 
     timer1 = new QTimer(this);
     timer1->setObjectName(QStringLiteral("timer1"));
@@ -816,6 +855,7 @@ void NavForm::SetControls() {
         RenderRegion->setChecked(view->UseRegion() != 0);
     }
     SetResolutionControls();
+    Farm->setEnabled(m_pHost && m_pHost->GetFarmFolder(nullptr) == 1);
     RenderRegion->setEnabled(projection == 0 || projection == 1);
     selectRegion->setEnabled(RenderRegion->isEnabled() && RenderRegion->isChecked());
 }
@@ -1293,13 +1333,53 @@ zem::ProductionTarget NavForm::Target() {
     return target;
 }
 
+FarmCommand& NavForm::FarmJobs() {
+    if (!m_pFarm) {
+        m_pFarm = new FarmCommand(Target(), this);
+        m_pFarm->finalSize = [this](int& width, int& height) { ResolveResolution(width, height); };
+    } else {
+        m_pFarm->SetTarget(Target());
+    }
+    return *m_pFarm;
+}
+
 void NavForm::Slides_Click() {
     if (!m_Initialized) return;
-    if (!m_pSlideShow)
+    if (!m_pSlideShow) {
         m_pSlideShow = new SlideShowCommand(Target(), this);
-    else
+        m_pSlideShow->farm = [this](int start, int bound) { FarmJobs().Slides(start, bound); };
+    } else {
         m_pSlideShow->SetTarget(Target());
+    }
     m_pSlideShow->Run();
+}
+
+void NavForm::Animation_Click() {
+    if (!m_Initialized) return;
+    if (!m_pAnimation) {
+        m_pAnimation = new AnimationCommand(Target(), this);
+        m_pAnimation->farm = [this] { FarmJobs().Animation(); };
+    } else {
+        m_pAnimation->SetTarget(Target());
+    }
+    m_pAnimation->Run();
+}
+
+void NavForm::Batch_Click() {
+    if (!m_Initialized) return;
+    if (!m_pBatch) {
+        m_pBatch = new BatchCommand(Target(), this);
+        m_pBatch->farm = [this](BatchForm& batch) { FarmJobs().Batch(batch); };
+    } else {
+        m_pBatch->SetTarget(Target());
+    }
+    m_pBatch->Run();
+}
+
+void NavForm::Farm_Click() {
+    if (!m_Initialized) return;
+    setFocus();
+    FarmJobs().SingleImage();
 }
 
 void NavForm::buttonSunStudy_Click() {

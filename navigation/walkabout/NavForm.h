@@ -30,6 +30,9 @@ class QSpinBox;
 class QTabWidget;
 class QTimer;
 class QToolBar;
+class AnimationCommand;
+class BatchCommand;
+class FarmCommand;
 class SlideShowCommand;
 class SunStudyCommand;
 namespace zem {
@@ -85,7 +88,10 @@ public:
     QAction* SetCurrentViewButton = nullptr;  // "SetCurrentView"
     QAction* Raytrace = nullptr;
     QAction* NamedViews = nullptr;
+    QAction* Batch = nullptr;
     QAction* buttonSunStudy = nullptr;
+    QAction* Animation = nullptr;
+    QAction* Farm = nullptr;
     QAction* Slides = nullptr;
     QAction* Cloud = nullptr;
     QComboBox* NamedViewList = nullptr;
@@ -137,6 +143,9 @@ public:
     // The production commands, each made on first use and kept with its dialog.
     SlideShowCommand* m_pSlideShow = nullptr;
     SunStudyCommand* m_pSunStudy = nullptr;
+    AnimationCommand* m_pAnimation = nullptr;
+    BatchCommand* m_pBatch = nullptr;
+    FarmCommand* m_pFarm = nullptr;
 
     // Handlers, one per control event.
     void NavForm_Shown();
@@ -175,6 +184,9 @@ public:
     void NamedViews_Click();
     void Slides_Click();
     void buttonSunStudy_Click();
+    void Animation_Click();
+    void Batch_Click();
+    void Farm_Click();
     void Cloud_Click();
     void timer1_Tick();
     // Writes the WalkAbout view with the prepared document as a model file; false (with a
@@ -192,6 +204,8 @@ private:
     QWidget* buildBackgroundPage();
     QWidget* buildSpecialFxPage();
     void SetResolutionControls();
+    // The farm jobs of every kind, made on first use.
+    FarmCommand& FarmJobs();
     void refreshFrame();
     void clearViewSelection();
     void focusDisplay();

@@ -519,7 +519,9 @@ TEST_F(NavFormTest, ProductionToolsRefuseWhileARenderWindowIsOpen) {
         QAction* button;
         const char* text;
     } cases[] = {{f.Slides, "Close the Active Render Window Before Starting"},
-                 {f.buttonSunStudy, "Close the Active Render Window Before Starting"}};
+                 {f.buttonSunStudy, "Close the Active Render Window Before Starting"},
+                 {f.Batch, "Close the Active Render Window Before Starting"},
+                 {f.Animation, "Close the Active Render Window Before Starting"}};
     for (const auto& c : cases) {
         dialogs.asked.clear();
         dialogs.buttons.push_back(QMessageBox::Ok);
@@ -531,6 +533,8 @@ TEST_F(NavFormTest, ProductionToolsRefuseWhileARenderWindowIsOpen) {
         EXPECT_EQ(dialogs.asked.back().icon, QMessageBox::Warning);
         EXPECT_FALSE(nav.log.called("LoadSlideShow"));
         EXPECT_FALSE(nav.log.called("LoadSunStudy"));
+        EXPECT_FALSE(nav.log.called("LoadBatchJob"));
+        EXPECT_FALSE(nav.log.called("LoadAnimation"));
     }
 }
 
@@ -578,4 +582,15 @@ TEST_F(NavFormTest, TheSpeedTrackBarSetsTheSpeedAndHandsTheFocusBack) {
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(f.Speed, &enter);
     EXPECT_TRUE(f.m_pDisplay->hasFocus() || QApplication::focusWidget() == f.m_pDisplay);
+}
+
+TEST_F(NavFormTest, TheFarmButtonIsOfferedOnlyWithAFarmFolder) {
+    NavForm& f = open();
+    EXPECT_FALSE(f.Farm->isEnabled());
+    host.farmFolder = u"/srv/farm";
+    f.SetControls();
+    EXPECT_TRUE(f.Farm->isEnabled());
+    const auto asked = host.log.callsTo("GetFarmFolder");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().args[0], "null") << "asked without a buffer";
 }
