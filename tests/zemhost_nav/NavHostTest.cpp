@@ -345,3 +345,19 @@ TEST_F(NavHostTest, TheBackgroundImageShowsWhereThePreviewSeesNoObject) {
     EXPECT_NE(nav->previewFrame().pixelColor(centre), QColor(0, 255, 0));
     EXPECT_EQ(nav->SetBackground(u"/no/such/picture.png"), 0);
 }
+
+TEST_F(NavHostTest, AProductionFrameReturnsWhenItsPassesAreDone) {
+    placeCamera();
+    nav->m_pNavView->SetResolutionType(CKyView::kResolutionPixels);
+    nav->m_pNavView->SetPixelRes(24, 16);
+    // The frame renders in a modal render window that closes itself after the last pass.
+    EXPECT_EQ(nav->Render(nullptr, 1, 1, 0, 0), 2);
+    CKyView* image = nav->GetImageView();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->RaytraceImageExists(), 1);
+    int w = 0, h = 0;
+    image->Resolution(w, h);
+    EXPECT_EQ(w, 24);
+    EXPECT_EQ(h, 16);
+    EXPECT_EQ(host().IsRenderWindowOpen(), 0);
+}
