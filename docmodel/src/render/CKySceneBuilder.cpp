@@ -4,6 +4,7 @@
 #include "kyobjects/CKyMaterial.h"
 #include "kyobjects/CKyMaterialImage.h"
 #include "kyobjects/CKyToolkit.h"
+#include "kycore/MaterialGraph.h"
 #include "render/CKyEnvironmentBuilder.h"
 
 #include <algorithm>
@@ -37,9 +38,8 @@ std::shared_ptr<const Texture> textureOf(const CKyImageMap& map)
     return tex;
 }
 
-}  // namespace
-
-Material CKySceneBuilder::TranslateMaterial(const CKyMaterial& m, int glowChannel)
+// The values of the material's current node, a leaf.
+Material translateLeaf(const CKyMaterial& m, int glowChannel)
 {
     Material out;
     float c[3];
@@ -77,8 +77,85 @@ Material CKySceneBuilder::TranslateMaterial(const CKyMaterial& m, int glowChanne
         cm.offsetV = image->OffsetY();
         cm.strength = image->Strength();
     }
+    for (int pattern = 0; pattern < CKyMaterial::kBumpPatterns; ++pattern) {
+        if (!m.BumpEnabled(pattern))
+            continue;
+        BumpLayer& layer = out.bumps[size_t(out.bumpCount++)];
+        layer.pattern = BumpPattern(pattern);
+        layer.strength = std::clamp(m.BumpStrength(pattern), -5.0f, 5.0f);
+        m.BumpScale(pattern, c);
+        layer.scale = Vec3(std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2]));
+        // A pyramid's height does not depend on z; any other zero axis takes the mean of the rest.
+        if (layer.scale.z <= 0.0f)
+            layer.scale.z = 0.5f * (layer.scale.x + layer.scale.y);
+    }
     return out;
 }
+
+ProcedureType procedureType(int nodeType)
+{
+    switch (nodeType) {
+    case CKyMaterial::kMarble: return ProcedureType::Marble;
+    case CKyMaterial::kGranite: return ProcedureType::Granite;
+    case CKyMaterial::kWood: return ProcedureType::Wood;
+    case CKyMaterial::kTile: return ProcedureType::Tile;
+    case CKyMaterial::kBlend: return ProcedureType::Blend;
+    case CKyMaterial::kAngularBlend: return ProcedureType::AngularBlend;
+    case CKyMaterial::kFractal: return ProcedureType::Fractal;
+    default: return ProcedureType::FirstChild;
+    }
+}
+
+// Adds the subtree at (depth, path) of m to the graph; returns its reference. Moves m's cursor.
+int32_t translateNode(CKyMaterial& m, int depth, int path, int glowChannel, MaterialGraph& graph)
+{
+    m.SetMaterialTreePtr(depth, path);
+    if (m.IsLeaf()) {
+        graph.leaves.push_back(translateLeaf(m, glowChannel));
+        return leafRef(uint32_t(graph.leaves.size() - 1));
+    }
+    ProcedureNode node;
+    node.type = procedureType(m.NodeType());
+    float v[3];
+    m.NodeScale(v);
+    node.scale = Vec3(std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2]));
+    node.proportion = std::clamp(m.Proportion(), 0.0f, 1.0f);
+    node.proportionY = std::clamp(m.ProportionY(), 0.0f, 1.0f);
+    node.blend = std::clamp(m.Blend(), 0.0f, 1.0f);
+    node.turbulence = std::max(0.0f, m.Turbulence());
+    node.octaves = std::clamp(m.Octaves(), 1, 100);
+    node.absoluteValue = m.AbsoluteValue() != 0;
+    node.angleStart = m.AngleLimit(0);
+    node.angleStop = m.AngleLimit(1);
+    node.exponent = std::clamp(m.Exponent(), 0.0f, 10.0f);
+    node.tileOffset = std::clamp(m.TileOffset(), 0.0f, 1.0f);
+    const size_t index = graph.procedures.size();
+    graph.procedures.push_back(node);
+    const int32_t first = translateNode(m, depth + 1, path, glowChannel, graph);
+    const int32_t second = translateNode(m, depth + 1, path | (1 << depth), glowChannel, graph);
+    graph.procedures[index].child[0] = first;
+    graph.procedures[index].child[1] = second;
+    return int32_t(index);
+}
+
+}  // namespace
+
+Material CKySceneBuilder::TranslateMaterial(const CKyMaterial& material, int glowChannel)
+{
+    // A copy walks the tree, so the caller's cursor stays where its editor left it.
+    CKyMaterial m(material);
+    m.SetMaterialTreePtr(CKyMaterial::kRoot);
+    if (m.IsLeaf())
+        return translateLeaf(m, glowChannel);
+    auto graph = std::make_shared<MaterialGraph>();
+    translateNode(m, 0, 0, glowChannel, *graph);
+    // The first leaf stands for the material where no hit is known.
+    Material out = graph->leaves.front();
+    out.graph = std::move(graph);
+    return out;
+}
+
+
 
 bool CKySceneBuilder::TranslateLight(const CKyLight& l, Light& out)
 {

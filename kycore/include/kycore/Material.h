@@ -10,6 +10,8 @@
 
 namespace kycore {
 
+struct MaterialGraph;
+
 enum class HighlightType : uint8_t { White = 0, Metallic = 1, Custom = 2 };
 
 // How the reflection lobe treats light sources (the "Shader" of a material).
@@ -36,6 +38,14 @@ struct ColorMap {
     float strength = 1.0f;  // 0..1 blend over the base colour
 };
 
+// A procedural bump: a height field of noise (or pyramids) perturbing the shading normal.
+enum class BumpPattern : uint8_t { Sandpaper = 0, Rubble = 1, Wrinkled = 2, Marbled = 3, Pyramid = 4 };
+struct BumpLayer {
+    BumpPattern pattern = BumpPattern::Sandpaper;
+    float strength = 1.0f;         // -5..5; 1 tilts the normal by about 45 degrees at the steepest
+    Vec3 scale{0.01f, 0.01f, 0.01f};  // metres of one pattern cell
+};
+
 struct Material {
     Rgb baseColor{0.8f, 0.8f, 0.8f};        // diffuse albedo 0..1
     float reflectionIntensity = 0.0f;        // 0..1
@@ -54,6 +64,11 @@ struct Material {
     int glowChannel = 0;                     // lighting channel of the emission
     bool reflectiveCaustics = false;         // Hybrid: its mirror reflections cast caustics
     std::array<ColorMap, 4> colorMaps{};
+    // Patterns: when set, this material is a procedure tree and each hit is shaded as one of
+    // the graph's leaves (the other fields then only stand for it where no hit is known).
+    std::shared_ptr<const MaterialGraph> graph;
+    std::array<BumpLayer, 5> bumps{};
+    int bumpCount = 0;                       // bumps[0 .. bumpCount) apply
 
     // Emitted luminance scale in cd/m^2 (before the colour).
     float glowLuminance() const { return glow * glow * glow * glow * 200000.0f; }

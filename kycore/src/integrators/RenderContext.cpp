@@ -1,6 +1,9 @@
 #include "integrators/RenderContext.h"
 
+#include "kycore/MaterialGraph.h"
 #include "kycore/RayRecorder.h"
+#include "shading/Bump.h"
+#include "shading/Procedures.h"
 
 namespace kycore {
 
@@ -109,6 +112,31 @@ void triangleMapCoordinates(const PlacementShading& ps, uint32_t f, float b1, fl
     }
 }
 
+// Procedures and bumps, evaluated in the placement's object space in metres: the leaf the hit
+// shows and its bumped shading normal. Out of line: plain materials never come here.
+[[gnu::noinline]] void resolvePatterns(const PlacementShading& ps, const Vec3& org, const Vec3& dir, SurfaceHit& hit)
+{
+    const Transform& toWorld = ps.instance->toWorld;
+    const Transform n = toWorld.normalMatrix();  // inverse transpose: its transpose inverts
+    const float metres = ps.scale;
+    auto toObject = [&](const Vec3& v) {
+        return Vec3(n.m[0][0] * v.x + n.m[1][0] * v.y + n.m[2][0] * v.z,
+                    n.m[0][1] * v.x + n.m[1][1] * v.y + n.m[2][1] * v.z,
+                    n.m[0][2] * v.x + n.m[1][2] * v.y + n.m[2][2] * v.z) * metres;
+    };
+    const Vec3 pObject = toObject(hit.p - Vec3(toWorld.m[0][3], toWorld.m[1][3], toWorld.m[2][3]));
+    if (hit.material->graph && !hit.material->graph->leaves.empty()) {
+        // Object-space normal: the transpose of the linear part carries world normals back.
+        const Vec3 nObject = normalize(Vec3(toWorld.m[0][0] * hit.ns.x + toWorld.m[1][0] * hit.ns.y + toWorld.m[2][0] * hit.ns.z,
+                                            toWorld.m[0][1] * hit.ns.x + toWorld.m[1][1] * hit.ns.y + toWorld.m[2][1] * hit.ns.z,
+                                            toWorld.m[0][2] * hit.ns.x + toWorld.m[1][2] * hit.ns.y + toWorld.m[2][2] * hit.ns.z));
+        hit.material = &Procedures::pickLeaf(*hit.material->graph, pObject, nObject,
+                                             Procedures::rayUniform(org, dir, hit.t));
+    }
+    if (hit.material->bumpCount > 0)
+        hit.ns = Bump::perturb(*hit.material, pObject, hit.ns, hit.ng, toObject);
+}
+
 }  // namespace
 
 bool resolveHit(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit)
@@ -158,6 +186,8 @@ bool resolveHit(const RenderContext& ctx, const Vec3& org, const Vec3& dir, cons
     if (inst.properties.materialOverride >= 0)
         materialIndex = uint32_t(inst.properties.materialOverride);
     hit.material = &ctx.scene.materials()[materialIndex];
+    if (hit.material->graph || hit.material->bumpCount > 0) [[unlikely]]
+        resolvePatterns(ps, org, dir, hit);
     hit.frontFace = dot(dir, hit.ng) < 0.0f;
     hit.baseColor = hit.material->baseColor;
     if (hasColorMaps(*hit.material)) {
