@@ -1,8 +1,8 @@
 #!/bin/sh
 # Renders the Cornell box of bench_kycore with Blender's Cycles (CPU, 4 threads, 8 bounces, no
 # adaptive sampling, denoising or clamping) at 192x192 and 1280x720 and prints milliseconds per
-# sample, to set next to bench_kycore's milliseconds per pass. Needs `blender` on the PATH; it
-# is not installed by ./zem setup.
+# sample, to set next to bench_kycore's milliseconds per pass. Needs `blender` on the PATH (Debian
+# package blender); ./zem setup does not install it.
 set -eu
 if ! command -v blender >/dev/null 2>&1; then
   echo "cornell_cycles: blender is not installed; the Cycles comparison was not run."
@@ -40,10 +40,14 @@ scene.render.engine = "CYCLES"; c = scene.cycles
 c.device = "CPU"; c.use_adaptive_sampling = False; c.use_denoising = False
 c.max_bounces = 8; c.sample_clamp_direct = 0; c.sample_clamp_indirect = 0
 scene.render.threads_mode = "FIXED"; scene.render.threads = 4
-for (w, h, spp) in [(192, 192, 64), (1280, 720, 16)]:
-    scene.render.resolution_x, scene.render.resolution_y, scene.render.resolution_percentage = w, h, 100
+def timed(spp):
     c.samples = spp
-    t = time.time(); bpy.ops.render.render(); dt = time.time() - t
-    print("cornell_cycles: %dx%d %.2f ms per sample (including scene sync)" % (w, h, 1000 * dt / spp))
+    t = time.time(); bpy.ops.render.render(); return time.time() - t
+# Milliseconds per sample without the scene synchronisation and BVH build: the difference of a
+# render of 4n samples and one of n samples, over 3n; the median of three such pairs.
+for (w, h, n) in [(192, 192, 16), (1280, 720, 4)]:
+    scene.render.resolution_x, scene.render.resolution_y, scene.render.resolution_percentage = w, h, 100
+    per = sorted((timed(4 * n) - timed(n)) / (3 * n) for _ in range(3))
+    print("cornell_cycles: %dx%d %.2f ms per sample (median of 3; sync excluded)" % (w, h, 1000 * per[1]))
 PY
 blender -b --factory-startup --python "$script" 2>/dev/null | grep cornell_cycles
