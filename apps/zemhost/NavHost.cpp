@@ -7,6 +7,7 @@
 #include "ViewSetup.h"
 #include "Viewport.h"
 
+#include "host/CControlPanelDlg.h"
 #include "host/CNavViewCB.h"
 #include "host/WindowWrapper.h"
 #include "render/CRaytraceView.h"
@@ -844,6 +845,11 @@ int NavHost::PickPath(ZChar* pId) {
     Drawing* d = drawing();
     if (!d || !pId) return 0;
     Viewport* viewport = m_pWindow->viewport();
+    // The pick happens in the drawing's viewport; the WalkAbout windows wait meanwhile.
+    CControlPanelDlg* panel = m_pWindow->controlPanel();
+    if (panel) panel->EnableNavForms(false);
+    m_pWindow->raise();
+    m_pWindow->activateWindow();
     NavPath path;
     std::optional<Vec3> from;
     for (;;) {
@@ -854,6 +860,7 @@ int NavHost::PickPath(ZChar* pId) {
         path.points.push_back(*point);
         from = point;
     }
+    if (panel) panel->EnableNavForms(true);
     if (path.points.size() < 2 || !drawing()) return 0;
     NavStore s = d->navigation();
     int n = 1;

@@ -174,3 +174,34 @@ TEST_F(NavWindowTest, TwoPointPerspectiveGrowsTheDisplayByTheShiftAndMarksTheBan
     form->panel1->setCurrentIndex(2);
     zem::test::saveScreenshot(form, QStringLiteral("walkabout-fx-page"));
 }
+
+TEST_F(NavWindowTest, APathIsPickedInTheViewportWhileTheWalkAboutWaits) {
+    openBoxes();
+    NavForm* form = open();
+    ASSERT_TRUE(form);
+    const QPoint p1 = pixelOf(objectNamed("CubeA")), p2 = pixelOf(objectNamed("CubeB"));
+    bool disabledWhilePicking = false;
+    during([&] {
+        disabledWhilePicking = !form->isEnabled();
+        click(p1);
+        QTimer::singleShot(0, [&] {
+            click(p2);
+            QTimer::singleShot(0, [&] { key(Qt::Key_Escape); });
+        });
+    });
+    ZChar id[256] = {};
+    ASSERT_EQ(form->m_pInfo->PickPath(id), 1);
+    EXPECT_TRUE(disabledWhilePicking);
+    EXPECT_TRUE(form->isEnabled());
+    const QString name = QString::fromUtf16(id);
+    EXPECT_EQ(name, "Path 1");
+    const auto& paths = window->drawing().navigation().paths;
+    ASSERT_TRUE(paths.count(name));
+    EXPECT_EQ(paths.at(name).points.size(), 2u);
+    // Escape at once: no path.
+    during([&] { key(Qt::Key_Escape); });
+    ZChar none[256] = {};
+    EXPECT_EQ(form->m_pInfo->PickPath(none), 0);
+    EXPECT_EQ(none[0], 0);
+    EXPECT_EQ(window->drawing().navigation().paths.size(), 1u);
+}
