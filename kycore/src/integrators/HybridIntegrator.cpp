@@ -245,6 +245,9 @@ void HybridIntegrator::preparePass(int pass, const std::atomic<bool>& cancel, ui
     const size_t blocks = size_t((total + kBlock - 1) / kBlock);
     std::vector<std::vector<Photon>> kept(blocks);
     std::vector<uint64_t> blockRays(blocks, 0);
+    // Each block publishes its photons to the thread that collects them (in a way the thread
+    // sanitizer sees; the scheduler's own hand-over is uninstrumented).
+    std::atomic<size_t> published{0};
     tbb::parallel_for(tbb::blocked_range<size_t>(0, blocks, 1), [&](const tbb::blocked_range<size_t>& r) {
         for (size_t b = r.begin(); b < r.end(); ++b) {
             if (cancel.load(std::memory_order_relaxed))
@@ -252,8 +255,10 @@ void HybridIntegrator::preparePass(int pass, const std::atomic<bool>& cancel, ui
             const uint64_t end = std::min(total, (b + 1) * kBlock);
             for (uint64_t j = b * kBlock; j < end; ++j)
                 tracePhoton(j, pass, kept[b], blockRays[b]);
+            published.fetch_add(1, std::memory_order_release);
         }
     });
+    (void)published.load(std::memory_order_acquire);
     size_t count = 0;
     for (size_t b = 0; b < blocks; ++b) {
         count += kept[b].size();
