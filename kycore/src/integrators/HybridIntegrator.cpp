@@ -13,7 +13,7 @@ namespace kycore {
 namespace {
 
 constexpr uint64_t kBlock = 512;             // photons per unit of parallel work
-constexpr uint64_t kMaxPhotons = 1ull << 24;  // per pass
+constexpr uint64_t kMaxPhotons = 1ull << 22;  // per pass: bounds the memory of a pass
 constexpr uint32_t kPhotonSeed = 0x7A3C9D15u;
 
 uint64_t photonCount(int perPixel, int pixelCount)
