@@ -277,6 +277,9 @@ bool NavHost::eventFilter(QObject* watched, QEvent* event) {
 
 void NavHost::SetAspect(float heightOverWidth) {
     if (std::isfinite(heightOverWidth) && heightOverWidth > 0.0f) m_aspect = heightOverWidth;
+    // The window edits the view's clipping directly and then draws its overlays: the preview
+    // follows here.
+    if (m_view->NearClippingPlane() != m_drawnClip[0] || m_view->FarClippingPlane() != m_drawnClip[1]) drawPreview(1);
 }
 
 void NavHost::RedrawDisplay(HWND display) {
@@ -302,6 +305,16 @@ void NavHost::drawPreview(int divider) {
     SoftwareRasterizer::Options options;
     options.mode = m_displayMode == 1 ? SoftwareRasterizer::Mode::Wireframe : SoftwareRasterizer::Mode::Shaded;
     options.divider = divider;
+    // The view's near and far planes (metres from the eye along the view) cut the preview too.
+    Vec3 eye, dir;
+    cameraOf(&eye, &dir);
+    const float m = float(metersPerUnit());
+    m_drawnClip[0] = m_view->NearClippingPlane();
+    m_drawnClip[1] = m_view->FarClippingPlane();
+    if (m_view->NearClippingPlane() > 0.0f)
+        options.extraClips.push_back({(eye + dir * m_view->NearClippingPlane()) / m, -dir});
+    if (m_view->FarClippingPlane() > 0.0f)
+        options.extraClips.push_back({(eye + dir * m_view->FarClippingPlane()) / m, dir});
     m_raster.render(*d, previewCamera(w, h), options);
     m_frame = m_raster.image().convertToFormat(QImage::Format_RGB32);
     const bool background = m_showBackground && m_projection != 2 && (m_BgFlags & 1) && !m_bgPicture.isNull() &&

@@ -44,6 +44,8 @@ public:
 
     // The preview as last drawn (at the resolution it was drawn at) and the camera it was drawn with.
     const QImage& previewFrame() const { return m_frame; }
+    // The drawing object seen at a display pixel in the last preview; 0 for none.
+    int previewObjectAt(int x, int y) const { return m_raster.objectAt(x, y); }
     Camera previewCamera(int width, int height) const;
     // Where the background image lies in the display, in display pixels; empty when none is shown.
     QRectF backgroundRect() const { return m_bgRect; }
@@ -156,6 +158,8 @@ private:
     float m_shift = 0.0f;
     float m_aspect = 0.75f;
     int m_outputSize[2] = {0, 0};
+    // The view's clipping distances the preview was last drawn with.
+    float m_drawnClip[2] = {0.0f, 0.0f};
 
     QImage m_bgPicture;
     QRectF m_bgRect;

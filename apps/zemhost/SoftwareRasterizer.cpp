@@ -258,6 +258,7 @@ void SoftwareRasterizer::render(const Drawing& drawing, const Camera& camera, co
     m_tris.assign(std::size_t(w) * h, -1);
     m_triNormals.clear();
     m_clips = drawing.clippingPlanes();
+    m_clips.insert(m_clips.end(), options.extraClips.begin(), options.extraClips.end());
 
     // Background: a vertical gradient.
     {

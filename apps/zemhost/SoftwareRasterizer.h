@@ -27,6 +27,8 @@ public:
         std::unordered_set<int> selected;
         // Draw at 1 / divider of the full resolution (navigation draws coarser while moving).
         int divider = 1;
+        // Planes that cut the view in addition to the drawing's (a camera's near and far planes).
+        std::vector<ClippingPlane> extraClips;
     };
 
     // Sets the full pixel size of the image.

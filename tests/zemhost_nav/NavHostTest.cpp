@@ -361,3 +361,27 @@ TEST_F(NavHostTest, AProductionFrameReturnsWhenItsPassesAreDone) {
     EXPECT_EQ(h, 16);
     EXPECT_EQ(host().IsRenderWindowOpen(), 0);
 }
+
+TEST_F(NavHostTest, TheViewsClippingPlanesCutThePreview) {
+    placeCamera();  // 6 m in front of the boxes, looking at them
+    nav->RedrawDisplay(display.get());
+    auto objectsSeen = [&] {
+        int seen = 0;
+        for (int y = 0; y < display->height(); y += 4)
+            for (int x = 0; x < display->width(); x += 4) seen += nav->previewObjectAt(x, y) != 0 ? 1 : 0;
+        return seen;
+    };
+    const int all = objectsSeen();
+    ASSERT_GT(all, 0);
+    const double m = window->drawing().metersPerUnit();
+    const struct {
+        float nearMeters, farMeters;
+        bool anything;
+    } cases[] = {{0.0f, float(2.0 * m), false}, {float(20.0 * m), 0.0f, false}, {float(1.0 * m), float(20.0 * m), true}};
+    for (const auto& c : cases) {
+        nav->m_pNavView->SetNearClippingPlane(c.nearMeters);
+        nav->m_pNavView->SetFarClippingPlane(c.farMeters);
+        nav->SetAspect(0.75f);  // what the window calls after changing them
+        EXPECT_EQ(objectsSeen() > 0, c.anything) << c.nearMeters << " .. " << c.farMeters;
+    }
+}
