@@ -278,4 +278,87 @@ TEST(PatternedMaterial, SameImageOnAnyThreadCount) {
         }
 }
 
+// A 4 x 4 picture, white, whose coverage is 0 (a hole) on the listed texels and 1 elsewhere.
+std::shared_ptr<const Texture> maskPicture(const std::vector<int>& holes)
+{
+    auto tex = std::make_shared<Texture>();
+    tex->width = tex->height = 4;
+    tex->pixels.assign(16, Rgb(1.0f));
+    tex->coverage.assign(16, 1.0f);
+    for (int h : holes)
+        tex->coverage[size_t(h)] = 0.0f;
+    return tex;
+}
+
+// A black plate whose only map cuts holes of the picture, tiled every `tile` metres.
+Material cutOutPlate(std::shared_ptr<const Texture> picture, float tile)
+{
+    Material m = grey(0.0f);
+    m.cutouts = true;
+    m.colorMaps[0].image = std::move(picture);
+    m.colorMaps[0].tileWidthMeters = m.colorMaps[0].tileHeightMeters = tile;
+    m.colorMaps[0].colorChannel = false;
+    m.colorMaps[0].transparentMask = true;
+    return m;
+}
+
+struct HoleCase {
+    const char* name;
+    std::vector<int> holes;
+    double openArea;
+};
+
+class CutOut : public ::testing::TestWithParam<HoleCase> {};
+
+// Looking down at the black plate, the environment shows through the holes only.
+TEST_P(CutOut, CameraSeesThroughItsOpenArea) {
+    const HoleCase& c = GetParam();
+    for (Engine engine : {Engine::PathTracer, Engine::Standard}) {
+        auto scene = std::make_shared<Scene>();
+        scene->addInstance(scene->addMesh(floorMesh(5.0f, scene->addMaterial(cutOutPlate(maskPicture(c.holes), 0.05f)))),
+                           Transform());
+        scene->setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(1.0f), 0));
+        ASSERT_TRUE(scene->commit().ok);
+        RenderSettings settings;
+        settings.engine = engine;
+        settings.ambient = AmbientLevel::Off;
+        settings.maxThreads = 2;
+        const RenderRun run = render(scene, lookAt({0, 0, 2}, {0, 0, 0}, 0.5f, {0, 1, 0}), 32, 32, settings, 8);
+        EXPECT_NEAR(centreLuminance(*run.film, 16), c.openArea, 0.03) << c.name << " engine " << int(engine);
+    }
+}
+
+// A point light over a floor, the plate between them: the floor receives the open share.
+TEST_P(CutOut, ShadowsPassThroughItsOpenArea) {
+    const HoleCase& c = GetParam();
+    auto floorLuminance = [](bool plate, const std::shared_ptr<const Texture>& picture) {
+        auto scene = std::make_shared<Scene>();
+        scene->addInstance(scene->addMesh(floorMesh(50.0f, scene->addMaterial(grey(0.5f)))), Transform());
+        if (plate)
+            scene->addInstance(scene->addMesh(floorMesh(3.0f, scene->addMaterial(cutOutPlate(picture, 0.02f)))),
+                               Transform::translation({0, 0, 1}));
+        Light light;
+        light.kind = LightKind::Point;
+        light.position = {0, 0, 3};
+        light.fluxLumens = 1000.0f;
+        scene->addLight(light);
+        EXPECT_TRUE(scene->commit().ok);
+        RenderSettings settings;
+        settings.ambient = AmbientLevel::Off;
+        settings.maxThreads = 2;
+        // Below the plate, looking down at the floor.
+        const RenderRun run = render(scene, lookAt({0, -0.3f, 0.6f}, {0, 0, 0}, 0.6f), 32, 32, settings, 8);
+        return centreLuminance(*run.film, 16);
+    };
+    const double open = floorLuminance(false, nullptr);
+    ASSERT_GT(open, 0.0);
+    EXPECT_NEAR(floorLuminance(true, maskPicture(c.holes)) / open, c.openArea, 0.04) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, CutOut,
+                         ::testing::Values(HoleCase{"Solid", {}, 0.0}, HoleCase{"OneColumn", {0, 4, 8, 12}, 0.25},
+                                           HoleCase{"Checker", {0, 2, 5, 7, 8, 10, 13, 15}, 0.5},
+                                           HoleCase{"AllButOne", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 0.9375}),
+                         [](const ::testing::TestParamInfo<HoleCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -35,6 +35,13 @@ std::shared_ptr<const Texture> textureOf(const CKyImageMap& map)
             map.SampleLinear((float(x) + 0.5f) / float(w), (float(y) + 0.5f) / float(h), rgba);
             tex->pixels[size_t(y) * size_t(w) + size_t(x)] = Rgb(rgba[0], rgba[1], rgba[2]);
         }
+    // Masks: how much of the picture covers the surface, per pixel.
+    if (map.MaskType() != CKyImageMap::kMaskNone) {
+        tex->coverage.resize(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                tex->coverage[size_t(y) * size_t(w) + size_t(x)] = std::clamp(map.PixelOpacity(x, y), 0.0f, 1.0f);
+    }
     return tex;
 }
 
@@ -76,6 +83,9 @@ Material translateLeaf(const CKyMaterial& m, int glowChannel)
         cm.offsetU = image->OffsetX();
         cm.offsetV = image->OffsetY();
         cm.strength = image->Strength();
+        cm.colorChannel = image->ColorChannel() != 0;
+        cm.transparentMask = image->TransparentMask() != 0 && !cm.image->coverage.empty();
+        out.cutouts = out.cutouts || cm.transparentMask;
     }
     for (int pattern = 0; pattern < CKyMaterial::kBumpPatterns; ++pattern) {
         if (!m.BumpEnabled(pattern))

@@ -36,6 +36,10 @@ struct ColorMap {
     float offsetU = 0.0f;  // fraction of a tile
     float offsetV = 0.0f;
     float strength = 1.0f;  // 0..1 blend over the base colour
+    bool colorChannel = true;      // the picture colours the surface (where it covers)
+    // Where the picture's mask leaves the surface uncovered, the surface is a hole: rays and
+    // shadows pass (coverage of the texture = probability that the surface is there).
+    bool transparentMask = false;
 };
 
 // A procedural bump: a height field of noise (or pyramids) perturbing the shading normal.
@@ -69,6 +73,7 @@ struct Material {
     std::shared_ptr<const MaterialGraph> graph;
     std::array<BumpLayer, 5> bumps{};
     int bumpCount = 0;                       // bumps[0 .. bumpCount) apply
+    bool cutouts = false;                    // some colour map has transparentMask set
 
     // Emitted luminance scale in cd/m^2 (before the colour).
     float glowLuminance() const { return glow * glow * glow * glow * 200000.0f; }

@@ -56,6 +56,8 @@ public:
     const std::vector<Light>& lights() const { return m_lights; }
     const Environment* environment() const { return m_environment.get(); }
     const SceneAccel& accel() const { return *m_accel; }
+    // Some material (or leaf of one) has holes cut by a mask (valid after commit).
+    bool hasCutouts() const { return m_hasCutouts; }
 
     uint64_t faceCount() const;          // triangles and spheres of the meshes
     uint64_t apparentFaceCount() const;  // with every placement counted
@@ -65,6 +67,7 @@ public:
 
 private:
     std::vector<Material> m_materials;
+    bool m_hasCutouts = false;
     std::vector<Mesh> m_meshes;
     std::vector<Instance> m_instances;
     std::vector<Light> m_lights;

@@ -5,6 +5,8 @@
 #include "shading/Bump.h"
 #include "shading/Procedures.h"
 
+#include <limits>
+
 namespace kycore {
 
 namespace {
@@ -12,12 +14,10 @@ namespace {
 constexpr unsigned kMaskCamera = 1u;
 constexpr unsigned kMaskShadow = 2u;
 
-Rgb applyColorMaps(const Material& m, const Rgb& base, float u, float v)
+// The point (u, v) in metres as the map's texture coordinates (x, y).
+void mapPoint(const ColorMap& map, float u, float v, float& xOut, float& yOut)
 {
-    Rgb c = base;
-    for (const ColorMap& map : m.colorMaps) {
-        if (!map.image)
-            continue;
+    {
         float x = u, y = v;
         if (map.rotationRadians != 0.0f) {
             const float cs = std::cos(map.rotationRadians), sn = std::sin(map.rotationRadians);
@@ -37,11 +37,38 @@ Rgb applyColorMaps(const Material& m, const Rgb& base, float u, float v)
             x = mirror(x);
             y = mirror(y);
         }
+        xOut = x;
+        yOut = y;
+    }
+}
+
+Rgb applyColorMaps(const Material& m, const Rgb& base, float u, float v)
+{
+    Rgb c = base;
+    for (const ColorMap& map : m.colorMaps) {
+        if (!map.image || !map.colorChannel)
+            continue;
+        float x, y;
+        mapPoint(map, u, v, x, y);
         const Rgb tex = map.image->lookup(x, y);
-        const float s = std::clamp(map.strength, 0.0f, 1.0f);
+        const float s = std::clamp(map.strength, 0.0f, 1.0f) * map.image->coverageAt(x, y);
         c = c * (1.0f - s) + tex * s;
     }
     return c;
+}
+
+// The probability that the surface is there at (u, v): the product of the coverages of the
+// maps that cut holes.
+float surfaceCoverage(const Material& m, float u, float v)
+{
+    float a = 1.0f;
+    for (const ColorMap& map : m.colorMaps)
+        if (map.image && map.transparentMask) {
+            float x, y;
+            mapPoint(map, u, v, x, y);
+            a *= std::clamp(map.image->coverageAt(x, y), 0.0f, 1.0f);
+        }
+    return a;
 }
 
 }  // namespace
@@ -137,10 +164,12 @@ void triangleMapCoordinates(const PlacementShading& ps, uint32_t f, float b1, fl
         hit.ns = Bump::perturb(*hit.material, pObject, hit.ns, hit.ng, toObject);
 }
 
-}  // namespace
-
-bool resolveHit(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit)
+// The surface point of a hit and the probability that the surface is there (below 1 only on
+// materials with holes).
+[[gnu::always_inline]] inline bool resolveSurface(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit,
+                    float& coverage)
 {
+    coverage = 1.0f;
     if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID)
         return false;
 
@@ -200,8 +229,63 @@ bool resolveHit(const RenderContext& ctx, const Vec3& org, const Vec3& dir, cons
             triangleMapCoordinates(ps, rh.hit.primID, rh.hit.u, rh.hit.v, u, v);
         }
         hit.baseColor = applyColorMaps(*hit.material, hit.baseColor, u, v);
+        if (hit.material->cutouts)
+            coverage = surfaceCoverage(*hit.material, u, v);
     }
     return true;
+}
+
+constexpr int kMaxHoles = 64;  // layers of holes one ray passes; beyond, the surface counts as solid
+
+// The same ray from just beyond the distance t.
+RTCRayHit continuedRay(const Vec3& org, const Vec3& dir, float t, float tMax, unsigned mask)
+{
+    RTCRayHit rh;
+    rh.ray.org_x = org.x;
+    rh.ray.org_y = org.y;
+    rh.ray.org_z = org.z;
+    rh.ray.dir_x = dir.x;
+    rh.ray.dir_y = dir.y;
+    rh.ray.dir_z = dir.z;
+    rh.ray.tnear = t + std::max(1e-5f, 1e-5f * t);
+    rh.ray.tfar = tMax;
+    rh.ray.time = 0.0f;
+    rh.ray.mask = mask;
+    rh.ray.id = 0;
+    rh.ray.flags = 0;
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+    return rh;
+}
+
+// A hit on a surface with holes: the ray goes on through a hole with the probability that the
+// surface is not there, until it meets the surface or leaves the scene.
+[[gnu::noinline]] bool passHoles(const RenderContext& ctx, const Vec3& org, const Vec3& dir, unsigned mask,
+                                 SurfaceHit& hit, float coverage)
+{
+    for (int layer = 0; layer < kMaxHoles; ++layer) {
+        if (coverage >= 1.0f || Procedures::rayUniform(org, dir, hit.t, 1u) < coverage)
+            return true;
+        RTCIntersectContext ic;
+        rtcInitIntersectContext(&ic);
+        RTCRayHit next = continuedRay(org, dir, hit.t, std::numeric_limits<float>::infinity(), mask);
+        rtcIntersect1(ctx.accel.rtcScene(), &ic, &next);
+        if (!resolveSurface(ctx, org, dir, next, hit, coverage))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool resolveHit(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit)
+{
+    float coverage;
+    if (!resolveSurface(ctx, org, dir, rh, hit, coverage))
+        return false;
+    if (coverage >= 1.0f) [[likely]]
+        return true;
+    return passHoles(ctx, org, dir, rh.ray.mask, hit, coverage);
 }
 
 bool occludedScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMax, uint64_t& rays)
@@ -223,6 +307,25 @@ bool occludedScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, f
     ray.flags = 0;
     if (ctx.settings.rayRecorder)
         ctx.settings.rayRecorder->record({{org.x, org.y, org.z}, {dir.x, dir.y, dir.z}, 0.0f, tMax, ray.mask, true});
+    if (ctx.scene.hasCutouts()) [[unlikely]] {
+        // Surfaces with holes: find each surface along the ray and let the shadow through the holes.
+        float t = -1.0f;
+        for (int layer = 0; layer < kMaxHoles; ++layer) {
+            RTCRayHit rh = continuedRay(org, dir, t, tMax, kMaskShadow);
+            if (layer == 0)
+                rh.ray.tnear = 0.0f;
+            rtcIntersect1(ctx.accel.rtcScene(), &ic, &rh);
+            ++rays;
+            SurfaceHit hit;
+            float coverage;
+            if (!resolveSurface(ctx, org, dir, rh, hit, coverage))
+                return false;
+            if (coverage >= 1.0f || Procedures::rayUniform(org, dir, hit.t, 1u) < coverage)
+                return true;
+            t = hit.t;
+        }
+        return true;
+    }
     rtcOccluded1(ctx.accel.rtcScene(), &ic, &ray);
     ++rays;
     return ray.tfar < 0.0f;

@@ -1,6 +1,7 @@
 #include "kycore/Scene.h"
 
 #include "geometry/SceneAccel.h"
+#include "kycore/MaterialGraph.h"
 
 #include <limits>
 
@@ -58,6 +59,13 @@ Result Scene::commit()
     if (m_materials.empty())
         m_materials.push_back(Material{});
     const uint32_t materialCount = uint32_t(m_materials.size());
+    m_hasCutouts = false;
+    for (const Material& mat : m_materials) {
+        m_hasCutouts = m_hasCutouts || mat.cutouts;
+        if (mat.graph)
+            for (const Material& leaf : mat.graph->leaves)
+                m_hasCutouts = m_hasCutouts || leaf.cutouts;
+    }
     for (size_t mi = 0; mi < m_meshes.size(); ++mi) {
         const Mesh& m = m_meshes[mi];
         const std::string where = "mesh " + std::to_string(mi) + ": ";

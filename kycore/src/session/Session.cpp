@@ -206,6 +206,7 @@ bool Session::renderPass(int pass, PassContext& pc)
                     if (generated[i]) {
                         RTCRayHit first;
                         first.ray.tfar = packet.ray.tfar[i];
+                        first.ray.mask = packet.ray.mask[i];  // a ray passing a hole goes on with it
                         first.hit.Ng_x = packet.hit.Ng_x[i];
                         first.hit.Ng_y = packet.hit.Ng_y[i];
                         first.hit.Ng_z = packet.hit.Ng_z[i];

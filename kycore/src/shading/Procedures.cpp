@@ -116,9 +116,9 @@ const Material& Procedures::pickLeaf(const MaterialGraph& graph, const Vec3& p, 
     return graph.leaves[std::min<size_t>(leaf, graph.leaves.size() - 1)];
 }
 
-float Procedures::rayUniform(const Vec3& org, const Vec3& dir, float t)
+float Procedures::rayUniform(const Vec3& org, const Vec3& dir, float t, uint32_t salt)
 {
-    uint64_t h = 0x9e3779b97f4a7c15ull;
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ (uint64_t(salt) * 0xd6e8feb86659fd93ull);
     for (float f : {dir.x, dir.y, dir.z, t, org.x, org.y, org.z}) {
         h ^= std::bit_cast<uint32_t>(f);
         h *= 0xff51afd7ed558ccdull;

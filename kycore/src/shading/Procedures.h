@@ -16,7 +16,8 @@ public:
     static const Material& pickLeaf(const MaterialGraph& graph, const Vec3& p, const Vec3& n, float u);
     // A uniform number in [0, 1) that depends only on the ray and where it hit: a per-sample
     // random number that needs no sampler state, so images stay the same on any thread count.
-    static float rayUniform(const Vec3& org, const Vec3& dir, float t);
+    // Different salts give independent numbers for different choices at one hit.
+    static float rayUniform(const Vec3& org, const Vec3& dir, float t, uint32_t salt = 0);
 };
 
 }  // namespace kycore
