@@ -4,9 +4,13 @@
 
 #include "kycore/MaterialGraph.h"
 #include "kyobjects/CKyMaterial.h"
+#include "kyobjects/CKyMaterialImage.h"
 #include "render/CKySceneBuilder.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 using namespace kytest;
 
@@ -115,6 +119,71 @@ TEST(MaterialTree, PlainLeafStaysPlain) {
     EXPECT_FALSE(out.graph);
     EXPECT_EQ(out.bumpCount, 0);
     EXPECT_FLOAT_EQ(out.baseColor.b, 0.5f);
+}
+
+// A 4 x 4 24-bit BMP: the left column red, the rest white.
+std::vector<uint8_t> redColumnBmp()
+{
+    std::vector<uint8_t> b(54 + 48, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            b[at + size_t(k)] = uint8_t(v >> (8 * k));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, uint32_t(b.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 4);
+    put32(22, 4);
+    b[26] = 1;
+    b[28] = 24;
+    put32(34, 48);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* px = &b[54 + size_t(y) * 12 + size_t(x) * 3];  // blue, green, red
+            px[0] = px[1] = x == 0 ? 0 : 255;
+            px[2] = 255;
+        }
+    return b;
+}
+
+// A transparent colour mask: the masked colour becomes holes the camera sees through.
+TEST(MaterialTree, TransparentColourMaskCutsHoles) {
+    CKyMaterialImage map;
+    const std::vector<uint8_t> bmp = redColumnBmp();
+    ASSERT_GT(map.LoadFromMemory(bmp.data(), bmp.size(), u"mask.bmp"), 0);
+    map.SetMaskType(CKyImageMap::kMaskColor);
+    map.SetMaskColor(1.0f, 0.0f, 0.0f);
+    map.SetMaskSensitivity(0.1f);
+    map.SetTransparentMask(1);
+    map.SetColorChannel(0);
+    map.SetTileWidth(0.05f);
+    map.SetTileHeight(0.05f);
+    CKyMaterial m;
+    m.SetColor(0.0f, 0.0f, 0.0f);
+    m.SetImage(0, &map);
+
+    const Material out = CKySceneBuilder::TranslateMaterial(m, 0);
+    ASSERT_TRUE(out.cutouts);
+    ASSERT_TRUE(out.colorMaps[0].image);
+    EXPECT_TRUE(out.colorMaps[0].transparentMask);
+    EXPECT_FALSE(out.colorMaps[0].colorChannel);
+    const auto& coverage = out.colorMaps[0].image->coverage;
+    ASSERT_EQ(coverage.size(), 16u);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_FLOAT_EQ(coverage[size_t(y * 4 + x)], x == 0 ? 0.0f : 1.0f) << x << "," << y;
+
+    auto scene = std::make_shared<Scene>();
+    scene->addInstance(scene->addMesh(floorMesh(5.0f, scene->addMaterial(out))), Transform());
+    scene->setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(1.0f), 0));
+    ASSERT_TRUE(scene->commit().ok);
+    RenderSettings settings;
+    settings.ambient = AmbientLevel::Off;
+    settings.maxThreads = 2;
+    const RenderRun run = render(scene, lookAt({0, 0, 2}, {0, 0, 0}, 0.5f, {0, 1, 0}), 32, 32, settings, 8);
+    EXPECT_NEAR(centreLuminance(*run.film, 16), 0.25, 0.03);
 }
 
 }  // namespace
