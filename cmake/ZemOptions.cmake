@@ -6,7 +6,7 @@ endif()
 
 set(ZEM_SANITIZE_FLAGS "")
 if(ZEM_SANITIZE STREQUAL "address")
-  set(ZEM_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer)
+  set(ZEM_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 elseif(ZEM_SANITIZE STREQUAL "thread")
   set(ZEM_SANITIZE_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 elseif(NOT ZEM_SANITIZE STREQUAL "")

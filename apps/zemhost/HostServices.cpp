@@ -249,6 +249,7 @@ int HostServices::AddMaterial(CKyDoc*, const CKyMaterial* pMat) {
     if (!pMat) return 0;
     const DrawingMaterial m = material_conversion::fromKyMaterial(*pMat);
     if (!drawing().addMaterial(m)) return 0;
+    m_acceptedMaterials.emplace_back(pMat);
     m_selectedMaterial = m.name;
     changed();
     return 1;

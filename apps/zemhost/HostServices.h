@@ -141,6 +141,9 @@ private:
     std::unique_ptr<CRaytraceView> m_renderView;
     std::vector<RegisteredForm> m_forms;
     std::vector<std::unique_ptr<NavHost>> m_navHosts;
+    // Materials the tabs built and the host accepted through AddMaterial: the host owns them from
+    // then on (the tab still reads one while listing it); the drawing keeps its own copy.
+    std::vector<std::unique_ptr<const CKyMaterial>> m_acceptedMaterials;
     // Decal arrays handed out by GetDecals and not yet given back.
     std::vector<CKyDecal**> m_decalArrays;
     QString m_selectedMaterial;

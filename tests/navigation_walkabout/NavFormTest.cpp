@@ -141,9 +141,10 @@ TEST_F(NavFormTest, OpensByAttachingTheDisplayAndLoadingTheWorkingView) {
 
 TEST_F(NavFormTest, ADisplayTheHostCannotShowClosesTheWindowWithoutFurtherCalls) {
     nav.log.setAnswer("AttachDisplay", 0);
-    NavForm& f = open();
+    open();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(f.isVisible());
+    // The window closes, and a closed window may already have deleted itself.
+    EXPECT_TRUE(form.isNull() || !form->isVisible());
     EXPECT_EQ(nav.log.names(), (std::vector<std::string>{"AttachDisplay"}));
     EXPECT_FALSE(host.log.called("RegisterForm"));
     EXPECT_FALSE(host.log.called("FormClosed"));

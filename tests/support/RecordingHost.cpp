@@ -1,5 +1,9 @@
 #include "support/RecordingHost.h"
 
+#include "host/FormPtr.h"
+
+#include <kyobjects/CKyMaterial.h>
+
 #include <algorithm>
 
 namespace zem::test {
@@ -14,6 +18,18 @@ void copyText(ZChar* out, int size, const std::u16string& text) {
 RecordingHost::RecordingHost() : doc(std::make_unique<CKyDoc>()) {}
 
 RecordingHost::~RecordingHost() = default;
+
+void RecordingHost::RegisterForm(int kind, CGenericFormPtr* pForm, CKyView* pView) {
+    log.record({"RegisterForm", describe(kind), describe(pForm), describe(pView)});
+    if (pForm) registeredForms.emplace_back(pForm);
+}
+
+int RecordingHost::AddMaterial(CKyDoc* pDoc, const CKyMaterial* pMat) {
+    log.record({"AddMaterial", describe(pDoc), describe(pMat)});
+    const int answer = log.answer("AddMaterial");
+    if (answer && pMat) acceptedMaterials.emplace_back(pMat);
+    return answer;
+}
 
 float RecordingHost::MetersToDrawingUnits(CKyDoc* pDoc, float meters) {
     log.record({"MetersToDrawingUnits", describe(pDoc), describe(meters)});

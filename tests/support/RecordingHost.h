@@ -44,6 +44,9 @@ public:
     std::vector<Material> materials;
     std::vector<std::pair<std::u16string, std::u16string>> layers;  // layer, material
     std::u16string materialFileName;
+    // What windows handed over to the host: registered window holders and accepted materials.
+    std::vector<std::unique_ptr<CGenericFormPtr>> registeredForms;
+    std::vector<std::unique_ptr<const CKyMaterial>> acceptedMaterials;
 
     // Special-cased services.
     CKyDoc* GetDoc() override { log.record({"GetDoc"}); return doc.get(); }
@@ -62,11 +65,13 @@ public:
     // Every other service records its call and returns the scripted answer.
     void RenderWindowClosed(const CRaytraceView* pView) override { log.record({"RenderWindowClosed", describe(pView)}); }
     int SetRenderWindowMinimized(int bMinimized) override { log.record({"SetRenderWindowMinimized", describe(bMinimized)}); return log.answer("SetRenderWindowMinimized"); }
-    void RegisterForm(int kind, CGenericFormPtr* pForm, CKyView* pView) override { log.record({"RegisterForm", describe(kind), describe(pForm), describe(pView)}); }
+    // The host owns a registered holder; it goes with the recording host.
+    void RegisterForm(int kind, CGenericFormPtr* pForm, CKyView* pView) override;
     void FormClosed(CKyDoc* pDoc, int kind) override { log.record({"FormClosed", describe(pDoc), describe(kind)}); }
     int IsModelChanged() override { log.record({"IsModelChanged"}); return log.answer("IsModelChanged"); }
     int IsRenderWindowOpen() override { log.record({"IsRenderWindowOpen"}); return log.answer("IsRenderWindowOpen"); }
-    int AddMaterial(CKyDoc* pDoc, const CKyMaterial* pMat) override { log.record({"AddMaterial", describe(pDoc), describe(pMat)}); return log.answer("AddMaterial"); }
+    // An accepted material (a nonzero answer) belongs to the host from then on.
+    int AddMaterial(CKyDoc* pDoc, const CKyMaterial* pMat) override;
     void EditMaterial(CKyDoc* pDoc, const ZChar* pName, int bCopy) override { log.record({"EditMaterial", describe(pDoc), describe(pName), describe(bCopy)}); }
     int EditNewMaterial(CKyDoc* pDoc, CKyMaterial*& pMaterial) override { log.record({"EditNewMaterial", describe(pDoc), describe(pMaterial)}); return log.answer("EditNewMaterial"); }
     int DragMaterial(CKyDoc* pDoc, const ZChar* pName) override { log.record({"DragMaterial", describe(pDoc), describe(pName)}); return log.answer("DragMaterial"); }

@@ -412,18 +412,21 @@ TEST_F(HostServicesTest, DocumentSettingsAreSavedWithTheDrawing) {
 
 TEST_F(HostServicesTest, MaterialsAddSaveLoadAndReload) {
     openBoxes();
-    CKyMaterial glossy;
-    glossy.SetName(u"Lacquer", 1);
-    glossy.m_EditorTemplate = CKyMaterial::kGlossy;
-    glossy.SetColor(0.1f, 0.2f, 0.7f);
-    glossy.SetGlossy(1);
-    ASSERT_EQ(host().AddMaterial(host().GetDoc(), &glossy), 1);
+    // An accepted material belongs to the host; a declined one stays the caller's.
+    auto* glossy = new CKyMaterial();
+    glossy->SetName(u"Lacquer", 1);
+    glossy->m_EditorTemplate = CKyMaterial::kGlossy;
+    glossy->SetColor(0.1f, 0.2f, 0.7f);
+    glossy->SetGlossy(1);
+    ASSERT_EQ(host().AddMaterial(host().GetDoc(), glossy), 1);
     const DrawingMaterial* added = window->drawing().material(QStringLiteral("Lacquer"));
     ASSERT_TRUE(added && added->ky);
     EXPECT_EQ(added->kind, DrawingMaterial::Kind::Glossy);
     EXPECT_FLOAT_EQ(added->diffuse[2], 0.7f);
     EXPECT_EQ(host().selectedMaterial(), QStringLiteral("Lacquer"));
-    EXPECT_EQ(host().AddMaterial(host().GetDoc(), &glossy), 0) << "a used name is declined";
+    auto sameName = std::make_unique<CKyMaterial>();
+    sameName->SetName(u"Lacquer", 1);
+    EXPECT_EQ(host().AddMaterial(host().GetDoc(), sameName.get()), 0) << "a used name is declined";
 
     const QString file = folder + QStringLiteral("/lacquer.KyMaterial");
     host().SaveMaterialFile(host().GetDoc(), u"Lacquer", file.toStdU16String().c_str());
@@ -522,10 +525,10 @@ TEST_F(HostServicesTest, MaterialsAndLayersAreListedIntoTheMaterialsTab) {
 
 TEST_F(HostServicesTest, EditMaterialRunsTheTemplateEditor) {
     openBoxes();
-    CKyMaterial glossy;
-    glossy.SetName(u"Varnish", 1);
-    glossy.m_EditorTemplate = CKyMaterial::kGlossy;
-    ASSERT_EQ(host().AddMaterial(host().GetDoc(), &glossy), 1);
+    auto* glossy = new CKyMaterial();
+    glossy->SetName(u"Varnish", 1);
+    glossy->m_EditorTemplate = CKyMaterial::kGlossy;
+    ASSERT_EQ(host().AddMaterial(host().GetDoc(), glossy), 1);
     const std::size_t before = window->drawing().materials().size();
 
     zem::test::whenModal([](QDialog* editor) { editor->reject(); });
