@@ -70,13 +70,15 @@ bool addDecal(CKyDoc& doc, const CKyDecal& decal, int layer) {
     picture.SetOffsetY(0.0f);
     picture.SetRotation(0.0f);
     picture.SetMirrorTiles(0);
-    picture.SetMaskType(CKyImageMap::kMaskNone);
+    // The decal shows only where its mask lets the picture through: the masked-out parts are
+    // holes the renderer's rays and shadows pass, pixel by pixel.
+    const bool masked = decal.MaskType() != CKyImageMap::kMaskNone;
+    picture.SetTransparentMask(masked ? 1 : 0);
     material.SetImage(0, &picture);
     const int materialIndex = doc.NewMaterial(material);
 
-    const bool masked = decal.MaskType() != CKyImageMap::kMaskNone;
-    const int columns = masked ? std::min(pw, kMaxCells) : (sheet.cylindrical ? 16 : 1);
-    const int rows = masked ? std::min(ph, kMaxCells) : 1;
+    const int columns = sheet.cylindrical ? 16 : 1;
+    const int rows = 1;
     const bool mirror = (decal.Flags() & CKyDecal::kMirror) != 0;
     const bool twoSided = (decal.Flags() & CKyDecal::kDoubleSided) != 0 ||
                           (decal.Flags() & (CKyDecal::kProjectBackward | CKyDecal::kProjectForward)) ==
@@ -89,13 +91,6 @@ bool addDecal(CKyDoc& doc, const CKyDecal& decal, int layer) {
     std::vector<int> faces;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            if (masked) {
-                // A cell shows when the picture at its centre is mostly opaque after masking.
-                const int px = std::min(pw - 1, int((column + 0.5f) * float(pw) / float(columns)));
-                const int py = std::min(ph - 1, int((row + 0.5f) * float(ph) / float(rows)));
-                const int sx = mirror ? pw - 1 - px : px;
-                if (decal.PixelOpacity(sx, py) < 0.5f) continue;
-            }
             const float a0 = float(column) / float(columns), a1 = float(column + 1) / float(columns);
             const float b0 = float(row) / float(rows), b1 = float(row + 1) / float(rows);
             const float corners[4][2] = {{a0, b0}, {a1, b0}, {a1, b1}, {a0, b1}};

@@ -246,18 +246,26 @@ TEST_F(PlantsAndDecals, DecalsReachTheRenderDocumentAboveTheirObjectAndMasksCutT
     std::vector<const CKyMesh*> decals;
     for (int i = 0; i < doc->NumMeshes(); ++i)
         if (doc->Mesh(i)->Name() == u"Decal") decals.push_back(doc->Mesh(i));
-    // The plain decal is one sheet; the masked one keeps the red half of its 8 x 4 cells.
-    EXPECT_EQ(decals[0]->NumFaces(), 2);
-    EXPECT_EQ(decals[1]->NumFaces(), 2 * 16);
+    // Both are one sheet; the masked one carries its mask as a transparent mask, so the renderer
+    // cuts the white half out pixel by pixel.
     for (const CKyMesh* mesh : decals) {
+        EXPECT_EQ(mesh->NumFaces(), 2);
         const std::vector<float>& p = mesh->Positions();
         for (std::size_t i = 2; i < p.size(); i += 3) EXPECT_NEAR(p[i], 0.02f + decal_geometry::kLiftMeters, 1e-6f);
-        for (std::size_t i = 0; i < p.size(); i += 3) EXPECT_GE(p[i], mesh == decals[1] ? 0.01f - 1e-6f : -1e-6f);
+        for (std::size_t i = 0; i < p.size(); i += 3) EXPECT_GE(p[i], -1e-6f);
         ASSERT_FALSE(mesh->FaceMaterials().empty());
         const CKyMaterial* material = doc->Material(mesh->FaceMaterials()[0]);
         ASSERT_TRUE(material->HasImage(0));
         EXPECT_NEAR(material->MapTileWidth(0), 0.02f, 1e-6f);
         EXPECT_NEAR(material->MapTileHeight(0), 0.01f, 1e-6f);
+        const CKyMaterialImage* picture = material->Image(0);
+        const bool isMasked = mesh == decals[1];
+        EXPECT_EQ(picture->TransparentMask(), isMasked ? 1 : 0);
+        EXPECT_EQ(picture->MaskType(), isMasked ? CKyImageMap::kMaskColor : CKyImageMap::kMaskNone);
+        if (isMasked) {
+            EXPECT_LT(picture->PixelOpacity(1, 1), 0.5f) << "the white half is masked out";
+            EXPECT_GT(picture->PixelOpacity(6, 1), 0.5f) << "the red half shows";
+        }
     }
     // A decal without a picture adds nothing.
     window->drawing().setObjectDecals(a, {CKyDecal()});
