@@ -2,6 +2,7 @@
 // rtcOccluded1 throughput on the same geometry and threads, pass rate from 1 to 4 threads,
 // film memory, and heap allocations during a running pass (should be 0).
 // Prints absolute figures next to machine-independent ratios.
+#include "CornellBox.h"
 #include "kycore/ConstantEnvironment.h"
 #include "kycore/Film.h"
 #include "kycore/RayRecorder.h"
@@ -68,77 +69,8 @@ double cpuSeconds()
     return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
 }
 
-// A Cornell-like room with a finely tessellated sphere (so traversal has real work).
-void addQuad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, uint32_t mat)
-{
-    const uint32_t base = uint32_t(m.positions.size());
-    m.positions.insert(m.positions.end(), {a, b, c, d});
-    m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    m.faceMaterials.insert(m.faceMaterials.end(), {mat, mat});
-}
-
-Mesh tessellatedSphere(Vec3 c, float r, int n, uint32_t mat)
-{
-    Mesh m;
-    m.material = mat;
-    for (int i = 0; i <= n; ++i)
-        for (int j = 0; j <= 2 * n; ++j) {
-            const float th = kPi * float(i) / float(n), ph = kPi * float(j) / float(n);
-            const Vec3 d(std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th));
-            m.positions.push_back(c + d * r);
-            m.normals.push_back(d);
-        }
-    const uint32_t row = uint32_t(2 * n + 1);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < 2 * n; ++j) {
-            const uint32_t a = uint32_t(i) * row + uint32_t(j);
-            m.indices.insert(m.indices.end(), {a, a + row, a + 1, a + 1, a + row, a + row + 1});
-        }
-    return m;
-}
-
-std::shared_ptr<Scene> cornellBox(std::vector<Mesh>& rawMeshes)
-{
-    auto scene = std::make_shared<Scene>();
-    Material white, red, green, glossy;
-    white.baseColor = Rgb(0.73f);
-    red.baseColor = Rgb(0.65f, 0.05f, 0.05f);
-    green.baseColor = Rgb(0.12f, 0.45f, 0.15f);
-    glossy.baseColor = Rgb(0.2f, 0.2f, 0.6f);
-    glossy.reflectionIntensity = 0.6f;
-    glossy.reflectionSharpness = 0.8f;
-    const uint32_t w = scene->addMaterial(white), r = scene->addMaterial(red), g = scene->addMaterial(green),
-                   s = scene->addMaterial(glossy);
-    Mesh room;
-    addQuad(room, {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, w);        // floor
-    addQuad(room, {-1, -1, 2}, {-1, 1, 2}, {1, 1, 2}, {1, -1, 2}, w);        // ceiling
-    addQuad(room, {-1, 1, 0}, {1, 1, 0}, {1, 1, 2}, {-1, 1, 2}, w);          // back
-    addQuad(room, {-1, -1, 0}, {-1, 1, 0}, {-1, 1, 2}, {-1, -1, 2}, r);      // left
-    addQuad(room, {1, -1, 0}, {1, -1, 2}, {1, 1, 2}, {1, 1, 0}, g);          // right
-    rawMeshes.push_back(room);
-    scene->addInstance(scene->addMesh(room), Transform());
-    Mesh ball = tessellatedSphere({0.35f, 0.3f, 0.45f}, 0.45f, 200, s);
-    rawMeshes.push_back(ball);
-    scene->addInstance(scene->addMesh(ball), Transform());
-    Light l;
-    l.kind = LightKind::Area;
-    l.position = {-0.25f, -0.25f, 1.99f};
-    l.edgeU = {0, 0.5f, 0};
-    l.edgeV = {0.5f, 0, 0};
-    l.fluxLumens = 2000.0f;
-    scene->addLight(l);
-    scene->commit();
-    return scene;
-}
-
-Camera boxCamera()
-{
-    Camera c;
-    c.position = {0, -3.4f, 1};
-    c.target = {0, 0, 1};
-    c.fieldOfViewRadians = 0.75f;
-    return c;
-}
+using cornell::boxCamera;
+using cornell::cornellBox;
 
 struct RunResult {
     double seconds = 0;
