@@ -362,6 +362,11 @@ int table(const std::string& pointsPath, const std::vector<double>& targets)
     for (const auto& [key, curve] : curves)
         if (std::find(sizes.begin(), sizes.end(), key.second) == sizes.end())
             sizes.push_back(key.second);
+    auto pixels = [](const std::string& size) {
+        int w = 0, h = 0;
+        return parseSize(size.c_str(), w, h) ? long(w) * long(h) : 0L;
+    };
+    std::sort(sizes.begin(), sizes.end(), [&](const std::string& a, const std::string& b) { return pixels(a) < pixels(b); });
     std::printf("Time to reach a relative RMSE (medians of %d runs; log-log interpolation between powers of two)\n", runs);
     std::printf("  %-9s %7s  %20s  %20s  %11s\n", "size", "RMSE", "ours ms (spp)", "Cycles ms (spp)", "ours/Cycles");
     for (const std::string& size : sizes) {
@@ -373,9 +378,9 @@ int table(const std::string& pointsPath, const std::vector<double>& targets)
             const bool c = cycles != curves.end() && timeToReach(cycles->second, target, cm, cs);
             char oText[32] = "not reached", cText[32] = "not reached", ratio[32] = "-";
             if (o)
-                std::snprintf(oText, sizeof oText, "%.1f (%.0f)", om, os);
+                std::snprintf(oText, sizeof oText, "%.1f (%.*f)", om, os < 10 ? 1 : 0, os);
             if (c)
-                std::snprintf(cText, sizeof cText, "%.1f (%.0f)", cm, cs);
+                std::snprintf(cText, sizeof cText, "%.1f (%.*f)", cm, cs < 10 ? 1 : 0, cs);
             if (o && c)
                 std::snprintf(ratio, sizeof ratio, "%.2f", om / cm);
             std::printf("  %-9s %6.1f%%  %20s  %20s  %11s\n", size.c_str(), 100.0 * target, oText, cText, ratio);
