@@ -49,6 +49,7 @@ CommandLine CommandLine::parse(const QStringList& args) {
         return c;
     };
     bool render = false;
+    bool farmNode = false;
     QStringList renderOnly;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -66,6 +67,13 @@ CommandLine CommandLine::parse(const QStringList& args) {
             if (!c.input.isEmpty()) return fail(QStringLiteral("only one drawing or model file can be given"));
             render = true;
             c.input = v;
+        } else if (a == QLatin1String("--farm-node")) {
+            if (!value(&v) || v.isEmpty()) return fail(QStringLiteral("--farm-node needs the farm folder"));
+            if (farmNode) return fail(QStringLiteral("only one farm folder can be given"));
+            farmNode = true;
+            c.farmFolder = v;
+        } else if (a == QLatin1String("--once")) {
+            c.once = true;
         } else if (a == QLatin1String("--out")) {
             if (!value(&v)) return fail(QStringLiteral("--out needs the image file to write"));
             c.output = v;
@@ -84,7 +92,6 @@ CommandLine CommandLine::parse(const QStringList& args) {
             const auto n = value(&v) ? positiveInt(v, 4096) : std::nullopt;
             if (!n) return fail(QStringLiteral("--threads needs a whole number of at least 1"));
             c.threads = *n;
-            renderOnly << a;
         } else if (a == QLatin1String("--engine")) {
             if (!value(&v) || v.trimmed().isEmpty()) return fail(QStringLiteral("--engine needs the name of an engine"));
             c.engine = v.trimmed();
@@ -107,7 +114,16 @@ CommandLine CommandLine::parse(const QStringList& args) {
             c.input = a;
         }
     }
+    if (farmNode) {
+        if (render) return fail(QStringLiteral("--farm-node and --render do not go together"));
+        if (!c.input.isEmpty()) return fail(QStringLiteral("--farm-node takes no drawing or model file"));
+        if (!renderOnly.isEmpty()) return fail(QStringLiteral("%1 only goes with --render").arg(renderOnly.front()));
+        c.action = Action::FarmNode;
+        return c;
+    }
+    if (c.once) return fail(QStringLiteral("--once only goes with --farm-node"));
     if (!render) {
+        if (c.threads) return fail(QStringLiteral("--threads only goes with --render or --farm-node"));
         if (!renderOnly.isEmpty()) return fail(QStringLiteral("%1 only goes with --render").arg(renderOnly.front()));
         c.action = Action::Open;
         return c;
@@ -127,6 +143,7 @@ QString CommandLine::helpText() {
         "Usage:\n"
         "  zemhost [DRAWING-OR-MODEL]\n"
         "  zemhost --render DRAWING-OR-MODEL --out FILE [options]\n"
+        "  zemhost --farm-node FARM-FOLDER [--once] [--threads T]\n"
         "  zemhost --language-template FILE\n"
         "\n"
         "Opens a drawing (*.zemdrawing) or a model file (OBJ, glTF/GLB, FBX, COLLADA, PLY, STL,\n"
@@ -145,11 +162,18 @@ QString CommandLine::helpText() {
         "  --fov DEG              vertical field of view in degrees\n"
         "  -h, --help             this text\n"
         "\n"
+        "Render node:\n"
+        "  --farm-node FOLDER     takes the ready jobs of a render-farm folder one by one (each\n"
+        "                         job goes to exactly one node), renders their tasks and marks\n"
+        "                         each job done or failed; keeps watching the folder until stopped\n"
+        "  --once                 takes the jobs that are ready now, then ends\n"
+        "  --threads T            render threads (default: all cores)\n"
+        "\n"
         "  --language-template FILE  writes an English language file with every window's texts\n"
         "                         and every message, the starting point of a translation\n"
         "\n"
         "Exit codes: 0 done, 2 wrong command line, 3 input cannot be read,\n"
-        "4 output cannot be written, 5 the render failed.\n");
+        "4 output cannot be written, 5 the render failed (for a render node: a job failed).\n");
 }
 
 int CommandLine::runRender(const CommandLine& cmd) { return HeadlessRender::run(cmd); }

@@ -1,4 +1,5 @@
-// The host's command line: open a drawing or model in the window, or render one headless.
+// The host's command line: open a drawing or model in the window, render one headless, or work
+// as a render node of a farm folder.
 // Parsing is pure (no Qt application needed); runRender renders without any window.
 #pragma once
 
@@ -9,7 +10,7 @@
 #include <optional>
 
 struct CommandLine {
-    enum class Action { Open, Render, Help, Error };
+    enum class Action { Open, Render, FarmNode, Help, Error };
 
     // Exit codes a script can rely on.
     static constexpr int kExitOk = 0;
@@ -29,6 +30,9 @@ struct CommandLine {
     QString engine;
     std::optional<Vec3> eye, target;
     std::optional<float> fovDeg;
+    // --farm-node: the farm folder, and whether to take the jobs that are ready once and end.
+    QString farmFolder;
+    bool once = false;
 
     static CommandLine parse(const QStringList& arguments);
     static CommandLine parse(int argc, char** argv);

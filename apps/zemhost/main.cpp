@@ -1,5 +1,6 @@
 // zemhost: the host application that plays the CAD program's part.
 #include "CommandLine.h"
+#include "FarmNode.h"
 #include "HostWindow.h"
 
 #include "host/Exports.h"
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
         // No window: a core application only, for the image writers' plugins.
         QCoreApplication app(argc, argv);
         return CommandLine::runRender(cmd);
+    }
+    if (cmd.action == CommandLine::Action::FarmNode) {
+        QCoreApplication app(argc, argv);
+        return FarmNode::run(cmd);
     }
 
     QApplication app(argc, argv);

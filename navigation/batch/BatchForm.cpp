@@ -86,10 +86,18 @@ QString text(const ZChar* buffer, int size)
     return QString::fromUtf16(buffer, n);
 }
 
+// A text-only tool button. The button shows the action's icon text, which Qt derives from the
+// text by dropping a trailing "..."; the icon text follows the text (also when the localizer
+// translates it), so a command that opens a dialog keeps its "...".
 QAction* toolAction(QToolBar* bar, const char* name, const QString& label)
 {
     QAction* a = bar->addAction(label);
     a->setObjectName(QString::fromLatin1(name));
+    a->setIconText(label);
+    QObject::connect(a, &QAction::changed, a, [a] {
+        if (a->iconText() != a->text())
+            a->setIconText(a->text());
+    });
     return a;
 }
 
@@ -301,6 +309,10 @@ void BatchForm::AddJobs_Click()
         return;
     }
     jobPath = QFileInfo(path).absolutePath();
+    if (const QString shared = SharedOutputName(path); !shared.isEmpty()) {
+        refuseSharedOutput(shared);
+        return;
+    }
     CTaskInfo task;
     store(task.m_View, zem::kNameChars, view);
     task.m_Passes = 20;
@@ -336,6 +348,10 @@ void BatchForm::saveBatch_Click()
 {
     if (!m_pInfo)
         return;
+    if (const QString shared = DuplicateOutputName(); !shared.isEmpty()) {
+        refuseSharedOutput(shared);
+        return;
+    }
     ViewName dialog(this);
     dialog.setWindowTitle(zem::localString(62));
     dialog.m_pName.clear();
@@ -409,6 +425,10 @@ void BatchForm::editOutput(int row)
     const QString path = zem::dialogs().saveFileAs(this, QString(), current, qtFilter(zem::localString(60)), &number);
     if (path.isEmpty())
         return;
+    if (const QString shared = SharedOutputName(path, row); !shared.isEmpty()) {
+        refuseSharedOutput(shared);
+        return;
+    }
     if (!store(task.m_Output, zem::kPathChars, path)) {
         zem::dialogs().warning(this, zem::localString(176), zem::localString(180));
         return;
@@ -494,8 +514,47 @@ void BatchForm::closeWith(int result)
     done(result);
 }
 
-void BatchForm::Start_Click() { closeWith(kResultRender); }
+QString BatchForm::OutputName(const QString& outputPath) { return QFileInfo(outputPath).completeBaseName(); }
 
-void BatchForm::Farm_Click() { closeWith(kResultFarm); }
+QString BatchForm::SharedOutputName(const QString& outputPath, int exceptRow) const
+{
+    const QString name = OutputName(outputPath);
+    for (int i = 0; i < m_CurrentTask; ++i)
+        if (i != exceptRow && OutputName(text(m_pTask[i].m_Output, zem::kPathChars)).compare(name, Qt::CaseInsensitive) == 0)
+            return name;
+    return QString();
+}
+
+QString BatchForm::DuplicateOutputName() const
+{
+    for (int i = 1; i < m_CurrentTask; ++i) {
+        const QString path = text(m_pTask[i].m_Output, zem::kPathChars);
+        for (int j = 0; j < i; ++j)
+            if (OutputName(text(m_pTask[j].m_Output, zem::kPathChars)).compare(OutputName(path), Qt::CaseInsensitive) == 0)
+                return OutputName(path);
+    }
+    return QString();
+}
+
+void BatchForm::refuseSharedOutput(const QString& name)
+{
+    zem::dialogs().warning(this, zem::localString(290), zem::localString(291).arg(name));
+}
+
+// Rendering or farming a list in which two tasks share an output name would lose an image; the
+// list stays as it is (Close still keeps it as the working job) for the user to mend.
+void BatchForm::Start_Click()
+{
+    if (const QString shared = DuplicateOutputName(); !shared.isEmpty())
+        return refuseSharedOutput(shared);
+    closeWith(kResultRender);
+}
+
+void BatchForm::Farm_Click()
+{
+    if (const QString shared = DuplicateOutputName(); !shared.isEmpty())
+        return refuseSharedOutput(shared);
+    closeWith(kResultFarm);
+}
 
 void BatchForm::Close_Click() { closeWith(QDialog::Accepted); }

@@ -69,6 +69,14 @@ public:
     void CopyTasks(const CTaskInfo* pTasks, int count);
     // The text of a task's row.
     static QStringList RowTexts(const CTaskInfo& task);
+    // The name a task's image takes in a farm job: the output file's name without its folder
+    // and extension. Two tasks whose names are alike (letter case aside) would overwrite each
+    // other's images, so a list never holds two of them.
+    static QString OutputName(const QString& outputPath);
+    // The output name that `outputPath` shares with a task other than `exceptRow`, or empty.
+    QString SharedOutputName(const QString& outputPath, int exceptRow = -1) const;
+    // The first output name that two tasks of the list share, or empty.
+    QString DuplicateOutputName() const;
 
     void AddJobs_Click();
     void RemoveJob_Click();
@@ -98,6 +106,8 @@ private:
     void editPasses(int row);
     void editResolution(int row);
     void closeWith(int result);
+    // Shows why a list with two tasks of the output name `name` is refused.
+    void refuseSharedOutput(const QString& name);
 
     bool m_bLocalized = false;
     int m_PassesRow = -1;

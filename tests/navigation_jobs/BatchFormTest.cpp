@@ -15,11 +15,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using zem::test::RecordingHost;
 using zem::test::RecordingNav;
@@ -323,4 +328,110 @@ TEST(BatchForm, AViewNameTooLongForATaskIsRefused)
     EXPECT_EQ(dialogs.count("saveFile"), 0);
     ASSERT_EQ(dialogs.count("message"), 1);
     EXPECT_EQ(dialogs.asked.at(0).title, QStringLiteral("Name Too Long"));
+}
+
+TEST(BatchForm, TwoTasksWritingImagesOfOneNameAreRefused)
+{
+    // Farm jobs name a task's image after its output file without folder and extension, so
+    // these pairs would overwrite each other's images.
+    struct Case {
+        const char* name;
+        std::function<void(Shown&, zem::test::ScriptedDialogs&)> act;
+        int tasksAfter;
+    };
+    const auto addHall = [](Shown& s, zem::test::ScriptedDialogs& dialogs) {
+        dialogs.paths = {QStringLiteral("/elsewhere/HALL.jpg")};
+        zem::test::whenModal([](QDialog* d) {
+            d->findChild<QListWidget*>(QStringLiteral("listBox1"))->item(0)->setSelected(true);
+            d->accept();
+        }, QStringLiteral("SelectViewForm"));
+        s.dialog.AddJobs->trigger();
+    };
+    const auto outputOfSecond = [](Shown& s, zem::test::ScriptedDialogs& dialogs) {
+        dialogs.paths = {QStringLiteral("/b/hall.exr")};
+        s.select(1);
+        s.dialog.listView1_MouseClick(1, BatchForm::kColumnOutput, Qt::LeftButton);
+    };
+    const std::vector<Case> cases = {
+        {"adding a view", addHall, 2},
+        {"changing an output", outputOfSecond, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shown s;
+        s.nav.views = {u"Hall"};
+        s.nav.batchTasks = {task(u"Hall", u"/out/hall.png"), task(u"Stair", u"/out/stair.png")};
+        s.show();
+        zem::test::ScriptedDialogs dialogs;
+        c.act(s, dialogs);
+        EXPECT_EQ(s.dialog.m_CurrentTask, c.tasksAfter);
+        EXPECT_EQ(QString::fromUtf16(s.dialog.m_pTask[1].m_Output), QStringLiteral("/out/stair.png"));
+        ASSERT_EQ(dialogs.count("message"), 1);
+        EXPECT_EQ(dialogs.asked.back().title, QStringLiteral("Output Name Used Twice"));
+        EXPECT_NE(dialogs.asked.back().text.indexOf(QStringLiteral("named \"")), -1) << qPrintable(dialogs.asked.back().text);
+    }
+    // A task may change its own output's type and folder.
+    Shown s;
+    s.nav.batchTasks = {task(u"Hall", u"/out/hall.png"), task(u"Stair", u"/out/stair.png")};
+    s.show();
+    zem::test::ScriptedDialogs dialogs;
+    dialogs.paths = {QStringLiteral("/final/stair.exr")};
+    s.select(1);
+    s.dialog.listView1_MouseClick(1, BatchForm::kColumnOutput, Qt::LeftButton);
+    EXPECT_EQ(QString::fromUtf16(s.dialog.m_pTask[1].m_Output), QStringLiteral("/final/stair.exr"));
+    EXPECT_EQ(dialogs.count("message"), 0);
+}
+
+TEST(BatchForm, AStoredListWithTwoTasksOfOneOutputNameIsNeitherSavedNorRendered)
+{
+    struct Case {
+        const char* name;
+        QPushButton* BatchForm::*button;  // null: the save command
+        bool closes;
+    } cases[] = {{"save", nullptr, false}, {"start", &BatchForm::Start, false}, {"farm", &BatchForm::Farm, false},
+                 {"close", &BatchForm::Close, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shown s;
+        s.host.farmFolder = u"/farm";
+        s.nav.batchTasks = {task(u"Hall", u"/out/hall.png"), task(u"Hall", u"/archive/hall.tif")};
+        s.show();
+        zem::test::ScriptedDialogs dialogs;
+        int names = 0;
+        if (c.button) {
+            (s.dialog.*c.button)->click();
+        } else {
+            // Were the name dialog shown, it would be answered; the wait lets the answer expire
+            // so that it cannot meet a later test's dialog.
+            zem::test::whenModal([&](QDialog* d) {
+                ++names;
+                d->reject();
+            }, QStringLiteral("ViewName"), 200);
+            s.dialog.saveBatch->trigger();
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 300)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        EXPECT_EQ(names, 0);
+        EXPECT_EQ(s.dialog.isVisible(), !c.closes);
+        // Close keeps the list as the working job; nothing else stores it.
+        EXPECT_EQ(s.nav.log.count("SaveBatchJob"), c.closes ? 1 : 0);
+        EXPECT_EQ(dialogs.count("message"), c.closes ? 0 : 1);
+        if (!c.closes) {
+            EXPECT_NE(dialogs.asked.back().text.indexOf(QStringLiteral("\"hall\"")), -1) << qPrintable(dialogs.asked.back().text);
+        }
+        EXPECT_EQ(s.dialog.m_CurrentTask, 2);
+    }
+}
+
+TEST(BatchForm, TheSaveCommandShowsItsEllipsisAlsoWhenTranslated)
+{
+    Shown s;
+    s.show();
+    auto* button = qobject_cast<QToolButton*>(s.dialog.toolStrip1->widgetForAction(s.dialog.saveBatch));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Save Batch Job..."));
+    s.dialog.saveBatch->setText(QStringLiteral("Stapelauftrag speichern..."));
+    EXPECT_EQ(button->text(), QStringLiteral("Stapelauftrag speichern..."));
 }

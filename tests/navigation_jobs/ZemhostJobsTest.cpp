@@ -1,5 +1,6 @@
 // The animation runs and the animation farm job in the host application, on a real drawing with
-// a camera path: frames really render and are written, and the farm job's cameras follow the path.
+// a camera path: frames really render and are written, the farm job's cameras follow the path,
+// and a render node (zemhost --farm-node) renders the job the farm command wrote.
 #include "WindowFixture.h"
 
 #include "NavHost.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QPushButton>
 #include <QWidget>
 
@@ -37,6 +39,27 @@ float eyeXOfViewFile(const QString& path)
     float x = 0.0f;
     std::memcpy(&x, bytes.constData() + kEye, 4);
     return x;
+}
+
+struct NodeRun {
+    int code = -1;
+    QString out, err;
+};
+
+NodeRun runNode(const QString& farm)
+{
+    QProcess p;
+    p.start(QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"),
+            {QStringLiteral("--farm-node"), farm, QStringLiteral("--once"), QStringLiteral("--threads"), QStringLiteral("2")});
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString readText(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 class ZemhostJobsTest : public WindowTest {
@@ -79,6 +102,16 @@ protected:
         t.refresh = [] {};
         t.repaint = [] {};
         return t;
+    }
+    // Writes the animation farm job "Animation" through the farm command; returns its folder.
+    QString writeAnimationJob(const QString& farm, int frames)
+    {
+        if (!QDir().mkpath(farm) || !SettingsStore().writeString(u"Farm", reinterpret_cast<const char16_t*>(farm.utf16())))
+            return {};
+        nav->m_AnimFrames = frames;
+        FarmCommand command(target());
+        zem::test::whenModal([](QDialog* d) { qobject_cast<FarmJob*>(d)->KO->click(); }, QStringLiteral("FarmJob"));
+        return command.Animation() ? farm + QStringLiteral("/ZemJob-Animation") : QString();
     }
     std::unique_ptr<NavHost> nav;
     std::unique_ptr<QWidget> display;
@@ -131,4 +164,65 @@ TEST_F(ZemhostJobsTest, TheFarmJobOfAnAnimationHoldsACameraPerFrameAlongThePath)
         const float x = eyeXOfViewFile(job + QStringLiteral("/%1.ZemView").arg(i, 6, 10, QLatin1Char('0')));
         EXPECT_NEAR(x, (-4.0 + 2.0 * i) * m, 1e-4) << i;
     }
+}
+
+TEST_F(ZemhostJobsTest, ARenderNodeRendersTheFramesOfAnAnimationFarmJobOnce)
+{
+    const QString farm = folder + QStringLiteral("/farm");
+    const QString job = writeAnimationJob(farm, 2);
+    ASSERT_FALSE(job.isEmpty());
+    const NodeRun first = runNode(farm);
+    ASSERT_EQ(first.code, 0) << first.out.toStdString() << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains(QStringLiteral("ZemJob-Animation: done"))) << first.out.toStdString();
+    EXPECT_TRUE(QFile::exists(job + QStringLiteral("/done.txt")));
+    EXPECT_TRUE(readText(job + QStringLiteral("/taken.txt")).contains(QStringLiteral("by ")));
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/start.txt")));
+    QImage frames[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        frames[i] = QImage(job + QStringLiteral("/%1.png").arg(i, 6, 10, QLatin1Char('0')));
+        ASSERT_EQ(frames[i].size(), QSize(32, 24));
+        // The boxes are in the picture: it is neither black nor one flat colour.
+        double sum = 0.0;
+        int unlike = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x) {
+                sum += qGray(frames[i].pixel(x, y));
+                unlike += qGray(frames[i].pixel(x, y)) != qGray(frames[i].pixel(0, 0)) ? 1 : 0;
+            }
+        EXPECT_GT(sum / (32 * 24), 10.0);
+        EXPECT_GT(unlike, 20);
+    }
+    // The camera moves along the path from frame to frame.
+    EXPECT_NE(frames[0], frames[1]);
+
+    // A second node finds nothing to take and changes nothing.
+    const QStringList files = QDir(job).entryList(QDir::Files);
+    const NodeRun second = runNode(farm);
+    EXPECT_EQ(second.code, 0) << second.err.toStdString();
+    EXPECT_TRUE(second.out.contains(QStringLiteral("no job to take"))) << second.out.toStdString();
+    EXPECT_EQ(QDir(job).entryList(QDir::Files), files);
+    const QString shots = qEnvironmentVariable("ZEM_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        frames[0].scaled(256, 192).save(shots + QStringLiteral("/FarmNodeFrame0.png"));
+    }
+}
+
+TEST_F(ZemhostJobsTest, ARenderNodeMarksAJobWithABrokenModelFailed)
+{
+    const QString farm = folder + QStringLiteral("/farm");
+    const QString job = writeAnimationJob(farm, 1);
+    ASSERT_FALSE(job.isEmpty());
+    QFile model(job + QStringLiteral("/0.ZemModel"));
+    ASSERT_TRUE(model.resize(model.size() / 2));
+    const NodeRun run = runNode(farm);
+    EXPECT_EQ(run.code, 5) << run.out.toStdString();
+    const QString failed = readText(job + QStringLiteral("/failed.txt"));
+    EXPECT_TRUE(failed.contains(QStringLiteral("cannot read 0.ZemModel"))) << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QStringLiteral("truncated"))) << failed.toStdString();
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/000000.png")));
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/done.txt")));
+    // A failed job is not taken again.
+    EXPECT_EQ(runNode(farm).code, 0);
 }

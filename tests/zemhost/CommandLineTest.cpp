@@ -55,10 +55,31 @@ TEST(CommandLine, RefusesWhatIsWrong) {
         {"a.obj b.obj", "only one"},
         {"--render a.obj b.obj --out a.png", "only one"},
         {"--frobnicate", "unknown option"},
+        {"--farm-node", "--farm-node needs"},
+        {"--farm-node /farm --render a.obj --out a.png", "do not go together"},
+        {"--farm-node /farm a.obj", "takes no drawing"},
+        {"--farm-node /farm --passes 4", "only goes with --render"},
+        {"--farm-node /a --farm-node /b", "only one farm folder"},
+        {"--once", "only goes with --farm-node"},
+        {"--render a.obj --out a.png --once", "only goes with --farm-node"},
+        {"a.obj --threads 2", "only goes with --render"},
     };
     for (const auto& c : cases) {
         const CommandLine r = parse(c.line);
         EXPECT_EQ(r.action, CommandLine::Action::Error) << c.line;
         EXPECT_TRUE(r.error.contains(QString::fromLatin1(c.mentions))) << c.line << ": " << r.error.toStdString();
     }
+}
+
+TEST(CommandLine, ARenderNodeOfAFarmFolder) {
+    const CommandLine c = parse("--farm-node /srv/farm --once --threads 3");
+    ASSERT_EQ(c.action, CommandLine::Action::FarmNode) << c.error.toStdString();
+    EXPECT_EQ(c.farmFolder, QStringLiteral("/srv/farm"));
+    EXPECT_TRUE(c.once);
+    EXPECT_EQ(c.threads, 3);
+    const CommandLine watching = parse("--farm-node /srv/farm");
+    EXPECT_EQ(watching.action, CommandLine::Action::FarmNode);
+    EXPECT_FALSE(watching.once);
+    EXPECT_FALSE(watching.threads.has_value());
+    EXPECT_TRUE(CommandLine::helpText().contains(QStringLiteral("--farm-node")));
 }

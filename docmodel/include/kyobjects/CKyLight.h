@@ -59,6 +59,9 @@ public:
     // integrated lumens), the flux are replaced. On failure the light is unchanged and
     // LastGoniometryError tells why.
     int LoadGoniometry(std::u16string_view path);
+    // The same for the text of a photometric file that travelled without its file (a model
+    // file); fileName is only remembered.
+    int LoadGoniometryText(std::u16string_view fileName, std::string_view text);
     CKyGoniometry::Error LastGoniometryError() const { return m_GonioError; }
     // The loaded distribution, or null.
     const CKyGoniometry* Goniometry() const { return m_pGoniometry.get(); }

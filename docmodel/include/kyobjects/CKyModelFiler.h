@@ -2,13 +2,17 @@
 // one camera alone, complete enough for a render machine to render without the drawing
 // (docs/formats.md, "Model and view files"). Bound to a document that must outlive the filer.
 // Writing goes to a temporary file beside the target, which is then renamed into place, so a
-// failed write never destroys the previous file. User-interface thread, while nothing renders.
+// failed write never destroys the previous file. Reading is all or nothing: a file that is
+// truncated, damaged, of another version or with counts that do not add up is refused with a
+// reason, and the document and view stay exactly as they were. The thread that owns the
+// document, while nothing renders it.
 #pragma once
 
 #include "KyVersion.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class CKyDoc;
 class CKyNativeImageProgress;
@@ -18,6 +22,8 @@ class KY_EXPORT CKyModelFiler {
 public:
     static constexpr std::uint32_t kModelVersion = 1;
     static constexpr std::uint32_t kViewVersion = 1;
+    // Files larger than this are refused before they are read.
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t(2) << 30;
 
     explicit CKyModelFiler(CKyDoc* pDoc);
 
@@ -37,7 +43,22 @@ public:
     static int WriteView(const char16_t* path, const CKyView* pView);
     static std::string ViewBytes(const CKyView& view);
 
-    // Why the last Write failed (empty after success).
+    // Reads a model file: replaces the document's geometry, materials, lights and render
+    // settings, its lighting, sun and sky, and adds the model's layers to the document's (the
+    // meshes keep their layers by name); pView, when given, takes the model's camera and image
+    // settings. Pictures of maps that travel without their bytes are looked for beside the
+    // file. Nonzero when read; on failure LastError says why and nothing changed.
+    int Read(const char16_t* path, CKyView* pView);
+    // The same for file content held in memory; folder is where linked pictures are looked for.
+    int ReadBytes(std::string_view bytes, CKyView* pView, const std::u16string& folder = {});
+
+    // Reads a view file into pView (camera, image size, lens, region, tone and background; the
+    // exposure lock and the render it holds are kept). Nonzero when read; otherwise the view is
+    // unchanged and pError, when given, receives the reason.
+    static int ReadView(const char16_t* path, CKyView* pView, std::string* pError = nullptr);
+    static int ReadViewBytes(std::string_view bytes, CKyView* pView, std::string* pError = nullptr);
+
+    // Why the last Write or Read failed (empty after success).
     const std::string& LastError() const { return m_Error; }
 
 private:

@@ -5,6 +5,7 @@
 
 #include "core/AtomicFile.h"
 #include "farm/KyByteWriter.h"
+#include "farm/KyModelFormat.h"
 #include "kyobjects/CKyDoc.h"
 #include "kyobjects/CKyLight.h"
 #include "kyobjects/CKyMaterial.h"
@@ -23,10 +24,9 @@
 
 namespace {
 
-constexpr char kModelMagic[8] = {'Z', 'E', 'M', 'M', 'O', 'D', 'E', 'L'};
-constexpr char kViewMagic[8] = {'Z', 'E', 'M', 'V', 'I', 'E', 'W', '\0'};
-// Photometric files larger than this are not embedded (no IES file comes near it).
-constexpr std::uintmax_t kMaxPhotometryBytes = 16u << 20;
+using ky::kMaxPhotometryBytes;
+using ky::kModelMagic;
+using ky::kViewMagic;
 
 std::string utf8(std::u16string_view text) { return ky::toUtf8(text); }
 

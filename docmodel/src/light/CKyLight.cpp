@@ -21,6 +21,20 @@ int CKyLight::LoadGoniometry(std::u16string_view path)
     return 1;
 }
 
+int CKyLight::LoadGoniometryText(std::u16string_view fileName, std::string_view text)
+{
+    auto gonio = std::make_shared<CKyGoniometry>();
+    if (!gonio->Parse(text)) {
+        m_GonioError = gonio->LastError();
+        return 0;
+    }
+    m_GonioError = CKyGoniometry::Error::None;
+    m_FileName = std::u16string(fileName);
+    m_Flux = gonio->TotalLumens();
+    m_pGoniometry = std::move(gonio);
+    return 1;
+}
+
 void CKyLight::Color(float out[3]) const
 {
     std::copy(m_Color, m_Color + 3, out);
