@@ -71,7 +71,7 @@ int main()
     const std::size_t bytes = filer.ModelBytes(&view).size();
     const std::string same(bytes, 'x');
 
-    std::vector<double> model, raw, job, compose;
+    std::vector<double> model, raw, job, compose, read, rawRead;
     for (int run = 0; run < 5; ++run) {
         auto c0 = std::chrono::steady_clock::now();
         const std::size_t composed = filer.ModelBytes(&view).size();
@@ -102,6 +102,22 @@ int main()
             farm.WriteNumTasks(3);
         }
         auto t3 = std::chrono::steady_clock::now();
+        {
+            // What a render node does with the model: read it back into a document of its own.
+            CKyDoc back;
+            CKyView backView(&back);
+            CKyModelFiler reader(&back);
+            const auto r0 = std::chrono::steady_clock::now();
+            if (!reader.Read(modelPath.c_str(), &backView) || back.NumFaces() != doc.NumFaces())
+                return 1;
+            const auto r1 = std::chrono::steady_clock::now();
+            std::ifstream in(folder / "raw.bin", std::ios::binary);
+            std::string plain(bytes, '\0');
+            in.read(plain.data(), static_cast<std::streamsize>(plain.size()));
+            const auto r2 = std::chrono::steady_clock::now();
+            read.push_back(seconds(r1 - r0));
+            rawRead.push_back(seconds(r2 - r1));
+        }
         model.push_back(seconds(t1 - t0));
         raw.push_back(seconds(t2 - t1));
         job.push_back(seconds(t3 - t2));
@@ -113,5 +129,9 @@ int main()
                 m, double(bytes) / 1e6 / m, r, j);
     std::printf("composing the model in memory %.3f s (%.0f MB/s)\n", c, double(bytes) / 1e6 / c);
     std::printf("ratio model write / plain write: %.2f; composing / plain write: %.2f\n", m / r, c / r);
+    const double rd = median(read), rr = median(rawRead);
+    std::printf("model read into a document median %.3f s (%.0f MB/s); plain read of the same bytes %.3f s\n", rd,
+                double(bytes) / 1e6 / rd, rr);
+    std::printf("ratio model read / plain read: %.2f; model read / model write: %.2f\n", rd / rr, rd / m);
     return 0;
 }

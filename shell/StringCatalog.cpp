@@ -216,6 +216,8 @@ constexpr std::array kEntries = std::to_array<StringEntry>({
     {216, u"Plant Libraries(*.plib)|*.plib"},
     {217, u"Map"},
     {218, u"Link"},
+    {222, u"Output Name Used Twice"},
+    {223, u"Two tasks would write images named \"%1\", and the second would overwrite the first. Please give each task an output file with a name of its own."},
     {224, u"Normal"},
     {225, u"Displacement"},
     {226, u"Specular"},
@@ -245,8 +247,6 @@ constexpr std::array kEntries = std::to_array<StringEntry>({
     {251, u"Frame Not Written"},
     {252, u"The frame could not be written, so the run has ended. The frames written before it remain."},
     {253, u"The path of the automatically saved rendering is too long. It may have at most 255 characters; please choose a shorter path."},
-    {290, u"Output Name Used Twice"},
-    {291, u"Two tasks would write images named \"%1\", and the second would overwrite the first. Please give each task an output file with a name of its own."},
 });
 }  // namespace
 

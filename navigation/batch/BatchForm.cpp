@@ -538,7 +538,7 @@ QString BatchForm::DuplicateOutputName() const
 
 void BatchForm::refuseSharedOutput(const QString& name)
 {
-    zem::dialogs().warning(this, zem::localString(290), zem::localString(291).arg(name));
+    zem::dialogs().warning(this, zem::localString(222), zem::localString(223).arg(name));
 }
 
 // Rendering or farming a list in which two tasks share an output name would lose an image; the

@@ -7,9 +7,13 @@
 #include "navigation/animation/AnimationRun.h"
 #include "navigation/farm/FarmCommand.h"
 #include "navigation/farm/FarmJob.h"
+#include "shell/NumberBox.h"
 #include "support/ModalDriver.h"
 
+#include <kyobjects/CKyDoc.h>
+#include <kyobjects/CKyFarmJob.h>
 #include <kyobjects/CKyView.h>
+#include <kyobjects/KyText.h>
 #include <kyobjects/SettingsStore.h>
 
 #include <QDir>
@@ -225,4 +229,51 @@ TEST_F(ZemhostJobsTest, ARenderNodeMarksAJobWithABrokenModelFailed)
     EXPECT_FALSE(QFile::exists(job + QStringLiteral("/done.txt")));
     // A failed job is not taken again.
     EXPECT_EQ(runNode(farm).code, 0);
+}
+
+TEST_F(ZemhostJobsTest, ARenderNodeRendersEachStripOfASingleImageJobIntoItsOwnImage)
+{
+    const QString farm = folder + QStringLiteral("/farm");
+    ASSERT_TRUE(QDir().mkpath(farm));
+    ASSERT_TRUE(SettingsStore().writeString(u"Farm", reinterpret_cast<const char16_t*>(farm.utf16())));
+    host().GetDoc()->SetEngine(CKyDoc::kEngineStandard);
+    nav->m_pNavView->SetResolution(40, 70);
+    FarmCommand command(target());
+    zem::test::whenModal([](QDialog* d) {
+        auto* job = qobject_cast<FarmJob*>(d);
+        job->Passes->setValue(1.0);
+        job->KO->click();
+    }, QStringLiteral("FarmJob"));
+    ASSERT_TRUE(command.SingleImage());
+    const QString job = farm + QStringLiteral("/ZemJob-Image");
+    CKyFarmJob written;
+    ASSERT_EQ(written.Open(job.toStdString()), 1) << written.LastError();
+    ASSERT_GE(written.Tasks().size(), 2u);
+    const NodeRun run = runNode(farm);
+    ASSERT_EQ(run.code, 0) << run.out.toStdString() << run.err.toStdString();
+    // Every strip's image holds its own rows and nothing else.
+    for (const CKyFarmJob::Task& task : written.Tasks()) {
+        SCOPED_TRACE(task.m_Number);
+        int first = 0, rows = 0;
+        std::string error;
+        const std::string slice = job.toStdString() + "/" + task.m_Steps.front().m_File;
+        ASSERT_EQ(CKyFarmJob::ReadSliceFile(slice, first, rows, error), 1) << error;
+        CKyDoc doc;
+        CKyView image(&doc);
+        const QString file = job + QStringLiteral("/%1.ZemImage").arg(task.m_Number, 5, 10, QLatin1Char('0'));
+        ASSERT_EQ(image.ReadNativeFile(reinterpret_cast<const char16_t*>(file.utf16())), 1) << file.toStdString();
+        int w = 0, h = 0;
+        image.Resolution(w, h);
+        ASSERT_GT(h, first);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float c[4];
+                image.PixelColor(x, y, c, 0);
+                const bool lit = c[0] + c[1] + c[2] > 0.0f;
+                (y >= first && y < first + rows ? inside : outside) += lit ? 1 : 0;
+            }
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
+    }
 }
