@@ -148,7 +148,24 @@ int32_t translateNode(CKyMaterial& m, int depth, int path, int glowChannel, Mate
     return int32_t(index);
 }
 
+// Some leaf of the subtree at (depth, path) lets light through and may be a daylight portal.
+bool portalLeaf(CKyMaterial& m, int depth, int path)
+{
+    m.SetMaterialTreePtr(depth, path);
+    if (m.IsLeaf())
+        return m.Transparency() > 0.0f && m.NoDaylightPortal() == 0;
+    if (depth >= 30)
+        return false;
+    return portalLeaf(m, depth + 1, path) || portalLeaf(m, depth + 1, path | (1 << depth));
+}
+
 }  // namespace
+
+bool CKySceneBuilder::IsAutomaticPortalMaterial(const CKyMaterial& material)
+{
+    CKyMaterial m(material);
+    return portalLeaf(m, 0, 0);
+}
 
 Material CKySceneBuilder::TranslateMaterial(const CKyMaterial& material, int glowChannel)
 {
@@ -345,6 +362,25 @@ KyRenderJob CKySceneBuilder::Build(const CKyDoc& doc, const CKyView& view)
             m.faceMaterials.resize(m.triangleCount(), defaultMaterial);
         meshIndex[size_t(i)] = int(scene->addMesh(std::move(m)));
     }
+    // Daylight portals: objects marked as such, and with automatic portals every face whose
+    // material lets light through (unless the material is marked as no portal).
+    std::vector<char> portalMaterial(size_t(materialCount), 0);
+    if (doc.GetAutoDaylightPortalsOn() == 1)
+        for (int i = 0; i < doc.NumMaterials(); ++i)
+            portalMaterial[size_t(i)] = doc.Material(i) && IsAutomaticPortalMaterial(*doc.Material(i));
+    auto addPortal = [&](const CKyMesh& mesh, uint32_t instance) {
+        DaylightPortal portal;
+        portal.instance = instance;
+        if (mesh.ObjectProps().m_DaylightPortal == 0) {
+            const auto& fm = mesh.FaceMaterials();
+            for (size_t f = 0; f < fm.size() && f < size_t(mesh.NumFaces()); ++f)
+                if (fm[f] >= 0 && uint32_t(fm[f]) < materialCount && portalMaterial[size_t(fm[f])])
+                    portal.faces.push_back(uint32_t(f));
+            if (portal.faces.empty())
+                return;
+        }
+        scene->addDaylightPortal(std::move(portal));
+    };
     auto properties = [](const CKyMesh& mesh) {
         ObjectProperties p;
         p.castsShadows = mesh.ObjectProps().m_LuminaireNoShadows == 0;
@@ -353,8 +389,10 @@ KyRenderJob CKySceneBuilder::Build(const CKyDoc& doc, const CKyView& view)
     };
     for (int i = 0; i < doc.NumMeshes(); ++i) {
         const CKyMesh* src = doc.Mesh(i);
-        if (meshIndex[size_t(i)] >= 0 && !src->IsPrototype())
+        if (meshIndex[size_t(i)] >= 0 && !src->IsPrototype()) {
+            addPortal(*src, uint32_t(scene->instances().size()));
             scene->addInstance(uint32_t(meshIndex[size_t(i)]), Transform(), properties(*src));
+        }
     }
     for (const KyMeshInstance& inst : doc.Instances()) {
         int found = -1;
@@ -367,6 +405,7 @@ KyRenderJob CKySceneBuilder::Build(const CKyDoc& doc, const CKyView& view)
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 4; ++c)
                 t.m[r][c] = inst.m_Transform[c * 4 + r];  // column-major 4 x 4
+        addPortal(*inst.m_pMesh, uint32_t(scene->instances().size()));
         scene->addInstance(uint32_t(found), t, properties(*inst.m_pMesh));
     }
 

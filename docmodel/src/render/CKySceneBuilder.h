@@ -26,6 +26,9 @@ class CKySceneBuilder {
 public:
     static KyRenderJob Build(const CKyDoc& doc, const CKyView& view);
     static kycore::Material TranslateMaterial(const CKyMaterial& material, int glowChannel);
+    // With automatic daylight portals, faces of this material become portals: some leaf of it
+    // lets light through and is not marked "No Daylight Portal".
+    static bool IsAutomaticPortalMaterial(const CKyMaterial& material);
     static bool TranslateLight(const CKyLight& light, kycore::Light& out);
     static kycore::Camera TranslateCamera(const CKyView& view);
     static kycore::RenderSettings TranslateSettings(const CKyDoc& doc);

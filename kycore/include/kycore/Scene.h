@@ -32,6 +32,13 @@ struct Instance {
     ObjectProperties properties;
 };
 
+// Triangles of a placement through which daylight enters an interior (a window's glass, or a
+// clear pane in an opening): the path tracer samples the sky through them.
+struct DaylightPortal {
+    uint32_t instance = 0;        // index in instances()
+    std::vector<uint32_t> faces;  // triangle indices of its mesh; empty: every triangle
+};
+
 class Scene {
 public:
     Scene();
@@ -44,6 +51,7 @@ public:
     // Places a mesh; a mesh placed once is baked in world space, one placed more often is instanced.
     void addInstance(uint32_t mesh, const Transform& toWorld, const ObjectProperties& properties = {});
     void addLight(const Light& light);
+    void addDaylightPortal(DaylightPortal portal);
     void setEnvironment(std::shared_ptr<const Environment> environment);
 
     // Checks the data and builds the acceleration structure. Failure leaves the scene unusable.
@@ -54,6 +62,7 @@ public:
     const std::vector<Mesh>& meshes() const { return m_meshes; }
     const std::vector<Instance>& instances() const { return m_instances; }
     const std::vector<Light>& lights() const { return m_lights; }
+    const std::vector<DaylightPortal>& daylightPortals() const { return m_portals; }
     const Environment* environment() const { return m_environment.get(); }
     const SceneAccel& accel() const { return *m_accel; }
     // Some material (or leaf of one) has holes cut by a mask (valid after commit).
@@ -71,6 +80,7 @@ private:
     std::vector<Mesh> m_meshes;
     std::vector<Instance> m_instances;
     std::vector<Light> m_lights;
+    std::vector<DaylightPortal> m_portals;
     std::shared_ptr<const Environment> m_environment;
     std::unique_ptr<SceneAccel> m_accel;
     Vec3 m_boundsMin, m_boundsMax;

@@ -1,5 +1,7 @@
 #include "integrators/PathIntegrator.h"
 
+#include "lights/PortalLighting.h"
+#include "lights/PortalSet.h"
 #include "shading/Bsdf.h"
 
 #include <limits>
@@ -51,6 +53,12 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
     bool clearChain = true;
     float travelled = 0.0f;
     const int maxDepth = std::max(0, ctx.settings.maxBounces);
+    // Daylight portals: the last scattering vertex's sampled direction, its BSDF and portal
+    // densities, and whether every bounce since went straight through a portal's surface.
+    const PortalSet* portals = ctx.portals;
+    Vec3 scatterDir;
+    float scatterPdf = 0.0f, scatterPortalPdf = 0.0f;
+    bool portalChain = false;
     // Filled anew at every bounce; kept out of the loop so their zeroing is paid once per path.
     SurfaceHit hit;
     LightSample ls;
@@ -80,8 +88,12 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
                 ChannelRgb le;
                 env->radiance(dir, kind, le);
                 float w = 1.0f;
-                if (!fromDelta)
+                if (!fromDelta && portals)
+                    w = powerHeuristic3(prevPdf, lights.pdfEnvironment(dir), scatterPortalPdf);
+                else if (!fromDelta)
                     w = powerHeuristic(prevPdf, lights.pdfEnvironment(dir));
+                else if (portalChain)
+                    w = powerHeuristic3(scatterPdf, lights.pdfEnvironment(scatterDir), scatterPortalPdf);
                 out.radiance.addScaled(le, throughput * w);
             }
             return;
@@ -113,8 +125,22 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
         float uPick, uLobe, l1, l2;
         sampler.next2D(uPick, uLobe);
         sampler.next2D(l1, l2);
+        auto portalVertex = [&] {
+            PortalVertex v;
+            v.hit = &hit;
+            v.bsdf = &bsdf;
+            v.highlights = highlights;
+            v.throughput = throughput;
+            // As many portal surfaces as later bounces could pass.
+            v.maxSurfaces = std::min(maxDepth - depth - 1, ctx.settings.refractiveBounces - refractions);
+            v.leaveClearGlass = caustics && scatterBounces == 0;
+            return v;
+        };
         if (bsdf.hasEvaluableLobes() && !lights.empty()) {
-            if (lights.sample(hit.p, uPick, l1, l2, ls)) {
+            const bool sampled = lights.sample(hit.p, uPick, l1, l2, ls);
+            if (sampled && portals && ls.environment) {
+                addEnvironmentThroughPortals(ctx, portalVertex(), ls, out.radiance, rays);
+            } else if (sampled) {
                 const Rgb f = bsdf.evaluate(ls.wi, highlights, ls.delta);
                 if (!f.isBlack()) {
                     const Vec3 o = offsetRayOrigin(hit, ls.wi);
@@ -133,6 +159,11 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
                     }
                 }
             }
+        }
+        if (portals && bsdf.hasEvaluableLobes()) {
+            float p1, p2;
+            sampler.next2D(p1, p2);
+            addPortalSkyLight(ctx, portalVertex(), p1, p2, out.radiance, rays);
         }
 
         if (depth >= maxDepth)
@@ -164,6 +195,18 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
                 clearChain = true;
             } else if (scatterBounces > 0 && bsdf.hasEvaluableLobes()) {
                 clearChain = false;
+            }
+        }
+        if (portals) {
+            if (!bs.delta) {
+                scatterDir = bs.wi;
+                scatterPdf = bs.pdf;
+                scatterPortalPdf = portals->pdf(hit.p, bs.wi);
+                portalChain = scatterPortalPdf > 0.0f;
+            } else if (portalChain) {
+                // Straight on through a portal's surface, as shadow rays through portals go.
+                portalChain = bs.lobe == LobeTransmission && !hit.sphere && portals->isPortalFace(hit.instance, hit.face) &&
+                              dot(bs.wi, hit.ng) * dot(dir, hit.ng) > 0.0f;
             }
         }
         throughput *= bs.weight;

@@ -8,6 +8,8 @@
 
 namespace kycore {
 
+class PortalSet;
+
 struct RenderContext {
     const Scene& scene;
     const SceneAccel& accel;
@@ -15,6 +17,7 @@ struct RenderContext {
     RenderSettings settings;
     float sceneRadius = 1.0f;
     ChannelRgb ambientRadiance;  // Standard engine's ambient term per channel, cd/m^2
+    const PortalSet* portals = nullptr;  // daylight portals; null when there are none or no sky to sample
 };
 
 // A surface point found by a ray, in world space.

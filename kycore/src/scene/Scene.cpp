@@ -32,6 +32,11 @@ void Scene::addLight(const Light& light)
     m_lights.push_back(light);
 }
 
+void Scene::addDaylightPortal(DaylightPortal portal)
+{
+    m_portals.push_back(std::move(portal));
+}
+
 void Scene::setEnvironment(std::shared_ptr<const Environment> environment)
 {
     m_environment = std::move(environment);
@@ -95,6 +100,14 @@ Result Scene::commit()
             return Result::failure("placement of a mesh that does not exist");
         if (i.properties.materialOverride >= int(materialCount))
             return Result::failure("placement with a material that does not exist");
+    }
+    for (const DaylightPortal& p : m_portals) {
+        if (p.instance >= m_instances.size())
+            return Result::failure("daylight portal of a placement that does not exist");
+        const size_t triangles = m_meshes[m_instances[p.instance].mesh].triangleCount();
+        for (uint32_t f : p.faces)
+            if (f >= triangles)
+                return Result::failure("daylight portal face out of range");
     }
 
     const float inf = std::numeric_limits<float>::infinity();

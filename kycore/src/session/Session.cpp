@@ -4,6 +4,7 @@
 #include "integrators/HybridIntegrator.h"
 #include "integrators/PathIntegrator.h"
 #include "integrators/StandardIntegrator.h"
+#include "lights/PortalSet.h"
 #include "kycore/RayRecorder.h"
 
 #include <oneapi/tbb/blocked_range.h>
@@ -327,8 +328,11 @@ void Session::run()
     const Vec3 extent = scene->boundsMax() - scene->boundsMin();
     const float radius = std::max(0.5f * length(extent), 1e-3f);
     const LightSet lights(*scene, radius);
-    RenderContext ctx{*scene, scene->accel(), lights, m_setup.settings, radius, {}};
+    const PortalSet portals(*scene);
+    RenderContext ctx{*scene, scene->accel(), lights, m_setup.settings, radius, {}, nullptr};
     ctx.ambientRadiance = ambientRadiance(m_setup.settings, lights, *scene, radius);
+    if (!portals.empty() && lights.environmentIndex() >= 0)
+        ctx.portals = &portals;
     const CameraModel camera(m_setup.camera, film.width(), film.height());
 
     PassContext pc{};

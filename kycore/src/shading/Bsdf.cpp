@@ -268,6 +268,15 @@ float Bsdf::pdfDielectric(const Vec3& wi) const
     return m_pTransmit * (1.0f - fr) * visible * m_eta * m_eta * std::fabs(cosIH) / (denom * denom);
 }
 
+Rgb Bsdf::straightTransmission() const
+{
+    if (!(m_pTransmit > 0.0f) || m_roughDielectric)
+        return {};
+    const float ior = std::max(m_eta, 1.0f / m_eta);
+    const float fr = std::min(1.0f, m_transFresnel * fresnelDielectric(std::max(0.0f, dot(m_wo, m_ng)), ior));
+    return m_transmitTint * (m_transparency * (1.0f - fr));
+}
+
 bool Bsdf::sample(float uLobe, float u1, float u2, BsdfSample& out) const
 {
     if (uLobe < m_pDiffuse) {

@@ -44,6 +44,11 @@ public:
     Rgb diffuseAlbedo() const { return m_diffuse; }
     bool hasEvaluableLobes() const { return m_pDiffuse > 0.0f || (m_pGlossy > 0.0f && !m_glossyDelta) || m_roughDielectric; }
     bool isTransparent() const { return m_pTransmit > 0.0f; }
+    // The share of the light arriving along -wo that passes a smooth interface and goes on in a
+    // straight line (what shadow rays through daylight portals carry): the transmitted tint
+    // times one minus the Fresnel reflectance at the angle outside the body, which both faces of
+    // a pane share. Black for rough (scattering) interfaces and opaque surfaces.
+    Rgb straightTransmission() const;
     const Vec3& normal() const { return m_n; }
     float alpha() const { return m_alpha; }
 

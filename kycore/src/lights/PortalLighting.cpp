@@ -1,0 +1,109 @@
+#include "lights/PortalLighting.h"
+
+#include "lights/PortalSet.h"
+#include "shading/Bsdf.h"
+
+#include <limits>
+
+namespace kycore {
+
+namespace {
+
+constexpr unsigned kShadowRayMask = 2u;  // the placements that cast shadows (SceneAccel)
+
+}  // namespace
+
+float powerHeuristic3(float a, float b, float c)
+{
+    const float a2 = a * a, sum = a2 + b * b + c * c;
+    return sum > 0.0f ? a2 / sum : 0.0f;
+}
+
+bool passPortals(const RenderContext& ctx, const Vec3& org, const Vec3& dir, int maxSurfaces, PortalPassage& out,
+                 uint64_t& rays)
+{
+    out = PortalPassage{};
+    const PortalSet& portals = *ctx.portals;
+    float tNear = 0.0f;
+    SurfaceHit hit;
+    for (;;) {
+        RTCIntersectContext ic;
+        rtcInitIntersectContext(&ic);
+        RTCRayHit rh;
+        rh.ray.org_x = org.x;
+        rh.ray.org_y = org.y;
+        rh.ray.org_z = org.z;
+        rh.ray.dir_x = dir.x;
+        rh.ray.dir_y = dir.y;
+        rh.ray.dir_z = dir.z;
+        rh.ray.tnear = tNear;
+        rh.ray.tfar = std::numeric_limits<float>::infinity();
+        rh.ray.time = 0.0f;
+        rh.ray.mask = kShadowRayMask;
+        rh.ray.id = 0;
+        rh.ray.flags = 0;
+        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+        rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+        rtcIntersect1(ctx.accel.rtcScene(), &ic, &rh);
+        ++rays;
+        if (!resolveHit(ctx, org, dir, rh, hit))
+            return true;
+        if (hit.sphere || out.surfaces >= maxSurfaces || !portals.isPortalFace(hit.instance, hit.face))
+            return false;
+        const Bsdf b(*hit.material, hit.baseColor, hit.ns, hit.ng, -dir, hit.frontFace);
+        const Rgb passed = b.straightTransmission();
+        if (passed.isBlack())
+            return false;
+        out.transmittance *= passed;
+        out.clear = out.clear && !b.hasEvaluableLobes();
+        ++out.surfaces;
+        tNear = hit.t + std::max(1e-5f, 1e-5f * hit.t);
+    }
+}
+
+void addEnvironmentThroughPortals(const RenderContext& ctx, const PortalVertex& v, const LightSample& ls, ChannelRgb& out,
+                                  uint64_t& rays)
+{
+    const Rgb f = v.bsdf->evaluate(ls.wi, v.highlights, false);
+    if (f.isBlack())
+        return;
+    const SurfaceHit& hit = *v.hit;
+    const float portalPdf = ctx.portals->pdf(hit.p, ls.wi);
+    const Vec3 o = offsetRayOrigin(hit, ls.wi);
+    PortalPassage passage;
+    if (portalPdf > 0.0f) {
+        if (!passPortals(ctx, o, ls.wi, v.maxSurfaces, passage, rays))
+            return;
+        if (v.leaveClearGlass && passage.surfaces > 0 && passage.clear)
+            return;
+    } else if (occludedScene(ctx, o, ls.wi, 1e30f, rays)) {
+        return;
+    }
+    const float w = powerHeuristic3(ls.pdf, v.bsdf->pdf(ls.wi), portalPdf);
+    out.addScaled(ls.envRadiance, v.throughput * f * passage.transmittance * (w / ls.pdf));
+}
+
+void addPortalSkyLight(const RenderContext& ctx, const PortalVertex& v, float u1, float u2, ChannelRgb& out,
+                       uint64_t& rays)
+{
+    const Environment* env = ctx.scene.environment();
+    const SurfaceHit& hit = *v.hit;
+    Vec3 wi;
+    float portalPdf;
+    if (!env || !ctx.portals->sample(hit.p, u1, u2, wi, portalPdf))
+        return;
+    const Rgb f = v.bsdf->evaluate(wi, v.highlights, false);
+    if (f.isBlack())
+        return;
+    PortalPassage passage;
+    if (!passPortals(ctx, offsetRayOrigin(hit, wi), wi, v.maxSurfaces, passage, rays))
+        return;
+    if (v.leaveClearGlass && passage.surfaces > 0 && passage.clear)
+        return;
+    ChannelRgb le;
+    env->radiance(wi, RayKind::Lighting, le);
+    const float w = powerHeuristic3(portalPdf, v.bsdf->pdf(wi), ctx.lights.pdfEnvironment(wi));
+    out.addScaled(le, v.throughput * f * passage.transmittance * (w / portalPdf));
+}
+
+}  // namespace kycore

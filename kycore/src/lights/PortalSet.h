@@ -1,0 +1,56 @@
+// The daylight portals of a scene in world space, prepared for sampling the sky through them:
+// from a shading point a triangle is chosen in proportion to the solid angle it appears to
+// cover (its area times the cosine at its centre over the squared distance) and a point on it
+// uniformly by area. pdf() gives the solid-angle density of that choice for any direction,
+// summed over every portal triangle the line from the point crosses, so portal sampling meets
+// the other strategies by multiple importance sampling. Built once per render from a committed
+// Scene; read-only and thread-safe afterwards.
+#pragma once
+
+#include "kycore/Scene.h"
+
+#include <vector>
+
+namespace kycore {
+
+class PortalSet {
+public:
+    explicit PortalSet(const Scene& scene);
+
+    bool empty() const { return m_triangles.empty(); }
+    size_t triangleCount() const { return m_triangles.size(); }
+    // Total area of the portals, square metres.
+    float area() const { return m_area; }
+
+    // A direction from p through a point of a portal and its solid-angle density; false when no
+    // portal can be seen from p.
+    bool sample(const Vec3& p, float uPick, float u, Vec3& wi, float& pdf) const;
+    // Solid-angle density with which sample() chooses wi at p (0 when the line misses every portal).
+    float pdf(const Vec3& p, const Vec3& wi) const;
+
+    // The triangle face of a placement is a portal.
+    bool isPortalFace(uint32_t instance, uint32_t face) const
+    {
+        if (instance >= m_faceFlags.size())
+            return false;
+        const auto& flags = m_faceFlags[instance];
+        return face < flags.size() && flags[face] != 0;
+    }
+
+private:
+    struct Triangle {
+        Vec3 p0, e1, e2;
+        Vec3 n;       // unit
+        Vec3 centre;
+        float area = 0.0f;
+    };
+
+    // Weight of choosing triangle t seen from p.
+    static float weight(const Triangle& t, const Vec3& p);
+
+    std::vector<Triangle> m_triangles;
+    std::vector<std::vector<uint8_t>> m_faceFlags;  // by placement; empty when it holds no portal
+    float m_area = 0.0f;
+};
+
+}  // namespace kycore

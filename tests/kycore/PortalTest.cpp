@@ -1,0 +1,234 @@
+// Daylight portals: a closed room lit by a uniform sky through one window. Sampling the sky
+// through the window must leave the image's mean where plain path tracing puts it (within the
+// noise of a long reference) and bring the error at equal passes well down; the portal
+// density must integrate to one; the Hybrid engine's photons and the portals must not count the
+// same light twice; the image stays the same whatever the thread count.
+#include "RenderFixtures.h"
+
+#include "lights/PortalSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace kytest;
+
+namespace {
+
+void addQuad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, uint32_t material)
+{
+    const uint32_t base = uint32_t(m.positions.size());
+    m.positions.insert(m.positions.end(), {a, b, c, d});
+    m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    m.faceMaterials.insert(m.faceMaterials.end(), {material, material});
+}
+
+enum class Pane { GlassSlab, ClearOpening };
+
+struct Room {
+    std::shared_ptr<Scene> scene;
+    uint32_t windowInstance = 0;
+};
+
+// A 4 x 4 x 3 m room with a 1.2 x 1 m window in its north wall (y = 2), under a uniform sky.
+// The window holds a pane of glass 1 cm thick, or a clear sheet (IOR 1) marking an opening.
+Room windowRoom(Pane pane, bool portal, float skyRadiance = 1000.0f)
+{
+    Room room;
+    room.scene = std::make_shared<Scene>();
+    Scene& s = *room.scene;
+    Material wall;
+    wall.baseColor = Rgb(0.6f);
+    const uint32_t w = s.addMaterial(wall);
+    Material glass;
+    glass.baseColor = Rgb(1.0f);
+    glass.transparency = 1.0f;
+    glass.ior = pane == Pane::GlassSlab ? 1.5f : 1.0f;
+    const uint32_t g = s.addMaterial(glass);
+
+    Mesh shell;
+    const float x0 = -2, x1 = 2, y0 = -2, y1 = 2, z1 = 3;
+    addQuad(shell, {x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, w);     // floor
+    addQuad(shell, {x0, y0, z1}, {x0, y1, z1}, {x1, y1, z1}, {x1, y0, z1}, w);  // ceiling
+    addQuad(shell, {x0, y0, 0}, {x0, y0, z1}, {x1, y0, z1}, {x1, y0, 0}, w);    // south
+    addQuad(shell, {x0, y0, 0}, {x0, y1, 0}, {x0, y1, z1}, {x0, y0, z1}, w);    // west
+    addQuad(shell, {x1, y0, 0}, {x1, y0, z1}, {x1, y1, z1}, {x1, y1, 0}, w);    // east
+    // The north wall around the opening x in [-0.6, 0.6], z in [1, 2].
+    const float wx0 = -0.6f, wx1 = 0.6f, wz0 = 1.0f, wz1 = 2.0f;
+    addQuad(shell, {x0, y1, 0}, {x1, y1, 0}, {x1, y1, wz0}, {x0, y1, wz0}, w);
+    addQuad(shell, {x0, y1, wz1}, {x1, y1, wz1}, {x1, y1, z1}, {x0, y1, z1}, w);
+    addQuad(shell, {x0, y1, wz0}, {wx0, y1, wz0}, {wx0, y1, wz1}, {x0, y1, wz1}, w);
+    addQuad(shell, {wx1, y1, wz0}, {x1, y1, wz0}, {x1, y1, wz1}, {wx1, y1, wz1}, w);
+    s.addInstance(s.addMesh(std::move(shell)), Transform());
+
+    Mesh window;
+    const float half = pane == Pane::GlassSlab ? 0.005f : 0.0f;
+    addQuad(window, {wx0, y1 - half, wz0}, {wx1, y1 - half, wz0}, {wx1, y1 - half, wz1}, {wx0, y1 - half, wz1}, g);
+    if (pane == Pane::GlassSlab)
+        addQuad(window, {wx0, y1 + half, wz0}, {wx0, y1 + half, wz1}, {wx1, y1 + half, wz1}, {wx1, y1 + half, wz0}, g);
+    room.windowInstance = uint32_t(s.instances().size());
+    s.addInstance(s.addMesh(std::move(window)), Transform());
+    if (portal)
+        s.addDaylightPortal({room.windowInstance, {}});
+    s.setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(skyRadiance), 0));
+    EXPECT_TRUE(s.commit().ok);
+    return room;
+}
+
+// Looks from the south of the room at the floor and the walls below the window (the window
+// itself, whose edges only show how pixels are covered, stays out of the picture).
+Camera roomCamera()
+{
+    return lookAt({0.0f, -1.5f, 1.2f}, {0.0f, 0.5f, 0.0f}, 1.3f);
+}
+
+constexpr int kWidth = 12, kHeight = 8;
+
+std::vector<double> luminances(const Film& film)
+{
+    std::vector<double> v;
+    const auto mult = unitMultipliers();
+    for (int y = 0; y < film.height(); ++y)
+        for (int x = 0; x < film.width(); ++x)
+            v.push_back(film.combined(x, y, mult).luminance());
+    return v;
+}
+
+std::vector<double> renderRoom(Pane pane, bool portal, Engine engine, int passes, uint32_t seed, int threads = 2)
+{
+    RenderSettings settings;
+    settings.engine = engine;
+    settings.ambient = AmbientLevel::Off;
+    settings.maxThreads = threads;
+    settings.seed = seed;
+    const Room room = windowRoom(pane, portal);
+    const RenderRun run = render(room.scene, roomCamera(), kWidth, kHeight, settings, passes);
+    EXPECT_EQ(run.film->passes(), passes);
+    return luminances(*run.film);
+}
+
+double mean(const std::vector<double>& v)
+{
+    double s = 0.0;
+    for (double x : v)
+        s += x;
+    return s / double(v.size());
+}
+
+double rmse(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double s = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+        s += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(s / double(a.size()));
+}
+
+struct PaneCase {
+    const char* name;
+    Pane pane;
+};
+
+class WindowRoom : public ::testing::TestWithParam<PaneCase> {};
+
+TEST_P(WindowRoom, PortalsKeepTheMeanAndCutTheError) {
+    const PaneCase c = GetParam();
+    // The reference: plain path tracing, long, with a sample pattern of its own.
+    const std::vector<double> reference = renderRoom(c.pane, false, Engine::PathTracer, 768, 991u);
+    const std::vector<double> plain = renderRoom(c.pane, false, Engine::PathTracer, 24, 7u);
+    const std::vector<double> portals = renderRoom(c.pane, true, Engine::PathTracer, 24, 7u);
+    const double refMean = mean(reference);
+    ASSERT_GT(refMean, 0.0);
+    EXPECT_NEAR(mean(portals), refMean, 0.03 * refMean) << c.name;
+    const double errPlain = rmse(plain, reference), errPortals = rmse(portals, reference);
+    EXPECT_LT(2.0 * errPortals, errPlain) << c.name << ": portals " << errPortals << ", plain " << errPlain;
+
+}
+
+INSTANTIATE_TEST_SUITE_P(Panes, WindowRoom,
+                         ::testing::Values(PaneCase{"GlassSlab", Pane::GlassSlab},
+                                           PaneCase{"ClearOpening", Pane::ClearOpening}),
+                         [](const ::testing::TestParamInfo<PaneCase>& info) { return std::string(info.param.name); });
+
+TEST(WindowRoomHybrid, PhotonsAndPortalsCountTheWindowOnce) {
+    // Through clear glass the first bounce's daylight is the photons' part; the portals must
+    // leave it to them, so the mean stays where it is without portals (counted twice, that
+    // light would raise it by more than half).
+    const double without = mean(renderRoom(Pane::GlassSlab, false, Engine::Hybrid, 384, 3u));
+    const double with = mean(renderRoom(Pane::GlassSlab, true, Engine::Hybrid, 192, 5u));
+    ASSERT_GT(without, 0.0);
+    EXPECT_NEAR(with, without, 0.12 * without);
+}
+
+TEST(WindowRoomThreads, SameImageWhateverTheThreadCount) {
+    const std::vector<double> one = renderRoom(Pane::GlassSlab, true, Engine::PathTracer, 3, 11u, 1);
+    const std::vector<double> three = renderRoom(Pane::GlassSlab, true, Engine::PathTracer, 3, 11u, 3);
+    ASSERT_EQ(one.size(), three.size());
+    for (size_t i = 0; i < one.size(); ++i)
+        ASSERT_EQ(one[i], three[i]) << "pixel " << i;
+}
+
+struct DensityCase {
+    const char* name;
+    Vec3 from;
+};
+
+class PortalDensity : public ::testing::TestWithParam<DensityCase> {};
+
+// Over uniformly chosen directions, 4 pi times the mean density is the probability that
+// sampling finds a direction at all: one. Every sampled direction has the density pdf() gives.
+TEST_P(PortalDensity, IntegratesToOneAndMatchesSampling) {
+    const DensityCase c = GetParam();
+    const Room room = windowRoom(Pane::GlassSlab, true);
+    const PortalSet portals(*room.scene);
+    ASSERT_EQ(portals.triangleCount(), 4u);
+    EXPECT_NEAR(portals.area(), 2.0f * 1.2f * 1.0f, 1e-4f);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    double sum = 0.0, sum2 = 0.0;
+    const int n = 400000;
+    for (int i = 0; i < n; ++i) {
+        const float z = 1.0f - 2.0f * u(rng), phi = 2.0f * kPi * u(rng);
+        const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+        const double x = 4.0 * kPi * portals.pdf(c.from, {r * std::cos(phi), r * std::sin(phi), z});
+        sum += x;
+        sum2 += x * x;
+    }
+    const double estimate = sum / n, standardError = std::sqrt((sum2 / n - estimate * estimate) / n);
+    EXPECT_NEAR(estimate, 1.0, 4.0 * standardError + 0.005) << c.name << ", standard error " << standardError;
+    for (int i = 0; i < 200; ++i) {
+        Vec3 wi;
+        float pdf;
+        ASSERT_TRUE(portals.sample(c.from, u(rng), u(rng), wi, pdf));
+        EXPECT_NEAR(pdf, portals.pdf(c.from, wi), 1e-3f * pdf);
+        // The direction leads to one of the pane's faces.
+        bool onPane = false;
+        for (float faceY : {1.995f, 2.005f}) {
+            const float t = (faceY - c.from.y) / wi.y;
+            const Vec3 q = c.from + wi * t;
+            onPane = onPane || (t > 0.0f && std::fabs(q.x) <= 0.601f && q.z >= 0.999f && q.z <= 2.001f);
+        }
+        EXPECT_TRUE(onPane) << c.name << ": " << wi.x << " " << wi.y << " " << wi.z;
+    }
+    // Away from the window no direction finds it.
+    EXPECT_EQ(portals.pdf(c.from, {0.0f, -1.0f, 0.0f}), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, PortalDensity,
+                         ::testing::Values(DensityCase{"RoomCentre", {0.0f, 0.0f, 1.0f}},
+                                           DensityCase{"NearTheWindow", {0.5f, 1.7f, 1.2f}},
+                                           DensityCase{"FarCorner", {-1.9f, -1.9f, 0.1f}}),
+                         [](const ::testing::TestParamInfo<DensityCase>& info) { return std::string(info.param.name); });
+
+TEST(PortalScene, RefusesPortalsOfMissingPlacementsOrFaces) {
+    for (const DaylightPortal& bad : {DaylightPortal{7, {}}, DaylightPortal{0, {2}}}) {
+        Scene s;
+        s.addInstance(s.addMesh(floorMesh(1.0f, s.addMaterial(Material{}))), Transform());
+        s.addDaylightPortal(bad);
+        const Result r = s.commit();
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find("daylight portal"), std::string::npos) << r.error;
+    }
+}
+
+}  // namespace
