@@ -30,6 +30,17 @@ public:
     int slotOf(int channel) const;
 
     void addSample(int x, int y, const ChannelRgb& radiance, float alpha);
+    // Asks the processor to fetch the accumulators of the n pixels from (x, y) to the right, so
+    // that adding their samples after the paths are traced does not wait for memory.
+    void prefetch(int x, int y, int n) const
+    {
+        const float* first = &m_data[index(x, y) * size_t(m_stride)];
+        const float* last = first + size_t(n) * size_t(m_stride) - 1;
+        for (const float* p = first; p <= last; p += 16)
+            __builtin_prefetch(p, 1, 3);
+        __builtin_prefetch(last, 1, 3);
+        __builtin_prefetch(&m_counts[index(x, y)], 1, 3);
+    }
     void clear();
 
     uint32_t sampleCount(int x, int y) const { return load(m_counts[index(x, y)]); }

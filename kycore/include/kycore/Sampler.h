@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace kycore {
 
@@ -66,10 +67,20 @@ public:
     float next1D() { float a, b; next2D(a, b); return a; }
     // An unstratified number in [0,1) for decisions that gain nothing from stratification
     // (Russian roulette); cheaper than a pair.
-    float uniform() { return toUnit(hash(m_key ^ hash(m_pass * 0x85EBCA6Bu + ++m_extra * 0xC2B2AE35u))); }
+    float uniform()
+    {
+        const uint64_t h = mix64((uint64_t(m_key) << 32 | m_pass) ^ (uint64_t(++m_extra) * 0xD6E8FEB86659FD93ull));
+        return float(uint32_t(h >> 40)) * (1.0f / 16777216.0f);
+    }
 
     void next2D(float& a, float& b)
     {
+        if (m_dimension >= kStratifiedPairs) [[unlikely]] {
+            const uint64_t h = mix64((uint64_t(m_key) << 32 | m_pass) + uint64_t(++m_dimension) * 0x9E3779B97F4A7C15ull);
+            a = float(uint32_t(h >> 40)) * (1.0f / 16777216.0f);
+            b = float(uint32_t(h >> 8) & 0xFFFFFFu) * (1.0f / 16777216.0f);
+            return;
+        }
         const uint32_t pairSeed = hash(m_key + m_dimension++ * 0x9E3779B9u);
         // Nested uniform scrambling is reverse(LK(reverse(x))); the first Sobol dimension is the
         // bit reversal of the index, so its scramble needs a single reversal, and the second is
@@ -91,7 +102,18 @@ public:
         return x;
     }
 
+    static constexpr uint32_t kStratifiedPairs = 5;
+
 private:
+    static uint64_t mix64(uint64_t x)
+    {
+        x ^= x >> 30;
+        x *= 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 27;
+        x *= 0x94D049BB133111EBull;
+        x ^= x >> 31;
+        return x;
+    }
     static uint32_t reverseBits(uint32_t x)
     {
         x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);

@@ -113,8 +113,8 @@ std::unique_ptr<SceneAccel> SceneAccel::build(const Scene& scene, Result& result
         auto& faces = accel->m_faceShading[m];
         faces.resize(mesh.triangleCount());
         for (size_t f = 0; f < faces.size(); ++f)
-            faces[f] = {mesh.normals[mesh.indices[3 * f]], mesh.normals[mesh.indices[3 * f + 1]],
-                        mesh.normals[mesh.indices[3 * f + 2]], mesh.faceMaterial(f)};
+            faces[f] = FaceShading::make(mesh.normals[mesh.indices[3 * f]], mesh.normals[mesh.indices[3 * f + 1]],
+                                         mesh.normals[mesh.indices[3 * f + 2]], mesh.faceMaterial(f));
     }
 
     accel->m_normalMatrices.reserve(instances.size());

@@ -7,6 +7,9 @@
 
 #include <embree3/rtcore.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,11 +24,37 @@ struct PlacementGeometry {
 };
 
 // The vertex normals and the material of one triangle side by side, so that shading a hit
-// reads one cache line instead of the index, three normals and the material table.
-struct FaceShading {
-    Vec3 n0, n1, n2;
+// reads one cache line instead of the index, three normals and the material table. The unit
+// normals are kept as 16-bit fixed-point components (steps of 1/32767, an angle of at most
+// 0.003 degrees); 32-byte records never straddle two cache lines.
+struct alignas(32) FaceShading {
+    static constexpr float kScale = 32767.0f;
+    int16_t n[9] = {};
     uint32_t material = 0;
+
+    static FaceShading make(const Vec3& n0, const Vec3& n1, const Vec3& n2, uint32_t material)
+    {
+        FaceShading f;
+        const Vec3 ns[3] = {n0, n1, n2};
+        for (int k = 0; k < 3; ++k) {
+            const float len2 = dot(ns[k], ns[k]);
+            const Vec3 u = len2 > 0.0f ? ns[k] * (1.0f / std::sqrt(len2)) : Vec3(0.0f, 0.0f, 0.0f);
+            f.n[3 * k] = int16_t(std::lround(std::clamp(u.x, -1.0f, 1.0f) * kScale));
+            f.n[3 * k + 1] = int16_t(std::lround(std::clamp(u.y, -1.0f, 1.0f) * kScale));
+            f.n[3 * k + 2] = int16_t(std::lround(std::clamp(u.z, -1.0f, 1.0f) * kScale));
+        }
+        f.material = material;
+        return f;
+    }
+    // The interpolated normal at barycentric coordinates (b0, b1, b2), not normalised, in units
+    // of 1/kScale.
+    Vec3 interpolate(float b0, float b1, float b2) const
+    {
+        return {float(n[0]) * b0 + float(n[3]) * b1 + float(n[6]) * b2, float(n[1]) * b0 + float(n[4]) * b1 + float(n[7]) * b2,
+                float(n[2]) * b0 + float(n[5]) * b1 + float(n[8]) * b2};
+    }
 };
+static_assert(sizeof(FaceShading) == 32);
 
 // What shading a hit on a placement needs, gathered once per scene.
 struct PlacementShading {

@@ -204,7 +204,7 @@ void triangleMapCoordinates(const PlacementShading& ps, uint32_t f, float b1, fl
             const FaceShading& fs = ps.faces[f];
             materialIndex = fs.material;
             const float b1 = rh.hit.u, b2 = rh.hit.v, b0 = 1.0f - b1 - b2;
-            hit.ns = normalize(ps.normalMatrix.vector(fs.n0 * b0 + fs.n1 * b1 + fs.n2 * b2));
+            hit.ns = normalize(ps.normalMatrix.vector(fs.interpolate(b0, b1, b2)));
             if (dot(hit.ns, hit.ng) < 0.0f)
                 hit.ns = -hit.ns;
         } else {

@@ -419,8 +419,9 @@ bool LightSet::sampleOne(int index, const Vec3& p, float u1, float u2, LightSamp
         const float d2 = dot(d, d);
         if (!(d2 > 0.0f))
             return false;
-        out.distance = std::sqrt(d2);
-        out.wi = d / out.distance;
+        const float invDistance = 1.0f / std::sqrt(d2);
+        out.distance = d2 * invDistance;
+        out.wi = d * invDistance;
         float cosL = -dot(out.wi, e.n);
         if (e.twoSided)
             cosL = std::fabs(cosL);

@@ -202,6 +202,7 @@ bool Session::renderPass(int pass, PassContext& pc)
                 rtcInitIntersectContext(&ic);
                 ic.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
                 rtcIntersect8(valid, ctx.accel.rtcScene(), &ic, &packet);
+                pc.film->prefetch(x0, y, n);
                 for (int i = 0; i < n; ++i) {
                     PixelSample ps;
                     if (generated[i]) {
