@@ -45,6 +45,60 @@ std::shared_ptr<const Texture> textureOf(const CKyImageMap& map)
     return tex;
 }
 
+// A picture's values as the file holds them (not linearised), for maps whose pictures are data:
+// intensities, heights and normals. With coverage, the mask's coverage per pixel as well.
+std::shared_ptr<Texture> storedTexture(const CKyImageMap& map, bool withCoverage)
+{
+    const int w = map.Width(), h = map.Height();
+    if (w <= 0 || h <= 0)
+        return nullptr;
+    auto tex = std::make_shared<Texture>();
+    tex->width = w;
+    tex->height = h;
+    tex->pixels.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char rgb[3];
+            map.PixelColor(x, y, rgb);
+            tex->pixels[size_t(y) * size_t(w) + size_t(x)] = Rgb(rgb[0], rgb[1], rgb[2]) * (1.0f / 255.0f);
+        }
+    if (withCoverage && map.MaskType() != CKyImageMap::kMaskNone) {
+        tex->coverage.resize(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                tex->coverage[size_t(y) * size_t(w) + size_t(x)] = std::clamp(map.PixelOpacity(x, y), 0.0f, 1.0f);
+    }
+    return tex;
+}
+
+// A blend picture as the second child's share per pixel (grey): the stored values' luminance or
+// the alpha channel, reversed on request.
+std::shared_ptr<const Texture> blendWeights(const CKyImageMap& map, bool alpha, bool reverse)
+{
+    std::shared_ptr<Texture> tex = storedTexture(map, false);
+    if (!tex)
+        return nullptr;
+    const int w = tex->width, h = tex->height;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgb& px = tex->pixels[size_t(y) * size_t(w) + size_t(x)];
+            float weight = px.luminance();
+            if (alpha) {
+                float rgba[4];
+                map.SampleLinear((float(x) + 0.5f) / float(w), (float(y) + 0.5f) / float(h), rgba);
+                weight = rgba[3];
+            }
+            weight = std::clamp(weight, 0.0f, 1.0f);
+            px = Rgb(reverse ? 1.0f - weight : weight);
+        }
+    return tex;
+}
+
+float finiteOr(float v, float fallback)
+{
+    return std::isfinite(v) ? v : fallback;
+}
+
 // The values of the material's current node, a leaf.
 Material translateLeaf(const CKyMaterial& m, int glowChannel)
 {
@@ -70,10 +124,13 @@ Material translateLeaf(const CKyMaterial& m, int glowChannel)
     out.reflectiveCaustics = m.ReflectiveCaustics() != 0;
     for (int pos = 0; pos < 4; ++pos) {
         const CKyMaterialImage* image = m.HasImage(pos) ? m.Image(pos) : nullptr;
-        if (!image || image->MapType() != CKyImageMap::kStandard)
+        // Displacement maps change the geometry, not the shading.
+        if (!image || (image->MapType() != CKyImageMap::kStandard && image->MapType() != CKyImageMap::kNormal))
             continue;
         ColorMap& cm = out.colorMaps[size_t(pos)];
-        cm.image = textureOf(*image);
+        const bool normal = image->MapType() == CKyImageMap::kNormal;
+        // A normal map's picture holds directions, not colours: it is read as stored.
+        cm.image = normal ? storedTexture(*image, true) : textureOf(*image);
         if (!cm.image)
             continue;
         cm.tileWidthMeters = image->TileWidth() > 0.0f ? image->TileWidth() : 1.0f;
@@ -83,7 +140,21 @@ Material translateLeaf(const CKyMaterial& m, int glowChannel)
         cm.offsetU = image->OffsetX();
         cm.offsetV = image->OffsetY();
         cm.strength = image->Strength();
+        cm.invertChannels = image->InvertChannels() != 0;
+        if (normal) {
+            cm.kind = MapKind::Normal;
+            cm.colorChannel = false;
+            cm.normalStrength = std::clamp(image->NormalBump(), -5.0f, 5.0f);
+            continue;
+        }
         cm.colorChannel = image->ColorChannel() != 0;
+        cm.specularChannel = image->SpecularChannel() != 0;
+        cm.specularColorChannel = image->SpecularColorChannel() != 0;
+        cm.transparencyChannel = image->TransparencyChannel() != 0;
+        cm.transparentColorChannel = image->TransparentColorChannel() != 0;
+        cm.bump = std::clamp(image->Bump(), -5.0f, 5.0f);
+        if (cm.specularChannel || cm.transparencyChannel || cm.bump != 0.0f)
+            cm.values = storedTexture(*image, false);
         cm.transparentMask = image->TransparentMask() != 0 && !cm.image->coverage.empty();
         out.cutouts = out.cutouts || cm.transparentMask;
     }
@@ -139,6 +210,21 @@ int32_t translateNode(CKyMaterial& m, int depth, int path, int glowChannel, Mate
     node.angleStop = m.AngleLimit(1);
     node.exponent = std::clamp(m.Exponent(), 0.0f, 10.0f);
     node.tileOffset = std::clamp(m.TileOffset(), 0.0f, 1.0f);
+    node.bump = std::clamp(finiteOr(m.NodeBump(), 0.0f), -5.0f, 5.0f);
+    node.veneer = m.Veneer() != 0;
+    m.ColorVariation(v);
+    node.colorVariation = Rgb(std::clamp(finiteOr(v[0], 0.0f), 0.0f, 1.0f), std::clamp(finiteOr(v[1], 0.0f), 0.0f, 1.0f),
+                              std::clamp(finiteOr(v[2], 0.0f), 0.0f, 1.0f));
+    m.PositionVariation(v);
+    node.positionVariation = Vec3(finiteOr(v[0], 0.0f), finiteOr(v[1], 0.0f), finiteOr(v[2], 0.0f));
+    if (node.type == ProcedureType::Blend && m.UseImage()) {
+        if (const CKyMaterialImage* picture = m.BlendImagePtr()) {
+            node.image = blendWeights(*picture, m.BlendUseAlpha() != 0, m.BlendReverse() != 0);
+            node.imageTileWidthMeters = m.BlendTileWidth() > 0.0f ? m.BlendTileWidth() : 0.3048f;
+            node.imageTileHeightMeters = m.BlendTileHeight() > 0.0f ? m.BlendTileHeight() : 0.3048f;
+            node.imageMirrorTiles = m.BlendMirrorTiles() != 0;
+        }
+    }
     const size_t index = graph.procedures.size();
     graph.procedures.push_back(node);
     const int32_t first = translateNode(m, depth + 1, path, glowChannel, graph);

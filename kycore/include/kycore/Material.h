@@ -24,9 +24,14 @@ enum class ReflectionShader : uint8_t {
     MonteCarlo = 5,            // the Standard engine shades glossy reflections with indirect light
 };
 
+// What a map's picture is: a standard picture driving the channels below (and optionally a
+// bump), or a tangent-space normal map.
+enum class MapKind : uint8_t { Standard = 0, Normal = 1 };
+
 // A colour map: an image tiled over the surface at real-world size. A surface point (s, t)
 // in metres is turned by -rotation, divided by the tile size and shifted by the offset (a
 // fraction of the tile); every odd tile is mirrored when mirrorTiles is set.
+// Channels other than the colour, bumps and normal maps: see docs/shading.md.
 struct ColorMap {
     std::shared_ptr<const Texture> image;
     float tileWidthMeters = 1.0f;
@@ -40,6 +45,20 @@ struct ColorMap {
     // Where the picture's mask leaves the surface uncovered, the surface is a hole: rays and
     // shadows pass (coverage of the texture = probability that the surface is there).
     bool transparentMask = false;
+    MapKind kind = MapKind::Standard;
+    // Further channels of a standard map, each taking strength x coverage of its value from the
+    // picture: reflection intensity and transparency from its stored values' luminance, the
+    // highlight tint and the filter of transmitted light from its colour.
+    bool specularChannel = false;
+    bool specularColorChannel = false;
+    bool transparencyChannel = false;
+    bool transparentColorChannel = false;
+    bool invertChannels = false;   // every channel, the bump and a normal map's relief use 1 - value
+    float bump = 0.0f;             // standard maps: -5..5, the luminance as a height field
+    float normalStrength = 1.0f;   // normal maps: scale of the tilt, negative inverts
+    // The picture's values as stored (not linearised), for the intensity channels and bumps;
+    // null: the image stands for them. A normal map keeps its stored normals in `image`.
+    std::shared_ptr<const Texture> values;
 };
 
 // A procedural bump: a height field of noise (or pyramids) perturbing the shading normal.
@@ -74,6 +93,13 @@ struct Material {
     std::array<BumpLayer, 5> bumps{};
     int bumpCount = 0;                       // bumps[0 .. bumpCount) apply
     bool cutouts = false;                    // some colour map has transparentMask set
+    // Per-hit values that maps give a surface point (never set on a scene's material): the
+    // highlight tint and the colour filtering transmitted light, instead of those the highlight
+    // type and the base colour give.
+    bool ownHighlightTint = false;
+    Rgb highlightTint{1.0f, 1.0f, 1.0f};
+    bool ownTransmitColor = false;
+    Rgb transmitColor{1.0f, 1.0f, 1.0f};
 
     // Emitted luminance scale in cd/m^2 (before the colour).
     float glowLuminance() const { return glow * glow * glow * glow * 200000.0f; }

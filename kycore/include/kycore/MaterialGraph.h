@@ -7,6 +7,7 @@
 #include "kycore/Material.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kycore {
@@ -40,6 +41,22 @@ struct ProcedureNode {
     float angleStop = 1.5707964f;
     float exponent = 1.0f;
     float tileOffset = 0.0f;       // tile: 0..1 shift of every other row
+    // The first child stands proud of the second by this (-1..2): the pattern's weight tilts the
+    // shading normal wherever it changes.
+    float bump = 0.0f;
+    // Marble, granite, wood, fractal: the pattern is a sheet laid on each face (evaluated at the
+    // face's box-projected coordinates) instead of a solid the object is cut from.
+    bool veneer = false;
+    // Tile: per tile, the tile's colour is scaled by 1 + r * colorVariation and its children
+    // are shifted by r' * positionVariation metres (r, r' random in -1..1 per tile).
+    Rgb colorVariation{0.0f, 0.0f, 0.0f};
+    Vec3 positionVariation{0.0f, 0.0f, 0.0f};
+    // Blend: when set, this picture's luminance at the texture coordinates (tiled like a colour
+    // map) is the second child's share instead of `proportion`.
+    std::shared_ptr<const Texture> image;
+    float imageTileWidthMeters = 0.3048f;
+    float imageTileHeightMeters = 0.3048f;
+    bool imageMirrorTiles = false;
 };
 
 struct MaterialGraph {

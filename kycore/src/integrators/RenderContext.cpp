@@ -3,6 +3,7 @@
 #include "kycore/MaterialGraph.h"
 #include "kycore/RayRecorder.h"
 #include "shading/Bump.h"
+#include "shading/MapShading.h"
 #include "shading/Procedures.h"
 
 #include <limits>
@@ -13,63 +14,6 @@ namespace {
 
 constexpr unsigned kMaskCamera = 1u;
 constexpr unsigned kMaskShadow = 2u;
-
-// The point (u, v) in metres as the map's texture coordinates (x, y).
-void mapPoint(const ColorMap& map, float u, float v, float& xOut, float& yOut)
-{
-    {
-        float x = u, y = v;
-        if (map.rotationRadians != 0.0f) {
-            const float cs = std::cos(map.rotationRadians), sn = std::sin(map.rotationRadians);
-            const float rx = cs * x + sn * y, ry = -sn * x + cs * y;
-            x = rx;
-            y = ry;
-        }
-        x = x / std::max(1e-6f, map.tileWidthMeters) + map.offsetU;
-        y = y / std::max(1e-6f, map.tileHeightMeters) + map.offsetV;
-        if (map.mirrorTiles) {
-            // Every other tile is mirrored so neighbouring tiles meet at matching edges.
-            auto mirror = [](float t) {
-                const float f = std::floor(t);
-                const float frac = t - f;
-                return (long(f) & 1) ? 1.0f - frac : frac;
-            };
-            x = mirror(x);
-            y = mirror(y);
-        }
-        xOut = x;
-        yOut = y;
-    }
-}
-
-Rgb applyColorMaps(const Material& m, const Rgb& base, float u, float v)
-{
-    Rgb c = base;
-    for (const ColorMap& map : m.colorMaps) {
-        if (!map.image || !map.colorChannel)
-            continue;
-        float x, y;
-        mapPoint(map, u, v, x, y);
-        const Rgb tex = map.image->lookup(x, y);
-        const float s = std::clamp(map.strength, 0.0f, 1.0f) * map.image->coverageAt(x, y);
-        c = c * (1.0f - s) + tex * s;
-    }
-    return c;
-}
-
-// The probability that the surface is there at (u, v): the product of the coverages of the
-// maps that cut holes.
-float surfaceCoverage(const Material& m, float u, float v)
-{
-    float a = 1.0f;
-    for (const ColorMap& map : m.colorMaps)
-        if (map.image && map.transparentMask) {
-            float x, y;
-            mapPoint(map, u, v, x, y);
-            a *= std::clamp(map.image->coverageAt(x, y), 0.0f, 1.0f);
-        }
-    return a;
-}
 
 }  // namespace
 
@@ -139,35 +83,159 @@ void triangleMapCoordinates(const PlacementShading& ps, uint32_t f, float b1, fl
     }
 }
 
-// Procedures and bumps, evaluated in the placement's object space in metres: the leaf the hit
-// shows and its bumped shading normal. Out of line: plain materials never come here.
-[[gnu::noinline]] void resolvePatterns(const PlacementShading& ps, const Vec3& org, const Vec3& dir, SurfaceHit& hit)
+// Texture coordinates of a sphere hit: longitude and latitude at real size.
+void sphereMapCoordinates(const Vec3& ng, float radius, float& u, float& v)
 {
-    const Transform& toWorld = ps.instance->toWorld;
-    const Transform n = toWorld.normalMatrix();  // inverse transpose: its transpose inverts
-    const float metres = ps.scale;
-    auto toObject = [&](const Vec3& v) {
-        return Vec3(n.m[0][0] * v.x + n.m[1][0] * v.y + n.m[2][0] * v.z,
-                    n.m[0][1] * v.x + n.m[1][1] * v.y + n.m[2][1] * v.z,
-                    n.m[0][2] * v.x + n.m[1][2] * v.y + n.m[2][2] * v.z) * metres;
-    };
-    const Vec3 pObject = toObject(hit.p - Vec3(toWorld.m[0][3], toWorld.m[1][3], toWorld.m[2][3]));
-    if (hit.material->graph && !hit.material->graph->leaves.empty()) {
-        // Object-space normal: the transpose of the linear part carries world normals back.
-        const Vec3 nObject = normalize(Vec3(toWorld.m[0][0] * hit.ns.x + toWorld.m[1][0] * hit.ns.y + toWorld.m[2][0] * hit.ns.z,
-                                            toWorld.m[0][1] * hit.ns.x + toWorld.m[1][1] * hit.ns.y + toWorld.m[2][1] * hit.ns.z,
-                                            toWorld.m[0][2] * hit.ns.x + toWorld.m[1][2] * hit.ns.y + toWorld.m[2][2] * hit.ns.z));
-        hit.material = &Procedures::pickLeaf(*hit.material->graph, pObject, nObject,
-                                             Procedures::rayUniform(org, dir, hit.t));
+    u = (std::atan2(ng.y, ng.x) + kPi) * radius;
+    v = std::acos(std::clamp(ng.z, -1.0f, 1.0f)) * radius;
+}
+
+// How the texture coordinates of a hit run across the surface (world space, per metre of u, v).
+TextureFrame textureFrame(const PlacementShading& ps, bool sphere, uint32_t f, const Vec3& ng)
+{
+    TextureFrame frame;
+    if (sphere) {
+        // u = (longitude + pi) r, v = polar angle x r.
+        const float sinTheta = std::sqrt(ng.x * ng.x + ng.y * ng.y);
+        if (sinTheta < 1e-4f)
+            return frame;
+        frame.dpdu = Vec3(-ng.y, ng.x, 0.0f);
+        frame.dpdv = Vec3(ng.z * ng.x / sinTheta, ng.z * ng.y / sinTheta, -sinTheta);
+        frame.valid = true;
+        return frame;
     }
-    if (hit.material->bumpCount > 0)
-        hit.ns = Bump::perturb(*hit.material, pObject, hit.ns, hit.ng, toObject);
+    const Mesh& mesh = *ps.mesh;
+    const Transform& toWorld = ps.instance->toWorld;
+    const uint32_t i0 = mesh.indices[3 * f], i1 = mesh.indices[3 * f + 1], i2 = mesh.indices[3 * f + 2];
+    const Vec3& p0 = mesh.positions[i0];
+    const Vec3 e1 = mesh.positions[i1] - p0, e2 = mesh.positions[i2] - p0;
+    if (!mesh.uvs.empty()) {
+        const float du1 = mesh.uvs[2 * i1] - mesh.uvs[2 * i0], dv1 = mesh.uvs[2 * i1 + 1] - mesh.uvs[2 * i0 + 1];
+        const float du2 = mesh.uvs[2 * i2] - mesh.uvs[2 * i0], dv2 = mesh.uvs[2 * i2 + 1] - mesh.uvs[2 * i0 + 1];
+        const float det = du1 * dv2 - du2 * dv1;
+        if (!(std::fabs(det) > 1e-20f))
+            return frame;
+        frame.dpdu = toWorld.vector((e1 * dv2 - e2 * dv1) / det);
+        frame.dpdv = toWorld.vector((e2 * du1 - e1 * du2) / det);
+        frame.valid = true;
+        return frame;
+    }
+    // Box projection: u, v are two object axes at real size.
+    const Vec3 n = cross(e1, e2);
+    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    const float inv = 1.0f / std::max(1e-12f, ps.scale);
+    Vec3 du, dv;
+    if (ax >= ay && ax >= az) {
+        du = Vec3(0, inv, 0);
+        dv = Vec3(0, 0, inv);
+    } else if (ay >= az) {
+        du = Vec3(inv, 0, 0);
+        dv = Vec3(0, 0, inv);
+    } else {
+        du = Vec3(inv, 0, 0);
+        dv = Vec3(0, inv, 0);
+    }
+    frame.dpdu = toWorld.vector(du);
+    frame.dpdv = toWorld.vector(dv);
+    frame.valid = true;
+    return frame;
+}
+
+// Everything beyond a plain or colour-mapped material, out of line: procedures choose the leaf
+// (evaluated in the placement's object space in metres), procedural and node bumps, the maps'
+// colours, holes, further channels, bump maps and normal maps. shade = false (shadow rays) only
+// decides the leaf and the holes.
+[[gnu::noinline]] void resolveDetail(const PlacementShading& ps, bool sphere, const RTCRayHit& rh, const Vec3& org,
+                                     const Vec3& dir, bool shade, SurfaceHit& hit, float& coverage)
+{
+    const Material* m = hit.material;
+    float u = 0.0f, v = 0.0f;
+    if (sphere)
+        sphereMapCoordinates(hit.ng, ps.mesh->spheres[rh.hit.primID].radiusMeters * ps.scale, u, v);
+    else
+        triangleMapCoordinates(ps, rh.hit.primID, rh.hit.u, rh.hit.v, u, v);
+
+    const bool patterned = m->graph || m->bumpCount > 0;
+    TextureFrame frame;
+    bool frameKnown = false;
+    auto knownFrame = [&]() -> const TextureFrame& {
+        if (!frameKnown)
+            frame = textureFrame(ps, sphere, rh.hit.primID, hit.ng);
+        frameKnown = true;
+        return frame;
+    };
+    PatternChoice choice;
+    choice.leaf = m;
+    Vec3 t, b, pObject, tObject, bObject;
+    if (patterned) {
+        const Transform& toWorld = ps.instance->toWorld;
+        const Transform& n = ps.normalMatrix;  // inverse transpose: its transpose inverts
+        const float metres = ps.scale;
+        auto toObject = [&](const Vec3& w) {
+            return Vec3(n.m[0][0] * w.x + n.m[1][0] * w.y + n.m[2][0] * w.z,
+                        n.m[0][1] * w.x + n.m[1][1] * w.y + n.m[2][1] * w.z,
+                        n.m[0][2] * w.x + n.m[1][2] * w.y + n.m[2][2] * w.z) * metres;
+        };
+        pObject = toObject(hit.p - Vec3(toWorld.m[0][3], toWorld.m[1][3], toWorld.m[2][3]));
+        orthonormalBasis(hit.ns, t, b);
+        tObject = toObject(t);
+        bObject = toObject(b);
+        if (m->graph && !m->graph->leaves.empty()) {
+            PatternPoint at;
+            at.p = pObject;
+            // Object-space normal: the transpose of the linear part carries world normals back.
+            at.n = normalize(Vec3(toWorld.m[0][0] * hit.ns.x + toWorld.m[1][0] * hit.ns.y + toWorld.m[2][0] * hit.ns.z,
+                                  toWorld.m[0][1] * hit.ns.x + toWorld.m[1][1] * hit.ns.y + toWorld.m[2][1] * hit.ns.z,
+                                  toWorld.m[0][2] * hit.ns.x + toWorld.m[1][2] * hit.ns.y + toWorld.m[2][2] * hit.ns.z));
+            at.u = u;
+            at.v = v;
+            at.tObject = tObject;
+            at.bObject = bObject;
+            Vec3 gu, gv;
+            if (shade && MapShading::gradients(knownFrame(), hit.ns, gu, gv)) {
+                at.duT = dot(gu, t);
+                at.dvT = dot(gv, t);
+                at.duB = dot(gu, b);
+                at.dvB = dot(gv, b);
+            }
+            choice = Procedures::choose(*m->graph, at, Procedures::rayUniform(org, dir, hit.t), shade);
+            m = choice.leaf;
+        }
+    }
+    hit.material = m;
+    u += choice.du;
+    v += choice.dv;
+    if (shade && patterned) {
+        float dt = choice.slopeT, db = choice.slopeB;
+        if (m->bumpCount > 0)
+            Bump::addSlopes(*m, pObject + choice.offset, tObject, bObject, dt, db);
+        if (dt != 0.0f || db != 0.0f)
+            hit.ns = Bump::tilt(hit.ns, hit.ng, t, b, dt, db);
+    }
+    hit.baseColor = m->baseColor;
+    if (hasColorMaps(*m)) {
+        hit.baseColor = MapShading::applyColors(*m, hit.baseColor, u, v);
+        if (m->cutouts)
+            coverage = MapShading::surfaceCoverage(*m, u, v);
+    }
+    hit.baseColor *= choice.colorScale;
+    if (!shade || !hasColorMaps(*m) || !MapShading::hasDetail(*m))
+        return;
+    hit.ns = MapShading::perturbNormal(*m, u, v, knownFrame(), hit.ns, hit.ng);
+    if (MapShading::hasChannels(*m)) {
+        if (!hit.local || hit.localSource != m) {
+            hit.local.emplace(*m);
+            hit.localSource = m;
+        }
+        MapShading::applyChannels(*m, hit.baseColor, u, v, *hit.local);
+        hit.material = &*hit.local;
+    }
 }
 
 // The surface point of a hit and the probability that the surface is there (below 1 only on
-// materials with holes).
+// materials with holes). shade = false: only what decides whether the surface is there.
 [[gnu::always_inline]] inline bool resolveSurface(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit,
-                    float& coverage)
+                    float& coverage, bool shade = true)
 {
     coverage = 1.0f;
     if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID)
@@ -215,22 +283,24 @@ void triangleMapCoordinates(const PlacementShading& ps, uint32_t f, float b1, fl
     if (inst.properties.materialOverride >= 0)
         materialIndex = uint32_t(inst.properties.materialOverride);
     hit.material = &ctx.scene.materials()[materialIndex];
-    if (hit.material->graph || hit.material->bumpCount > 0) [[unlikely]]
-        resolvePatterns(ps, org, dir, hit);
     hit.frontFace = dot(dir, hit.ng) < 0.0f;
+    if (hit.material->graph || hit.material->bumpCount > 0) [[unlikely]] {
+        resolveDetail(ps, g.spheres, rh, org, dir, shade, hit, coverage);
+        return true;
+    }
     hit.baseColor = hit.material->baseColor;
     if (hasColorMaps(*hit.material)) {
-        if (g.spheres) {
-            // Spheres are mapped by longitude and latitude at real size.
-            const float r = mesh.spheres[rh.hit.primID].radiusMeters * ps.scale;
-            u = (std::atan2(hit.ng.y, hit.ng.x) + kPi) * r;
-            v = std::acos(std::clamp(hit.ng.z, -1.0f, 1.0f)) * r;
-        } else {
-            triangleMapCoordinates(ps, rh.hit.primID, rh.hit.u, rh.hit.v, u, v);
+        if (MapShading::hasDetail(*hit.material)) [[unlikely]] {
+            resolveDetail(ps, g.spheres, rh, org, dir, shade, hit, coverage);
+            return true;
         }
-        hit.baseColor = applyColorMaps(*hit.material, hit.baseColor, u, v);
+        if (g.spheres)
+            sphereMapCoordinates(hit.ng, mesh.spheres[rh.hit.primID].radiusMeters * ps.scale, u, v);
+        else
+            triangleMapCoordinates(ps, rh.hit.primID, rh.hit.u, rh.hit.v, u, v);
+        hit.baseColor = MapShading::applyColors(*hit.material, hit.baseColor, u, v);
         if (hit.material->cutouts)
-            coverage = surfaceCoverage(*hit.material, u, v);
+            coverage = MapShading::surfaceCoverage(*hit.material, u, v);
     }
     return true;
 }
@@ -318,7 +388,7 @@ bool occludedScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, f
             ++rays;
             SurfaceHit hit;
             float coverage;
-            if (!resolveSurface(ctx, org, dir, rh, hit, coverage))
+            if (!resolveSurface(ctx, org, dir, rh, hit, coverage, false))
                 return false;
             if (coverage >= 1.0f || Procedures::rayUniform(org, dir, hit.t, 1u) < coverage)
                 return true;

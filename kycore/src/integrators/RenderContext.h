@@ -6,6 +6,8 @@
 #include "kycore/RenderSettings.h"
 #include "lights/LightSet.h"
 
+#include <optional>
+
 namespace kycore {
 
 class PortalSet;
@@ -32,6 +34,12 @@ struct SurfaceHit {
     uint32_t face = 0;
     bool sphere = false;
     bool frontFace = true;  // the ray arrived against ng
+    // Where maps change a material's scattering values from point to point, the hit's own copy
+    // of the material with this point's values; `material` then points here. It is refilled
+    // from its source material only when the source changes, so a path copies it at most once
+    // per material it meets.
+    std::optional<Material> local;
+    const Material* localSource = nullptr;
 };
 
 // Traces one ray; counts it in rays.

@@ -57,6 +57,11 @@ bool refract(const Vec3& wo, const Vec3& n, float eta, Vec3& wt)
     return true;
 }
 
+Rgb clampUnit(const Rgb& c)
+{
+    return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
+}
+
 float schlick(float cosTheta)
 {
     const float m = std::clamp(1.0f - cosTheta, 0.0f, 1.0f);
@@ -65,6 +70,21 @@ float schlick(float cosTheta)
 }
 
 }  // namespace
+
+Rgb highlightTintOf(const Material& m, const Rgb& base)
+{
+    if (m.ownHighlightTint) [[unlikely]]
+        return clampUnit(m.highlightTint);
+    switch (m.highlightType) {
+    case HighlightType::Metallic: return base;
+    case HighlightType::Custom: {
+        const float s = std::clamp(m.highlightSaturation, 0.0f, 1.0f);
+        return Rgb(1.0f) * (1.0f - s) + m.highlightColor * s;
+    }
+    case HighlightType::White:
+    default: return Rgb(1.0f);
+    }
+}
 
 float fresnelDielectric(float cosI, float eta)
 {
@@ -88,21 +108,12 @@ Bsdf::Bsdf(const Material& m, const Rgb& baseColor, const Vec3& n, const Vec3& n
     m_woLocal = {dot(wo, m_t), dot(wo, m_b), dot(wo, m_n)};
     m_cosO = std::max(1e-4f, m_woLocal.z);
 
-    const Rgb base{std::clamp(baseColor.r, 0.0f, 1.0f), std::clamp(baseColor.g, 0.0f, 1.0f),
-                   std::clamp(baseColor.b, 0.0f, 1.0f)};
+    const Rgb base = clampUnit(baseColor);
     m_transparency = std::clamp(m.transparency, 0.0f, 1.0f);
     m_reflection = std::clamp(m.reflectionIntensity, 0.0f, 1.0f);
     m_fresnel = std::clamp(m.fresnel, 0.0f, 1.0f);
     m_metallic = m.highlightType == HighlightType::Metallic;
-    switch (m.highlightType) {
-    case HighlightType::White: m_specTint = Rgb(1.0f); break;
-    case HighlightType::Metallic: m_specTint = base; break;
-    case HighlightType::Custom: {
-        const float s = std::clamp(m.highlightSaturation, 0.0f, 1.0f);
-        m_specTint = Rgb(1.0f) * (1.0f - s) + m.highlightColor * s;
-        break;
-    }
-    }
+    m_specTint = highlightTintOf(m, base);
     const float sharp = std::clamp(m.reflectionSharpness, 0.0f, 1.0f);
     const float rough = 1.0f - sharp;
     m_alpha = std::max(rough * rough, 0.0f);
@@ -117,7 +128,7 @@ Bsdf::Bsdf(const Material& m, const Rgb& baseColor, const Vec3& n, const Vec3& n
     const float specMax = std::min(1.0f, spec.maxComponent());
     const float rest = 1.0f - specMax;
     m_diffuse = base * (rest * (1.0f - m_transparency));
-    m_transmitTint = base * rest;
+    m_transmitTint = (m.ownTransmitColor ? clampUnit(m.transmitColor) : base) * rest;
     m_transFresnel = std::clamp(m.transparencyFresnel, 0.0f, 2.0f);
     m_roughTransmit = m.roughTransparency && !m_glossyDelta;
     const float ior = std::clamp(m.ior, 1.0f, 3.0f);

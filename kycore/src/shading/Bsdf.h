@@ -87,6 +87,10 @@ private:
     float m_pDiffuse = 0.0f, m_pGlossy = 0.0f, m_pTransmit = 0.0f;
 };
 
+// The tint of a material's reflection at a point of base colour `base`: white, the base colour
+// (metallic) or the custom highlight colour by its saturation; a map's own tint when it has one.
+Rgb highlightTintOf(const Material& m, const Rgb& base);
+
 // Dielectric Fresnel reflectance for cosine cosI (>= 0) and relative index eta = nt / ni.
 float fresnelDielectric(float cosI, float eta);
 

@@ -38,10 +38,9 @@ float Bump::height(BumpPattern pattern, const Vec3& q)
     }
 }
 
-Vec3 Bump::perturbWith(const Material& m, const Vec3& pObject, const Vec3& ns, const Vec3& ng, const Vec3& t,
-                       const Vec3& b, const Vec3& tObject, const Vec3& bObject)
+void Bump::addSlopes(const Material& m, const Vec3& pObject, const Vec3& tObject, const Vec3& bObject, float& dt,
+                     float& db)
 {
-    float dt = 0.0f, db = 0.0f;
     for (int i = 0; i < std::min(m.bumpCount, int(m.bumps.size())); ++i) {
         const BumpLayer& layer = m.bumps[size_t(i)];
         const Vec3& s = layer.scale;
@@ -56,11 +55,23 @@ Vec3 Bump::perturbWith(const Material& m, const Vec3& pObject, const Vec3& ns, c
         dt += 0.25f * layer.strength * slopeT;
         db += 0.25f * layer.strength * slopeB;
     }
+}
+
+Vec3 Bump::tilt(const Vec3& ns, const Vec3& ng, const Vec3& t, const Vec3& b, float dt, float db)
+{
     Vec3 n = normalize(ns - t * dt - b * db);
     const float c = dot(n, ng);
     if (c < 0.05f)
         n = normalize(n + ng * (0.05f - c));
     return n;
+}
+
+Vec3 Bump::perturbWith(const Material& m, const Vec3& pObject, const Vec3& ns, const Vec3& ng, const Vec3& t,
+                       const Vec3& b, const Vec3& tObject, const Vec3& bObject)
+{
+    float dt = 0.0f, db = 0.0f;
+    addSlopes(m, pObject, tObject, bObject, dt, db);
+    return tilt(ns, ng, t, b, dt, db);
 }
 
 }  // namespace kycore

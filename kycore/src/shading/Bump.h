@@ -21,6 +21,14 @@ public:
         return perturbWith(m, pObject, ns, ng, t, b, toObject(t), toObject(b));
     }
 
+    // Adds the slopes of the material's bump layers at pObject along the shading frame's two
+    // tangents; tObject, bObject are the object-space offsets (metres) of a unit step along them.
+    static void addSlopes(const Material& m, const Vec3& pObject, const Vec3& tObject, const Vec3& bObject, float& dt,
+                          float& db);
+    // ns tilted against the slopes dt, db along the unit tangents t, b, kept at least slightly
+    // (cos >= 0.05) on ng's side.
+    static Vec3 tilt(const Vec3& ns, const Vec3& ng, const Vec3& t, const Vec3& b, float dt, float db);
+
 private:
     static Vec3 perturbWith(const Material& m, const Vec3& pObject, const Vec3& ns, const Vec3& ng, const Vec3& t,
                             const Vec3& b, const Vec3& tObject, const Vec3& bObject);

@@ -1,5 +1,6 @@
 #include "shading/Procedures.h"
 
+#include "shading/MapShading.h"
 #include "shading/Noise.h"
 
 #include <algorithm>
@@ -29,10 +30,69 @@ float threshold(float s, float proportion, float blend)
 
 float fract(float x) { return x - std::floor(x); }
 
-}  // namespace
+// Which tile or joint a point lies in: the plane facing the normal's dominant axis (axes a, b of
+// the object), the tile's column and row, and the weight of the joint there.
+struct TileCell {
+    float weight = 0.0f;
+    int32_t column = 0, row = 0;
+    int a = 0, b = 1;
+};
 
-float Procedures::secondWeight(const ProcedureNode& node, const Vec3& p, const Vec3& n)
+TileCell tileAt(const ProcedureNode& node, const Vec3& p, const Vec3& n)
 {
+    // Tiles in the plane facing the normal's dominant axis; the joint lies at the start of
+    // each tile in both directions.
+    TileCell cell;
+    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    if (az >= ax && az >= ay) {
+        cell.a = 0;
+        cell.b = 1;
+    } else if (ax >= ay) {
+        cell.a = 1;
+        cell.b = 2;
+    } else {
+        cell.a = 0;
+        cell.b = 2;
+    }
+    const float tv = p[cell.b] / std::max(1e-6f, std::fabs(node.scale.y));
+    const float row = std::floor(tv);
+    float tu = p[cell.a] / std::max(1e-6f, std::fabs(node.scale.x));
+    if (std::fmod(std::fabs(row), 2.0f) >= 1.0f)
+        tu += node.tileOffset;
+    const float column = std::floor(tu);
+    const float jointU = 1.0f - std::clamp(node.proportion, 0.0f, 1.0f);
+    const float jointV = 1.0f - std::clamp(node.proportionY, 0.0f, 1.0f);
+    cell.weight = (tu - column < jointU || tv - row < jointV) ? 1.0f : 0.0f;
+    cell.column = int32_t(std::clamp(column, -2.0e9f, 2.0e9f));
+    cell.row = int32_t(std::clamp(row, -2.0e9f, 2.0e9f));
+    return cell;
+}
+
+// A veneer: the point on the face's own plane, as box-projected texture coordinates (s, t),
+// laid out as (s, 0, t) so that veins run across s and wood shows its long grain along t.
+Vec3 veneerPoint(const Vec3& p, const Vec3& n)
+{
+    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    if (ax >= ay && ax >= az)
+        return {p.y, 0.0f, p.z};
+    if (ay >= az)
+        return {p.x, 0.0f, p.z};
+    return {p.x, 0.0f, p.y};
+}
+
+float imageWeight(const ProcedureNode& node, float u, float v)
+{
+    float sx, sy;
+    const float x = MapShading::tiled(u, node.imageTileWidthMeters, node.imageMirrorTiles, sx);
+    const float y = MapShading::tiled(v, node.imageTileHeightMeters, node.imageMirrorTiles, sy);
+    return std::clamp(node.image->lookup(x, y).luminance(), 0.0f, 1.0f);
+}
+
+float weightAt(const ProcedureNode& node, const PatternPoint& at, TileCell* tile)
+{
+    Vec3 p = at.p;
+    if (node.veneer) [[unlikely]]
+        p = veneerPoint(p, at.n);
     switch (node.type) {
     case ProcedureType::Marble: {
         const Vec3 q = cellSpace(p, node.scale);
@@ -58,33 +118,17 @@ float Procedures::secondWeight(const ProcedureNode& node, const Vec3& p, const V
         return std::clamp(s, 0.0f, 1.0f);
     }
     case ProcedureType::Tile: {
-        // Tiles in the plane facing the normal's dominant axis; the joint lies at the start of
-        // each tile in both directions.
-        const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-        float a, b;
-        if (az >= ax && az >= ay) {
-            a = p.x;
-            b = p.y;
-        } else if (ax >= ay) {
-            a = p.y;
-            b = p.z;
-        } else {
-            a = p.x;
-            b = p.z;
-        }
-        const float tv = b / std::max(1e-6f, std::fabs(node.scale.y));
-        const float row = std::floor(tv);
-        float tu = a / std::max(1e-6f, std::fabs(node.scale.x));
-        if (std::fmod(std::fabs(row), 2.0f) >= 1.0f)
-            tu += node.tileOffset;
-        const float jointU = 1.0f - std::clamp(node.proportion, 0.0f, 1.0f);
-        const float jointV = 1.0f - std::clamp(node.proportionY, 0.0f, 1.0f);
-        return (fract(tu) < jointU || tv - row < jointV) ? 1.0f : 0.0f;
+        const TileCell cell = tileAt(node, at.p, at.n);
+        if (tile)
+            *tile = cell;
+        return cell.weight;
     }
     case ProcedureType::Blend:
+        if (node.image) [[unlikely]]
+            return imageWeight(node, at.u, at.v);
         return std::clamp(node.proportion, 0.0f, 1.0f);
     case ProcedureType::AngularBlend: {
-        const float theta = std::acos(std::clamp(n.z, -1.0f, 1.0f));
+        const float theta = std::acos(std::clamp(at.n.z, -1.0f, 1.0f));
         if (node.angleStop <= node.angleStart)
             return theta >= node.angleStart ? 1.0f : 0.0f;
         const float t = std::clamp((theta - node.angleStart) / (node.angleStop - node.angleStart), 0.0f, 1.0f);
@@ -96,24 +140,141 @@ float Procedures::secondWeight(const ProcedureNode& node, const Vec3& p, const V
     }
 }
 
-const Material& Procedures::pickLeaf(const MaterialGraph& graph, const Vec3& p, const Vec3& n, float u)
+// The node's bump: the second child lies `depth` metres per unit weight below the first; its
+// slopes by central differences `step` metres either side along the two tangents.
+void addNodeBump(const ProcedureNode& node, const PatternPoint& at, PatternChoice& out)
 {
+    float depth = 0.0f, step = 0.0f;
+    switch (node.type) {
+    case ProcedureType::Tile: {
+        // The joint is a groove: its depth half the joint's width times the bump, bevelled over
+        // a quarter of the width at each edge.
+        const float jointU = (1.0f - std::clamp(node.proportion, 0.0f, 1.0f)) * std::fabs(node.scale.x);
+        const float jointV = (1.0f - std::clamp(node.proportionY, 0.0f, 1.0f)) * std::fabs(node.scale.y);
+        float joint = jointU > 0.0f ? jointU : jointV;
+        if (jointV > 0.0f)
+            joint = std::min(joint, jointV);
+        if (!(joint > 0.0f))
+            return;
+        depth = 0.5f * joint;
+        step = 0.25f * joint;
+        break;
+    }
+    case ProcedureType::Blend: {
+        if (!node.image || node.image->width <= 0)
+            return;
+        // As a bump map: white a hundredth of the picture's tile width away from black; half a
+        // pixel either side.
+        depth = 0.01f * node.imageTileWidthMeters;
+        step = 0.5f * node.imageTileWidthMeters / float(node.image->width);
+        break;
+    }
+    case ProcedureType::Marble:
+    case ProcedureType::Granite:
+    case ProcedureType::Wood:
+    case ProcedureType::Fractal: {
+        const Vec3& s = node.scale;
+        const float cell = std::max(1e-6f, (std::fabs(s.x) + std::fabs(s.y) + std::fabs(s.z)) / 3.0f);
+        // As the procedural bumps: heights a quarter cell per unit, a tenth of a cell either side.
+        depth = 0.25f * cell;
+        step = 0.1f * cell;
+        break;
+    }
+    default:
+        return;  // no pattern over the surface: nothing to bump
+    }
+    if (!(step > 0.0f))
+        return;
+    auto shifted = [&](const Vec3& dirObject, float du, float dv, float sign) {
+        PatternPoint q = at;
+        q.p += dirObject * (sign * step);
+        q.u += du * sign * step;
+        q.v += dv * sign * step;
+        return weightAt(node, q, nullptr);
+    };
+    const float k = -std::clamp(node.bump, -5.0f, 5.0f) * depth / (2.0f * step);
+    out.slopeT += k * (shifted(at.tObject, at.duT, at.dvT, 1.0f) - shifted(at.tObject, at.duT, at.dvT, -1.0f));
+    out.slopeB += k * (shifted(at.bObject, at.duB, at.dvB, 1.0f) - shifted(at.bObject, at.duB, at.dvB, -1.0f));
+}
+
+// A tile's own random numbers in -1..1, four per tile.
+float tileRandom(const TileCell& cell, int32_t node, int32_t which)
+{
+    return 2.0f * Noise::unit(Noise::hash(cell.column, cell.row, node * 8 + which)) - 1.0f;
+}
+
+void varyTile(const ProcedureNode& node, const TileCell& cell, int32_t index, PatternPoint& at, PatternChoice& out)
+{
+    const Rgb& cv = node.colorVariation;
+    if (cv.r != 0.0f || cv.g != 0.0f || cv.b != 0.0f) {
+        const float r = tileRandom(cell, index, 0);
+        out.colorScale *= Rgb(std::max(0.0f, 1.0f + r * cv.r), std::max(0.0f, 1.0f + r * cv.g),
+                              std::max(0.0f, 1.0f + r * cv.b));
+    }
+    const Vec3& pv = node.positionVariation;
+    if (pv.x != 0.0f || pv.y != 0.0f || pv.z != 0.0f) {
+        const Vec3 shift(pv.x * tileRandom(cell, index, 1), pv.y * tileRandom(cell, index, 2),
+                         pv.z * tileRandom(cell, index, 3));
+        at.p += shift;
+        out.offset += shift;
+        // The texture coordinates of the tile's plane move with it.
+        at.u += shift[cell.a];
+        at.v += shift[cell.b];
+        out.du += shift[cell.a];
+        out.dv += shift[cell.b];
+    }
+}
+
+}  // namespace
+
+float Procedures::secondWeight(const ProcedureNode& node, const Vec3& p, const Vec3& n)
+{
+    PatternPoint at;
+    at.p = p;
+    at.n = n;
+    return weightAt(node, at, nullptr);
+}
+
+float Procedures::secondWeight(const ProcedureNode& node, const PatternPoint& at)
+{
+    return weightAt(node, at, nullptr);
+}
+
+PatternChoice Procedures::choose(const MaterialGraph& graph, const PatternPoint& point, float u, bool bumps)
+{
+    PatternChoice out;
+    PatternPoint at = point;
     int32_t ref = graph.procedures.empty() ? leafRef(0) : 0;
     // A well-formed graph is a tree; the bound only guards against a malformed one.
-    for (size_t steps = 0; ref >= 0 && steps <= graph.procedures.size(); ++steps) {
+    for (size_t steps = 0; ref >= 0 && size_t(ref) < graph.procedures.size() && steps <= graph.procedures.size();
+         ++steps) {
         const ProcedureNode& node = graph.procedures[size_t(ref)];
-        const float w = secondWeight(node, p, n);
+        TileCell cell;
+        const float w = weightAt(node, at, &cell);
+        if (bumps && node.bump != 0.0f) [[unlikely]]
+            addNodeBump(node, at, out);
         if (u < w) {
-            ref = node.child[1];
             u = u / w;
+            ref = node.child[1];
         } else {
-            ref = node.child[0];
             u = (u - w) / std::max(1e-12f, 1.0f - w);
+            if (node.type == ProcedureType::Tile) [[unlikely]]
+                varyTile(node, cell, ref, at, out);
+            ref = node.child[0];
         }
         u = std::min(u, 0.99999994f);
     }
     const uint32_t leaf = ref >= 0 ? 0u : leafIndexOf(ref);
-    return graph.leaves[std::min<size_t>(leaf, graph.leaves.size() - 1)];
+    out.leaf = &graph.leaves[std::min<size_t>(leaf, graph.leaves.size() - 1)];
+    return out;
+}
+
+const Material& Procedures::pickLeaf(const MaterialGraph& graph, const Vec3& p, const Vec3& n, float u)
+{
+    PatternPoint at;
+    at.p = p;
+    at.n = n;
+    return *choose(graph, at, u, false).leaf;
 }
 
 float Procedures::rayUniform(const Vec3& org, const Vec3& dir, float t, uint32_t salt)
