@@ -2,6 +2,7 @@
 // channels, inverted channels, bump maps and normal maps, and the procedures' blend pictures,
 // tile variation, node bumps and veneers. Shading functions are checked directly where they
 // are exposed; the channels also in small renders.
+#include "ChannelFixtures.h"
 #include "RenderFixtures.h"
 
 #include "kycore/MaterialGraph.h"
@@ -142,19 +143,6 @@ std::shared_ptr<Texture> halfWhite()
     return picture(16, 1, [](int x, int) { return Rgb(x < 8 ? 1.0f : 0.0f); });
 }
 
-// The mean luminance of the columns [x0, x1) of a film's middle rows.
-double columnsLuminance(const Film& film, int x0, int x1)
-{
-    double s = 0.0;
-    int n = 0;
-    for (int y = film.height() / 4; y < 3 * film.height() / 4; ++y)
-        for (int x = x0; x < x1; ++x) {
-            s += film.combined(x, y, unitMultipliers()).luminance();
-            ++n;
-        }
-    return s / n;
-}
-
 // Looking straight down at a plate 2 m wide (x = -1..1) in a furnace of radiance 1: a black
 // mirror whose specular map is white on x >= 0 shows the environment there only.
 TEST(SpecularMap, ReflectsOnTheWhiteHalfOnly) {
@@ -165,42 +153,10 @@ TEST(SpecularMap, ReflectsOnTheWhiteHalfOnly) {
         // The picture's tile spans the plate from x = 0 (u / 2 in 0..0.5 white, -0.5..0 black).
         ColorMap& map = m.colorMaps[0] = channelMap(halfWhite(), 2.0f);
         map.specularChannel = true;
-        auto scene = std::make_shared<Scene>();
-        scene->addInstance(scene->addMesh(floorMesh(1.0f, scene->addMaterial(m))), Transform());
-        scene->setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(1.0f), 0));
-        ASSERT_TRUE(scene->commit().ok);
-        RenderSettings settings;
-        settings.engine = engine;
-        settings.ambient = AmbientLevel::Off;
-        settings.maxThreads = 2;
-        // 2 m wide at 2 m: the image spans the plate; image x runs along world x.
-        const RenderRun run = render(scene, lookAt({0, 0, 2}, {0, 0, 0}, 2.0f * std::atan(0.5f), {0, 1, 0}), 32, 32,
-                                     settings, 2);
-        EXPECT_NEAR(columnsLuminance(*run.film, 2, 14), 0.0, 0.01) << "engine " << int(engine);
-        EXPECT_NEAR(columnsLuminance(*run.film, 18, 30), 1.0, 0.02) << "engine " << int(engine);
+        const std::shared_ptr<Film> film = plateFromAbove(m, engine, 2);
+        EXPECT_NEAR(columnsLuminance(*film, 2, 14), 0.0, 0.01) << "engine " << int(engine);
+        EXPECT_NEAR(columnsLuminance(*film, 18, 30), 1.0, 0.02) << "engine " << int(engine);
     }
-}
-
-// A plate over an area light of luminance 20 facing up, seen from above against a black sky:
-// what the camera sees is the light let through the plate (an area light reflects nothing).
-double seenThrough(const Material& plate)
-{
-    auto scene = std::make_shared<Scene>();
-    scene->addInstance(scene->addMesh(floorMesh(2.0f, scene->addMaterial(plate))), Transform::translation({0, 0, 1}));
-    Light light;
-    light.kind = LightKind::Area;
-    light.position = {-5, -5, 0};
-    light.edgeU = {10, 0, 0};
-    light.edgeV = {0, 10, 0};
-    light.fluxLumens = 20.0f * kPi * 100.0f;
-    scene->addLight(light);
-    EXPECT_TRUE(scene->commit().ok);
-    RenderSettings settings;
-    settings.ambient = AmbientLevel::Off;
-    settings.maxThreads = 2;
-    // Each sample either passes or is reflected: 4600 samples give the share within about 0.007.
-    const RenderRun run = render(scene, lookAt({0, 0, 3}, {0, 0, 0}, 0.4f, {0, 1, 0}), 32, 32, settings, 8);
-    return centreLuminance(*run.film, 12) / 20.0;
 }
 
 struct TransparencyCase {
