@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -38,7 +39,24 @@ Material procedure(ProcedureType type, const Material& a, const Material& b, flo
     return m;
 }
 
-enum class Kind { Plain, Patterned, CutOut };
+enum class Kind { Plain, Patterned, CutOut, Coloured, Mapped };
+
+// A 64 x 64 picture of stripes and rings, as a colour map tiled every 0.5 m.
+ColorMap mapOf(float tile)
+{
+    auto tex = std::make_shared<Texture>();
+    tex->width = tex->height = 64;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float dx = float(x) - 32.0f, dy = float(y) - 32.0f;
+            const float v = 0.5f + 0.5f * std::sin(0.4f * std::sqrt(dx * dx + dy * dy));
+            tex->pixels.push_back(Rgb(v, 0.5f * v + 0.25f, 1.0f - v));
+        }
+    ColorMap m;
+    m.image = tex;
+    m.tileWidthMeters = m.tileHeightMeters = tile;
+    return m;
+}
 
 std::shared_ptr<Scene> makeScene(Kind kind)
 {
@@ -67,6 +85,23 @@ std::shared_ptr<Scene> makeScene(Kind kind)
         floor.colorMaps[0].tileWidthMeters = floor.colorMaps[0].tileHeightMeters = 0.5f;
         floor.colorMaps[0].colorChannel = false;
         floor.colorMaps[0].transparentMask = true;
+    }
+    if (kind == Kind::Coloured || kind == Kind::Mapped) {
+        for (Material& m : spheres)
+            m.colorMaps[0] = mapOf(0.5f);
+        floor.colorMaps[0] = mapOf(0.5f);
+    }
+    if (kind == Kind::Mapped) {
+        // Each sphere one more channel of its map; the floor a bump map.
+        spheres[0].reflectionSharpness = 0.8f;
+        spheres[0].colorMaps[0].specularChannel = true;
+        spheres[1].colorMaps[0].specularColorChannel = true;
+        spheres[1].reflectionIntensity = 0.5f;
+        spheres[2].colorMaps[0].transparencyChannel = true;
+        spheres[3].colorMaps[1] = mapOf(0.3f);
+        spheres[3].colorMaps[1].kind = MapKind::Normal;
+        spheres[4].colorMaps[0].bump = 2.0f;
+        floor.colorMaps[0].bump = 2.0f;
     }
     for (int i = 0; i < 5; ++i) {
         Mesh s;
@@ -121,21 +156,30 @@ double median(std::vector<double> v)
 int main()
 {
     const auto plain = makeScene(Kind::Plain), patterned = makeScene(Kind::Patterned), cut = makeScene(Kind::CutOut);
+    const auto coloured = makeScene(Kind::Coloured), mapped = makeScene(Kind::Mapped);
     std::printf("bench_patterns: 5 spheres and a floor, 320x180, medians of 5 rounds (each round one run of each)\n");
     for (Engine engine : {Engine::PathTracer, Engine::Standard}) {
-        std::vector<double> tp, tq, tc, rq, rc;
+        std::vector<double> tp, tq, tc, tk, tm, rq, rc, rk, rm;
         for (int round = 0; round < 5; ++round) {
             const double p = secondsPerPass(plain, engine, 8), q = secondsPerPass(patterned, engine, 8),
-                         c = secondsPerPass(cut, engine, 8);
+                         c = secondsPerPass(cut, engine, 8), k = secondsPerPass(coloured, engine, 8),
+                         m = secondsPerPass(mapped, engine, 8);
             tp.push_back(p);
             tq.push_back(q);
             tc.push_back(c);
+            tk.push_back(k);
+            tm.push_back(m);
             rq.push_back(q / p);
             rc.push_back(c / p);
+            rk.push_back(k / p);
+            rm.push_back(m / k);
         }
         std::printf("  %s: plain %.2f ms/pass, patterned %.2f ms/pass (ratio %.2f), holed floor %.2f ms/pass (ratio %.2f)\n",
                     engine == Engine::PathTracer ? "path tracer" : "Standard", 1e3 * median(tp), 1e3 * median(tq),
                     median(rq), 1e3 * median(tc), median(rc));
+        std::printf("    colour maps %.2f ms/pass (ratio to plain %.2f), with channels, bump and normal maps %.2f ms/pass "
+                    "(ratio to colour maps %.2f)\n",
+                    1e3 * median(tk), median(rk), 1e3 * median(tm), median(rm));
     }
     return 0;
 }

@@ -191,8 +191,12 @@ TextureFrame textureFrame(const PlacementShading& ps, bool sphere, uint32_t f, c
             at.v = v;
             at.tObject = tObject;
             at.bObject = bObject;
+            // Only a bumped blend picture needs to know how the texture coordinates run.
+            bool bumpedPicture = false;
+            for (const ProcedureNode& node : m->graph->procedures)
+                bumpedPicture = bumpedPicture || (node.image && node.bump != 0.0f);
             Vec3 gu, gv;
-            if (shade && MapShading::gradients(knownFrame(), hit.ns, gu, gv)) {
+            if (shade && bumpedPicture && MapShading::gradients(knownFrame(), hit.ns, gu, gv)) {
                 at.duT = dot(gu, t);
                 at.dvT = dot(gv, t);
                 at.duB = dot(gu, b);
