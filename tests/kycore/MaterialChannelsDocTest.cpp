@@ -9,9 +9,11 @@
 #include "kyobjects/CKyMaterial.h"
 #include "kyobjects/CKyMaterialImage.h"
 #include "render/CKySceneBuilder.h"
+#include "shading/MapShading.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -124,6 +126,51 @@ INSTANTIATE_TEST_SUITE_P(Types, DocumentMapKinds,
                          ::testing::Values(KindCase{"Normal", CKyImageMap::kNormal, true},
                                            KindCase{"Displacement", CKyImageMap::kDisplacement, false}),
                          [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+
+struct PlacementCase {
+    const char* name;
+    float rotationRadians, offsetX, offsetY;
+    bool mirror;
+};
+
+class DocumentMapPlacement : public ::testing::TestWithParam<PlacementCase> {};
+
+// The renderer finds every surface point where the document's own mapping puts it in the picture.
+TEST_P(DocumentMapPlacement, MatchesTheDocumentsMapping) {
+    const PlacementCase& c = GetParam();
+    CKyMaterialImage map = greyMap(100);
+    map.SetTileWidth(0.3f);
+    map.SetTileHeight(0.2f);
+    map.SetRotation(c.rotationRadians);
+    map.SetOffsetX(c.offsetX);
+    map.SetOffsetY(c.offsetY);
+    map.SetMirrorTiles(c.mirror ? 1 : 0);
+    CKyMaterial m;
+    m.SetImage(0, &map);
+    const ColorMap cm = CKySceneBuilder::TranslateMaterial(m, 0).colorMaps[0];
+    ASSERT_TRUE(cm.image);
+    // Distance on the unit circle: 0.999 and 0.001 are neighbours.
+    auto apart = [](float a, float b) {
+        const float d = std::fabs((a - std::floor(a)) - (b - std::floor(b)));
+        return std::min(d, 1.0f - d);
+    };
+    for (int i = 0; i < 50; ++i) {
+        const float s = -1.0f + 0.0437f * float(i), t = 0.7f - 0.0291f * float(i);
+        float u, v;
+        map.MapCoordinates(s, t, u, v);
+        const MapCoordinates at = MapShading::mapPoint(cm, s, t);
+        EXPECT_LT(apart(at.x, u), 1e-4f) << c.name << " at " << s << ", " << t;
+        EXPECT_LT(apart(at.y, v), 1e-4f) << c.name << " at " << s << ", " << t;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, DocumentMapPlacement,
+                         ::testing::Values(PlacementCase{"Plain", 0.0f, 0.0f, 0.0f, false},
+                                           PlacementCase{"Offset", 0.0f, 0.25f, 0.6f, false},
+                                           PlacementCase{"Turned", 0.6f, 0.0f, 0.0f, false},
+                                           PlacementCase{"TurnedAndOffset", 0.6f, 0.3f, 0.1f, false},
+                                           PlacementCase{"MirroredTurnedAndOffset", -1.1f, 0.45f, 0.8f, true}),
+                         [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
 // Root procedure of `type` with two leaves of grey `first` and `second`.
 CKyMaterial twoLeafTree(int type, float first, float second)

@@ -135,8 +135,9 @@ public:
     // (s' = cos r s + sin r t, t' = -sin r s + cos r t) and divided by the tile size: x = s' /
     // TileWidth, y = t' / TileHeight. u and v are the fractional parts (0 <= u, v < 1; v = 0 is
     // the picture's bottom row); with MirrorTiles every odd tile (floor(x) or floor(y) odd) is
-    // mirrored: u = 1 - frac(x), v = 1 - frac(y). This is kycore::ColorMap's mapping with
-    // offsetUMeters = OffsetX x TileWidth. Zero or negative tile sizes give u = v = 0.
+    // mirrored: u = 1 - frac(x), v = 1 - frac(y). The renderer places the picture the same way
+    // (the scene builder turns this offset into kycore::ColorMap's). Zero or negative tile sizes
+    // give u = v = 0.
     void MapCoordinates(float sMetres, float tMetres, float& u, float& v) const;
     // The picture's colour at (u, v) in 0..1 (v = 0 at the bottom), bilinear between pixel
     // centres and wrapping around the edges: linear red, green, blue (8-bit pictures are

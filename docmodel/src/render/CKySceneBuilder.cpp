@@ -137,8 +137,13 @@ Material translateLeaf(const CKyMaterial& m, int glowChannel)
         cm.tileHeightMeters = image->TileHeight() > 0.0f ? image->TileHeight() : 1.0f;
         cm.mirrorTiles = image->MirrorTiles() != 0;
         cm.rotationRadians = image->Rotation();
-        cm.offsetU = image->OffsetX();
-        cm.offsetV = image->OffsetY();
+        // The document moves the picture along the surface by its offset (a fraction of the tile)
+        // before turning it (CKyImageMap::MapCoordinates); the kernel adds its offset in the
+        // picture's own turned axes: the same shift, turned and with the opposite sign.
+        const float shiftS = image->OffsetX() * cm.tileWidthMeters, shiftT = image->OffsetY() * cm.tileHeightMeters;
+        const float cs = std::cos(cm.rotationRadians), sn = std::sin(cm.rotationRadians);
+        cm.offsetU = -(cs * shiftS + sn * shiftT) / cm.tileWidthMeters;
+        cm.offsetV = -(-sn * shiftS + cs * shiftT) / cm.tileHeightMeters;
         cm.strength = image->Strength();
         cm.invertChannels = image->InvertChannels() != 0;
         if (normal) {
