@@ -139,7 +139,21 @@ TEST_P(WindowRoom, PortalsKeepTheMeanAndCutTheError) {
     const std::vector<double> portals = renderRoom(c.pane, true, Engine::PathTracer, 24, 7u);
     const double refMean = mean(reference);
     ASSERT_GT(refMean, 0.0);
-    EXPECT_NEAR(mean(portals), refMean, 0.03 * refMean) << c.name;
+    // Unbiased: the mean of a longer portal render against plain path tracing's mean, which
+    // varies from one sample pattern to the next by several per cent in this room; its standard
+    // error comes from the spread of independent batches.
+    constexpr int kBatches = 12;
+    double sum = 0.0, sum2 = 0.0;
+    for (int b = 0; b < kBatches; ++b) {
+        const double m = mean(renderRoom(c.pane, false, Engine::PathTracer, 128, 2000u + uint32_t(b)));
+        sum += m;
+        sum2 += m * m;
+    }
+    const double plainMean = sum / kBatches;
+    const double standardError = std::sqrt(std::max(0.0, sum2 / kBatches - plainMean * plainMean) / (kBatches - 1));
+    const double portalMean = mean(renderRoom(c.pane, true, Engine::PathTracer, 256, 77u));
+    EXPECT_NEAR(portalMean, plainMean, 4.0 * standardError + 0.005 * plainMean)
+        << c.name << ": standard error of the plain mean " << standardError;
     const double errPlain = rmse(plain, reference), errPortals = rmse(portals, reference);
     EXPECT_LT(2.0 * errPortals, errPlain) << c.name << ": portals " << errPortals << ", plain " << errPlain;
 

@@ -6,6 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace kycore {
 
@@ -46,7 +49,14 @@ inline constexpr Vec3 cross(const Vec3& a, const Vec3& b)
     const float len2 = dot(v, v);
     if (!(len2 > 0.0f))
         return Vec3{0.0f, 0.0f, 1.0f};
+    // Hardware reciprocal square root refined by one Newton step: about 23 correct bits at a
+    // fraction of the latency of a square root and a division.
+#if defined(__SSE__)
+    float inv = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(len2)));
+    inv = inv * (1.5f - 0.5f * len2 * inv * inv);
+#else
     const float inv = 1.0f / std::sqrt(len2);
+#endif
     return {v.x * inv, v.y * inv, v.z * inv};
 }
 inline Vec3 minVec(const Vec3& a, const Vec3& b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }

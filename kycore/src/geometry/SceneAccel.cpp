@@ -128,6 +128,7 @@ std::unique_ptr<SceneAccel> SceneAccel::build(const Scene& scene, Result& result
         shading.instance = &inst;
         shading.faces = accel->m_faceShading[inst.mesh].empty() ? nullptr : accel->m_faceShading[inst.mesh].data();
         shading.normalMatrix = accel->m_normalMatrices.back();
+        shading.identityNormals = shading.normalMatrix.isIdentity();
         shading.scale = inst.toWorld.uniformScale();
         shading.instanced = accel->m_meshScenes[inst.mesh] != nullptr;
         shading.bakedNormalSign = inst.toWorld.determinant() < 0.0f ? -1.0f : 1.0f;

@@ -62,6 +62,7 @@ struct PlacementShading {
     const Instance* instance = nullptr;
     const FaceShading* faces = nullptr;  // per triangle; null when the mesh has no normals
     Transform normalMatrix;
+    bool identityNormals = false;        // normalMatrix is the identity: normals need no turning
     float scale = 1.0f;                  // the placement's uniform scale
     bool instanced = false;              // Embree reports hits in the mesh's object space
     float bakedNormalSign = 1.0f;        // -1 where a mirroring placement turned the winding

@@ -276,7 +276,8 @@ TextureFrame textureFrame(const PlacementShading& ps, bool sphere, uint32_t f, c
             const FaceShading& fs = ps.faces[f];
             materialIndex = fs.material;
             const float b1 = rh.hit.u, b2 = rh.hit.v, b0 = 1.0f - b1 - b2;
-            hit.ns = normalize(ps.normalMatrix.vector(fs.interpolate(b0, b1, b2)));
+            const Vec3 interpolated = fs.interpolate(b0, b1, b2);
+            hit.ns = normalize(ps.identityNormals ? interpolated : ps.normalMatrix.vector(interpolated));
             if (dot(hit.ns, hit.ng) < 0.0f)
                 hit.ns = -hit.ns;
         } else {

@@ -109,6 +109,13 @@ Bsdf::Bsdf(const Material& m, const Rgb& baseColor, const Vec3& n, const Vec3& n
     m_cosO = std::max(1e-4f, m_woLocal.z);
 
     const Rgb base = clampUnit(baseColor);
+    if (!(m.reflectionIntensity > 0.0f) && !(m.transparency > 0.0f)) {
+        // Plain diffuse, the commonest surface: the Lambert lobe alone, chosen always.
+        m_diffuse = base;
+        m_transmitTint = base;
+        m_pDiffuse = m_diffuse.average() > 0.0f ? 1.0f : 0.0f;
+        return;
+    }
     m_transparency = std::clamp(m.transparency, 0.0f, 1.0f);
     m_reflection = std::clamp(m.reflectionIntensity, 0.0f, 1.0f);
     m_fresnel = std::clamp(m.fresnel, 0.0f, 1.0f);
