@@ -1,6 +1,7 @@
 #include "integrators/HybridIntegrator.h"
 
 #include "kycore/SceneEnvironment.h"
+#include "lights/PortalSet.h"
 #include "shading/Bsdf.h"
 
 #include <oneapi/tbb/blocked_range.h>
@@ -371,6 +372,24 @@ bool unoccluded(const RenderContext& ctx, const SurfaceHit& hit, const LightSamp
     return !blockedByLight && !occludedScene(ctx, o, ls.wi, dist, rays);
 }
 
+// Whether light from far away along wi reaches the vertex, and what the portals' surfaces it
+// passes let through (as the Path Tracer's environment samples through portals).
+bool reachesFromAfar(const RenderContext& ctx, const PortalVertex& v, const Vec3& wi, Rgb& transmittance, uint64_t& rays)
+{
+    transmittance = Rgb(1.0f);
+    const Vec3 o = offsetRayOrigin(*v.hit, wi);
+    if (ctx.portals && ctx.portals->pdf(v.hit->p, wi) > 0.0f) {
+        PortalPassage passage;
+        if (!passPortals(ctx, o, wi, v.maxSurfaces, passage, rays))
+            return false;
+        if (v.leaveClearGlass && passage.surfaces > 0 && passage.clear)
+            return false;
+        transmittance = passage.transmittance;
+        return true;
+    }
+    return !occludedScene(ctx, o, wi, 1e30f, rays);
+}
+
 void subtract(ChannelRgb& a, const ChannelRgb& b)
 {
     for (int i = 0; i < kChannelCount; ++i)
@@ -379,8 +398,21 @@ void subtract(ChannelRgb& a, const ChannelRgb& b)
 
 }  // namespace
 
-void HybridIntegrator::directLight(const SurfaceHit& hit, const Bsdf& bsdf, const Rgb& throughput, bool highlights,
-                                   float uPick, float u1, float u2, Sampler& sampler, ChannelRgb& out, uint64_t& rays) const
+float HybridIntegrator::skyPdf(const Vec3& dir) const
+{
+    return m_sceneEnv ? m_sceneEnv->skyPdf(dir) : m_env->pdf(dir);
+}
+
+void HybridIntegrator::skyPart(const Vec3& dir, RayKind kind, ChannelRgb& out) const
+{
+    if (m_sceneEnv)
+        m_sceneEnv->radianceWithoutSun(dir, kind, out);
+    else
+        m_ctx.scene.environment()->radiance(dir, kind, out);
+}
+
+void HybridIntegrator::directLight(const PortalVertex& v, float uPick, float u1, float u2, Sampler& sampler, ChannelRgb& out,
+                                   uint64_t& rays) const
 {
     // The first sample takes the path's own numbers (so a scene lit by its lights alone, one
     // sample each, renders as the Path Tracer renders it); every further sample draws its own.
@@ -397,8 +429,12 @@ void HybridIntegrator::directLight(const SurfaceHit& hit, const Bsdf& bsdf, cons
         sampler.next2D(b, c);
         a = sampler.next1D();
     };
+    const SurfaceHit& hit = *v.hit;
+    const Bsdf& bsdf = *v.bsdf;
+    const PortalSet* portals = m_ctx.portals;
     LightSample ls;
     float a, b, c;
+    Rgb passed;
     if (m_hasLights) {
         const bool on = lightsDirectly(Source::Lights);
         const float n = float(m_lightsSamples);
@@ -406,11 +442,11 @@ void HybridIntegrator::directLight(const SurfaceHit& hit, const Bsdf& bsdf, cons
             numbers(a, b, c);
             if (!on || !sampleLights(hit.p, a, b, c, ls))
                 continue;
-            const Rgb f = bsdf.evaluate(ls.wi, highlights, ls.delta);
+            const Rgb f = bsdf.evaluate(ls.wi, v.highlights, ls.delta);
             if (f.isBlack() || !unoccluded(m_ctx, hit, ls, rays))
                 continue;
             const float w = ls.delta ? 1.0f : powerHeuristic(n * ls.pdf, bsdf.pdf(ls.wi));
-            const Rgb scale = throughput * f * (w / (n * ls.pdf));
+            const Rgb scale = v.throughput * f * (w / (n * ls.pdf));
             out.add(ls.channel, scale * ls.value);
         }
     }
@@ -422,17 +458,16 @@ void HybridIntegrator::directLight(const SurfaceHit& hit, const Bsdf& bsdf, cons
             numbers(a, b, c);
             if (!on)
                 continue;
-            ls.wi = m_sun->sampleDirection(b, c);
-            ls.environment = true;
-            ls.delta = false;
-            const Rgb f = bsdf.evaluate(ls.wi, highlights, false);
-            if (f.isBlack() || !unoccluded(m_ctx, hit, ls, rays))
+            const Vec3 wi = m_sun->sampleDirection(b, c);
+            const Rgb f = bsdf.evaluate(wi, v.highlights, false);
+            if (f.isBlack() || !reachesFromAfar(m_ctx, v, wi, passed, rays))
                 continue;
-            const float w = powerHeuristic(n * pdf, bsdf.pdf(ls.wi));
-            out.add(m_sunChannel, throughput * f * m_sun->radiance() * (w / (n * pdf)));
+            const float w = powerHeuristic(n * pdf, bsdf.pdf(wi));
+            out.add(m_sunChannel, v.throughput * f * passed * m_sun->radiance() * (w / (n * pdf)));
         }
     }
     if (m_hasSky) {
+        // The sky's own samples and, with daylight portals, as many through the portals.
         const bool on = lightsDirectly(Source::Sky);
         const float n = float(m_skySamples);
         EnvironmentSample es;
@@ -442,52 +477,97 @@ void HybridIntegrator::directLight(const SurfaceHit& hit, const Bsdf& bsdf, cons
                 continue;
             if (!(m_sceneEnv ? m_sceneEnv->sampleSky(b, c, es) : m_env->sample(b, c, es)) || !(es.pdf > 0.0f))
                 continue;
-            ls.wi = es.direction;
-            ls.environment = true;
-            ls.delta = false;
-            const Rgb f = bsdf.evaluate(ls.wi, highlights, false);
-            if (f.isBlack() || !unoccluded(m_ctx, hit, ls, rays))
+            const Rgb f = bsdf.evaluate(es.direction, v.highlights, false);
+            if (f.isBlack() || !reachesFromAfar(m_ctx, v, es.direction, passed, rays))
                 continue;
-            const float w = powerHeuristic(n * es.pdf, bsdf.pdf(ls.wi));
-            out.addScaled(es.radiance, throughput * f * (w / (n * es.pdf)));
+            const float portalPdf = portals ? portals->pdf(hit.p, es.direction) : 0.0f;
+            const float w = powerHeuristic3(n * es.pdf, bsdf.pdf(es.direction), n * portalPdf);
+            out.addScaled(es.radiance, v.throughput * f * passed * (w / (n * es.pdf)));
+        }
+        for (int j = 0; portals && j < m_skySamples; ++j) {
+            numbers(a, b, c);
+            Vec3 wi;
+            float portalPdf = 0.0f;
+            if (!on || !portals->sample(hit.p, b, c, wi, portalPdf) || !(portalPdf > 0.0f))
+                continue;
+            const Rgb f = bsdf.evaluate(wi, v.highlights, false);
+            if (f.isBlack() || !reachesFromAfar(m_ctx, v, wi, passed, rays))
+                continue;
+            ChannelRgb le;
+            skyPart(wi, RayKind::Lighting, le);
+            const float w = powerHeuristic3(n * portalPdf, bsdf.pdf(wi), n * skyPdf(wi));
+            out.addScaled(le, v.throughput * f * passed * (w / (n * portalPdf)));
         }
     }
 }
 
-void HybridIntegrator::indirectLight(const SurfaceHit& hit, const Bsdf& bsdf, const Rgb& throughput, bool highlights,
-                                     float uPick, float u1, float u2, ChannelRgb& out, uint64_t& rays) const
+void HybridIntegrator::indirectLight(const PortalVertex& v, float uPick, float u1, float u2, Sampler& sampler,
+                                     ChannelRgb& out, uint64_t& rays) const
 {
+    const SurfaceHit& hit = *v.hit;
+    const Bsdf& bsdf = *v.bsdf;
+    const PortalSet* portals = m_ctx.portals;
+    const bool skyOn = lightsIndirectly(Source::Sky);
     LightSample ls;
-    if (!m_ctx.lights.sample(hit.p, uPick, u1, u2, ls))
-        return;
-    if (ls.environment && !lightsIndirectly(Source::Sky)) {
-        // The sun's part alone.
-        ls.envRadiance.clear();
-        if (m_sun && m_sun->contains(ls.wi))
-            ls.envRadiance.add(m_sunChannel, m_sun->radiance());
-        else
-            return;
-    } else if (!ls.environment && !lightsIndirectly(Source::Lights)) {
-        return;
+    if (m_ctx.lights.sample(hit.p, uPick, u1, u2, ls)) {
+        bool use = true;
+        if (ls.environment && !skyOn) {
+            // The sun's part alone.
+            ls.envRadiance.clear();
+            if (m_sun && m_sun->contains(ls.wi))
+                ls.envRadiance.add(m_sunChannel, m_sun->radiance());
+            else
+                use = false;
+        } else if (!ls.environment && !lightsIndirectly(Source::Lights)) {
+            use = false;
+        }
+        if (use && portals && ls.environment) {
+            addEnvironmentThroughPortals(m_ctx, v, ls, out, rays);
+        } else if (use) {
+            const Rgb f = bsdf.evaluate(ls.wi, v.highlights, ls.delta);
+            if (!f.isBlack() && unoccluded(m_ctx, hit, ls, rays)) {
+                const float w = ls.delta ? 1.0f : powerHeuristic(ls.pdf, bsdf.pdf(ls.wi));
+                const Rgb scale = v.throughput * f * (w / ls.pdf);
+                if (ls.environment)
+                    out.addScaled(ls.envRadiance, scale);
+                else
+                    out.add(ls.channel, scale * ls.value);
+            }
+        }
     }
-    const Rgb f = bsdf.evaluate(ls.wi, highlights, ls.delta);
-    if (f.isBlack() || !unoccluded(m_ctx, hit, ls, rays))
+    if (!portals)
         return;
-    const float w = ls.delta ? 1.0f : powerHeuristic(ls.pdf, bsdf.pdf(ls.wi));
-    const Rgb scale = throughput * f * (w / ls.pdf);
-    if (ls.environment)
-        out.addScaled(ls.envRadiance, scale);
-    else
-        out.add(ls.channel, scale * ls.value);
+    // The sky through the portals, as the Path Tracer samples it.
+    float p1, p2;
+    sampler.next2D(p1, p2);
+    Vec3 wi;
+    float portalPdf = 0.0f;
+    if (!portals->sample(hit.p, p1, p2, wi, portalPdf) || !(portalPdf > 0.0f))
+        return;
+    const Rgb f = bsdf.evaluate(wi, v.highlights, false);
+    Rgb passed;
+    if (f.isBlack() || !reachesFromAfar(m_ctx, v, wi, passed, rays))
+        return;
+    ChannelRgb le;
+    m_ctx.scene.environment()->radiance(wi, RayKind::Lighting, le);
+    if (!skyOn) {
+        if (!(m_sun && m_sun->contains(wi)))
+            return;
+        ChannelRgb sky;
+        skyPart(wi, RayKind::Lighting, sky);
+        subtract(le, sky);
+    }
+    const float w = powerHeuristic3(portalPdf, bsdf.pdf(wi), m_ctx.lights.pdfEnvironment(wi));
+    out.addScaled(le, v.throughput * f * passed * (w / portalPdf));
 }
 
-void HybridIntegrator::addEscape(const Vec3& dir, RayKind kind, bool seen, bool direct, bool fromDelta, float prevPdf,
-                                 const Rgb& throughput, ChannelRgb& out) const
+void HybridIntegrator::addEscape(const Vec3& dir, RayKind kind, const EscapeState& e, const Rgb& throughput,
+                                 ChannelRgb& out) const
 {
     const Environment* env = m_ctx.scene.environment();
     ChannelRgb le;
     env->radiance(dir, kind, le);
-    if (seen) {
+    if (e.seen) {
         out.addScaled(le, throughput);
         return;
     }
@@ -496,10 +576,12 @@ void HybridIntegrator::addEscape(const Vec3& dir, RayKind kind, bool seen, bool 
     ChannelRgb sky;
     if (inSun)
         m_sceneEnv->radianceWithoutSun(dir, kind, sky);
-    const Source both[2] = {Source::Sky, Source::Sun};
-    if (direct) {
+    // The BSDF sample that left the last diffuse or glossy surface (through portal glass since).
+    const float bsdfPdf = e.fromDelta ? e.scatterPdf : e.prevPdf;
+    const Vec3 sampled = e.fromDelta ? e.scatterDir : dir;
+    if (e.direct) {
         // Weighed against the sources' own light samples at the point the ray left.
-        for (Source s : both) {
+        for (Source s : {Source::Sky, Source::Sun}) {
             if (!lightsDirectly(s) || (s == Source::Sun && !inSun))
                 continue;
             ChannelRgb part = le;
@@ -509,17 +591,23 @@ void HybridIntegrator::addEscape(const Vec3& dir, RayKind kind, bool seen, bool 
                 else
                     subtract(part, sky);
             }
-            float lightPdf = 0.0f;
+            float w = 1.0f;
             if (s == Source::Sun && m_hasSun)
-                lightPdf = float(m_sunSamples) / m_sun->solidAngle();
+                w = powerHeuristic(bsdfPdf, float(m_sunSamples) / m_sun->solidAngle());
             else if (s == Source::Sky && m_hasSky)
-                lightPdf = float(m_skySamples) * (m_sceneEnv ? m_sceneEnv->skyPdf(dir) : m_env->pdf(dir));
-            const float w = fromDelta ? 1.0f : powerHeuristic(prevPdf, lightPdf);
+                w = powerHeuristic3(bsdfPdf, float(m_skySamples) * skyPdf(sampled), float(m_skySamples) * e.scatterPortalPdf);
             out.addScaled(part, throughput * w);
         }
         return;
     }
-    const float w = fromDelta ? 1.0f : powerHeuristic(prevPdf, m_ctx.lights.pdfEnvironment(dir));
+    const bool portals = m_ctx.portals != nullptr;
+    float w = 1.0f;
+    if (!e.fromDelta && portals)
+        w = powerHeuristic3(e.prevPdf, m_ctx.lights.pdfEnvironment(dir), e.scatterPortalPdf);
+    else if (!e.fromDelta)
+        w = powerHeuristic(e.prevPdf, m_ctx.lights.pdfEnvironment(dir));
+    else if (e.portalChain)
+        w = powerHeuristic3(e.scatterPdf, m_ctx.lights.pdfEnvironment(e.scatterDir), e.scatterPortalPdf);
     if (!lightsIndirectly(Source::Sky)) {
         if (!inSun)
             return;
@@ -537,11 +625,12 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
     const RenderContext& ctx = m_ctx;
     const LightSet& lights = ctx.lights;
     const Environment* env = ctx.scene.environment();
+    const PortalSet* portals = ctx.portals;
     Vec3 org = camRay.origin, dir = camRay.direction;
     float tMin = camRay.tMin, tMax = camRay.tMax;
     Rgb throughput(1.0f);
-    bool fromDelta = true;
-    float prevPdf = 0.0f;
+    EscapeState e;
+    e.fromDelta = true;
     Vec3 prevP;
     bool hideEmitters = false;
     RayKind kind = RayKind::Camera;
@@ -561,19 +650,21 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
 
         // What this segment brings: light the camera sees through delta bounces only, light
-        // straight from a source to a surface the camera sees, a caustic (photons carry it) or
-        // light after further bounces.
-        const bool seen = scatterBounces == 0;
-        const bool direct = scatterBounces == 1 && !fromDelta;
+        // straight from a source to a surface the camera sees (or through a portal's glass with
+        // lobes of its own), a caustic (photons carry it) or light after further bounces.
+        const bool fromDelta = e.fromDelta;
         const bool causticPath = scatterBounces == 1 && fromDelta && clearChain;
-        const bool lightsCount = seen || (direct ? lightsDirectly(Source::Lights) : lightsIndirectly(Source::Lights));
+        e.seen = scatterBounces == 0;
+        e.direct = scatterBounces == 1 && (!fromDelta || (e.portalChain && !causticPath));
+        const bool lightsCount = e.seen || (e.direct ? lightsDirectly(Source::Lights) : lightsIndirectly(Source::Lights));
+        const bool directHit = e.direct && !fromDelta;
         EmitterHit eh;
         if (lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh)) {
             if (!hideEmitters && !causticPath && lightsCount) {
                 float w = 1.0f;
                 if (!fromDelta)
-                    w = direct ? powerHeuristic(prevPdf, float(m_lightsSamples) * lightsPdfHit(eh.light, prevP, dir, eh.t))
-                               : powerHeuristic(prevPdf, lights.pdfHit(eh.light, prevP, dir, eh.t));
+                    w = directHit ? powerHeuristic(e.prevPdf, float(m_lightsSamples) * lightsPdfHit(eh.light, prevP, dir, eh.t))
+                                  : powerHeuristic(e.prevPdf, lights.pdfHit(eh.light, prevP, dir, eh.t));
                 out.radiance.add(eh.channel, throughput * eh.radiance * w);
             }
             if (camera)
@@ -582,7 +673,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         }
         if (!found) {
             if (env && !causticPath)
-                addEscape(dir, kind, seen, direct, fromDelta, prevPdf, throughput, out.radiance);
+                addEscape(dir, kind, e, throughput, out.radiance);
             return;
         }
         if (camera)
@@ -595,8 +686,8 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
             float w = 1.0f;
             const int li = hit.sphere ? -1 : lights.triangleLight(hit.instance, hit.face);
             if (!fromDelta && li >= 0)
-                w = direct ? powerHeuristic(prevPdf, float(m_lightsSamples) * lightsPdfHit(li, prevP, dir, hit.t))
-                           : powerHeuristic(prevPdf, lights.pdfHit(li, prevP, dir, hit.t));
+                w = directHit ? powerHeuristic(e.prevPdf, float(m_lightsSamples) * lightsPdfHit(li, prevP, dir, hit.t))
+                              : powerHeuristic(e.prevPdf, lights.pdfHit(li, prevP, dir, hit.t));
             out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1), throughput * le * w);
         }
 
@@ -610,10 +701,19 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         sampler.next2D(uPick, uLobe);
         sampler.next2D(l1, l2);
         if (bsdf.hasEvaluableLobes() && !lights.empty()) {
+            PortalVertex v;
+            v.hit = &hit;
+            v.bsdf = &bsdf;
+            v.highlights = highlights;
+            v.throughput = throughput;
+            // As many portal surfaces as later bounces could pass.
+            v.maxSurfaces = std::min(maxDepth - depth - 1, ctx.settings.refractiveBounces - refractions);
+            // Light through clear glass onto the surfaces the camera sees is the photons' part.
+            v.leaveClearGlass = scatterBounces == 0;
             if (scatterBounces == 0)
-                directLight(hit, bsdf, throughput, highlights, uPick, l1, l2, sampler, out.radiance, rays);
+                directLight(v, uPick, l1, l2, sampler, out.radiance, rays);
             else
-                indirectLight(hit, bsdf, throughput, highlights, uPick, l1, l2, out.radiance, rays);
+                indirectLight(v, uPick, l1, l2, sampler, out.radiance, rays);
         }
 
         if (depth >= maxDepth)
@@ -645,6 +745,21 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         } else if (scatterBounces > 0 && bsdf.hasEvaluableLobes()) {
             clearChain = false;
         }
+        if (portals) {
+            if (!bs.delta) {
+                e.scatterDir = bs.wi;
+                e.scatterPdf = bs.pdf;
+                e.scatterPortalPdf = portals->pdf(hit.p, bs.wi);
+                e.portalChain = e.scatterPortalPdf > 0.0f;
+            } else if (e.portalChain) {
+                // Straight on through a portal's surface, as shadow rays through portals go.
+                e.portalChain = bs.lobe == LobeTransmission && !hit.sphere && portals->isPortalFace(hit.instance, hit.face) &&
+                                dot(bs.wi, hit.ng) * dot(dir, hit.ng) > 0.0f;
+            }
+        } else if (!bs.delta) {
+            e.scatterDir = bs.wi;
+            e.scatterPdf = bs.pdf;
+        }
         throughput *= bs.weight;
         if (depth >= 3) {
             const float q = std::min(0.95f, throughput.maxComponent());
@@ -652,8 +767,8 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
                 return;
             throughput *= 1.0f / q;
         }
-        fromDelta = bs.delta;
-        prevPdf = bs.pdf;
+        e.fromDelta = bs.delta;
+        e.prevPdf = bs.pdf;
         prevP = hit.p;
         org = offsetRayOrigin(hit, bs.wi);
         dir = bs.wi;
