@@ -234,13 +234,11 @@ TextureFrame textureFrame(const PlacementShading& ps, bool sphere, uint32_t f, c
         if (dt != 0.0f || db != 0.0f)
             hit.ns = Bump::tilt(hit.ns, hit.ng, t, b, dt, db);
     }
+    hit.baseColor = m->baseColor;
     if (hasColorMaps(*m)) {
         knownCoordinates();
         u += choice.du;
         v += choice.dv;
-    }
-    hit.baseColor = m->baseColor;
-    if (hasColorMaps(*m)) {
         hit.baseColor = MapShading::applyColors(*m, hit.baseColor, u, v);
         if (m->cutouts)
             coverage = MapShading::surfaceCoverage(*m, u, v);
