@@ -94,6 +94,7 @@ NavHost::NavHost(HostWindow* window) : m_pWindow(window), m_view(std::make_uniqu
     const QSize size = window->viewportSize();
     view_setup::applyCameraOnly(*m_view, window->viewport()->camera(), metersPerUnit(), std::max(1, size.width()),
                                 std::max(1, size.height()));
+    levelUp();
     m_refine.setSingleShot(true);
     m_refine.setInterval(150);
     connect(&m_refine, &QTimer::timeout, this, [this] { drawPreview(1); });
@@ -137,6 +138,15 @@ void NavHost::cameraOf(Vec3* eyeMeters, Vec3* direction) const {
     m_view->ViewDirection(d);
     *eyeMeters = fromArray(e);
     *direction = normalized(fromArray(d));
+}
+
+void NavHost::levelUp() {
+    // The viewport's camera comes with its tilted up vector; this camera's up is always +Z, which
+    // a level panorama and a two-point view need (a perspective view looks the same either way).
+    Vec3 eye, dir;
+    cameraOf(&eye, &dir);
+    // Looking straight up or down, the viewport's up is the only one that says which way is up.
+    if (std::fabs(dir.z) < 0.999f) setCamera(eye, dir);
 }
 
 void NavHost::setCamera(const Vec3& eyeMeters, const Vec3& direction) {
@@ -221,6 +231,7 @@ void NavHost::GetCurrentView() {
     view_setup::applyCameraOnly(*m_view, m_pWindow->viewport()->camera(), metersPerUnit(), std::max(1, size.width()),
                                 std::max(1, size.height()));
     m_view->SetProjection(m_projection == 2 ? CKyView::kPanorama : CKyView::kPerspective);
+    levelUp();
     if (m_projection == 1) {
         Vec3 eye, dir;
         cameraOf(&eye, &dir);
@@ -289,6 +300,8 @@ void NavHost::RedrawDisplay(HWND display) {
 }
 
 void NavHost::cameraChanged() {
+    // The view renders the two-point shift the preview shows.
+    m_view->SetVerticalShift(GetVerticalShift());
     if (!m_display) return;
     // Large displays draw coarsely while the camera moves and in full once it rests.
     const bool large = m_display->width() * m_display->height() > 300000;
@@ -311,6 +324,14 @@ void NavHost::drawPreview(int divider) {
     const float m = float(metersPerUnit());
     m_drawnClip[0] = m_view->NearClippingPlane();
     m_drawnClip[1] = m_view->FarClippingPlane();
+    if (m_projection == 2) {
+        // The panorama as the render maps it, all around the eye.
+        const float distance = m_view->EyeDistance() > 0.0f ? m_view->EyeDistance() / m : 1.0f;
+        m_panorama.render(*d, eye / m, dir, distance, w, h, options);
+        m_frame = m_panorama.image().convertToFormat(QImage::Format_RGB32);
+        m_display->update();
+        return;
+    }
     if (m_view->NearClippingPlane() > 0.0f)
         options.extraClips.push_back({(eye + dir * m_view->NearClippingPlane()) / m, -dir});
     if (m_view->FarClippingPlane() > 0.0f)
@@ -558,6 +579,7 @@ int NavHost::Render(HWND, int passes, int a, int, int) {
     }
     CRaytraceView* view = services->GetRenderView();
     if (view->IsRaytracing()) view->StopRaytracing();
+    m_view->SetVerticalShift(GetVerticalShift());
     static_cast<CKyView&>(*view) = *m_view;
     const QSize size = m_pWindow->viewportSize();
     view->m_ViewportWidth = std::max(1, size.width());

@@ -1,7 +1,8 @@
 // The host's navigation object behind one WalkAbout window: it owns the WalkAbout view (a
 // CKyView on the render document), moves its camera, draws the interactive preview into the
 // display window it is given (the software rasterizer, coarser while the camera moves and refined
-// when it rests, with the background image behind the model), keeps named views, slide shows,
+// when it rests, with the background image behind the model; in panorama projection the whole
+// sphere around the eye as the render maps it), keeps named views, slide shows,
 // sun studies, animations, batch jobs and camera paths in the drawing (NavStore) and renders the
 // view through the host's render view. UI thread only. HostServices creates and owns it; the
 // WalkAbout window keeps the pointer until it has closed. Camera lengths of the view are metres.
@@ -9,6 +10,7 @@
 
 #include "Camera.h"
 #include "NavStore.h"
+#include "PanoramaRasterizer.h"
 #include "SoftwareRasterizer.h"
 
 #include "host/CNavInfo.h"
@@ -45,7 +47,9 @@ public:
     // The preview as last drawn (at the resolution it was drawn at) and the camera it was drawn with.
     const QImage& previewFrame() const { return m_frame; }
     // The drawing object seen at a display pixel in the last preview; 0 for none.
-    int previewObjectAt(int x, int y) const { return m_raster.objectAt(x, y); }
+    int previewObjectAt(int x, int y) const {
+        return m_projection == 2 ? m_panorama.objectAt(x, y) : m_raster.objectAt(x, y);
+    }
     Camera previewCamera(int width, int height) const;
     // Where the background image lies in the display, in display pixels; empty when none is shown.
     QRectF backgroundRect() const { return m_bgRect; }
@@ -136,6 +140,7 @@ private:
     void apply(const NavViewRecord& record);
     void cameraOf(Vec3* eyeMeters, Vec3* direction) const;
     void setCamera(const Vec3& eyeMeters, const Vec3& direction);
+    void levelUp();
     void move(const Vec3& deltaUnits);
     void turn(float radians);
     void tilt(float radians);
@@ -147,6 +152,7 @@ private:
     std::unique_ptr<CKyView> m_view;
     QPointer<QWidget> m_display;
     SoftwareRasterizer m_raster;
+    PanoramaRasterizer m_panorama;  // the preview in panorama projection
     QImage m_frame;
     QTimer m_refine;
     bool m_detached = false;

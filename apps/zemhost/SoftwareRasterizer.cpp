@@ -46,6 +46,10 @@ int clipPolygon(const Vec3* in, int n, Vec3* out, Value value) {
 
 }  // namespace
 
+std::uint32_t SoftwareRasterizer::backgroundColor(float t) {
+    return packRgb(int(46 + 60 * t), int(54 + 64 * t), int(66 + 66 * t));
+}
+
 void SoftwareRasterizer::resize(int width, int height) {
     m_fullWidth = std::max(width, 1);
     m_fullHeight = std::max(height, 1);
@@ -266,7 +270,7 @@ void SoftwareRasterizer::render(const Drawing& drawing, const Camera& camera, co
         const int stride = m_image.bytesPerLine() / 4;
         for (int y = 0; y < h; ++y) {
             const float t = float(y) / float(std::max(1, h - 1));
-            const std::uint32_t c = packRgb(int(46 + 60 * t), int(54 + 64 * t), int(66 + 66 * t));
+            const std::uint32_t c = options.background ? backgroundColor(t) : kNoBackground;
             std::fill(pixels + std::size_t(y) * stride, pixels + std::size_t(y) * stride + w, c);
         }
     }

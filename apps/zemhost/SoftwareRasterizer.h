@@ -29,7 +29,14 @@ public:
         int divider = 1;
         // Planes that cut the view in addition to the drawing's (a camera's near and far planes).
         std::vector<ClippingPlane> extraClips;
+        // false: pixels where nothing is drawn keep the value kNoBackground instead of the gradient.
+        bool background = true;
     };
+
+    // The raw pixel value left where nothing was drawn without a background (never a drawn colour).
+    static constexpr std::uint32_t kNoBackground = 0u;
+    // The background gradient's colour at t (0 the top of the view, 1 its bottom).
+    static std::uint32_t backgroundColor(float t);
 
     // Sets the full pixel size of the image.
     void resize(int width, int height);

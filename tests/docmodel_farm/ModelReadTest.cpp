@@ -436,3 +436,37 @@ TEST(ModelRead, AViewFileSetsTheCameraAndABrokenOneIsRefused)
         EXPECT_EQ(CKyModelFiler::ViewBytes(target), before);
     }
 }
+
+TEST(ModelRead, AViewsLensShiftTravelsAndOlderViewsReadWithout)
+{
+    CKyDoc doc;
+    CKyView shifted(&doc);
+    shifted.SetVerticalShift(0.36f);
+    const std::string good = CKyModelFiler::ViewBytes(shifted);
+    std::vector<Section> older = split(good);
+    older[0].payload.resize(older[0].payload.size() - 4);
+    std::vector<Section> wild = split(good);
+    const float huge = 1e6f;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &huge, 4);
+    putU32(wild[0].payload, wild[0].payload.size() - 4, bits);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int result;
+        float shift;
+    };
+    const std::vector<Case> cases = {
+        {"with its shift", good, 1, 0.36f},
+        {"written before views had one", container(std::string("ZEMVIEW\0", 8).c_str(), 1, older), 1, 0.0f},
+        {"a shift out of range", container(std::string("ZEMVIEW\0", 8).c_str(), 1, wild), 0, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKyView target(&doc);
+        target.SetVerticalShift(0.5f);
+        std::string error;
+        EXPECT_EQ(CKyModelFiler::ReadViewBytes(c.bytes, &target, &error), c.result) << error;
+        EXPECT_EQ(target.VerticalShift(), c.shift);
+    }
+}

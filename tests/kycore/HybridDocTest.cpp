@@ -8,10 +8,12 @@
 #include "kyobjects/CKyMesh.h"
 #include "kyobjects/CKyRaytraceNotify.h"
 #include "kyobjects/CKyView.h"
+#include "render/CKySceneBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -127,6 +129,56 @@ TEST(HybridDocument, TheRecordAndTheCausticSwitchesReachTheRenderer)
             total += reference[i];
         }
         EXPECT_GT(added, 0.05 * total) << c.name;
+    }
+}
+
+TEST(HybridDocument, DirectSampleCountsReachTheKernelWithinTheirRange)
+{
+    struct Case {
+        int sky, sun, lights;
+        int wantSky, wantSun, wantLights;
+    } cases[] = {
+        {4, 1, 1, 4, 1, 1},
+        {32, 7, 12, 32, 7, 12},
+        {0, -3, 40, 1, 1, 32},
+    };
+    for (const Case& c : cases) {
+        CKyDoc doc;
+        CKyHybridControl h = doc.HybridControl();
+        h.m_nSkyDirect = c.sky;
+        h.m_nSunDirect = c.sun;
+        h.m_nLightsDirect = c.lights;
+        h.m_Flags = 0xFFFFFF & ~CKyHybridControl::kSunDirect;
+        doc.SetHybridControl(h);
+        const kycore::RenderSettings s = CKySceneBuilder::TranslateSettings(doc);
+        EXPECT_EQ(s.hybrid.skyDirectSamples, c.wantSky);
+        EXPECT_EQ(s.hybrid.sunDirectSamples, c.wantSun);
+        EXPECT_EQ(s.hybrid.lightsDirectSamples, c.wantLights);
+        EXPECT_EQ(s.hybrid.flags & kycore::HybridSettings::kSunDirect, 0);
+    }
+}
+
+TEST(HybridDocument, AViewsVerticalShiftReachesThePerspectiveCamera)
+{
+    struct Case {
+        int projection;
+        float shift;
+        float want;
+    } cases[] = {
+        {CKyView::kPerspective, 0.35f, 0.35f},
+        {CKyView::kPerspective, -1.5f, -1.5f},
+        {CKyView::kPanorama, 0.35f, 0.0f},
+        {CKyView::kParallel, 0.35f, 0.0f},
+        {CKyView::kPerspective, std::nanf(""), 0.0f},
+    };
+    CKyDoc doc;
+    for (const Case& c : cases) {
+        CKyView view(&doc);
+        view.SetProjection(c.projection);
+        view.SetVerticalShift(c.shift);
+        EXPECT_EQ(CKySceneBuilder::TranslateCamera(view).lensShiftY, c.want) << c.projection << " " << c.shift;
+        CKyView copy(view);
+        EXPECT_TRUE(copy.VerticalShift() == view.VerticalShift() || std::isnan(c.shift)) << "copies keep the shift";
     }
 }
 

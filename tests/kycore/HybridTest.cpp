@@ -161,6 +161,7 @@ TEST(HybridCaustics, SwitchedOffSourcesAndSurfacesCastNone)
     const auto on = renderHybrid(settingsFor(Engine::Hybrid), 8);
     const NoCausticCase cases[] = {
         {"lights' caustics off", HybridSettings::kLightsCaustics, false, {}},
+        {"lights' indirect caustics off", HybridSettings::kLightsIndirectCaustics, false, {}},
         {"caustics disabled", 0, true, {}},
         {"object casts none", 0, false, notCasting},
     };

@@ -123,6 +123,31 @@ TEST(ChannelColours, TintTheHighlightAndTheTransmittedLight) {
     }
 }
 
+// The scattering takes a point's own tints: a mirror reflects in the highlight tint, clear glass
+// lets through the transmitted colour instead of its base colour.
+TEST(ChannelColours, TheScatteringUsesThePointsOwnTints) {
+    const Vec3 up(0, 0, 1), wo = normalize(Vec3(0.3f, 0.0f, 1.0f));
+    Material mirror;
+    mirror.baseColor = Rgb(0.0f);
+    mirror.reflectionIntensity = 1.0f;
+    mirror.highlightType = HighlightType::Metallic;
+    mirror.ownHighlightTint = true;
+    mirror.highlightTint = Rgb(0.9f, 0.2f, 0.1f);
+    BsdfSample s;
+    ASSERT_TRUE(Bsdf(mirror, Rgb(0.0f), up, up, wo, true).sample(0.5f, 0.5f, 0.5f, s));
+    EXPECT_NEAR(s.weight.r, 0.9f, 1e-5f);
+    EXPECT_NEAR(s.weight.g, 0.2f, 1e-5f);
+    Material glass;
+    glass.baseColor = Rgb(1.0f);
+    glass.transparency = 1.0f;
+    glass.ownTransmitColor = true;
+    glass.transmitColor = Rgb(0.1f, 0.5f, 1.0f);
+    ASSERT_TRUE(Bsdf(glass, glass.baseColor, up, up, wo, true).sample(0.99f, 0.5f, 0.5f, s));
+    EXPECT_EQ(s.lobe, LobeTransmission);
+    EXPECT_NEAR(s.weight.r, 0.1f, 1e-5f);
+    EXPECT_NEAR(s.weight.g, 0.5f, 1e-5f);
+}
+
 TEST(ChannelColours, InvertedColourChannelShowsTheNegative) {
     Material m;
     m.baseColor = Rgb(0.5f);

@@ -135,6 +135,109 @@ TEST_F(NavHostTest, TwoPointPerspectiveKeepsTheCameraLevelAndShiftsThePicture) {
     EXPECT_EQ(nav->m_pNavView->Projection(), CKyView::kPanorama);
 }
 
+TEST_F(NavHostTest, ATwoPointRenderKeepsVerticalsVerticalAndIsFramedAsThePreview) {
+    // Low in front of the boxes, looking up at them: a strong shift.
+    const float e[3] = {2.0f, -3.0f, 0.3f};
+    const float d[3] = {0.0f, 1.0f, 0.0f};
+    nav->m_pNavView->SetEyePoint(e);
+    nav->m_pNavView->SetViewDirection(d);
+    nav->SetProjection(1);
+    nav->WalkTilt(10.0f);  // 20 degrees up
+    const float shift = nav->GetVerticalShift();
+    ASSERT_NEAR(shift, std::tan(20.0f * 3.1415927f / 180.0f), 1e-3f);
+    ASSERT_EQ(nav->m_pNavView->VerticalShift(), shift) << "the view renders the shift";
+
+    const int w = 64, h = 48, k = 4;
+    nav->m_pNavView->SetResolutionType(CKyView::kResolutionPixels);
+    nav->m_pNavView->SetPixelRes(w, h);
+    ASSERT_EQ(nav->Render(nullptr, 1, 1, 0, 0), 2);
+    const CKyView* image = nav->GetImageView();
+    ASSERT_TRUE(image);
+    auto covered = [&](int x, int row) {  // row 0 at the top
+        float c[4];
+        image->PixelColor(x, h - 1 - row, c, 1);
+        return c[3] < 0.5f;
+    };
+
+    // The display as the WalkAbout window sizes it: taller by |shift| / tan(fov / 2) of its
+    // width, the final frame at its top (the band below it shows what the shift leaves out).
+    const float t = std::tan(nav->GetFOV() / 2.0f);
+    const int frameH = k * h;
+    display->resize(k * w, int(std::lround(k * w * (float(h) / float(w) + std::fabs(shift) / t))));
+    nav->RedrawDisplay(display.get());
+    int mismatched = 0, seen = 0;
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x) {
+            const bool inPreview = nav->previewObjectAt(x * k + k / 2, row * k + k / 2) != 0;
+            seen += inPreview ? 1 : 0;
+            mismatched += inPreview != covered(x, row) ? 1 : 0;
+        }
+    ASSERT_EQ(frameH, k * h);
+    EXPECT_GT(seen, w * h / 8) << "the boxes fill part of the frame";
+    EXPECT_LT(seen, w * h * 7 / 8);
+    EXPECT_LE(mismatched, w * h / 40) << "the render shows what the preview's frame shows";
+
+    // The tall box's right edge (x = 3, y = 0) stands vertical: one column in every row it spans.
+    int first = -1, last = -1, rows = 0;
+    for (int row = 0; row < h; ++row) {
+        int edge = -1;
+        for (int x = w - 1; x > w / 2; --x)
+            if (covered(x, row)) {
+                edge = x;
+                break;
+            }
+        if (edge < 0) continue;
+        ++rows;
+        if (first < 0) first = edge;
+        EXPECT_NEAR(edge, first, 1) << "row " << row;
+        last = edge;
+    }
+    EXPECT_GT(rows, h / 3);
+    EXPECT_NEAR(last, first, 1);
+}
+
+TEST_F(NavHostTest, ThePanoramaPreviewShowsEveryDirectionWhereTheRenderShowsIt) {
+    const int w = 96, h = 48, k = 3;
+    nav->SetProjection(2);
+    nav->m_pNavView->SetResolutionType(CKyView::kResolutionPixels);
+    nav->m_pNavView->SetPixelRes(w, h);
+    display->resize(k * w, k * h);  // the window shows a panorama twice as wide as high
+    struct Case {
+        const char* what;
+        Vec3 eye, direction;
+    } cases[] = {
+        {"the boxes ahead", {1.5f, -1.2f, 0.7f}, {0.0f, 1.0f, 0.0f}},
+        {"the boxes behind, across the seam", {1.5f, -1.2f, 0.7f}, {0.3f, -1.0f, 0.0f}},
+        {"looking up and to the side", {1.5f, -1.2f, 0.7f}, {1.0f, 0.2f, 0.8f}},
+    };
+    for (const Case& c : cases) {
+        const float e[3] = {c.eye.x, c.eye.y, c.eye.z};
+        const float d[3] = {c.direction.x, c.direction.y, c.direction.z};
+        nav->m_pNavView->SetEyePoint(e);
+        nav->m_pNavView->SetViewDirection(d);
+        nav->RedrawDisplay(display.get());
+        ASSERT_EQ(nav->Render(nullptr, 1, 1, 0, 0), 2) << c.what;
+        const CKyView* image = nav->GetImageView();
+        ASSERT_TRUE(image);
+        int rw = 0, rh = 0;
+        image->Resolution(rw, rh);
+        ASSERT_EQ(rw, w);
+        ASSERT_EQ(rh, h);
+        int mismatched = 0, seen = 0;
+        for (int row = 0; row < h; ++row)
+            for (int x = 0; x < w; ++x) {
+                float px[4];
+                image->PixelColor(x, h - 1 - row, px, 1);
+                const bool inRender = px[3] < 0.5f;
+                const bool inPreview = nav->previewObjectAt(x * k + k / 2, row * k + k / 2) != 0;
+                seen += inPreview ? 1 : 0;
+                mismatched += inPreview != inRender ? 1 : 0;
+            }
+        EXPECT_GT(seen, w * h / 20) << c.what;
+        EXPECT_LE(mismatched, w * h / 50) << c.what << ": the preview shows the boxes where the render does";
+    }
+}
+
 TEST_F(NavHostTest, NamedViewsRestoreWhatWasSavedAndListSorted) {
     placeCamera();
     nav->m_pNavView->SetPixelRes(640, 360);

@@ -133,6 +133,12 @@ public:
     // Width of the view in metres (parallel projection).
     float ParallelWidth() const { return m_ParallelWidth; }
     void SetParallelWidth(float meters) { m_ParallelWidth = meters; }
+    // Vertical lens shift (perspective): the image's centre lies this far above the view axis on
+    // an image plane one metre in front of the eye (the tangent of the angle the picture moves up;
+    // negative moves it down). A two-point view keeps the camera level and shifts instead of
+    // tilting, so verticals stay vertical. 0 = none.
+    float VerticalShift() const { return m_VerticalShift; }
+    void SetVerticalShift(float shift) { m_VerticalShift = shift; }
     // Distance from the eye to the point looked at, metres; -1 when unknown.
     float EyeDistance() const { return m_EyeDistance; }
     void SetEyeDistance(float meters) { m_EyeDistance = meters; }
@@ -243,6 +249,7 @@ private:
     float m_FieldOfView = 0.7853982f;
     float m_ParallelWidth = 10.0f;
     float m_EyeDistance = -1.0f;
+    float m_VerticalShift = 0.0f;
 
     float m_DepthOfField = 0.0f;
     float m_FocalDistance = 5.0f;

@@ -86,6 +86,7 @@ void viewPayload(ky::ByteWriter& w, const CKyView& view)
     view.BgColor(v3);
     w.floats(v3, 3);
     w.text(utf8(view.BgImage()));
+    w.f32(view.VerticalShift());
 }
 
 void meshPayload(ky::ByteWriter& w, const CKyMesh& mesh)

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,7 @@ struct ViewValues {
     int bgOverride = 0, bgType = 0;
     float bgColor[3] = {};
     std::string bgImage;
+    float verticalShift = 0;
 };
 
 bool nonZero(const float v[3]) { return v[0] != 0.0f || v[1] != 0.0f || v[2] != 0.0f; }
@@ -169,6 +171,9 @@ bool readViewPayload(std::string_view payload, ViewValues& v, std::string& error
     v.bgType = r.i32();
     r.floats(v.bgColor, 3);
     r.text(v.bgImage, kMaxTextBytes);
+    // Files written before views had a lens shift end here.
+    if (r.ok() && !r.atEnd())
+        v.verticalShift = r.f32();
     if (!r.ok()) {
         error = "the camera section is truncated";
         return false;
@@ -178,7 +183,7 @@ bool readViewPayload(std::string_view payload, ViewValues& v, std::string& error
         return false;
     }
     const float scalars[] = {v.fov, v.parallelWidth, v.eyeDistance, v.page[0], v.page[1], v.depthOfField, v.focalDistance,
-                             v.nearClip, v.farClip, v.brightness, v.burn, v.saturation, v.worldAvgLum};
+                             v.nearClip, v.farClip, v.brightness, v.burn, v.saturation, v.worldAvgLum, v.verticalShift};
     const bool finite = ky::allFinite(v.eye, 3) && ky::allFinite(v.direction, 3) && ky::allFinite(v.up, 3)
                         && ky::allFinite(scalars, std::size(scalars)) && ky::allFinite(v.region, 4)
                         && ky::allFinite(v.multipliers, CKyView::kNumChannelMultipliers) && ky::allFinite(v.bgColor, 3);
@@ -203,6 +208,8 @@ bool readViewPayload(std::string_view payload, ViewValues& v, std::string& error
         wrong = "a switch is neither 0 nor 1";
     else if (v.bgType < CKyView::kBgColor || v.bgType > CKyView::kBgHdr)
         wrong = "the background type is unknown";
+    else if (std::fabs(v.verticalShift) > 100.0f)
+        wrong = "the vertical lens shift is out of range";
     if (wrong) {
         error = std::string("the camera is damaged: ") + wrong;
         return false;
@@ -243,6 +250,7 @@ void applyView(const ViewValues& v, CKyView& view)
     view.SetBgType(v.bgType);
     view.SetBgColor(v.bgColor);
     view.SetBgImage(ky::fromUtf8(v.bgImage));
+    view.SetVerticalShift(v.verticalShift);
 }
 
 // ---- The scene's XML ------------------------------------------------------------------------

@@ -366,6 +366,8 @@ Camera CKySceneBuilder::TranslateCamera(const CKyView& view)
     default: cam.projection = Projection::Perspective; break;
     }
     cam.fieldOfViewRadians = view.FieldOfView();
+    if (cam.projection == Projection::Perspective && std::isfinite(view.VerticalShift()))
+        cam.lensShiftY = std::clamp(view.VerticalShift(), -100.0f, 100.0f);
     cam.parallelWidthMeters = view.ParallelWidth();
     cam.depthOfField = view.DepthOfField();
     cam.focalDistanceMeters = view.FocalDistance();
@@ -384,6 +386,9 @@ RenderSettings CKySceneBuilder::TranslateSettings(const CKyDoc& doc)
     }
     const CKyHybridControl h = doc.HybridControl();
     s.hybrid.flags = h.m_Flags;
+    s.hybrid.skyDirectSamples = std::clamp(h.m_nSkyDirect, 1, 32);
+    s.hybrid.sunDirectSamples = std::clamp(h.m_nSunDirect, 1, 32);
+    s.hybrid.lightsDirectSamples = std::clamp(h.m_nLightsDirect, 1, 32);
     s.hybrid.skyPhotons = std::clamp(h.m_nSkyCaustics, 0, 32);
     s.hybrid.sunPhotons = std::clamp(h.m_nSunCaustics, 0, 32);
     s.hybrid.lightsPhotons = std::clamp(h.m_nLightsCaustics, 0, 16);

@@ -68,6 +68,7 @@ void CKyView::copySettings(const CKyView& other)
     m_FieldOfView = other.m_FieldOfView;
     m_ParallelWidth = other.m_ParallelWidth;
     m_EyeDistance = other.m_EyeDistance;
+    m_VerticalShift = other.m_VerticalShift;
     m_DepthOfField = other.m_DepthOfField;
     m_FocalDistance = other.m_FocalDistance;
     m_NearClip = other.m_NearClip;

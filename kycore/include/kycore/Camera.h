@@ -17,6 +17,10 @@ struct Camera {
     float fieldOfViewRadians = 0.8f;     // perspective: full horizontal angle
     float parallelWidthMeters = 10.0f;   // parallel: width of the view
     bool twoPoint = false;               // verticals stay vertical: level view, shifted image
+    // Perspective: vertical lens shift. The image's centre lies this far above the view axis on
+    // an image plane one metre in front of the eye (the tangent of the angle), without tilting
+    // the camera; added to the shift of twoPoint.
+    float lensShiftY = 0.0f;
     float depthOfField = 0.0f;           // 0..10 lens strength; 0 = pinhole
     float focalDistanceMeters = 0.0f;    // 0 = the distance to the target
     float nearClipMeters = 0.0f;         // 0 = none; measured along the view direction

@@ -13,11 +13,27 @@ enum class Engine : uint8_t { Standard = 0, PathTracer = 1, Hybrid = 4 };
 // The Hybrid engine's record: path tracing as the Path Tracer, except caustics (light through
 // or off ideal mirrors and clear glass onto a diffuse surface), which come from photons.
 struct HybridSettings {
-    // Bit values of flags (a source's caustics are left out when its bit is clear).
+    // Bit values of flags, per source (sky, sun, lights: the scene's lights and glowing
+    // surfaces). Direct: the source lights the surfaces the camera sees (through mirrors and
+    // clear glass). Caustics and indirect caustics: the source emits photons only while both are
+    // set. Path tracing: the source's light also reaches the image after further diffuse or
+    // glossy bounces (the sun's always does). docs/shading.md defines each precisely.
+    static constexpr int32_t kSkyDirect = 1;
+    static constexpr int32_t kSkyIndirectCaustics = 2;
     static constexpr int32_t kSkyCaustics = 4;
+    static constexpr int32_t kSunDirect = 8;
+    static constexpr int32_t kSunIndirectCaustics = 16;
     static constexpr int32_t kSunCaustics = 32;
+    static constexpr int32_t kLightsDirect = 64;
+    static constexpr int32_t kLightsIndirectCaustics = 128;
     static constexpr int32_t kLightsCaustics = 256;
+    static constexpr int32_t kSkyPathTracing = 512;
+    static constexpr int32_t kLightsPathTracing = 1024;
     int32_t flags = 0xFFFFFF;
+    // Direct-lighting samples of each source per pixel sample (1 ... 32), averaged.
+    int skyDirectSamples = 1;
+    int sunDirectSamples = 1;
+    int lightsDirectSamples = 1;
     // Photons per pass, in thousands per thousand pixels of the image (n x pixel count).
     int skyPhotons = 1;
     int sunPhotons = 4;

@@ -60,11 +60,21 @@ public:
     Rgb skyRadiance(const Vec3& direction) const;
     // Chance that sample() picks the sun.
     float sunProbability() const { return m_sunProbability; }
+    // The sky alone, for integrators that light by sky and sun separately: whether the sky casts
+    // light, what a ray of the given kind sees without the sun disc, a direction sampled from the
+    // sky's own distribution (radiance as radiance(direction, Lighting) without the sun) and the
+    // density of that sampling.
+    bool hasSky() const { return m_hasSky; }
+    void radianceWithoutSun(const Vec3& direction, RayKind kind, ChannelRgb& out) const;
+    bool sampleSky(float u1, float u2, EnvironmentSample& out) const;
+    float skyPdf(const Vec3& direction) const;
 
 private:
     void addSky(const Vec3& direction, ChannelRgb& out, int skyChannel, int sunChannel, float sunScale) const;
     void addBackground(const Background& bg, const Vec3& direction, ChannelRgb& out, bool viaSky,
                        int skyChannel, int sunChannel, float sunScale) const;
+    // radiance(), with the sun disc scaled by sunFactor (1 as seen, 0 without it).
+    void addRadiance(const Vec3& direction, RayKind kind, float sunFactor, ChannelRgb& out) const;
 
     Setup m_setup;
     std::optional<SunLight> m_sun;

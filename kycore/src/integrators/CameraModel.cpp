@@ -36,6 +36,8 @@ CameraModel::CameraModel(const Camera& camera, int imageWidth, int imageHeight)
         m_right = normalize(r);
         m_up = cross(m_right, m_forward);
     }
+    if (camera.projection == Projection::Perspective && std::isfinite(camera.lensShiftY))
+        m_shift += camera.lensShiftY;
     const float fov = std::clamp(camera.fieldOfViewRadians, 1e-4f, 3.1f);
     m_tanHalfW = std::tan(0.5f * fov);
     m_tanHalfH = m_tanHalfW * float(m_height) / float(m_width);

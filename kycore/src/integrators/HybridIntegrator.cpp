@@ -1,12 +1,14 @@
 #include "integrators/HybridIntegrator.h"
 
 #include "kycore/SceneEnvironment.h"
+#include "lights/PortalSet.h"
 #include "shading/Bsdf.h"
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace kycore {
 
@@ -40,6 +42,16 @@ Footprint footprintAt(const CameraModel& camera, float px, float py)
         f.angle = length(b.direction - a.direction);
     }
     return f;
+}
+
+bool hidesEmitters(ReflectionShader s)
+{
+    return s == ReflectionShader::NoLightSourceReflections || s == ReflectionShader::NoLightSourceReflectionOrHighlight;
+}
+
+bool showsHighlights(ReflectionShader s)
+{
+    return s != ReflectionShader::NoHighlight && s != ReflectionShader::NoLightSourceReflectionOrHighlight;
 }
 
 class PassGather final : public CausticGather {
@@ -98,18 +110,52 @@ HybridIntegrator::HybridIntegrator(const RenderContext& ctx, const CameraModel& 
     m_map.clear();
     const int pixelCount = width * height;
     const HybridSettings& h = ctx.settings.hybrid;
+    m_flags = h.flags;
+    m_lightsSamples = std::clamp(h.lightsDirectSamples, 1, 32);
+    m_sunSamples = std::clamp(h.sunDirectSamples, 1, 32);
+    m_skySamples = std::clamp(h.skyDirectSamples, 1, 32);
+    const LightSet& lights = ctx.lights;
+    const int envIndex = lights.environmentIndex();
+    m_env = envIndex >= 0 ? ctx.scene.environment() : nullptr;
+    if (m_env) {
+        m_sceneEnv = dynamic_cast<const SceneEnvironment*>(m_env);
+        if (m_sceneEnv) {
+            m_sun = m_sceneEnv->sun();
+            m_sunChannel = std::clamp(m_sceneEnv->setup().sunChannel, 0, kLightingChannelCount - 1);
+        }
+        m_hasSun = m_sun != nullptr;
+        m_hasSky = !m_sceneEnv || m_sceneEnv->hasSky();
+    }
+    m_lightsAlone = envIndex < 0;
+    m_lightPick.assign(size_t(lights.count()), 0.0f);
+    float share = 0.0f;
+    for (int i = 0; i < lights.count(); ++i)
+        if (i != envIndex)
+            share += lights.pickProbability(i);
+    m_hasLights = share > 0.0f;
+    if (!m_lightsAlone && m_hasLights) {
+        m_lightsShare = share;
+        float run = 0.0f;
+        for (int i = 0; i < lights.count(); ++i)
+            if (i != envIndex && lights.pickProbability(i) > 0.0f) {
+                m_lightPick[size_t(i)] = lights.pickProbability(i) / share;
+                run += m_lightPick[size_t(i)];
+                m_lightIndex.push_back(i);
+                m_lightCdf.push_back(run);
+            }
+        m_lightCdf.back() = 1.0f;
+    }
+
     if (ctx.settings.causticsDisabled)
         return;
-    if ((h.flags & HybridSettings::kLightsCaustics) && ctx.lights.emitterPower() > 0.0f)
+    // A source emits photons while both its caustic switches are on.
+    const auto photonsOf = [&](int32_t caustics, int32_t indirect) { return (h.flags & caustics) && (h.flags & indirect); };
+    if (photonsOf(HybridSettings::kLightsCaustics, HybridSettings::kLightsIndirectCaustics) && lights.emitterPower() > 0.0f)
         m_lightPhotons = photonCount(h.lightsPhotons, pixelCount);
     if (const Environment* env = ctx.scene.environment(); env && env->estimatedPower(m_radius) > 0.0f) {
-        if (const auto* se = dynamic_cast<const SceneEnvironment*>(env)) {
-            m_sun = se->sun();
-            m_sunChannel = std::clamp(se->setup().sunChannel, 0, kLightingChannelCount - 1);
-        }
-        if (m_sun && (h.flags & HybridSettings::kSunCaustics))
+        if (m_sun && photonsOf(HybridSettings::kSunCaustics, HybridSettings::kSunIndirectCaustics))
             m_sunPhotons = photonCount(h.sunPhotons, pixelCount);
-        if (h.flags & HybridSettings::kSkyCaustics)
+        if (photonsOf(HybridSettings::kSkyCaustics, HybridSettings::kSkyIndirectCaustics))
             m_skyPhotons = photonCount(h.skyPhotons, pixelCount);
     }
     // Keep a pass within bounds, in proportion.
@@ -271,11 +317,464 @@ void HybridIntegrator::preparePass(int pass, const std::atomic<bool>& cancel, ui
     m_map.build(std::move(all), 2.0f * m_passRadius * m_cellPerPixel);
 }
 
-void HybridIntegrator::trace(const CameraRay& ray, float px, float py, Sampler& sampler, PixelSample& out,
+bool HybridIntegrator::lightsDirectly(Source s) const
+{
+    switch (s) {
+    case Source::Lights: return m_flags & HybridSettings::kLightsDirect;
+    case Source::Sun: return m_flags & HybridSettings::kSunDirect;
+    case Source::Sky: return m_flags & HybridSettings::kSkyDirect;
+    }
+    return false;
+}
+
+bool HybridIntegrator::lightsIndirectly(Source s) const
+{
+    switch (s) {
+    case Source::Lights: return m_flags & HybridSettings::kLightsPathTracing;
+    case Source::Sun: return true;
+    case Source::Sky: return m_flags & HybridSettings::kSkyPathTracing;
+    }
+    return false;
+}
+
+bool HybridIntegrator::sampleLights(const Vec3& p, float uPick, float u1, float u2, LightSample& ls) const
+{
+    if (m_lightsAlone)
+        return m_ctx.lights.sample(p, uPick, u1, u2, ls);
+    const size_t k = std::min(size_t(std::lower_bound(m_lightCdf.begin(), m_lightCdf.end(), uPick) - m_lightCdf.begin()),
+                              m_lightCdf.size() - 1);
+    const int i = m_lightIndex[k];
+    if (!m_ctx.lights.sampleOne(i, p, u1, u2, ls))
+        return false;
+    const float pick = m_lightPick[size_t(i)];
+    if (ls.delta)
+        ls.value *= 1.0f / pick;
+    else
+        ls.pdf *= pick;
+    return true;
+}
+
+float HybridIntegrator::lightsPdfHit(int light, const Vec3& p, const Vec3& wi, float t) const
+{
+    const float pdf = m_ctx.lights.pdfHit(light, p, wi, t);
+    return m_lightsAlone ? pdf : pdf / m_lightsShare;
+}
+
+namespace {
+
+// Whether nothing hides the sampled light from the hit.
+bool unoccluded(const RenderContext& ctx, const SurfaceHit& hit, const LightSample& ls, uint64_t& rays)
+{
+    const Vec3 o = offsetRayOrigin(hit, ls.wi);
+    const float dist = ls.environment ? 1e30f : ls.distance * (1.0f - 1e-4f);
+    EmitterHit block;
+    const bool blockedByLight = !ls.environment && ls.delta ? ctx.lights.intersectAreaLights(o, ls.wi, dist, false, block) : false;
+    return !blockedByLight && !occludedScene(ctx, o, ls.wi, dist, rays);
+}
+
+// Whether light from far away along wi reaches the vertex, and what the portals' surfaces it
+// passes let through (as the Path Tracer's environment samples through portals).
+bool reachesFromAfar(const RenderContext& ctx, const PortalVertex& v, const Vec3& wi, Rgb& transmittance, uint64_t& rays)
+{
+    transmittance = Rgb(1.0f);
+    const Vec3 o = offsetRayOrigin(*v.hit, wi);
+    if (ctx.portals && ctx.portals->pdf(v.hit->p, wi) > 0.0f) {
+        PortalPassage passage;
+        if (!passPortals(ctx, o, wi, v.maxSurfaces, passage, rays))
+            return false;
+        if (v.leaveClearGlass && passage.surfaces > 0 && passage.clear)
+            return false;
+        transmittance = passage.transmittance;
+        return true;
+    }
+    return !occludedScene(ctx, o, wi, 1e30f, rays);
+}
+
+void subtract(ChannelRgb& a, const ChannelRgb& b)
+{
+    for (int i = 0; i < kChannelCount; ++i)
+        a.channel[size_t(i)] = a.channel[size_t(i)] - b.channel[size_t(i)];
+}
+
+}  // namespace
+
+float HybridIntegrator::skyPdf(const Vec3& dir) const
+{
+    return m_sceneEnv ? m_sceneEnv->skyPdf(dir) : m_env->pdf(dir);
+}
+
+void HybridIntegrator::skyPart(const Vec3& dir, RayKind kind, ChannelRgb& out) const
+{
+    if (m_sceneEnv)
+        m_sceneEnv->radianceWithoutSun(dir, kind, out);
+    else
+        m_ctx.scene.environment()->radiance(dir, kind, out);
+}
+
+void HybridIntegrator::directLight(const PortalVertex& v, float uPick, float u1, float u2, Sampler& sampler, ChannelRgb& out,
+                                   uint64_t& rays) const
+{
+    // The first sample takes the path's own numbers (so a scene lit by its lights alone, one
+    // sample each, renders as the Path Tracer renders it); every further sample draws its own.
+    // Sources draw their numbers whether or not they are on, so a switch changes nothing else.
+    bool first = true;
+    const auto numbers = [&](float& a, float& b, float& c) {
+        if (first) {
+            a = uPick;
+            b = u1;
+            c = u2;
+            first = false;
+            return;
+        }
+        sampler.next2D(b, c);
+        a = sampler.next1D();
+    };
+    const SurfaceHit& hit = *v.hit;
+    const Bsdf& bsdf = *v.bsdf;
+    const PortalSet* portals = m_ctx.portals;
+    LightSample ls;
+    float a, b, c;
+    Rgb passed;
+    if (m_hasLights) {
+        const bool on = lightsDirectly(Source::Lights);
+        const float n = float(m_lightsSamples);
+        for (int j = 0; j < m_lightsSamples; ++j) {
+            numbers(a, b, c);
+            if (!on || !sampleLights(hit.p, a, b, c, ls))
+                continue;
+            const Rgb f = bsdf.evaluate(ls.wi, v.highlights, ls.delta);
+            if (f.isBlack() || !unoccluded(m_ctx, hit, ls, rays))
+                continue;
+            const float w = ls.delta ? 1.0f : powerHeuristic(n * ls.pdf, bsdf.pdf(ls.wi));
+            const Rgb scale = v.throughput * f * (w / (n * ls.pdf));
+            out.add(ls.channel, scale * ls.value);
+        }
+    }
+    if (m_hasSun) {
+        const bool on = lightsDirectly(Source::Sun);
+        const float n = float(m_sunSamples);
+        const float pdf = 1.0f / m_sun->solidAngle();
+        for (int j = 0; j < m_sunSamples; ++j) {
+            numbers(a, b, c);
+            if (!on)
+                continue;
+            const Vec3 wi = m_sun->sampleDirection(b, c);
+            const Rgb f = bsdf.evaluate(wi, v.highlights, false);
+            if (f.isBlack() || !reachesFromAfar(m_ctx, v, wi, passed, rays))
+                continue;
+            const float w = powerHeuristic(n * pdf, bsdf.pdf(wi));
+            out.add(m_sunChannel, v.throughput * f * passed * m_sun->radiance() * (w / (n * pdf)));
+        }
+    }
+    if (m_hasSky) {
+        // The sky's own samples and, with daylight portals, as many through the portals.
+        const bool on = lightsDirectly(Source::Sky);
+        const float n = float(m_skySamples);
+        EnvironmentSample es;
+        for (int j = 0; j < m_skySamples; ++j) {
+            numbers(a, b, c);
+            if (!on)
+                continue;
+            if (!(m_sceneEnv ? m_sceneEnv->sampleSky(b, c, es) : m_env->sample(b, c, es)) || !(es.pdf > 0.0f))
+                continue;
+            const Rgb f = bsdf.evaluate(es.direction, v.highlights, false);
+            if (f.isBlack() || !reachesFromAfar(m_ctx, v, es.direction, passed, rays))
+                continue;
+            const float portalPdf = portals ? portals->pdf(hit.p, es.direction) : 0.0f;
+            const float w = powerHeuristic3(n * es.pdf, bsdf.pdf(es.direction), n * portalPdf);
+            out.addScaled(es.radiance, v.throughput * f * passed * (w / (n * es.pdf)));
+        }
+        for (int j = 0; portals && j < m_skySamples; ++j) {
+            numbers(a, b, c);
+            Vec3 wi;
+            float portalPdf = 0.0f;
+            if (!on || !portals->sample(hit.p, b, c, wi, portalPdf) || !(portalPdf > 0.0f))
+                continue;
+            const Rgb f = bsdf.evaluate(wi, v.highlights, false);
+            if (f.isBlack() || !reachesFromAfar(m_ctx, v, wi, passed, rays))
+                continue;
+            ChannelRgb le;
+            skyPart(wi, RayKind::Lighting, le);
+            const float w = powerHeuristic3(n * portalPdf, bsdf.pdf(wi), n * skyPdf(wi));
+            out.addScaled(le, v.throughput * f * passed * (w / (n * portalPdf)));
+        }
+    }
+}
+
+void HybridIntegrator::indirectLight(const PortalVertex& v, float uPick, float u1, float u2, Sampler& sampler,
+                                     ChannelRgb& out, uint64_t& rays) const
+{
+    const SurfaceHit& hit = *v.hit;
+    const Bsdf& bsdf = *v.bsdf;
+    const PortalSet* portals = m_ctx.portals;
+    const bool skyOn = lightsIndirectly(Source::Sky);
+    LightSample ls;
+    if (m_ctx.lights.sample(hit.p, uPick, u1, u2, ls)) {
+        bool use = true;
+        if (ls.environment && !skyOn) {
+            // The sun's part alone.
+            ls.envRadiance.clear();
+            if (m_sun && m_sun->contains(ls.wi))
+                ls.envRadiance.add(m_sunChannel, m_sun->radiance());
+            else
+                use = false;
+        } else if (!ls.environment && !lightsIndirectly(Source::Lights)) {
+            use = false;
+        }
+        if (use && portals && ls.environment) {
+            addEnvironmentThroughPortals(m_ctx, v, ls, out, rays);
+        } else if (use) {
+            const Rgb f = bsdf.evaluate(ls.wi, v.highlights, ls.delta);
+            if (!f.isBlack() && unoccluded(m_ctx, hit, ls, rays)) {
+                const float w = ls.delta ? 1.0f : powerHeuristic(ls.pdf, bsdf.pdf(ls.wi));
+                const Rgb scale = v.throughput * f * (w / ls.pdf);
+                if (ls.environment)
+                    out.addScaled(ls.envRadiance, scale);
+                else
+                    out.add(ls.channel, scale * ls.value);
+            }
+        }
+    }
+    if (!portals)
+        return;
+    // The sky through the portals, as the Path Tracer samples it.
+    float p1, p2;
+    sampler.next2D(p1, p2);
+    Vec3 wi;
+    float portalPdf = 0.0f;
+    if (!portals->sample(hit.p, p1, p2, wi, portalPdf) || !(portalPdf > 0.0f))
+        return;
+    const Rgb f = bsdf.evaluate(wi, v.highlights, false);
+    Rgb passed;
+    if (f.isBlack() || !reachesFromAfar(m_ctx, v, wi, passed, rays))
+        return;
+    ChannelRgb le;
+    m_ctx.scene.environment()->radiance(wi, RayKind::Lighting, le);
+    if (!skyOn) {
+        if (!(m_sun && m_sun->contains(wi)))
+            return;
+        ChannelRgb sky;
+        skyPart(wi, RayKind::Lighting, sky);
+        subtract(le, sky);
+    }
+    const float w = powerHeuristic3(portalPdf, bsdf.pdf(wi), m_ctx.lights.pdfEnvironment(wi));
+    out.addScaled(le, v.throughput * f * passed * (w / portalPdf));
+}
+
+void HybridIntegrator::addEscape(const Vec3& dir, RayKind kind, const EscapeState& e, const Rgb& throughput,
+                                 ChannelRgb& out) const
+{
+    const Environment* env = m_ctx.scene.environment();
+    ChannelRgb le;
+    env->radiance(dir, kind, le);
+    if (e.seen) {
+        out.addScaled(le, throughput);
+        return;
+    }
+    // Split into the sky's and the sun's parts where the ray meets the sun's disc.
+    const bool inSun = m_sceneEnv && m_sun && m_sun->contains(dir);
+    ChannelRgb sky;
+    if (inSun)
+        m_sceneEnv->radianceWithoutSun(dir, kind, sky);
+    // The BSDF sample that left the last diffuse or glossy surface (through portal glass since).
+    const float bsdfPdf = e.fromDelta ? e.scatterPdf : e.prevPdf;
+    const Vec3 sampled = e.fromDelta ? e.scatterDir : dir;
+    if (e.direct) {
+        // Weighed against the sources' own light samples at the point the ray left.
+        for (Source s : {Source::Sky, Source::Sun}) {
+            if (!lightsDirectly(s) || (s == Source::Sun && !inSun))
+                continue;
+            ChannelRgb part = le;
+            if (inSun) {
+                if (s == Source::Sky)
+                    part = sky;
+                else
+                    subtract(part, sky);
+            }
+            float w = 1.0f;
+            if (s == Source::Sun && m_hasSun)
+                w = powerHeuristic(bsdfPdf, float(m_sunSamples) / m_sun->solidAngle());
+            else if (s == Source::Sky && m_hasSky)
+                w = powerHeuristic3(bsdfPdf, float(m_skySamples) * skyPdf(sampled), float(m_skySamples) * e.scatterPortalPdf);
+            out.addScaled(part, throughput * w);
+        }
+        return;
+    }
+    const bool portals = m_ctx.portals != nullptr;
+    float w = 1.0f;
+    if (!e.fromDelta && portals)
+        w = powerHeuristic3(e.prevPdf, m_ctx.lights.pdfEnvironment(dir), e.scatterPortalPdf);
+    else if (!e.fromDelta)
+        w = powerHeuristic(e.prevPdf, m_ctx.lights.pdfEnvironment(dir));
+    else if (e.portalChain)
+        w = powerHeuristic3(e.scatterPdf, m_ctx.lights.pdfEnvironment(e.scatterDir), e.scatterPortalPdf);
+    if (!lightsIndirectly(Source::Sky)) {
+        if (!inSun)
+            return;
+        subtract(le, sky);
+    }
+    out.addScaled(le, throughput * w);
+}
+
+void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sampler& sampler, PixelSample& out,
                              uint64_t& rays) const
 {
+    // The Path Tracer's loop (PathIntegrator.cpp), with each source's light switched and, where
+    // the camera path first meets a diffuse or glossy surface, sampled by source.
     const PassGather gather(m_map, m_passRadius, footprintAt(m_camera, px, py));
-    PathIntegrator::trace(m_ctx, ray, sampler, out, rays, &gather);
+    const RenderContext& ctx = m_ctx;
+    const LightSet& lights = ctx.lights;
+    const Environment* env = ctx.scene.environment();
+    const PortalSet* portals = ctx.portals;
+    Vec3 org = camRay.origin, dir = camRay.direction;
+    float tMin = camRay.tMin, tMax = camRay.tMax;
+    Rgb throughput(1.0f);
+    EscapeState e;
+    e.fromDelta = true;
+    Vec3 prevP;
+    bool hideEmitters = false;
+    RayKind kind = RayKind::Camera;
+    int reflections = 0, refractions = 0;
+    // Scattering (not delta) bounces so far, whether every delta bounce since the last one left a
+    // surface without diffuse or glossy lobes, and the camera path's length.
+    int scatterBounces = 0;
+    bool clearChain = true;
+    float travelled = 0.0f;
+    const int maxDepth = std::max(0, ctx.settings.maxBounces);
+    SurfaceHit hit;
+
+    for (int depth = 0;; ++depth) {
+        const bool camera = depth == 0;
+        const bool found = camera && camRay.traced ? resolveHit(ctx, org, dir, *camRay.traced, hit)
+                                                   : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
+        const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
+
+        // What this segment brings: light the camera sees through delta bounces only, light
+        // straight from a source to a surface the camera sees (or through a portal's glass with
+        // lobes of its own), a caustic (photons carry it) or light after further bounces.
+        const bool fromDelta = e.fromDelta;
+        const bool causticPath = scatterBounces == 1 && fromDelta && clearChain;
+        e.seen = scatterBounces == 0;
+        e.direct = scatterBounces == 1 && (!fromDelta || (e.portalChain && !causticPath));
+        const bool lightsCount = e.seen || (e.direct ? lightsDirectly(Source::Lights) : lightsIndirectly(Source::Lights));
+        const bool directHit = e.direct && !fromDelta;
+        EmitterHit eh;
+        if (lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh)) {
+            if (!hideEmitters && !causticPath && lightsCount) {
+                float w = 1.0f;
+                if (!fromDelta)
+                    w = directHit ? powerHeuristic(e.prevPdf, float(m_lightsSamples) * lightsPdfHit(eh.light, prevP, dir, eh.t))
+                                  : powerHeuristic(e.prevPdf, lights.pdfHit(eh.light, prevP, dir, eh.t));
+                out.radiance.add(eh.channel, throughput * eh.radiance * w);
+            }
+            if (camera)
+                out.alpha = 1.0f;
+            return;
+        }
+        if (!found) {
+            if (env && !causticPath)
+                addEscape(dir, kind, e, throughput, out.radiance);
+            return;
+        }
+        if (camera)
+            out.alpha = 1.0f;
+
+        const Material& m = *hit.material;
+        const Vec3 wo = -dir;
+        if (m.emits() && !hideEmitters && !causticPath && lightsCount) {
+            const Rgb le = hit.baseColor * m.glowLuminance();
+            float w = 1.0f;
+            const int li = hit.sphere ? -1 : lights.triangleLight(hit.instance, hit.face);
+            if (!fromDelta && li >= 0)
+                w = directHit ? powerHeuristic(e.prevPdf, float(m_lightsSamples) * lightsPdfHit(li, prevP, dir, hit.t))
+                              : powerHeuristic(e.prevPdf, lights.pdfHit(li, prevP, dir, hit.t));
+            out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1), throughput * le * w);
+        }
+
+        const Bsdf bsdf(m, hit.baseColor, hit.ns, hit.ng, wo, hit.frontFace);
+        const bool highlights = showsHighlights(m.reflectionShader);
+        travelled += hit.t;
+        if (scatterBounces == 0 && bsdf.hasEvaluableLobes())
+            gather.gather(hit, bsdf, travelled, throughput, out.radiance);
+
+        float uPick, uLobe, l1, l2;
+        sampler.next2D(uPick, uLobe);
+        sampler.next2D(l1, l2);
+        if (bsdf.hasEvaluableLobes() && !lights.empty()) {
+            PortalVertex v;
+            v.hit = &hit;
+            v.bsdf = &bsdf;
+            v.highlights = highlights;
+            v.throughput = throughput;
+            // As many portal surfaces as later bounces could pass.
+            v.maxSurfaces = std::min(maxDepth - depth - 1, ctx.settings.refractiveBounces - refractions);
+            // Light through clear glass onto the surfaces the camera sees is the photons' part.
+            v.leaveClearGlass = scatterBounces == 0;
+            if (scatterBounces == 0)
+                directLight(v, uPick, l1, l2, sampler, out.radiance, rays);
+            else
+                indirectLight(v, uPick, l1, l2, sampler, out.radiance, rays);
+        }
+
+        if (depth >= maxDepth)
+            return;
+        float s1, s2;
+        sampler.next2D(s1, s2);
+        BsdfSample bs;
+        if (!bsdf.sample(uLobe, s1, s2, bs))
+            return;
+        if (bs.lobe == LobeSpecular || bs.lobe == LobeGlossy) {
+            if (++reflections > reflectiveLimit(ctx, m))
+                return;
+            if (kind != RayKind::Lighting)
+                kind = RayKind::Reflected;
+            hideEmitters = hidesEmitters(m.reflectionShader);
+        } else if (bs.lobe == LobeTransmission) {
+            if (++refractions > ctx.settings.refractiveBounces)
+                return;
+            if (kind != RayKind::Lighting)
+                kind = RayKind::Refracted;
+            hideEmitters = false;
+        } else {
+            kind = RayKind::Lighting;
+            hideEmitters = false;
+        }
+        if (!bs.delta) {
+            ++scatterBounces;
+            clearChain = true;
+        } else if (scatterBounces > 0 && bsdf.hasEvaluableLobes()) {
+            clearChain = false;
+        }
+        if (portals) {
+            if (!bs.delta) {
+                e.scatterDir = bs.wi;
+                e.scatterPdf = bs.pdf;
+                e.scatterPortalPdf = portals->pdf(hit.p, bs.wi);
+                e.portalChain = e.scatterPortalPdf > 0.0f;
+            } else if (e.portalChain) {
+                // Straight on through a portal's surface, as shadow rays through portals go.
+                e.portalChain = bs.lobe == LobeTransmission && !hit.sphere && portals->isPortalFace(hit.instance, hit.face) &&
+                                dot(bs.wi, hit.ng) * dot(dir, hit.ng) > 0.0f;
+            }
+        } else if (!bs.delta) {
+            e.scatterDir = bs.wi;
+            e.scatterPdf = bs.pdf;
+        }
+        throughput *= bs.weight;
+        if (depth >= 3) {
+            const float q = std::min(0.95f, throughput.maxComponent());
+            if (!(q > 0.0f) || sampler.uniform() >= q)
+                return;
+            throughput *= 1.0f / q;
+        }
+        e.fromDelta = bs.delta;
+        e.prevPdf = bs.pdf;
+        prevP = hit.p;
+        org = offsetRayOrigin(hit, bs.wi);
+        dir = bs.wi;
+        tMin = 0.0f;
+        tMax = 1e30f;
+    }
 }
 
 }  // namespace kycore

@@ -1,5 +1,9 @@
-// Engine 4 "Hybrid": the Path Tracer for everything but caustics, and stochastic progressive
-// photon mapping for those. Each pass first traces photons from the lights, the sun and the sky
+// Engine 4 "Hybrid": path tracing for everything but caustics, and stochastic progressive
+// photon mapping for those. The camera paths are the Path Tracer's, with the light of each
+// source (sky, sun, lights) switched and sampled on its own: where the camera first meets a
+// diffuse or glossy surface each source gives its direct light from its own number of samples,
+// and the hybrid record decides whether a source lights directly, by further bounces, and by
+// photons (docs/shading.md). Each pass first traces photons from the lights, the sun and the sky
 // through ideal mirrors and clear glass and keeps them where they first reach a diffuse or
 // glossy surface; the camera pass then gathers them where a camera path first meets such a
 // surface, within the pass's radius, while the path tracer leaves the same light paths out.
@@ -12,8 +16,10 @@
 #include "integrators/CameraModel.h"
 #include "integrators/PathIntegrator.h"
 #include "integrators/PhotonMap.h"
+#include "lights/PortalLighting.h"
 
 #include <atomic>
+#include <vector>
 
 namespace kycore {
 
@@ -39,7 +45,38 @@ public:
     const PhotonMap& photons() const { return m_map; }
 
 private:
+    enum class Source { Lights, Sun, Sky };
+
     bool emit(uint64_t index, Sampler& s, EmittedRay& ray) const;
+    // What a camera path's last bounces were, for the weight of light it meets far away.
+    struct EscapeState {
+        bool seen = true;          // no diffuse or glossy bounce yet
+        bool direct = false;       // straight from the first such bounce (or through portal glass)
+        bool fromDelta = true;     // the last bounce was a delta one
+        float prevPdf = 0.0f;      // the last bounce's density
+        Vec3 scatterDir;           // the last diffuse or glossy bounce's direction and density,
+        float scatterPdf = 0.0f;   // and the portals' density for it
+        float scatterPortalPdf = 0.0f;
+        bool portalChain = false;  // every bounce since went straight through a portal's surface
+    };
+
+    // Direct light at a surface the camera reaches through delta bounces only: every source's
+    // samples, each source's average weighted against BSDF sampling (and the sky's portals).
+    void directLight(const PortalVertex& v, float uPick, float u1, float u2, Sampler& sampler, ChannelRgb& out,
+                     uint64_t& rays) const;
+    // The Path Tracer's light samples at a later bounce, without the sources whose path tracing is off.
+    void indirectLight(const PortalVertex& v, float uPick, float u1, float u2, Sampler& sampler, ChannelRgb& out,
+                       uint64_t& rays) const;
+    // A light sample of the lights alone (no environment), and the density it has for a hit.
+    bool sampleLights(const Vec3& p, float uPick, float u1, float u2, LightSample& ls) const;
+    float lightsPdfHit(int light, const Vec3& p, const Vec3& wi, float t) const;
+    // The sky's own sampling density and its radiance without the sun.
+    float skyPdf(const Vec3& dir) const;
+    void skyPart(const Vec3& dir, RayKind kind, ChannelRgb& out) const;
+    // What a ray that left the scene adds.
+    void addEscape(const Vec3& dir, RayKind kind, const EscapeState& e, const Rgb& throughput, ChannelRgb& out) const;
+    bool lightsDirectly(Source s) const;
+    bool lightsIndirectly(Source s) const;
     void tracePhoton(uint64_t index, int pass, std::vector<Photon>& out, uint64_t& rays) const;
 
     const RenderContext& m_ctx;
@@ -50,6 +87,17 @@ private:
     uint64_t m_lightPhotons = 0, m_sunPhotons = 0, m_skyPhotons = 0;
     const class SunLight* m_sun = nullptr;
     int m_sunChannel = 0;
+    // The sources as the camera paths see them.
+    const Environment* m_env = nullptr;
+    const class SceneEnvironment* m_sceneEnv = nullptr;  // when the environment splits into sky and sun
+    bool m_hasLights = false, m_hasSun = false, m_hasSky = false;
+    int m_lightsSamples = 1, m_sunSamples = 1, m_skySamples = 1;
+    int32_t m_flags = 0;
+    bool m_lightsAlone = true;        // no environment among the emitters: the light set's own choice
+    std::vector<int> m_lightIndex;    // otherwise the emitters other than the environment,
+    std::vector<float> m_lightCdf;    // chosen by this distribution (in proportion to power)
+    std::vector<float> m_lightPick;   // the chance of each, by light-set index
+    float m_lightsShare = 1.0f;       // their share of the light set's choices
     PhotonMap m_map;
     float m_passRadius = 1.0f;  // pixels
 };

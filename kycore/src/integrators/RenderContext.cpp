@@ -149,13 +149,18 @@ TextureFrame textureFrame(const PlacementShading& ps, bool sphere, uint32_t f, c
                                      const Vec3& dir, bool shade, SurfaceHit& hit, float& coverage)
 {
     const Material* m = hit.material;
+    // Texture coordinates, their frame and the shading frame only where something needs them.
     float u = 0.0f, v = 0.0f;
-    if (sphere)
-        sphereMapCoordinates(hit.ng, ps.mesh->spheres[rh.hit.primID].radiusMeters * ps.scale, u, v);
-    else
-        triangleMapCoordinates(ps, rh.hit.primID, rh.hit.u, rh.hit.v, u, v);
-
-    const bool patterned = m->graph || m->bumpCount > 0;
+    bool coordinatesKnown = false;
+    auto knownCoordinates = [&]() {
+        if (coordinatesKnown)
+            return;
+        if (sphere)
+            sphereMapCoordinates(hit.ng, ps.mesh->spheres[rh.hit.primID].radiusMeters * ps.scale, u, v);
+        else
+            triangleMapCoordinates(ps, rh.hit.primID, rh.hit.u, rh.hit.v, u, v);
+        coordinatesKnown = true;
+    };
     TextureFrame frame;
     bool frameKnown = false;
     auto knownFrame = [&]() -> const TextureFrame& {
@@ -166,58 +171,74 @@ TextureFrame textureFrame(const PlacementShading& ps, bool sphere, uint32_t f, c
     };
     PatternChoice choice;
     choice.leaf = m;
+    const bool patterned = m->graph || m->bumpCount > 0;
     Vec3 t, b, pObject, tObject, bObject;
-    if (patterned) {
-        const Transform& toWorld = ps.instance->toWorld;
+    bool tangentsKnown = false;
+    const Transform& toWorld = ps.instance->toWorld;
+    auto toObject = [&](const Vec3& w) {
         const Transform& n = ps.normalMatrix;  // inverse transpose: its transpose inverts
-        const float metres = ps.scale;
-        auto toObject = [&](const Vec3& w) {
-            return Vec3(n.m[0][0] * w.x + n.m[1][0] * w.y + n.m[2][0] * w.z,
-                        n.m[0][1] * w.x + n.m[1][1] * w.y + n.m[2][1] * w.z,
-                        n.m[0][2] * w.x + n.m[1][2] * w.y + n.m[2][2] * w.z) * metres;
-        };
-        pObject = toObject(hit.p - Vec3(toWorld.m[0][3], toWorld.m[1][3], toWorld.m[2][3]));
+        return Vec3(n.m[0][0] * w.x + n.m[1][0] * w.y + n.m[2][0] * w.z,
+                    n.m[0][1] * w.x + n.m[1][1] * w.y + n.m[2][1] * w.z,
+                    n.m[0][2] * w.x + n.m[1][2] * w.y + n.m[2][2] * w.z) * ps.scale;
+    };
+    auto knownTangents = [&]() {
+        if (tangentsKnown)
+            return;
         orthonormalBasis(hit.ns, t, b);
         tObject = toObject(t);
         bObject = toObject(b);
-        if (m->graph && !m->graph->leaves.empty()) {
-            PatternPoint at;
-            at.p = pObject;
-            // Object-space normal: the transpose of the linear part carries world normals back.
-            at.n = normalize(Vec3(toWorld.m[0][0] * hit.ns.x + toWorld.m[1][0] * hit.ns.y + toWorld.m[2][0] * hit.ns.z,
-                                  toWorld.m[0][1] * hit.ns.x + toWorld.m[1][1] * hit.ns.y + toWorld.m[2][1] * hit.ns.z,
-                                  toWorld.m[0][2] * hit.ns.x + toWorld.m[1][2] * hit.ns.y + toWorld.m[2][2] * hit.ns.z));
+        tangentsKnown = true;
+    };
+    if (patterned)
+        pObject = toObject(hit.p - Vec3(toWorld.m[0][3], toWorld.m[1][3], toWorld.m[2][3]));
+    if (m->graph && !m->graph->leaves.empty()) {
+        bool pictures = false, nodeBumps = false;
+        for (const ProcedureNode& node : m->graph->procedures) {
+            pictures = pictures || node.image;
+            nodeBumps = nodeBumps || node.bump != 0.0f;
+        }
+        PatternPoint at;
+        at.p = pObject;
+        // Object-space normal: the transpose of the linear part carries world normals back.
+        at.n = normalize(Vec3(toWorld.m[0][0] * hit.ns.x + toWorld.m[1][0] * hit.ns.y + toWorld.m[2][0] * hit.ns.z,
+                              toWorld.m[0][1] * hit.ns.x + toWorld.m[1][1] * hit.ns.y + toWorld.m[2][1] * hit.ns.z,
+                              toWorld.m[0][2] * hit.ns.x + toWorld.m[1][2] * hit.ns.y + toWorld.m[2][2] * hit.ns.z));
+        if (pictures) {
+            knownCoordinates();
             at.u = u;
             at.v = v;
+        }
+        if (shade && nodeBumps) {
+            knownTangents();
             at.tObject = tObject;
             at.bObject = bObject;
-            // Only a bumped blend picture needs to know how the texture coordinates run.
-            bool bumpedPicture = false;
-            for (const ProcedureNode& node : m->graph->procedures)
-                bumpedPicture = bumpedPicture || (node.image && node.bump != 0.0f);
             Vec3 gu, gv;
-            if (shade && bumpedPicture && MapShading::gradients(knownFrame(), hit.ns, gu, gv)) {
+            // A bumped blend picture also needs to know how the texture coordinates run.
+            if (pictures && MapShading::gradients(knownFrame(), hit.ns, gu, gv)) {
                 at.duT = dot(gu, t);
                 at.dvT = dot(gv, t);
                 at.duB = dot(gu, b);
                 at.dvB = dot(gv, b);
             }
-            choice = Procedures::choose(*m->graph, at, Procedures::rayUniform(org, dir, hit.t), shade);
-            m = choice.leaf;
         }
+        choice = Procedures::choose(*m->graph, at, Procedures::rayUniform(org, dir, hit.t), shade && nodeBumps);
+        m = choice.leaf;
     }
     hit.material = m;
-    u += choice.du;
-    v += choice.dv;
     if (shade && patterned) {
         float dt = choice.slopeT, db = choice.slopeB;
-        if (m->bumpCount > 0)
+        if (m->bumpCount > 0) {
+            knownTangents();
             Bump::addSlopes(*m, pObject + choice.offset, tObject, bObject, dt, db);
+        }
         if (dt != 0.0f || db != 0.0f)
             hit.ns = Bump::tilt(hit.ns, hit.ng, t, b, dt, db);
     }
     hit.baseColor = m->baseColor;
     if (hasColorMaps(*m)) {
+        knownCoordinates();
+        u += choice.du;
+        v += choice.dv;
         hit.baseColor = MapShading::applyColors(*m, hit.baseColor, u, v);
         if (m->cutouts)
             coverage = MapShading::surfaceCoverage(*m, u, v);

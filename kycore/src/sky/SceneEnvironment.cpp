@@ -77,21 +77,62 @@ void SceneEnvironment::addBackground(const Background& bg, const Vec3& d, Channe
 
 void SceneEnvironment::radiance(const Vec3& direction, RayKind kind, ChannelRgb& out) const
 {
+    addRadiance(direction, kind, 1.0f, out);
+}
+
+void SceneEnvironment::radianceWithoutSun(const Vec3& direction, RayKind kind, ChannelRgb& out) const
+{
+    addRadiance(direction, kind, 0.0f, out);
+}
+
+void SceneEnvironment::addRadiance(const Vec3& direction, RayKind kind, float sunFactor, ChannelRgb& out) const
+{
     const int sky = m_setup.skyChannel, sun = m_setup.sunChannel;
     switch (kind) {
     case RayKind::Lighting:
-        addSky(direction, out, sky, sun, 1.0f);
+        addSky(direction, out, sky, sun, sunFactor);
         return;
     case RayKind::Camera:
-        addBackground(m_setup.visible, direction, out, m_setup.skyVisible, kBackgroundChannel, kBackgroundChannel, 1.0f);
+        addBackground(m_setup.visible, direction, out, m_setup.skyVisible, kBackgroundChannel, kBackgroundChannel, sunFactor);
         return;
     case RayKind::Reflected:
-        addBackground(m_setup.reflected, direction, out, m_setup.skyReflected, sky, sun, m_setup.sunHighlight);
+        addBackground(m_setup.reflected, direction, out, m_setup.skyReflected, sky, sun, m_setup.sunHighlight * sunFactor);
         return;
     case RayKind::Refracted:
-        addBackground(m_setup.refracted, direction, out, true, sky, sun, 1.0f);
+        addBackground(m_setup.refracted, direction, out, true, sky, sun, sunFactor);
         return;
     }
+}
+
+bool SceneEnvironment::sampleSky(float u1, float u2, EnvironmentSample& out) const
+{
+    out.pdf = 0.0f;
+    out.radiance.clear();
+    if (!m_hasSky)
+        return false;
+    if (!m_setup.importanceSampling) {
+        out.direction = uniformSphere(u1, u2);
+        out.pdf = 1.0f / (4.0f * kPi);
+    } else {
+        float uv[2];
+        if (m_sampler.empty() || !m_sampler.sample(std::min(u1, 0.99999994f), u2, out.direction, out.pdf, uv))
+            return false;
+        if (m_skyMap) {
+            out.radiance.add(m_setup.skyChannel, m_skyMap->lookup(uv[0], uv[1]) * m_setup.skyBackdrop->multiplier);
+            return out.pdf > 0.0f;
+        }
+    }
+    out.radiance.add(m_setup.skyChannel, skyRadiance(out.direction));
+    return out.pdf > 0.0f;
+}
+
+float SceneEnvironment::skyPdf(const Vec3& direction) const
+{
+    if (!m_hasSky)
+        return 0.0f;
+    if (!m_setup.importanceSampling)
+        return 1.0f / (4.0f * kPi);
+    return m_sampler.empty() ? 0.0f : m_sampler.pdf(direction);
 }
 
 bool SceneEnvironment::sample(float u1, float u2, EnvironmentSample& out) const
