@@ -33,7 +33,9 @@ struct Room {
 
 // A 4 x 4 x 3 m room with a 1.2 x 1 m window in its north wall (y = 2), under a uniform sky.
 // The window holds a pane of glass 1 cm thick, or a clear sheet (IOR 1) marking an opening.
-Room windowRoom(Pane pane, bool portal, float skyRadiance = 1000.0f)
+// With glassBox, a glass cube of 0.4 m stands on the floor, a second portal (as a glass bowl is
+// one with automatic portals).
+Room windowRoom(Pane pane, bool portal, bool glassBox = false)
 {
     Room room;
     room.scene = std::make_shared<Scene>();
@@ -71,7 +73,20 @@ Room windowRoom(Pane pane, bool portal, float skyRadiance = 1000.0f)
     s.addInstance(s.addMesh(std::move(window)), Transform());
     if (portal)
         s.addDaylightPortal({room.windowInstance, {}});
-    s.setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(skyRadiance), 0));
+    if (glassBox) {
+        Mesh box;
+        const float a = 0.8f, b = 1.2f, h = 0.4f;
+        addQuad(box, {a, -0.2f, 0.01f}, {b, -0.2f, 0.01f}, {b, 0.2f, 0.01f}, {a, 0.2f, 0.01f}, g);
+        addQuad(box, {a, -0.2f, h}, {a, 0.2f, h}, {b, 0.2f, h}, {b, -0.2f, h}, g);
+        addQuad(box, {a, -0.2f, 0.01f}, {a, -0.2f, h}, {b, -0.2f, h}, {b, -0.2f, 0.01f}, g);
+        addQuad(box, {a, 0.2f, 0.01f}, {b, 0.2f, 0.01f}, {b, 0.2f, h}, {a, 0.2f, h}, g);
+        addQuad(box, {a, -0.2f, 0.01f}, {a, 0.2f, 0.01f}, {a, 0.2f, h}, {a, -0.2f, h}, g);
+        addQuad(box, {b, -0.2f, 0.01f}, {b, -0.2f, h}, {b, 0.2f, h}, {b, 0.2f, 0.01f}, g);
+        const uint32_t boxInstance = uint32_t(s.instances().size());
+        s.addInstance(s.addMesh(std::move(box)), Transform());
+        s.addDaylightPortal({boxInstance, {}});
+    }
+    s.setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(1000.0f), 0));
     EXPECT_TRUE(s.commit().ok);
     return room;
 }
@@ -185,6 +200,7 @@ TEST(WindowRoomThreads, SameImageWhateverTheThreadCount) {
 struct DensityCase {
     const char* name;
     Vec3 from;
+    bool glassBox;
 };
 
 class PortalDensity : public ::testing::TestWithParam<DensityCase> {};
@@ -193,10 +209,12 @@ class PortalDensity : public ::testing::TestWithParam<DensityCase> {};
 // sampling finds a direction at all: one. Every sampled direction has the density pdf() gives.
 TEST_P(PortalDensity, IntegratesToOneAndMatchesSampling) {
     const DensityCase c = GetParam();
-    const Room room = windowRoom(Pane::GlassSlab, true);
+    const Room room = windowRoom(Pane::GlassSlab, true, c.glassBox);
     const PortalSet portals(*room.scene);
-    ASSERT_EQ(portals.triangleCount(), 4u);
-    EXPECT_NEAR(portals.area(), 2.0f * 1.2f * 1.0f, 1e-4f);
+    ASSERT_EQ(portals.triangleCount(), c.glassBox ? 16u : 4u);
+    ASSERT_EQ(portals.portalCount(), c.glassBox ? 2u : 1u);
+    const float boxArea = 2.0f * 0.4f * 0.4f + 4.0f * 0.4f * 0.39f;
+    EXPECT_NEAR(portals.area(), 2.0f * 1.2f * 1.0f + (c.glassBox ? boxArea : 0.0f), 1e-4f);
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
     double sum = 0.0, sum2 = 0.0;
@@ -215,6 +233,8 @@ TEST_P(PortalDensity, IntegratesToOneAndMatchesSampling) {
         float pdf;
         ASSERT_TRUE(portals.sample(c.from, u(rng), u(rng), wi, pdf));
         EXPECT_NEAR(pdf, portals.pdf(c.from, wi), 1e-3f * pdf);
+        if (c.glassBox)
+            continue;
         // The direction leads to one of the pane's faces.
         bool onPane = false;
         for (float faceY : {1.995f, 2.005f}) {
@@ -224,14 +244,16 @@ TEST_P(PortalDensity, IntegratesToOneAndMatchesSampling) {
         }
         EXPECT_TRUE(onPane) << c.name << ": " << wi.x << " " << wi.y << " " << wi.z;
     }
-    // Away from the window no direction finds it.
-    EXPECT_EQ(portals.pdf(c.from, {0.0f, -1.0f, 0.0f}), 0.0f);
+    // Away from the portals no direction finds them.
+    EXPECT_EQ(portals.pdf(c.from, normalize(Vec3(-0.3f, -1.0f, 0.2f))), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, PortalDensity,
-                         ::testing::Values(DensityCase{"RoomCentre", {0.0f, 0.0f, 1.0f}},
-                                           DensityCase{"NearTheWindow", {0.5f, 1.7f, 1.2f}},
-                                           DensityCase{"FarCorner", {-1.9f, -1.9f, 0.1f}}),
+                         ::testing::Values(DensityCase{"RoomCentre", {0.0f, 0.0f, 1.0f}, false},
+                                           DensityCase{"NearTheWindow", {0.5f, 1.7f, 1.2f}, false},
+                                           DensityCase{"FarCorner", {-1.9f, -1.9f, 0.1f}, false},
+                                           DensityCase{"TwoPortalsCentre", {0.0f, 0.0f, 1.0f}, true},
+                                           DensityCase{"TwoPortalsBesideTheBox", {0.5f, 0.0f, 0.3f}, true}),
                          [](const ::testing::TestParamInfo<DensityCase>& info) { return std::string(info.param.name); });
 
 TEST(PortalScene, RefusesPortalsOfMissingPlacementsOrFaces) {
