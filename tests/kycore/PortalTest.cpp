@@ -24,7 +24,7 @@ void addQuad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, uint32_t material)
     m.faceMaterials.insert(m.faceMaterials.end(), {material, material});
 }
 
-enum class Pane { GlassSlab, ClearOpening };
+enum class Pane { GlassSlab, TintedSlab, ClearOpening };
 
 struct Room {
     std::shared_ptr<Scene> scene;
@@ -32,7 +32,8 @@ struct Room {
 };
 
 // A 4 x 4 x 3 m room with a 1.2 x 1 m window in its north wall (y = 2), under a uniform sky.
-// The window holds a pane of glass 1 cm thick, or a clear sheet (IOR 1) marking an opening.
+// The window holds a pane of glass 1 cm thick (clear, or tinted with some Fresnel weighting),
+// or a clear sheet (IOR 1) marking an opening.
 // With glassBox, a glass cube of 0.4 m stands on the floor, a second portal (as a glass bowl is
 // one with automatic portals).
 Room windowRoom(Pane pane, bool portal, bool glassBox = false)
@@ -44,9 +45,10 @@ Room windowRoom(Pane pane, bool portal, bool glassBox = false)
     wall.baseColor = Rgb(0.6f);
     const uint32_t w = s.addMaterial(wall);
     Material glass;
-    glass.baseColor = Rgb(1.0f);
-    glass.transparency = 1.0f;
-    glass.ior = pane == Pane::GlassSlab ? 1.5f : 1.0f;
+    glass.baseColor = pane == Pane::TintedSlab ? Rgb(0.5f, 0.8f, 0.9f) : Rgb(1.0f);
+    glass.transparency = pane == Pane::TintedSlab ? 0.9f : 1.0f;
+    glass.transparencyFresnel = pane == Pane::TintedSlab ? 1.6f : 1.0f;
+    glass.ior = pane == Pane::ClearOpening ? 1.0f : 1.5f;
     const uint32_t g = s.addMaterial(glass);
 
     Mesh shell;
@@ -65,9 +67,10 @@ Room windowRoom(Pane pane, bool portal, bool glassBox = false)
     s.addInstance(s.addMesh(std::move(shell)), Transform());
 
     Mesh window;
-    const float half = pane == Pane::GlassSlab ? 0.005f : 0.0f;
+    const bool slab = pane != Pane::ClearOpening;
+    const float half = slab ? 0.005f : 0.0f;
     addQuad(window, {wx0, y1 - half, wz0}, {wx1, y1 - half, wz0}, {wx1, y1 - half, wz1}, {wx0, y1 - half, wz1}, g);
-    if (pane == Pane::GlassSlab)
+    if (slab)
         addQuad(window, {wx0, y1 + half, wz0}, {wx0, y1 + half, wz1}, {wx1, y1 + half, wz1}, {wx1, y1 + half, wz0}, g);
     room.windowInstance = uint32_t(s.instances().size());
     s.addInstance(s.addMesh(std::move(window)), Transform());
@@ -176,6 +179,7 @@ TEST_P(WindowRoom, PortalsKeepTheMeanAndCutTheError) {
 
 INSTANTIATE_TEST_SUITE_P(Panes, WindowRoom,
                          ::testing::Values(PaneCase{"GlassSlab", Pane::GlassSlab},
+                                           PaneCase{"TintedSlab", Pane::TintedSlab},
                                            PaneCase{"ClearOpening", Pane::ClearOpening}),
                          [](const ::testing::TestParamInfo<PaneCase>& info) { return std::string(info.param.name); });
 
