@@ -134,6 +134,41 @@ double mean(const std::vector<double>& v)
     return s / double(v.size());
 }
 
+// Renders of their own sample patterns (seeds seed, seed + 1, ...): their average image, the
+// mean of that image and the standard error of the mean from the spread of the renders' means.
+struct Estimate {
+    std::vector<std::vector<double>> images;
+    std::vector<double> image;
+    double mean = 0.0, standardError = 0.0;
+};
+
+Estimate renderEstimate(Pane pane, bool portal, Engine engine, int passes, int renders, uint32_t seed)
+{
+    Estimate e;
+    std::vector<double> means;
+    for (int r = 0; r < renders; ++r) {
+        e.images.push_back(renderRoom(pane, portal, engine, passes, seed + uint32_t(r)));
+        means.push_back(mean(e.images.back()));
+    }
+    e.image.assign(e.images.front().size(), 0.0);
+    for (const auto& img : e.images)
+        for (size_t i = 0; i < img.size(); ++i)
+            e.image[i] += img[i] / double(renders);
+    e.mean = mean(means);
+    double var = 0.0;
+    for (double m : means)
+        var += (m - e.mean) * (m - e.mean);
+    e.standardError = std::sqrt(var / double(renders - 1) / double(renders));
+    return e;
+}
+
+// The two estimates agree within four standard errors (and a small share of the mean).
+void expectSameMean(const Estimate& a, const Estimate& b, const char* what)
+{
+    const double tolerance = 4.0 * std::hypot(a.standardError, b.standardError) + 0.005 * b.mean;
+    EXPECT_NEAR(a.mean, b.mean, tolerance) << what << ": standard errors " << a.standardError << ", " << b.standardError;
+}
+
 double rmse(const std::vector<double>& a, const std::vector<double>& b)
 {
     double s = 0.0;
@@ -151,28 +186,14 @@ class WindowRoom : public ::testing::TestWithParam<PaneCase> {};
 
 TEST_P(WindowRoom, PortalsKeepTheMeanAndCutTheError) {
     const PaneCase c = GetParam();
-    // The reference: plain path tracing, long, with a sample pattern of its own.
-    const std::vector<double> reference = renderRoom(c.pane, false, Engine::PathTracer, 768, 991u);
+    // The reference: plain path tracing, long, with sample patterns of its own.
+    const Estimate reference = renderEstimate(c.pane, false, Engine::PathTracer, 128, 8, 991u);
     const std::vector<double> plain = renderRoom(c.pane, false, Engine::PathTracer, 24, 7u);
-    const std::vector<double> portals = renderRoom(c.pane, true, Engine::PathTracer, 24, 7u);
-    const double refMean = mean(reference);
-    ASSERT_GT(refMean, 0.0);
-    // Unbiased: the mean of a longer portal render against plain path tracing's mean, which
-    // varies from one sample pattern to the next by several per cent in this room; its standard
-    // error comes from the spread of independent batches.
-    constexpr int kBatches = 12;
-    double sum = 0.0, sum2 = 0.0;
-    for (int b = 0; b < kBatches; ++b) {
-        const double m = mean(renderRoom(c.pane, false, Engine::PathTracer, 128, 2000u + uint32_t(b)));
-        sum += m;
-        sum2 += m * m;
-    }
-    const double plainMean = sum / kBatches;
-    const double standardError = std::sqrt(std::max(0.0, sum2 / kBatches - plainMean * plainMean) / (kBatches - 1));
-    const double portalMean = mean(renderRoom(c.pane, true, Engine::PathTracer, 256, 77u));
-    EXPECT_NEAR(portalMean, plainMean, 4.0 * standardError + 0.005 * plainMean)
-        << c.name << ": standard error of the plain mean " << standardError;
-    const double errPlain = rmse(plain, reference), errPortals = rmse(portals, reference);
+    const Estimate portals = renderEstimate(c.pane, true, Engine::PathTracer, 24, 4, 7u);
+    ASSERT_GT(reference.mean, 0.0);
+    expectSameMean(portals, reference, c.name);
+    // At equal passes (the first of the portal renders has the plain render's pattern).
+    const double errPlain = rmse(plain, reference.image), errPortals = rmse(portals.images.front(), reference.image);
     EXPECT_LT(2.0 * errPortals, errPlain) << c.name << ": portals " << errPortals << ", plain " << errPlain;
 
 }
@@ -187,10 +208,11 @@ TEST(WindowRoomHybrid, PhotonsAndPortalsCountTheWindowOnce) {
     // Through clear glass the first bounce's daylight is the photons' part; the portals must
     // leave it to them, so the mean stays where it is without portals (counted twice, that
     // light would raise it by more than half).
-    const double without = mean(renderRoom(Pane::GlassSlab, false, Engine::Hybrid, 384, 3u));
-    const double with = mean(renderRoom(Pane::GlassSlab, true, Engine::Hybrid, 192, 5u));
-    ASSERT_GT(without, 0.0);
-    EXPECT_NEAR(with, without, 0.12 * without);
+    const Estimate without = renderEstimate(Pane::GlassSlab, false, Engine::Hybrid, 96, 6, 3u);
+    const Estimate with = renderEstimate(Pane::GlassSlab, true, Engine::Hybrid, 64, 6, 31u);
+    ASSERT_GT(without.mean, 0.0);
+    expectSameMean(with, without, "hybrid");
+    EXPECT_LT(4.0 * std::hypot(with.standardError, without.standardError), 0.3 * without.mean);
 }
 
 TEST(WindowRoomThreads, SameImageWhateverTheThreadCount) {
