@@ -187,9 +187,9 @@ class WindowRoom : public ::testing::TestWithParam<PaneCase> {};
 TEST_P(WindowRoom, PortalsKeepTheMeanAndCutTheError) {
     const PaneCase c = GetParam();
     // The reference: plain path tracing, long, with sample patterns of its own.
-    const Estimate reference = renderEstimate(c.pane, false, Engine::PathTracer, 128, 8, 991u);
+    const Estimate reference = renderEstimate(c.pane, false, Engine::PathTracer, 96, 10, 991u);
     const std::vector<double> plain = renderRoom(c.pane, false, Engine::PathTracer, 24, 7u);
-    const Estimate portals = renderEstimate(c.pane, true, Engine::PathTracer, 24, 4, 7u);
+    const Estimate portals = renderEstimate(c.pane, true, Engine::PathTracer, 24, 8, 7u);
     ASSERT_GT(reference.mean, 0.0);
     expectSameMean(portals, reference, c.name);
     // At equal passes (the first of the portal renders has the plain render's pattern).
