@@ -24,7 +24,7 @@ void addQuad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, uint32_t material)
     m.faceMaterials.insert(m.faceMaterials.end(), {material, material});
 }
 
-enum class Pane { GlassSlab, ClearOpening };
+enum class Pane { GlassSlab, TintedSlab, ClearOpening };
 
 struct Room {
     std::shared_ptr<Scene> scene;
@@ -32,8 +32,11 @@ struct Room {
 };
 
 // A 4 x 4 x 3 m room with a 1.2 x 1 m window in its north wall (y = 2), under a uniform sky.
-// The window holds a pane of glass 1 cm thick, or a clear sheet (IOR 1) marking an opening.
-Room windowRoom(Pane pane, bool portal, float skyRadiance = 1000.0f)
+// The window holds a pane of glass 1 cm thick (clear, or tinted with some Fresnel weighting),
+// or a clear sheet (IOR 1) marking an opening.
+// With glassBox, a glass cube of 0.4 m stands on the floor, a second portal (as a glass bowl is
+// one with automatic portals).
+Room windowRoom(Pane pane, bool portal, bool glassBox = false)
 {
     Room room;
     room.scene = std::make_shared<Scene>();
@@ -42,9 +45,10 @@ Room windowRoom(Pane pane, bool portal, float skyRadiance = 1000.0f)
     wall.baseColor = Rgb(0.6f);
     const uint32_t w = s.addMaterial(wall);
     Material glass;
-    glass.baseColor = Rgb(1.0f);
-    glass.transparency = 1.0f;
-    glass.ior = pane == Pane::GlassSlab ? 1.5f : 1.0f;
+    glass.baseColor = pane == Pane::TintedSlab ? Rgb(0.5f, 0.8f, 0.9f) : Rgb(1.0f);
+    glass.transparency = pane == Pane::TintedSlab ? 0.9f : 1.0f;
+    glass.transparencyFresnel = pane == Pane::TintedSlab ? 1.6f : 1.0f;
+    glass.ior = pane == Pane::ClearOpening ? 1.0f : 1.5f;
     const uint32_t g = s.addMaterial(glass);
 
     Mesh shell;
@@ -63,15 +67,29 @@ Room windowRoom(Pane pane, bool portal, float skyRadiance = 1000.0f)
     s.addInstance(s.addMesh(std::move(shell)), Transform());
 
     Mesh window;
-    const float half = pane == Pane::GlassSlab ? 0.005f : 0.0f;
+    const bool slab = pane != Pane::ClearOpening;
+    const float half = slab ? 0.005f : 0.0f;
     addQuad(window, {wx0, y1 - half, wz0}, {wx1, y1 - half, wz0}, {wx1, y1 - half, wz1}, {wx0, y1 - half, wz1}, g);
-    if (pane == Pane::GlassSlab)
+    if (slab)
         addQuad(window, {wx0, y1 + half, wz0}, {wx0, y1 + half, wz1}, {wx1, y1 + half, wz1}, {wx1, y1 + half, wz0}, g);
     room.windowInstance = uint32_t(s.instances().size());
     s.addInstance(s.addMesh(std::move(window)), Transform());
     if (portal)
         s.addDaylightPortal({room.windowInstance, {}});
-    s.setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(skyRadiance), 0));
+    if (glassBox) {
+        Mesh box;
+        const float a = 0.8f, b = 1.2f, h = 0.4f;
+        addQuad(box, {a, -0.2f, 0.01f}, {b, -0.2f, 0.01f}, {b, 0.2f, 0.01f}, {a, 0.2f, 0.01f}, g);
+        addQuad(box, {a, -0.2f, h}, {a, 0.2f, h}, {b, 0.2f, h}, {b, -0.2f, h}, g);
+        addQuad(box, {a, -0.2f, 0.01f}, {a, -0.2f, h}, {b, -0.2f, h}, {b, -0.2f, 0.01f}, g);
+        addQuad(box, {a, 0.2f, 0.01f}, {b, 0.2f, 0.01f}, {b, 0.2f, h}, {a, 0.2f, h}, g);
+        addQuad(box, {a, -0.2f, 0.01f}, {a, 0.2f, 0.01f}, {a, 0.2f, h}, {a, -0.2f, h}, g);
+        addQuad(box, {b, -0.2f, 0.01f}, {b, -0.2f, h}, {b, 0.2f, h}, {b, 0.2f, 0.01f}, g);
+        const uint32_t boxInstance = uint32_t(s.instances().size());
+        s.addInstance(s.addMesh(std::move(box)), Transform());
+        s.addDaylightPortal({boxInstance, {}});
+    }
+    s.setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(1000.0f), 0));
     EXPECT_TRUE(s.commit().ok);
     return room;
 }
@@ -116,6 +134,41 @@ double mean(const std::vector<double>& v)
     return s / double(v.size());
 }
 
+// Renders of their own sample patterns (seeds seed, seed + 1, ...): their average image, the
+// mean of that image and the standard error of the mean from the spread of the renders' means.
+struct Estimate {
+    std::vector<std::vector<double>> images;
+    std::vector<double> image;
+    double mean = 0.0, standardError = 0.0;
+};
+
+Estimate renderEstimate(Pane pane, bool portal, Engine engine, int passes, int renders, uint32_t seed)
+{
+    Estimate e;
+    std::vector<double> means;
+    for (int r = 0; r < renders; ++r) {
+        e.images.push_back(renderRoom(pane, portal, engine, passes, seed + uint32_t(r)));
+        means.push_back(mean(e.images.back()));
+    }
+    e.image.assign(e.images.front().size(), 0.0);
+    for (const auto& img : e.images)
+        for (size_t i = 0; i < img.size(); ++i)
+            e.image[i] += img[i] / double(renders);
+    e.mean = mean(means);
+    double var = 0.0;
+    for (double m : means)
+        var += (m - e.mean) * (m - e.mean);
+    e.standardError = std::sqrt(var / double(renders - 1) / double(renders));
+    return e;
+}
+
+// The two estimates agree within four standard errors (and a small share of the mean).
+void expectSameMean(const Estimate& a, const Estimate& b, const char* what)
+{
+    const double tolerance = 4.0 * std::hypot(a.standardError, b.standardError) + 0.005 * b.mean;
+    EXPECT_NEAR(a.mean, b.mean, tolerance) << what << ": standard errors " << a.standardError << ", " << b.standardError;
+}
+
 double rmse(const std::vector<double>& a, const std::vector<double>& b)
 {
     double s = 0.0;
@@ -133,34 +186,21 @@ class WindowRoom : public ::testing::TestWithParam<PaneCase> {};
 
 TEST_P(WindowRoom, PortalsKeepTheMeanAndCutTheError) {
     const PaneCase c = GetParam();
-    // The reference: plain path tracing, long, with a sample pattern of its own.
-    const std::vector<double> reference = renderRoom(c.pane, false, Engine::PathTracer, 768, 991u);
+    // The reference: plain path tracing, long, with sample patterns of its own.
+    const Estimate reference = renderEstimate(c.pane, false, Engine::PathTracer, 96, 10, 991u);
     const std::vector<double> plain = renderRoom(c.pane, false, Engine::PathTracer, 24, 7u);
-    const std::vector<double> portals = renderRoom(c.pane, true, Engine::PathTracer, 24, 7u);
-    const double refMean = mean(reference);
-    ASSERT_GT(refMean, 0.0);
-    // Unbiased: the mean of a longer portal render against plain path tracing's mean, which
-    // varies from one sample pattern to the next by several per cent in this room; its standard
-    // error comes from the spread of independent batches.
-    constexpr int kBatches = 12;
-    double sum = 0.0, sum2 = 0.0;
-    for (int b = 0; b < kBatches; ++b) {
-        const double m = mean(renderRoom(c.pane, false, Engine::PathTracer, 128, 2000u + uint32_t(b)));
-        sum += m;
-        sum2 += m * m;
-    }
-    const double plainMean = sum / kBatches;
-    const double standardError = std::sqrt(std::max(0.0, sum2 / kBatches - plainMean * plainMean) / (kBatches - 1));
-    const double portalMean = mean(renderRoom(c.pane, true, Engine::PathTracer, 256, 77u));
-    EXPECT_NEAR(portalMean, plainMean, 4.0 * standardError + 0.005 * plainMean)
-        << c.name << ": standard error of the plain mean " << standardError;
-    const double errPlain = rmse(plain, reference), errPortals = rmse(portals, reference);
+    const Estimate portals = renderEstimate(c.pane, true, Engine::PathTracer, 24, 8, 7u);
+    ASSERT_GT(reference.mean, 0.0);
+    expectSameMean(portals, reference, c.name);
+    // At equal passes (the first of the portal renders has the plain render's pattern).
+    const double errPlain = rmse(plain, reference.image), errPortals = rmse(portals.images.front(), reference.image);
     EXPECT_LT(2.0 * errPortals, errPlain) << c.name << ": portals " << errPortals << ", plain " << errPlain;
 
 }
 
 INSTANTIATE_TEST_SUITE_P(Panes, WindowRoom,
                          ::testing::Values(PaneCase{"GlassSlab", Pane::GlassSlab},
+                                           PaneCase{"TintedSlab", Pane::TintedSlab},
                                            PaneCase{"ClearOpening", Pane::ClearOpening}),
                          [](const ::testing::TestParamInfo<PaneCase>& info) { return std::string(info.param.name); });
 
@@ -168,10 +208,11 @@ TEST(WindowRoomHybrid, PhotonsAndPortalsCountTheWindowOnce) {
     // Through clear glass the first bounce's daylight is the photons' part; the portals must
     // leave it to them, so the mean stays where it is without portals (counted twice, that
     // light would raise it by more than half).
-    const double without = mean(renderRoom(Pane::GlassSlab, false, Engine::Hybrid, 384, 3u));
-    const double with = mean(renderRoom(Pane::GlassSlab, true, Engine::Hybrid, 192, 5u));
-    ASSERT_GT(without, 0.0);
-    EXPECT_NEAR(with, without, 0.12 * without);
+    const Estimate without = renderEstimate(Pane::GlassSlab, false, Engine::Hybrid, 96, 6, 3u);
+    const Estimate with = renderEstimate(Pane::GlassSlab, true, Engine::Hybrid, 64, 6, 31u);
+    ASSERT_GT(without.mean, 0.0);
+    expectSameMean(with, without, "hybrid");
+    EXPECT_LT(4.0 * std::hypot(with.standardError, without.standardError), 0.3 * without.mean);
 }
 
 TEST(WindowRoomThreads, SameImageWhateverTheThreadCount) {
@@ -185,6 +226,7 @@ TEST(WindowRoomThreads, SameImageWhateverTheThreadCount) {
 struct DensityCase {
     const char* name;
     Vec3 from;
+    bool glassBox;
 };
 
 class PortalDensity : public ::testing::TestWithParam<DensityCase> {};
@@ -193,10 +235,12 @@ class PortalDensity : public ::testing::TestWithParam<DensityCase> {};
 // sampling finds a direction at all: one. Every sampled direction has the density pdf() gives.
 TEST_P(PortalDensity, IntegratesToOneAndMatchesSampling) {
     const DensityCase c = GetParam();
-    const Room room = windowRoom(Pane::GlassSlab, true);
+    const Room room = windowRoom(Pane::GlassSlab, true, c.glassBox);
     const PortalSet portals(*room.scene);
-    ASSERT_EQ(portals.triangleCount(), 4u);
-    EXPECT_NEAR(portals.area(), 2.0f * 1.2f * 1.0f, 1e-4f);
+    ASSERT_EQ(portals.triangleCount(), c.glassBox ? 16u : 4u);
+    ASSERT_EQ(portals.portalCount(), c.glassBox ? 2u : 1u);
+    const float boxArea = 2.0f * 0.4f * 0.4f + 4.0f * 0.4f * 0.39f;
+    EXPECT_NEAR(portals.area(), 2.0f * 1.2f * 1.0f + (c.glassBox ? boxArea : 0.0f), 1e-4f);
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
     double sum = 0.0, sum2 = 0.0;
@@ -215,6 +259,8 @@ TEST_P(PortalDensity, IntegratesToOneAndMatchesSampling) {
         float pdf;
         ASSERT_TRUE(portals.sample(c.from, u(rng), u(rng), wi, pdf));
         EXPECT_NEAR(pdf, portals.pdf(c.from, wi), 1e-3f * pdf);
+        if (c.glassBox)
+            continue;
         // The direction leads to one of the pane's faces.
         bool onPane = false;
         for (float faceY : {1.995f, 2.005f}) {
@@ -224,14 +270,16 @@ TEST_P(PortalDensity, IntegratesToOneAndMatchesSampling) {
         }
         EXPECT_TRUE(onPane) << c.name << ": " << wi.x << " " << wi.y << " " << wi.z;
     }
-    // Away from the window no direction finds it.
-    EXPECT_EQ(portals.pdf(c.from, {0.0f, -1.0f, 0.0f}), 0.0f);
+    // Away from the portals no direction finds them.
+    EXPECT_EQ(portals.pdf(c.from, normalize(Vec3(-0.3f, -1.0f, 0.2f))), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, PortalDensity,
-                         ::testing::Values(DensityCase{"RoomCentre", {0.0f, 0.0f, 1.0f}},
-                                           DensityCase{"NearTheWindow", {0.5f, 1.7f, 1.2f}},
-                                           DensityCase{"FarCorner", {-1.9f, -1.9f, 0.1f}}),
+                         ::testing::Values(DensityCase{"RoomCentre", {0.0f, 0.0f, 1.0f}, false},
+                                           DensityCase{"NearTheWindow", {0.5f, 1.7f, 1.2f}, false},
+                                           DensityCase{"FarCorner", {-1.9f, -1.9f, 0.1f}, false},
+                                           DensityCase{"TwoPortalsCentre", {0.0f, 0.0f, 1.0f}, true},
+                                           DensityCase{"TwoPortalsBesideTheBox", {0.5f, 0.0f, 0.3f}, true}),
                          [](const ::testing::TestParamInfo<DensityCase>& info) { return std::string(info.param.name); });
 
 TEST(PortalScene, RefusesPortalsOfMissingPlacementsOrFaces) {

@@ -1,5 +1,7 @@
 #include "lights/PortalSet.h"
 
+#include <limits>
+
 namespace kycore {
 
 namespace {
@@ -23,6 +25,29 @@ float hitDistance(const Vec3& p, const Vec3& d, const Vec3& p0, const Vec3& e1, 
     return dot(e2, q) * inv;
 }
 
+// The ray (p, d) meets the box ahead of p.
+bool hitsBox(const Vec3& p, const Vec3& d, const Vec3& lo, const Vec3& hi)
+{
+    float t0 = 0.0f, t1 = std::numeric_limits<float>::infinity();
+    for (int a = 0; a < 3; ++a) {
+        const float inv = 1.0f / d[a];
+        float tn = (lo[a] - p[a]) * inv, tf = (hi[a] - p[a]) * inv;
+        if (tn > tf)
+            std::swap(tn, tf);
+        if (std::isnan(tn) || std::isnan(tf)) {
+            // Parallel to the slab: inside it or not at all.
+            if (p[a] < lo[a] || p[a] > hi[a])
+                return false;
+            continue;
+        }
+        t0 = std::max(t0, tn);
+        t1 = std::min(t1, tf);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 PortalSet::PortalSet(const Scene& scene)
@@ -39,23 +64,42 @@ PortalSet::PortalSet(const Scene& scene)
         auto& flags = m_faceFlags[portal.instance];
         if (flags.empty())
             flags.assign(count, 0);
+        Portal k;
+        k.first = uint32_t(m_triangles.size());
+        const float inf = std::numeric_limits<float>::infinity();
+        k.boundsMin = {inf, inf, inf};
+        k.boundsMax = {-inf, -inf, -inf};
+        Vec3 weighted;
         auto addFace = [&](size_t f) {
             if (f >= count || flags[f])
                 return;
             Triangle t;
             t.p0 = inst.toWorld.point(mesh.positions[mesh.indices[3 * f]]);
-            t.e1 = inst.toWorld.point(mesh.positions[mesh.indices[3 * f + 1]]) - t.p0;
-            t.e2 = inst.toWorld.point(mesh.positions[mesh.indices[3 * f + 2]]) - t.p0;
+            const Vec3 p1 = inst.toWorld.point(mesh.positions[mesh.indices[3 * f + 1]]);
+            const Vec3 p2 = inst.toWorld.point(mesh.positions[mesh.indices[3 * f + 2]]);
+            t.e1 = p1 - t.p0;
+            t.e2 = p2 - t.p0;
             const Vec3 c = cross(t.e1, t.e2);
             const float twice = length(c);
             if (!(twice > 0.0f) || !std::isfinite(twice))
                 return;
             t.n = c / twice;
             t.area = 0.5f * twice;
-            t.centre = t.p0 + (t.e1 + t.e2) * (1.0f / 3.0f);
             flags[f] = 1;
+            k.area += t.area;
+            weighted = weighted + (t.p0 + p1 + p2) * (t.area / 3.0f);
+            const Vec3& n = t.n;
+            const float a = t.area;
+            k.spread[0] += a * n.x * n.x;
+            k.spread[1] += a * n.y * n.y;
+            k.spread[2] += a * n.z * n.z;
+            k.spread[3] += a * n.x * n.y;
+            k.spread[4] += a * n.x * n.z;
+            k.spread[5] += a * n.y * n.z;
+            k.boundsMin = minVec(minVec(k.boundsMin, t.p0), minVec(p1, p2));
+            k.boundsMax = maxVec(maxVec(k.boundsMax, t.p0), maxVec(p1, p2));
+            t.cdf = k.area;
             m_triangles.push_back(t);
-            m_area += t.area;
         };
         if (portal.faces.empty())
             for (size_t f = 0; f < count; ++f)
@@ -63,43 +107,70 @@ PortalSet::PortalSet(const Scene& scene)
         else
             for (uint32_t f : portal.faces)
                 addFace(f);
+        k.count = uint32_t(m_triangles.size()) - k.first;
+        if (k.count == 0)
+            continue;
+        k.centre = weighted * (1.0f / k.area);
+        for (uint32_t i = k.first; i < k.first + k.count; ++i)
+            m_triangles[i].cdf /= k.area;
+        m_triangles[k.first + k.count - 1].cdf = 1.0f;
+        // A margin keeps lines that graze a flat portal from missing its box.
+        const Vec3 margin = (k.boundsMax - k.boundsMin) * 1e-4f + Vec3(1e-5f, 1e-5f, 1e-5f);
+        k.boundsMin = k.boundsMin - margin;
+        k.boundsMax = k.boundsMax + margin;
+        m_area += k.area;
+        m_portals.push_back(k);
     }
 }
 
-float PortalSet::weight(const Triangle& t, const Vec3& p)
+float PortalSet::weight(const Portal& k, const Vec3& p) const
 {
-    const Vec3 d = t.centre - p;
+    const Vec3 d = k.centre - p;
     const float d2 = dot(d, d);
     if (!(d2 > 0.0f))
-        return t.area;
-    // A floor on the cosine keeps triangles seen edge-on at their centre in play; the
-    // distance is kept above the triangle's size so near portals do not take every sample.
-    const float cosine = std::max(std::fabs(dot(d, t.n)) / std::sqrt(d2), 0.05f);
-    return t.area * cosine / std::max(d2, t.area);
+        return k.area;
+    const Vec3 u = d / std::sqrt(d2);
+    // The area the portal shows towards p: sqrt(area * u^T (sum of area n n^T) u), exact for a
+    // flat portal (both faces of a pane counted once); a floor keeps a portal seen edge-on at
+    // its centre in play, and the distance is kept above the portal's size.
+    const float* s = k.spread;
+    const float q = s[0] * u.x * u.x + s[1] * u.y * u.y + s[2] * u.z * u.z +
+                    2.0f * (s[3] * u.x * u.y + s[4] * u.x * u.z + s[5] * u.y * u.z);
+    const float shown = std::max(std::sqrt(std::max(0.0f, k.area * q)), 0.05f * k.area);
+    return shown / std::max(d2, k.area);
 }
 
 bool PortalSet::sample(const Vec3& p, float uPick, float u, Vec3& wi, float& pdfOut) const
 {
     pdfOut = 0.0f;
     float total = 0.0f;
-    for (const Triangle& t : m_triangles)
-        total += weight(t, p);
+    for (const Portal& k : m_portals)
+        total += weight(k, p);
     if (!(total > 0.0f))
         return false;
+    // The portal, then (with the rest of uPick) a triangle by area and a point on it.
     float target = uPick * total;
-    const Triangle* chosen = &m_triangles.back();
-    float rescaled = 0.5f;
-    for (const Triangle& t : m_triangles) {
-        const float w = weight(t, p);
+    const Portal* chosen = &m_portals.back();
+    float rest = 0.5f;
+    for (const Portal& k : m_portals) {
+        const float w = weight(k, p);
         if (target < w) {
-            chosen = &t;
-            rescaled = std::clamp(target / w, 0.0f, 0.99999994f);
+            chosen = &k;
+            rest = std::clamp(target / w, 0.0f, 0.99999994f);
             break;
         }
         target -= w;
     }
-    const float su = std::sqrt(rescaled);
-    const Vec3 q = chosen->p0 + chosen->e1 * (su * (1.0f - u)) + chosen->e2 * (su * u);
+    const Triangle* first = &m_triangles[chosen->first];
+    const Triangle* last = first + chosen->count;
+    const Triangle* t = std::lower_bound(first, last, rest, [](const Triangle& a, float v) { return a.cdf < v; });
+    if (t == last)
+        t = last - 1;
+    const float below = t == first ? 0.0f : (t - 1)->cdf;
+    const float share = t->cdf - below;
+    const float v = share > 0.0f ? std::clamp((rest - below) / share, 0.0f, 0.99999994f) : 0.5f;
+    const float sv = std::sqrt(v);
+    const Vec3 q = t->p0 + t->e1 * (sv * (1.0f - u)) + t->e2 * (sv * u);
     const Vec3 d = q - p;
     const float len = length(d);
     if (!(len > 0.0f))
@@ -112,16 +183,22 @@ bool PortalSet::sample(const Vec3& p, float uPick, float u, Vec3& wi, float& pdf
 float PortalSet::pdf(const Vec3& p, const Vec3& wi) const
 {
     float total = 0.0f, density = 0.0f;
-    for (const Triangle& t : m_triangles) {
-        const float w = weight(t, p);
+    for (const Portal& k : m_portals) {
+        const float w = weight(k, p);
         total += w;
-        const float dist = hitDistance(p, wi, t.p0, t.e1, t.e2);
-        if (!(dist > 0.0f))
+        if (!hitsBox(p, wi, k.boundsMin, k.boundsMax))
             continue;
-        const float cosine = std::fabs(dot(wi, t.n));
-        if (!(cosine > 1e-6f))
-            continue;
-        density += w * dist * dist / (cosine * t.area);
+        float sum = 0.0f;
+        for (uint32_t i = k.first; i < k.first + k.count; ++i) {
+            const Triangle& t = m_triangles[i];
+            const float dist = hitDistance(p, wi, t.p0, t.e1, t.e2);
+            if (!(dist > 0.0f))
+                continue;
+            const float cosine = std::fabs(dot(wi, t.n));
+            if (cosine > 1e-6f)
+                sum += dist * dist / cosine;
+        }
+        density += w * sum / k.area;
     }
     return total > 0.0f ? density / total : 0.0f;
 }

@@ -1,9 +1,11 @@
-// The daylight portals of a scene in world space, prepared for sampling the sky through them:
-// from a shading point a triangle is chosen in proportion to the solid angle it appears to
-// cover (its area times the cosine at its centre over the squared distance) and a point on it
-// uniformly by area. pdf() gives the solid-angle density of that choice for any direction,
+// The daylight portals of a scene in world space, prepared for sampling the sky through them.
+// Each portal (the portal triangles of one placement) is chosen from a shading point in
+// proportion to the solid angle it appears to cover (its area projected towards the point over
+// the squared distance to its centre), then one of its triangles in proportion to area and a
+// point on it uniformly. pdf() gives the solid-angle density of that choice for any direction,
 // summed over every portal triangle the line from the point crosses, so portal sampling meets
-// the other strategies by multiple importance sampling. Built once per render from a committed
+// the other strategies by multiple importance sampling; a portal's bounding box keeps lines
+// that pass far from it from testing its triangles. Built once per render from a committed
 // Scene; read-only and thread-safe afterwards.
 #pragma once
 
@@ -19,6 +21,7 @@ public:
 
     bool empty() const { return m_triangles.empty(); }
     size_t triangleCount() const { return m_triangles.size(); }
+    size_t portalCount() const { return m_portals.size(); }
     // Total area of the portals, square metres.
     float area() const { return m_area; }
 
@@ -40,15 +43,23 @@ public:
 private:
     struct Triangle {
         Vec3 p0, e1, e2;
-        Vec3 n;       // unit
-        Vec3 centre;
+        Vec3 n;  // unit
         float area = 0.0f;
+        float cdf = 0.0f;  // share of its portal's area up to and including it
+    };
+    struct Portal {
+        uint32_t first = 0, count = 0;  // its triangles
+        float area = 0.0f;
+        Vec3 centre;                    // area-weighted
+        float spread[6] = {};           // sum of area * n n^T (xx, yy, zz, xy, xz, yz) over its triangles
+        Vec3 boundsMin, boundsMax;
     };
 
-    // Weight of choosing triangle t seen from p.
-    static float weight(const Triangle& t, const Vec3& p);
+    // Weight of choosing portal k seen from p.
+    float weight(const Portal& k, const Vec3& p) const;
 
     std::vector<Triangle> m_triangles;
+    std::vector<Portal> m_portals;
     std::vector<std::vector<uint8_t>> m_faceFlags;  // by placement; empty when it holds no portal
     float m_area = 0.0f;
 };
