@@ -159,6 +159,13 @@ TEST(Farm, AFailedJobLeavesNothingBehind)
          },
          "still open"},
         {"starting before completion", [](CKyFarm& w, const fs::path&) { w.StartJob(); }, "not complete"},
+        {"a task count other than the tasks written",
+         [](CKyFarm& w, const fs::path&) {
+             w.OpenTask(0);
+             w.CloseTask();
+             w.WriteNumTasks(2);
+         },
+         "1 task was written"},
         {"a file that cannot be written",
          [&](CKyFarm& w, const fs::path& farm) {
              // A folder standing where the view file should go makes its rename fail.

@@ -61,7 +61,8 @@ public:
     int TaskLockToneOp(int lock);
     int CloseTask();
 
-    // Completes the job with its task count: the job folder appears under its final name.
+    // Completes the job with its task count (the number of tasks written; any other count is
+    // refused): the job folder appears under its final name.
     int WriteNumTasks(int count);
     // Marks a completed job ready for the render machines now, or from a local date and time.
     int StartJob();

@@ -282,6 +282,12 @@ int CKyFarm::WriteNumTasks(int count)
         return fail("WriteNumTasks: task " + std::to_string(m_Task) + " is still open") ? 1 : 0;
     if (count < 0 || count > kMaxTasks)
         return fail("WriteNumTasks: " + std::to_string(count) + " is not a task count") ? 1 : 0;
+    // A render machine reads the job only when the count and the tasks agree.
+    if (static_cast<std::size_t>(count) != m_WrittenTasks.size())
+        return fail("WriteNumTasks: " + std::to_string(m_WrittenTasks.size())
+                    + (m_WrittenTasks.size() == 1 ? " task was written, not " : " tasks were written, not ") + std::to_string(count))
+                   ? 1
+                   : 0;
     std::string list = "ZemTasks " + std::to_string(kTaskListVersion) + "\ncount " + std::to_string(count) + "\n";
     std::vector<int> tasks = m_WrittenTasks;
     std::sort(tasks.begin(), tasks.end());
