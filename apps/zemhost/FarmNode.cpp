@@ -195,11 +195,9 @@ FarmNode::Sweep FarmNode::sweep()
     for (const fs::path& folder : CKyFarmJob::ListJobs(m_Options.farmFolder)) {
         if (s_bStop)
             break;
-        CKyFarmJob job;
+        // Only the markers are looked at before the job is taken; its tasks are read after.
+        CKyFarmJob job(folder);
         const std::time_t now = std::time(nullptr);
-        // A job is opened before it is taken only to see whether it is ready; its tasks are
-        // read again once taken.
-        job.Open(folder);
         if (job.GetState(now) != CKyFarmJob::State::kReady || !job.Take(m_Options.machine, now))
             continue;
         const std::string name = folder.filename().string();

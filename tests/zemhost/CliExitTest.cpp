@@ -78,3 +78,22 @@ TEST(CliExit, UnknownEngineIsAUsageError) {
     EXPECT_EQ(r.code, CommandLine::kExitUsage);
     EXPECT_TRUE(r.err.contains(QStringLiteral("unknown engine"))) << r.err.toStdString();
 }
+
+TEST(CliExit, ARenderNodeWatchesItsFarmFolderUntilStopped) {
+    const QString folder = zemhost_test::tempFolder();
+    const Outcome missing = run({QStringLiteral("--farm-node"), folder + QStringLiteral("/none"), QStringLiteral("--once")});
+    EXPECT_EQ(missing.code, CommandLine::kExitInput);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("cannot be read"))) << missing.err.toStdString();
+
+    QProcess node;
+    node.start(QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"), {QStringLiteral("--farm-node"), folder});
+    ASSERT_TRUE(node.waitForStarted(10000));
+    QString out;
+    while (!out.contains(QStringLiteral("waiting for jobs")) && node.waitForReadyRead(20000))
+        out += QString::fromUtf8(node.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("waiting for jobs"))) << out.toStdString();
+    node.terminate();
+    ASSERT_TRUE(node.waitForFinished(20000));
+    EXPECT_EQ(node.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(node.exitCode(), CommandLine::kExitOk);
+}

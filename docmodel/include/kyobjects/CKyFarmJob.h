@@ -41,6 +41,10 @@ public:
         kFailed,
     };
 
+    CKyFarmJob() = default;
+    // A job whose state may be asked before its tasks are read.
+    explicit CKyFarmJob(const std::filesystem::path& jobFolder) : m_Folder(jobFolder) {}
+
     // The complete job folders ("ZemJob-" + name; staging folders are not jobs) in the farm
     // folder, by name. Empty when the folder cannot be read.
     static std::vector<std::filesystem::path> ListJobs(const std::filesystem::path& farmFolder);
