@@ -5,6 +5,7 @@
 
 #include "NavHost.h"
 #include "navigation/animation/AnimationRun.h"
+#include "navigation/batch/BatchForm.h"
 #include "navigation/farm/FarmCommand.h"
 #include "navigation/farm/FarmJob.h"
 #include "shell/NumberBox.h"
@@ -265,6 +266,9 @@ TEST_F(ZemhostJobsTest, ARenderNodeRendersEachStripOfASingleImageJobIntoItsOwnIm
         int w = 0, h = 0;
         image.Resolution(w, h);
         ASSERT_GT(h, first);
+        // One strip of 32 rows (the last one shorter) per task covers the whole image.
+        EXPECT_EQ(written.Tasks().size(), static_cast<std::size_t>((h + 31) / 32));
+        EXPECT_EQ(rows, std::min(32, h - first));
         int inside = 0, outside = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -276,4 +280,64 @@ TEST_F(ZemhostJobsTest, ARenderNodeRendersEachStripOfASingleImageJobIntoItsOwnIm
         EXPECT_GT(inside, 0);
         EXPECT_EQ(outside, 0);
     }
+}
+
+TEST_F(ZemhostJobsTest, ARenderNodeRendersEveryTaskOfABatchFarmJobIntoItsImage)
+{
+    const QString farm = folder + QStringLiteral("/farm");
+    ASSERT_TRUE(QDir().mkpath(farm));
+    ASSERT_TRUE(SettingsStore().writeString(u"Farm", reinterpret_cast<const char16_t*>(farm.utf16())));
+    // Two named views of the boxes, from the left and from the right.
+    const float m = float(window->drawing().metersPerUnit());
+    const float up[3] = {0, 0, 1}, aim[3] = {1.5f * m, 0.5f * m, 0.5f * m};
+    const float eyes[2][3] = {{-4 * m, -6 * m, 1 * m}, {4 * m, -6 * m, 1 * m}};
+    const char16_t* names[2] = {u"Left", u"Right"};
+    for (int i = 0; i < 2; ++i) {
+        nav->m_pNavView->SetPerspectiveCamera(eyes[i], aim, up, 0.9f, CKyView::kCameraTarget);
+        ASSERT_EQ(nav->SaveView(names[i]), 1);
+    }
+    BatchForm batch;
+    const char16_t* outputs[2] = {u"/renders/left.png", u"/renders/right.jpg"};
+    for (int i = 0; i < 2; ++i) {
+        CTaskInfo& t = batch.m_pTask[i];
+        std::u16string_view v(names[i]), o(outputs[i]);
+        std::copy(v.begin(), v.end(), t.m_View);
+        std::copy(o.begin(), o.end(), t.m_Output);
+        t.m_Passes = 1;
+        t.m_bOverride = 1;
+        t.m_Width = 32;
+        t.m_Height = 24;
+    }
+    batch.m_CurrentTask = 2;
+    FarmCommand command(target());
+    zem::test::whenModal([](QDialog* d) { qobject_cast<FarmJob*>(d)->KO->click(); }, QStringLiteral("FarmJob"));
+    ASSERT_TRUE(command.Batch(batch));
+    const QString job = farm + QStringLiteral("/ZemJob-Batch");
+    ASSERT_TRUE(QFile::exists(job + QStringLiteral("/tasks.txt")));
+
+    const NodeRun run = runNode(farm);
+    ASSERT_EQ(run.code, 0) << run.out.toStdString() << run.err.toStdString();
+    float meanGray[2] = {};
+    std::vector<float> pixels[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QString file = job + (i == 0 ? QStringLiteral("/left.ZemImage") : QStringLiteral("/right.ZemImage"));
+        CKyDoc doc;
+        CKyView image(&doc);
+        ASSERT_EQ(image.ReadNativeFile(reinterpret_cast<const char16_t*>(file.utf16())), 1) << file.toStdString();
+        int w = 0, h = 0;
+        image.Resolution(w, h);
+        ASSERT_EQ(w, 32);
+        ASSERT_EQ(h, 24);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float c[4];
+                image.PixelColor(x, y, c, 0);
+                pixels[i].push_back(c[0] + c[1] + c[2]);
+                meanGray[i] += (c[0] + c[1] + c[2]) / float(3 * w * h);
+            }
+        EXPECT_GT(meanGray[i], 0.01f);
+    }
+    // The tasks rendered their own views.
+    EXPECT_NE(pixels[0], pixels[1]);
 }

@@ -90,7 +90,7 @@ public:
     int WriteExrFile(const char16_t* path, int withAlpha);
     int WriteNativeFile(const char16_t* path, CKyNativeImageProgress* pProgress);
     // Reopens a native image written by WriteNativeFile: the film, its tone and channel
-    // multipliers, so the view can show, re-weight and resume it. Nonzero on success; a damaged
+    // multipliers and its size (Resolution), so the view can show, re-weight and resume it. Nonzero on success; a damaged
     // or foreign file is refused and the view keeps what it held. Not while rendering.
     int ReadNativeFile(const char16_t* path);
 

@@ -288,5 +288,8 @@ int CKyView::ReadNativeFile(const char16_t* path)
     m_ToneLocked = m_pRender->view.exposureLocked() ? 1 : 0;
     for (int i = 0; i < kNumChannelMultipliers; ++i)
         m_ChannelMultipliers[i] = m_pRender->view.channelMultiplier(i);
+    // The view shows, inspects and exports the image at the size it has.
+    m_Width = m_pRender->view.width();
+    m_Height = m_pRender->view.height();
     return 1;
 }
