@@ -172,7 +172,8 @@ TEST(DisplacedCube, StaysClosedAndGrowsByTheHeight)
     ASSERT_TRUE(scene.commit().ok);
     // Face centres moved out by height x value (0.5 .. 0.6 of 0.1 m).
     for (const Vec3& axis : {Vec3(1, 0, 0), Vec3(0, -1, 0), Vec3(0, 0, 1), Vec3(0, 0, -1)}) {
-        const float t = hitDistance(scene, axis * 3.0f + Vec3(0.013f, 0.021f, 0.017f) * 0.1f, -axis);
+        const Vec3 aside = Vec3(0.13f, 0.21f, 0.17f) - axis * dot(Vec3(0.13f, 0.21f, 0.17f), axis);
+        const float t = hitDistance(scene, axis * 3.0f + aside, -axis);
         EXPECT_GT(3.0f - t, 0.5f + 0.05f - 1e-3f);
         EXPECT_LT(3.0f - t, 0.5f + 0.06f + 1e-3f);
     }
