@@ -152,6 +152,41 @@ TEST(InstancedGlow, EachPlacementIsOneEmitterChosenByItsPower)
     }
 }
 
+TEST(InstancedGlow, PhotonsLeaveThePlacementsWithTheirFlux)
+{
+    auto scene = std::make_shared<Scene>();
+    Material glow;
+    glow.glow = 0.4f;
+    glow.baseColor = Rgb(1.0f, 0.5f, 0.25f);
+    const uint32_t mesh = scene->addMesh(glowingSquare(scene->addMaterial(glow)));
+    scene->addInstance(mesh, glowPlacement(1.0f, 2.0f, {0, 0, 1}));
+    scene->addInstance(mesh, glowPlacement(0.5f, 0.5f, {3, 0, 2}));
+    ASSERT_TRUE(scene->commit().ok);
+    const LightSet lights(*scene, 5.0f);
+    const double radiance = std::pow(0.4, 4.0) * 200000.0 * Rgb(1.0f, 0.5f, 0.25f).luminance();
+    EXPECT_NEAR(lights.emitterPower(), 2.0 * M_PI * (2.0 + 0.25) * radiance, 1e-3 * lights.emitterPower());
+    // Each photon carries flux over its density: their mean is the emitters' flux.
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    double sum = 0.0;
+    int upper = 0;
+    const int n = 20000;
+    for (int i = 0; i < n; ++i) {
+        EmittedRay ray;
+        ASSERT_TRUE(lights.sampleEmission(u(rng), u(rng), u(rng), u(rng), u(rng), ray));
+        sum += ray.power.luminance();
+        const bool first = std::fabs(ray.origin.z - 1.0f) < 1e-5f;
+        ASSERT_TRUE(first || std::fabs(ray.origin.z - 2.0f) < 1e-5f);
+        if (first) {
+            EXPECT_LE(std::fabs(ray.origin.x), 1.0f + 1e-5f);  // the first square is 2 m along x
+            EXPECT_LE(std::fabs(ray.origin.y), 0.5f + 1e-5f);
+        }
+        upper += first;
+    }
+    EXPECT_NEAR(sum / n, lights.emitterPower(), 0.01 * lights.emitterPower());
+    EXPECT_NEAR(double(upper) / n, 2.0 / 2.25, 0.01);  // photons leave in proportion to area
+}
+
 // A ceiling of n x n area lights facing down, tiling a 1 m square 2 m above the floor, of total
 // flux 2000 lm.
 std::shared_ptr<Scene> ceilingScene(int n)
