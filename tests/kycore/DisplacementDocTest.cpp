@@ -89,11 +89,13 @@ TEST(DocumentDisplacement, ThePreviewCubeGrowsByHeightTimesGreyPlusOffset)
     struct Case {
         uint8_t grey;
         float zOffset;
+        int invert;
     };
-    for (const Case c : {Case{255, 0.0f}, Case{128, 0.0f}, Case{128, -0.5f}, Case{0, -1.0f}}) {
+    for (const Case c : {Case{255, 0.0f, 0}, Case{128, 0.0f, 0}, Case{128, -0.5f, 0}, Case{0, -1.0f, 0}, Case{51, 0.0f, 1}}) {
         CKyDoc doc;
         CKyMaterial material;
-        const CKyMaterialImage map = displacementMap(c.grey, 0.04f, c.zOffset);
+        CKyMaterialImage map = displacementMap(c.grey, 0.04f, c.zOffset);
+        map.SetInvertChannels(c.invert);
         material.SetImage(0, &map);
         doc.NewMaterial(material);
         addPreviewCube(doc);
@@ -101,7 +103,8 @@ TEST(DocumentDisplacement, ThePreviewCubeGrowsByHeightTimesGreyPlusOffset)
         const KyRenderJob job = CKySceneBuilder::Build(doc, view);
         ASSERT_TRUE(job.error.empty()) << job.error;
         // The grey level as stored, not linearised: 128 is half the height.
-        const float raise = 0.04f * (float(c.grey) / 255.0f + c.zOffset);
+        const float value = float(c.grey) / 255.0f;
+        const float raise = 0.04f * ((c.invert ? 1.0f - value : value) + c.zOffset);
         for (const Vec3& axis : {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, -1)}) {
             const Vec3 aside = Vec3(0.11f, 0.07f, 0.13f) - axis * dot(Vec3(0.11f, 0.07f, 0.13f), axis);
             const float t = hitDistance(*job.scene, axis * 5.0f + aside, -axis);

@@ -148,6 +148,7 @@ Material translateLeaf(const CKyMaterial& m, int glowChannel)
             if (!d.map.image)
                 continue;
             placeMap(*image, d.map);
+            d.map.invertChannels = image->InvertChannels() != 0;
             d.heightMeters = std::max(0.0f, finiteOr(image->DisplacementHeight(), 0.0f));
             d.facetSizeMeters = std::max(1e-5f, finiteOr(image->FacetSize(), 0.005f));
             d.zOffset = std::clamp(finiteOr(image->ZOffset(), 0.0f), -1.0f, 0.0f);

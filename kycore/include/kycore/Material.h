@@ -64,9 +64,10 @@ struct ColorMap {
 // A displacement map: the surface is diced into facets about facetSizeMeters long when the
 // scene is built, and each point moves along the smoothed surface normal by
 // heightMeters x (map value + zOffset); the value (0 black .. 1 white) is the picture's
-// brightness, placed on the surface as a colour map is. Spheres are not displaced.
+// brightness (1 - brightness with invertChannels), placed on the surface as a colour map is.
+// Spheres are not displaced.
 struct DisplacementMap {
-    ColorMap map;                   // picture and placement (strength and channels unused)
+    ColorMap map;                   // picture, placement and invertChannels (the rest unused)
     float heightMeters = 0.0f;      // of white above black
     float facetSizeMeters = 0.005f;
     float zOffset = 0.0f;           // -1 (the surface at white) .. 0 (at black)
