@@ -99,6 +99,22 @@ float finiteOr(float v, float fallback)
     return std::isfinite(v) ? v : fallback;
 }
 
+// Where a map's picture lies on the surface: tiling, mirroring, rotation and offset.
+void placeMap(const CKyImageMap& image, ColorMap& cm)
+{
+    cm.tileWidthMeters = image.TileWidth() > 0.0f ? image.TileWidth() : 1.0f;
+    cm.tileHeightMeters = image.TileHeight() > 0.0f ? image.TileHeight() : 1.0f;
+    cm.mirrorTiles = image.MirrorTiles() != 0;
+    cm.rotationRadians = image.Rotation();
+    // The document moves the picture along the surface by its offset (a fraction of the tile)
+    // before turning it (CKyImageMap::MapCoordinates); the kernel adds its offset in the
+    // picture's own turned axes: the same shift, turned and with the opposite sign.
+    const float shiftS = image.OffsetX() * cm.tileWidthMeters, shiftT = image.OffsetY() * cm.tileHeightMeters;
+    const float cs = std::cos(cm.rotationRadians), sn = std::sin(cm.rotationRadians);
+    cm.offsetU = -(cs * shiftS + sn * shiftT) / cm.tileWidthMeters;
+    cm.offsetV = -(-sn * shiftS + cs * shiftT) / cm.tileHeightMeters;
+}
+
 // The values of the material's current node, a leaf.
 Material translateLeaf(const CKyMaterial& m, int glowChannel)
 {
@@ -124,7 +140,20 @@ Material translateLeaf(const CKyMaterial& m, int glowChannel)
     out.reflectiveCaustics = m.ReflectiveCaustics() != 0;
     for (int pos = 0; pos < 4; ++pos) {
         const CKyMaterialImage* image = m.HasImage(pos) ? m.Image(pos) : nullptr;
-        // Displacement maps change the geometry, not the shading.
+        // Displacement maps change the geometry, not the shading: the first one, heights from
+        // the grey levels as the file holds them (not linearised), so mid-grey is half the height.
+        if (image && image->MapType() == CKyImageMap::kDisplacement && !out.displacement.map.image) {
+            DisplacementMap& d = out.displacement;
+            d.map.image = storedTexture(*image, false);
+            if (!d.map.image)
+                continue;
+            placeMap(*image, d.map);
+            d.map.invertChannels = image->InvertChannels() != 0;
+            d.heightMeters = std::max(0.0f, finiteOr(image->DisplacementHeight(), 0.0f));
+            d.facetSizeMeters = std::max(1e-5f, finiteOr(image->FacetSize(), 0.005f));
+            d.zOffset = std::clamp(finiteOr(image->ZOffset(), 0.0f), -1.0f, 0.0f);
+            continue;
+        }
         if (!image || (image->MapType() != CKyImageMap::kStandard && image->MapType() != CKyImageMap::kNormal))
             continue;
         ColorMap& cm = out.colorMaps[size_t(pos)];
@@ -133,17 +162,7 @@ Material translateLeaf(const CKyMaterial& m, int glowChannel)
         cm.image = normal ? storedTexture(*image, true) : textureOf(*image);
         if (!cm.image)
             continue;
-        cm.tileWidthMeters = image->TileWidth() > 0.0f ? image->TileWidth() : 1.0f;
-        cm.tileHeightMeters = image->TileHeight() > 0.0f ? image->TileHeight() : 1.0f;
-        cm.mirrorTiles = image->MirrorTiles() != 0;
-        cm.rotationRadians = image->Rotation();
-        // The document moves the picture along the surface by its offset (a fraction of the tile)
-        // before turning it (CKyImageMap::MapCoordinates); the kernel adds its offset in the
-        // picture's own turned axes: the same shift, turned and with the opposite sign.
-        const float shiftS = image->OffsetX() * cm.tileWidthMeters, shiftT = image->OffsetY() * cm.tileHeightMeters;
-        const float cs = std::cos(cm.rotationRadians), sn = std::sin(cm.rotationRadians);
-        cm.offsetU = -(cs * shiftS + sn * shiftT) / cm.tileWidthMeters;
-        cm.offsetV = -(-sn * shiftS + cs * shiftT) / cm.tileHeightMeters;
+        placeMap(*image, cm);
         cm.strength = image->Strength();
         cm.invertChannels = image->InvertChannels() != 0;
         if (normal) {
@@ -267,9 +286,11 @@ Material CKySceneBuilder::TranslateMaterial(const CKyMaterial& material, int glo
         return translateLeaf(m, glowChannel);
     auto graph = std::make_shared<MaterialGraph>();
     translateNode(m, 0, 0, glowChannel, *graph);
-    // The first leaf stands for the material where no hit is known.
+    // The first leaf stands for the material where no hit is known. Surfaces are displaced
+    // only by plain materials: a tree's leaves share one surface.
     Material out = graph->leaves.front();
     out.graph = std::move(graph);
+    out.displacement = DisplacementMap{};
     return out;
 }
 

@@ -61,6 +61,18 @@ struct ColorMap {
     std::shared_ptr<const Texture> values;
 };
 
+// A displacement map: the surface is diced into facets about facetSizeMeters long when the
+// scene is built, and each point moves along the smoothed surface normal by
+// heightMeters x (map value + zOffset); the value (0 black .. 1 white) is the picture's
+// brightness (1 - brightness with invertChannels), placed on the surface as a colour map is.
+// Spheres are not displaced.
+struct DisplacementMap {
+    ColorMap map;                   // picture, placement and invertChannels (the rest unused)
+    float heightMeters = 0.0f;      // of white above black
+    float facetSizeMeters = 0.005f;
+    float zOffset = 0.0f;           // -1 (the surface at white) .. 0 (at black)
+};
+
 // A procedural bump: a height field of noise (or pyramids) perturbing the shading normal.
 enum class BumpPattern : uint8_t { Sandpaper = 0, Rubble = 1, Wrinkled = 2, Marbled = 3, Pyramid = 4 };
 struct BumpLayer {
@@ -100,6 +112,9 @@ struct Material {
     Rgb highlightTint{1.0f, 1.0f, 1.0f};
     bool ownTransmitColor = false;
     Rgb transmitColor{1.0f, 1.0f, 1.0f};
+    DisplacementMap displacement;            // none without a picture or height
+
+    bool displaces() const { return displacement.map.image && displacement.heightMeters > 0.0f; }
 
     // Emitted luminance scale in cd/m^2 (before the colour).
     float glowLuminance() const { return glow * glow * glow * glow * 200000.0f; }

@@ -54,8 +54,14 @@ public:
     void addDaylightPortal(DaylightPortal portal);
     void setEnvironment(std::shared_ptr<const Environment> environment);
 
-    // Checks the data and builds the acceleration structure. Failure leaves the scene unusable.
+    // Checks the data, displaces the meshes whose materials have displacement maps (each
+    // placement scale and material override its own copy) and builds the acceleration
+    // structure. Failure leaves the scene unusable.
     Result commit();
+    // Triangles at most of one displaced mesh (default 2 million; see Displacement).
+    void setDisplacementTriangleLimit(uint64_t triangles) { m_displacementLimit = triangles; }
+    // Some displaced mesh reached the limit before its facets were small enough (after commit).
+    bool displacementCapped() const { return m_displacementCapped; }
     bool committed() const { return m_accel != nullptr; }
 
     const std::vector<Material>& materials() const { return m_materials; }
@@ -75,9 +81,14 @@ public:
     Vec3 boundsMax() const { return m_boundsMax; }
 
 private:
+    void displaceMeshes();
+
     std::vector<Material> m_materials;
     bool m_hasCutouts = false;
     std::vector<Mesh> m_meshes;
+    std::vector<uint8_t> m_meshDisplaced;  // by mesh: the result of displacement, not displaced again
+    uint64_t m_displacementLimit = 2'000'000;
+    bool m_displacementCapped = false;
     std::vector<Instance> m_instances;
     std::vector<Light> m_lights;
     std::vector<DaylightPortal> m_portals;

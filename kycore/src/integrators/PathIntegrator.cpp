@@ -108,7 +108,7 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
             float w = 1.0f;
             const int li = hit.sphere ? -1 : lights.triangleLight(hit.instance, hit.face);
             if (!fromDelta && li >= 0)
-                w = powerHeuristic(prevPdf, lights.pdfHit(li, prevP, dir, hit.t));
+                w = powerHeuristic(prevPdf, lights.pdfHit(li, prevP, dir, hit.t, hit.face));
             out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1), throughput * le * w);
         }
 

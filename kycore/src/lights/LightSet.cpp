@@ -1,6 +1,9 @@
 #include "lights/LightSet.h"
 
+#include "geometry/SceneAccel.h"
+
 #include <limits>
+#include <map>
 
 namespace kycore {
 
@@ -91,7 +94,7 @@ void LightSet::add(const Entry& e, float power)
     m_power.push_back(std::max(0.0f, power));
 }
 
-LightSet::LightSet(const Scene& scene, float sceneRadiusMeters)
+LightSet::LightSet(const Scene& scene, float sceneRadiusMeters, int areaLightLoopLimit)
     : m_scene(scene), m_sceneRadius(sceneRadiusMeters), m_bulbRadius(std::clamp(0.01f * sceneRadiusMeters, 0.01f, 0.25f))
 {
     for (const Light& l : scene.lights()) {
@@ -178,38 +181,7 @@ LightSet::LightSet(const Scene& scene, float sceneRadiusMeters)
         }
     }
 
-    // Glowing triangles.
-    const auto& materials = scene.materials();
-    const auto& instances = scene.instances();
-    m_triangleLights.resize(instances.size());
-    for (uint32_t i = 0; i < instances.size(); ++i) {
-        const Instance& inst = instances[i];
-        const Mesh& mesh = scene.meshes()[inst.mesh];
-        for (size_t f = 0; f < mesh.triangleCount(); ++f) {
-            const uint32_t mi = inst.properties.materialOverride >= 0 ? uint32_t(inst.properties.materialOverride)
-                                                                      : mesh.faceMaterial(f);
-            const Material& m = materials[mi];
-            if (!m.emits())
-                continue;
-            Entry e{};
-            e.kind = Kind::Triangle;
-            e.p = inst.toWorld.point(mesh.positions[mesh.indices[3 * f]]);
-            e.e1 = inst.toWorld.point(mesh.positions[mesh.indices[3 * f + 1]]) - e.p;
-            e.e2 = inst.toWorld.point(mesh.positions[mesh.indices[3 * f + 2]]) - e.p;
-            const Vec3 c = cross(e.e1, e.e2);
-            e.area = 0.5f * length(c);
-            if (!(e.area > 0.0f))
-                continue;
-            e.n = normalize(c);
-            e.twoSided = true;
-            e.value = m.baseColor * m.glowLuminance();
-            e.channel = std::clamp(m.glowChannel, 0, kLightingChannelCount - 1);
-            if (m_triangleLights[i].empty())
-                m_triangleLights[i].assign(mesh.triangleCount(), -1);
-            m_triangleLights[i][f] = int(m_entries.size());
-            add(e, 2.0f * kPi * e.area * e.value.luminance());
-        }
-    }
+    addGlowingTriangles(scene);
 
     if (const Environment* env = scene.environment()) {
         const float power = env->estimatedPower(m_sceneRadius);
@@ -248,6 +220,191 @@ LightSet::LightSet(const Scene& scene, float sceneRadiusMeters)
         c = float(c / emitted);
     if (!m_emitterCdf.empty())
         m_emitterCdf.back() = 1.0f;
+
+    if (int(m_areaLights.size()) > areaLightLoopLimit && scene.committed())
+        buildAreaScene(scene);
+}
+
+LightSet::~LightSet()
+{
+    if (m_areaScene)
+        rtcReleaseScene(m_areaScene);
+}
+
+void LightSet::addGlowingTriangles(const Scene& scene)
+{
+    const auto& materials = scene.materials();
+    const auto& instances = scene.instances();
+    m_instanceGlow.assign(instances.size(), -1);
+    // One table per mesh and material override, shared by the placements that have both.
+    std::map<std::pair<uint32_t, int>, int> tables;
+    for (uint32_t i = 0; i < instances.size(); ++i) {
+        const Instance& inst = instances[i];
+        const Mesh& mesh = scene.meshes()[inst.mesh];
+        const int override = inst.properties.materialOverride;
+        auto [it, inserted] = tables.try_emplace({inst.mesh, override}, -1);
+        if (inserted) {
+            GlowTable g;
+            double total = 0.0;
+            std::vector<double> weights;
+            for (size_t f = 0; f < mesh.triangleCount(); ++f) {
+                const Material& m = materials[override >= 0 ? uint32_t(override) : mesh.faceMaterial(f)];
+                if (!m.emits())
+                    continue;
+                const Rgb value = m.baseColor * m.glowLuminance();
+                const Vec3& p0 = mesh.positions[mesh.indices[3 * f]];
+                const float area = 0.5f * length(cross(mesh.positions[mesh.indices[3 * f + 1]] - p0,
+                                                       mesh.positions[mesh.indices[3 * f + 2]] - p0));
+                const double w = double(area) * double(value.luminance());
+                if (!(w > 0.0))
+                    continue;
+                if (g.slot.empty())
+                    g.slot.assign(mesh.triangleCount(), -1);
+                g.slot[f] = int(g.faces.size());
+                g.faces.push_back(uint32_t(f));
+                g.radiance.push_back(value);
+                g.channel.push_back(uint8_t(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1)));
+                weights.push_back(w);
+                total += w;
+            }
+            if (!g.faces.empty()) {
+                double run = 0.0;
+                for (double w : weights) {
+                    g.prob.push_back(float(w / total));
+                    run += w / total;
+                    g.cdf.push_back(float(run));
+                }
+                g.cdf.back() = 1.0f;
+                it->second = int(m_glowTables.size());
+                m_glowTables.push_back(std::move(g));
+            }
+        }
+        if (it->second < 0)
+            continue;
+        Entry e{};
+        e.kind = Kind::Glow;
+        e.twoSided = true;
+        e.instance = i;
+        e.table = it->second;
+        const GlowTable& g = m_glowTables[size_t(e.table)];
+        e.channel = g.channel.front();
+        // Power in the placement's own size: 2 pi A L over its triangles.
+        double power = 0.0;
+        for (size_t k = 0; k < g.faces.size(); ++k) {
+            Vec3 p0, a, b;
+            worldTriangle(e, g.faces[k], p0, a, b);
+            power += 2.0 * double(kPi) * 0.5 * double(length(cross(a, b))) * double(g.radiance[k].luminance());
+        }
+        if (!(power > 0.0))
+            continue;
+        m_instanceGlow[i] = int(m_entries.size());
+        add(e, float(power));
+    }
+}
+
+void LightSet::worldTriangle(const Entry& e, uint32_t face, Vec3& p0, Vec3& e1, Vec3& e2) const
+{
+    const Instance& inst = m_scene.instances()[e.instance];
+    const Mesh& mesh = m_scene.meshes()[inst.mesh];
+    p0 = inst.toWorld.point(mesh.positions[mesh.indices[3 * size_t(face)]]);
+    e1 = inst.toWorld.point(mesh.positions[mesh.indices[3 * size_t(face) + 1]]) - p0;
+    e2 = inst.toWorld.point(mesh.positions[mesh.indices[3 * size_t(face) + 2]]) - p0;
+}
+
+namespace {
+
+// The index the uniform number u falls on in a cumulative distribution; u is rescaled to a
+// fresh uniform number within that index's share.
+size_t pickFrom(const std::vector<float>& cdf, const std::vector<float>& prob, float& u)
+{
+    const size_t k = std::min(size_t(std::lower_bound(cdf.begin(), cdf.end(), u) - cdf.begin()), cdf.size() - 1);
+    const float below = k > 0 ? cdf[k - 1] : 0.0f;
+    u = prob[k] > 0.0f ? std::clamp((u - below) / prob[k], 0.0f, 0.99999994f) : 0.0f;
+    return k;
+}
+
+}  // namespace
+
+bool LightSet::sampleGlow(const Entry& e, const Vec3& p, float u1, float u2, LightSample& out) const
+{
+    const GlowTable& g = m_glowTables[size_t(e.table)];
+    const size_t k = pickFrom(g.cdf, g.prob, u1);
+    Vec3 p0, a, b;
+    worldTriangle(e, g.faces[k], p0, a, b);
+    const Vec3 c = cross(a, b);
+    const float area = 0.5f * length(c);
+    if (!(area > 0.0f))
+        return false;
+    const float su = std::sqrt(u1);
+    const Vec3 lp = p0 + a * (su * (1.0f - u2)) + b * (su * u2);
+    const Vec3 d = lp - p;
+    const float d2 = dot(d, d);
+    if (!(d2 > 0.0f))
+        return false;
+    out.distance = std::sqrt(d2);
+    out.wi = d / out.distance;
+    const float cosL = std::fabs(dot(out.wi, c)) / (2.0f * area);
+    if (cosL <= 1e-6f)
+        return false;
+    out.value = g.radiance[k];
+    out.channel = g.channel[k];
+    out.pdf = g.prob[k] * d2 / (cosL * area);
+    out.delta = false;
+    return true;
+}
+
+void LightSet::areaLightFilter(const RTCFilterFunctionNArguments* args)
+{
+    const auto* geometry = static_cast<const AreaGeometry*>(args->geometryUserPtr);
+    for (unsigned i = 0; i < args->N; ++i) {
+        if (args->valid[i] != -1)
+            continue;
+        const unsigned prim = RTCHitN_primID(args->hit, args->N, i);
+        const Entry& e = geometry->set->m_entries[size_t(geometry->entries[prim])];
+        const Vec3 dir(RTCRayN_dir_x(args->ray, args->N, i), RTCRayN_dir_y(args->ray, args->N, i),
+                       RTCRayN_dir_z(args->ray, args->N, i));
+        // One-sided: seen only from the front.
+        if (dot(dir, e.n) >= -1e-8f)
+            args->valid[i] = 0;
+    }
+}
+
+void LightSet::buildAreaScene(const Scene& scene)
+{
+    RTCDevice device = scene.accel().device();
+    m_areaScene = rtcNewScene(device);
+    for (int visible = 1; visible >= 0; --visible) {
+        AreaGeometry& ag = m_areaGeometry[visible ? 0 : 1];
+        ag.set = this;
+        for (int idx : m_areaLights)
+            if (m_entries[size_t(idx)].visible == bool(visible))
+                ag.entries.push_back(idx);
+        if (ag.entries.empty())
+            continue;
+        RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_QUAD);
+        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                                              3 * sizeof(float), 4 * ag.entries.size()));
+        auto* q = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT4,
+                                                                 4 * sizeof(unsigned), ag.entries.size()));
+        for (size_t k = 0; k < ag.entries.size(); ++k) {
+            const Entry& e = m_entries[size_t(ag.entries[k])];
+            const Vec3 corners[4] = {e.p, e.p + e.e1, e.p + e.e1 + e.e2, e.p + e.e2};
+            for (int c = 0; c < 4; ++c) {
+                v[12 * k + 3 * size_t(c)] = corners[c].x;
+                v[12 * k + 3 * size_t(c) + 1] = corners[c].y;
+                v[12 * k + 3 * size_t(c) + 2] = corners[c].z;
+                q[4 * k + size_t(c)] = unsigned(4 * k) + unsigned(c);
+            }
+        }
+        // Mask bit 0: camera rays (visible lights only), bit 1: every other ray.
+        rtcSetGeometryMask(geom, visible ? 3u : 2u);
+        rtcSetGeometryUserData(geom, &ag);
+        rtcSetGeometryIntersectFilterFunction(geom, &LightSet::areaLightFilter);
+        rtcCommitGeometry(geom);
+        rtcAttachGeometryByID(m_areaScene, geom, visible ? 0u : 1u);
+        rtcReleaseGeometry(geom);
+    }
+    rtcCommitScene(m_areaScene);
 }
 
 bool LightSet::sampleEmission(float uPick, float u1, float u2, float u3, float u4, EmittedRay& out) const
@@ -296,14 +453,25 @@ bool LightSet::sampleEmission(float uPick, float u1, float u2, float u3, float u
         out.direction = cosineAround(e.n, u3, u4);
         out.power = e.value * (kPi * e.area / pick);
         break;
-    case Kind::Triangle: {
-        const float su = std::sqrt(u1);
-        out.origin = e.p + e.e1 * (su * (1.0f - u2)) + e.e2 * (su * u2);
+    case Kind::Glow: {
+        const GlowTable& g = m_glowTables[size_t(e.table)];
+        float u = u1;
+        const size_t k = pickFrom(g.cdf, g.prob, u);
+        Vec3 p0, a, b;
+        worldTriangle(e, g.faces[k], p0, a, b);
+        const Vec3 c = cross(a, b);
+        const float area = 0.5f * length(c);
+        if (!(area > 0.0f))
+            return false;
+        const float su = std::sqrt(u);
+        out.origin = p0 + a * (su * (1.0f - u2)) + b * (su * u2);
+        out.channel = g.channel[k];
         // Both sides glow: the side is chosen by the first half of u3.
         const bool back = u3 >= 0.5f;
-        const float a = back ? 2.0f * u3 - 1.0f : 2.0f * u3;
-        out.direction = cosineAround(back ? -e.n : e.n, std::min(a, 0.99999994f), u4);
-        out.power = e.value * (2.0f * kPi * e.area / pick);
+        const float s3 = back ? 2.0f * u3 - 1.0f : 2.0f * u3;
+        const Vec3 n = c / (2.0f * area);
+        out.direction = cosineAround(back ? -n : n, std::min(s3, 0.99999994f), u4);
+        out.power = g.radiance[k] * (2.0f * kPi * area / (pick * g.prob[k]));
         break;
     }
     case Kind::Environment:
@@ -358,10 +526,13 @@ bool LightSet::isPointLike(int index) const
 
 int LightSet::triangleLight(uint32_t instance, uint32_t face) const
 {
-    if (instance >= m_triangleLights.size())
+    if (instance >= m_instanceGlow.size())
         return -1;
-    const auto& v = m_triangleLights[instance];
-    return face < v.size() ? v[face] : -1;
+    const int entry = m_instanceGlow[instance];
+    if (entry < 0)
+        return -1;
+    const std::vector<int>& slot = m_glowTables[size_t(m_entries[size_t(entry)].table)].slot;
+    return face < slot.size() && slot[face] >= 0 ? entry : -1;
 }
 
 bool LightSet::sample(const Vec3& p, float uPick, float u1, float u2, LightSample& out) const
@@ -406,15 +577,8 @@ bool LightSet::sampleOne(int index, const Vec3& p, float u1, float u2, LightSamp
         out.delta = true;
         return true;
     }
-    case Kind::Area:
-    case Kind::Triangle: {
-        Vec3 lp;
-        if (e.kind == Kind::Area) {
-            lp = e.p + e.e1 * u1 + e.e2 * u2;
-        } else {
-            const float su = std::sqrt(u1);
-            lp = e.p + e.e1 * (su * (1.0f - u2)) + e.e2 * (su * u2);
-        }
+    case Kind::Area: {
+        const Vec3 lp = e.p + e.e1 * u1 + e.e2 * u2;
         const Vec3 d = lp - p;
         const float d2 = dot(d, d);
         if (!(d2 > 0.0f))
@@ -422,9 +586,7 @@ bool LightSet::sampleOne(int index, const Vec3& p, float u1, float u2, LightSamp
         const float invDistance = 1.0f / std::sqrt(d2);
         out.distance = d2 * invDistance;
         out.wi = d * invDistance;
-        float cosL = -dot(out.wi, e.n);
-        if (e.twoSided)
-            cosL = std::fabs(cosL);
+        const float cosL = -dot(out.wi, e.n);
         if (cosL <= 1e-6f)
             return false;
         out.value = e.value;
@@ -432,6 +594,8 @@ bool LightSet::sampleOne(int index, const Vec3& p, float u1, float u2, LightSamp
         out.delta = false;
         return true;
     }
+    case Kind::Glow:
+        return sampleGlow(e, p, u1, u2, out);
     case Kind::Environment: {
         EnvironmentSample s;
         const Environment* env = m_scene.environment();
@@ -450,17 +614,29 @@ bool LightSet::sampleOne(int index, const Vec3& p, float u1, float u2, LightSamp
     return false;
 }
 
-float LightSet::pdfHit(int index, const Vec3& p, const Vec3& wi, float t) const
+float LightSet::pdfHit(int index, const Vec3& p, const Vec3& wi, float t, uint32_t face) const
 {
+    (void)p;
     const Entry& e = m_entries[size_t(index)];
-    if (e.kind != Kind::Area && e.kind != Kind::Triangle)
+    if (e.kind == Kind::Area) {
+        const float cosL = -dot(wi, e.n);
+        if (cosL <= 1e-6f)
+            return 0.0f;
+        return m_pick[size_t(index)] * t * t / (cosL * e.area);
+    }
+    if (e.kind != Kind::Glow)
         return 0.0f;
-    float cosL = -dot(wi, e.n);
-    if (e.twoSided)
-        cosL = std::fabs(cosL);
+    const GlowTable& g = m_glowTables[size_t(e.table)];
+    if (face >= g.slot.size() || g.slot[face] < 0)
+        return 0.0f;
+    Vec3 p0, a, b;
+    worldTriangle(e, face, p0, a, b);
+    const Vec3 c = cross(a, b);
+    const float area = 0.5f * length(c);
+    const float cosL = area > 0.0f ? std::fabs(dot(wi, c)) / (2.0f * area) : 0.0f;
     if (cosL <= 1e-6f)
         return 0.0f;
-    return m_pick[size_t(index)] * t * t / (cosL * e.area);
+    return m_pick[size_t(index)] * g.prob[size_t(g.slot[face])] * t * t / (cosL * area);
 }
 
 float LightSet::pdfEnvironment(const Vec3& wi) const
@@ -473,7 +649,39 @@ float LightSet::pdfEnvironment(const Vec3& wi) const
 bool LightSet::intersectAreaLights(const Vec3& org, const Vec3& dir, float tMax, bool cameraRay, EmitterHit& hit) const
 {
     bool found = false;
-    for (int idx : m_areaLights) {
+    if (m_areaScene) {
+        RTCIntersectContext ic;
+        rtcInitIntersectContext(&ic);
+        RTCRayHit rh;
+        rh.ray.org_x = org.x;
+        rh.ray.org_y = org.y;
+        rh.ray.org_z = org.z;
+        rh.ray.dir_x = dir.x;
+        rh.ray.dir_y = dir.y;
+        rh.ray.dir_z = dir.z;
+        rh.ray.tnear = 1e-5f;
+        rh.ray.tfar = tMax;
+        rh.ray.time = 0.0f;
+        rh.ray.mask = cameraRay ? 1u : 2u;
+        rh.ray.id = 0;
+        rh.ray.flags = 0;
+        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+        rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+        rtcIntersect1(m_areaScene, &ic, &rh);
+        if (rh.hit.geomID != RTC_INVALID_GEOMETRY_ID) {
+            const int idx = m_areaGeometry[rh.hit.geomID].entries[rh.hit.primID];
+            const Entry& e = m_entries[size_t(idx)];
+            tMax = rh.ray.tfar;
+            hit.light = idx;
+            hit.t = rh.ray.tfar;
+            hit.radiance = e.value;
+            hit.channel = e.channel;
+            found = true;
+        }
+    }
+    const size_t tested = m_areaScene ? 0 : m_areaLights.size();
+    for (size_t k = 0; k < tested; ++k) {
+        const int idx = m_areaLights[k];
         const Entry& e = m_entries[size_t(idx)];
         if (cameraRay && !e.visible)
             continue;

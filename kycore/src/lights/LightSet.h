@@ -1,10 +1,16 @@
-// Every emitter of a scene prepared for sampling: the scene's lights, the triangles of glowing
-// materials and the environment, each with an estimated power; one is chosen in proportion to
-// its power. Built once per render from a committed Scene; read-only and thread-safe afterwards.
+// Every emitter of a scene prepared for sampling: the scene's lights, the glowing triangles of
+// each placement (baked or instanced) and the environment, each with an estimated power; one is
+// chosen in proportion to its power (a binary search over the cumulative powers). A placement's
+// glowing triangles form one emitter whose triangle is then chosen by area times luminance.
+// Many area lights are found by rays through an Embree scene of their own. Built once per
+// render from a committed Scene; read-only and thread-safe afterwards.
 #pragma once
 
 #include "kycore/Scene.h"
 
+#include <embree3/rtcore.h>
+
+#include <array>
 #include <vector>
 
 namespace kycore {
@@ -39,7 +45,13 @@ struct EmitterHit {
 
 class LightSet {
 public:
-    LightSet(const Scene& scene, float sceneRadiusMeters);
+    // Up to this many area lights a ray tests each of them in turn; more get an Embree scene.
+    static constexpr int kAreaLightLoopLimit = 4;
+
+    LightSet(const Scene& scene, float sceneRadiusMeters, int areaLightLoopLimit = kAreaLightLoopLimit);
+    ~LightSet();
+    LightSet(const LightSet&) = delete;
+    LightSet& operator=(const LightSet&) = delete;
 
     int count() const { return int(m_entries.size()); }
     bool empty() const { return m_entries.empty(); }
@@ -50,8 +62,9 @@ public:
     bool sampleOne(int index, const Vec3& p, float u1, float u2, LightSample& out) const;
     float pickProbability(int index) const { return m_pick[size_t(index)]; }
 
-    // Solid-angle density with which sample() would reach the emitter hit from p along wi.
-    float pdfHit(int index, const Vec3& p, const Vec3& wi, float t) const;
+    // Solid-angle density with which sample() would reach the emitter hit from p along wi
+    // (face: the triangle hit, for the glowing triangles of a placement).
+    float pdfHit(int index, const Vec3& p, const Vec3& wi, float t, uint32_t face = 0) const;
     float pdfEnvironment(const Vec3& wi) const;
     int environmentIndex() const { return m_environmentIndex; }
 
@@ -61,8 +74,11 @@ public:
     // Radius of the bulb a camera sees of a visible light without area: 1 % of the scene's
     // radius, between 1 cm and 25 cm.
     float bulbRadiusMeters() const { return m_bulbRadius; }
-    // The emitter index of a glowing triangle of a placement, or -1.
+    // The emitter index of a glowing triangle of a placement (the placement's glowing
+    // triangles share one), or -1.
     int triangleLight(uint32_t instance, uint32_t face) const;
+    // Area lights are found through their own Embree scene.
+    bool areaLightsAccelerated() const { return m_areaScene != nullptr; }
 
     bool isPointLike(int index) const;
 
@@ -73,7 +89,7 @@ public:
     bool sampleEmission(float uPick, float u1, float u2, float u3, float u4, EmittedRay& out) const;
 
 private:
-    enum class Kind : uint8_t { Point, Spot, Photometric, Area, Linear, Triangle, Environment };
+    enum class Kind : uint8_t { Point, Spot, Photometric, Area, Linear, Glow, Environment };
     struct Entry {
         Kind kind;
         Vec3 p, e1, e2, n, axis, axisX, axisY;
@@ -85,6 +101,22 @@ private:
         bool twoSided = false;
         const Goniometry* goniometry = nullptr;
         float goniometryScale = 1.0f;
+        uint32_t instance = 0;  // Glow: the placement
+        int table = -1;         // Glow: its glowing triangles in m_glowTables
+    };
+    // The glowing triangles of a mesh under one material assignment, shared by its placements.
+    struct GlowTable {
+        std::vector<uint32_t> faces;   // glowing faces with some luminance
+        std::vector<Rgb> radiance;     // cd/m^2, per listed face
+        std::vector<uint8_t> channel;  // per listed face
+        std::vector<float> prob;       // chance of each listed face: object area x luminance
+        std::vector<float> cdf;
+        std::vector<int> slot;         // by face: its place in faces, or -1
+    };
+    // Geometry of Embree's area-light scene: which entry each quad is.
+    struct AreaGeometry {
+        const LightSet* set = nullptr;
+        std::vector<int> entries;
     };
 
     void add(const Entry& e, float power);
@@ -93,6 +125,13 @@ private:
     // Intensity (cd, coloured) of a light without area towards the unit direction d.
     Rgb intensityTowards(const Entry& e, const Vec3& d) const;
     bool intersectBulb(const Entry& e, const Vec3& org, const Vec3& dir, float& t) const;
+    void addGlowingTriangles(const Scene& scene);
+    // The world-space triangle (corner, two edges) of face of a Glow entry's placement.
+    void worldTriangle(const Entry& e, uint32_t face, Vec3& p0, Vec3& e1, Vec3& e2) const;
+    // Samples a point of a Glow entry; u1 picks the triangle and is reused for the point.
+    bool sampleGlow(const Entry& e, const Vec3& p, float u1, float u2, LightSample& out) const;
+    void buildAreaScene(const Scene& scene);
+    static void areaLightFilter(const RTCFilterFunctionNArguments* args);
 
     const Scene& m_scene;
     float m_sceneRadius;
@@ -103,7 +142,10 @@ private:
     std::vector<int> m_areaLights;
     std::vector<int> m_bulbs;  // visible lights without area
     float m_bulbRadius = 0.01f;
-    std::vector<std::vector<int>> m_triangleLights;  // by instance; empty when nothing glows
+    std::vector<GlowTable> m_glowTables;
+    std::vector<int> m_instanceGlow;  // by instance: its Glow entry, or -1
+    RTCScene m_areaScene = nullptr;   // area lights, when there are many
+    std::array<AreaGeometry, 2> m_areaGeometry;  // 0: visible to the camera, 1: not
     int m_environmentIndex = -1;
     std::vector<int> m_emitters;       // entries other than the environment with power
     std::vector<float> m_emitterCdf;

@@ -1,9 +1,12 @@
 #include "kycore/Scene.h"
 
+#include "geometry/Displacement.h"
 #include "geometry/SceneAccel.h"
 #include "kycore/MaterialGraph.h"
 
 #include <limits>
+#include <map>
+#include <tuple>
 
 namespace kycore {
 
@@ -58,6 +61,43 @@ uint64_t Scene::apparentFaceCount() const
     return n;
 }
 
+void Scene::displaceMeshes()
+{
+    m_displacementCapped = false;
+    m_meshDisplaced.resize(m_meshes.size(), 0);
+    // One displaced copy per mesh, material override and placement scale.
+    using Key = std::tuple<uint32_t, int, float>;
+    std::map<Key, std::vector<size_t>> users;
+    for (size_t i = 0; i < m_instances.size(); ++i) {
+        const Instance& inst = m_instances[i];
+        if (m_meshDisplaced[inst.mesh] ||
+            !Displacement::applies(m_meshes[inst.mesh], m_materials, inst.properties.materialOverride))
+            continue;
+        users[{inst.mesh, inst.properties.materialOverride, inst.toWorld.uniformScale()}].push_back(i);
+    }
+    std::vector<size_t> placementCount(m_meshes.size(), 0);
+    for (const Instance& inst : m_instances)
+        placementCount[inst.mesh]++;
+    for (const auto& [key, placements] : users) {
+        const auto [mesh, materialOverride, scale] = key;
+        bool capped = false;
+        Mesh displaced = Displacement::apply(m_meshes[mesh], m_materials, materialOverride, scale, m_displacementLimit, capped);
+        m_displacementCapped = m_displacementCapped || capped;
+        uint32_t target = mesh;
+        if (placements.size() == placementCount[mesh]) {
+            // Its only use: the mesh itself becomes its displaced form.
+            m_meshes[mesh] = std::move(displaced);
+        } else {
+            target = uint32_t(m_meshes.size());
+            m_meshes.push_back(std::move(displaced));
+            m_meshDisplaced.push_back(0);
+        }
+        m_meshDisplaced[target] = 1;
+        for (size_t i : placements)
+            m_instances[i].mesh = target;
+    }
+}
+
 Result Scene::commit()
 {
     m_accel.reset();
@@ -109,6 +149,8 @@ Result Scene::commit()
             if (f >= triangles)
                 return Result::failure("daylight portal face out of range");
     }
+
+    displaceMeshes();
 
     const float inf = std::numeric_limits<float>::infinity();
     m_boundsMin = {inf, inf, inf};
