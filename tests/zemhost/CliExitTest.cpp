@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <kyobjects/CKyFarm.h>
+
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -96,4 +99,33 @@ TEST(CliExit, ARenderNodeWatchesItsFarmFolderUntilStopped) {
     ASSERT_TRUE(node.waitForFinished(20000));
     EXPECT_EQ(node.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(node.exitCode(), CommandLine::kExitOk);
+}
+
+TEST(CliExit, ARenderNodeTakesEveryReadyJobButLeavesThoseThatWait) {
+    const QString farm = zemhost_test::tempFolder();
+    const auto job = [&](const char16_t* name, int startYear) {
+        CKyFarm w;
+        w.SetFarmFolder(reinterpret_cast<const char16_t*>(farm.utf16()));
+        w.CreateJobFolder(name);
+        w.WriteNumTasks(0);
+        if (startYear == 0)
+            w.StartJob();
+        else if (startYear > 0)
+            w.StartJob(startYear, 1, 1, 0, 0);
+        EXPECT_EQ(w.Failed(), 0) << w.LastError();
+    };
+    job(u"First", 0);
+    job(u"Second", 0);
+    job(u"Manual", -1);
+    job(u"Future", 2099);
+    const Outcome r = run({QStringLiteral("--farm-node"), farm, QStringLiteral("--once")});
+    ASSERT_EQ(r.code, CommandLine::kExitOk) << r.err.toStdString();
+    const auto has = [&](const char* job, const char* marker) {
+        return QFile::exists(farm + QStringLiteral("/ZemJob-") + QLatin1String(job) + u'/' + QLatin1String(marker));
+    };
+    EXPECT_TRUE(has("First", "done.txt"));
+    EXPECT_TRUE(has("Second", "done.txt"));
+    EXPECT_FALSE(has("Manual", "taken.txt"));
+    EXPECT_FALSE(has("Future", "taken.txt"));
+    EXPECT_TRUE(has("Future", "start.txt"));
 }
