@@ -172,6 +172,35 @@ INSTANTIATE_TEST_SUITE_P(Placements, DocumentMapPlacement,
                                            PlacementCase{"MirroredTurnedAndOffset", -1.1f, 0.45f, 0.8f, true}),
                          [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
+// A float picture's values are data as they stand: a flat normal map of (0.5, 0.5, 1) in an EXR
+// file changes no normal, and a float bump map keeps its heights.
+TEST(DocumentChannels, FloatPicturesKeepTheirValues) {
+    const std::filesystem::path file = zem::test::makeTempFolder() / "flat.exr";
+    ASSERT_TRUE(writeFloatPicture(file, 2, 2, [](int, int, int ch) { return ch == 2 ? 1.0f : 0.5f; }));
+    CKyMaterialImage map;
+    ASSERT_GT(map.Load(u16(file).c_str()), 0);
+    map.SetMapType(CKyImageMap::kNormal);
+    CKyMaterial m;
+    m.SetImage(0, &map);
+    const Material normal = CKySceneBuilder::TranslateMaterial(m, 0);
+    ASSERT_TRUE(normal.colorMaps[0].image);
+    EXPECT_FLOAT_EQ(normal.colorMaps[0].image->pixels[3].r, 0.5f);
+    TextureFrame frame;
+    frame.dpdu = Vec3(1, 0, 0);
+    frame.dpdv = Vec3(0, 1, 0);
+    frame.valid = true;
+    const Vec3 up(0, 0, 1);
+    const Vec3 n = MapShading::perturbNormal(normal, 0.3f, 0.2f, frame, up, up);
+    EXPECT_FLOAT_EQ(n.z, 1.0f);
+
+    map.SetMapType(CKyImageMap::kStandard);
+    map.SetBump(1.0f);
+    m.SetImage(0, &map);
+    const Material bumped = CKySceneBuilder::TranslateMaterial(m, 0);
+    ASSERT_TRUE(bumped.colorMaps[0].values);
+    EXPECT_FLOAT_EQ(bumped.colorMaps[0].values->pixels[0].g, 0.5f);
+}
+
 // Root procedure of `type` with two leaves of grey `first` and `second`.
 CKyMaterial twoLeafTree(int type, float first, float second)
 {

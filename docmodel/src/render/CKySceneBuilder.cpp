@@ -45,12 +45,13 @@ std::shared_ptr<const Texture> textureOf(const CKyImageMap& map)
     return tex;
 }
 
-// A picture's values as the file holds them (not linearised), for maps whose pictures are data:
-// intensities, heights and normals. With coverage, the mask's coverage per pixel as well.
+// A picture's values as the file holds them (8-bit values / 255, not linearised; a float
+// picture's own values), for maps whose pictures are data: intensities, heights and normals.
+// With coverage, the mask's coverage per pixel as well.
 std::shared_ptr<Texture> storedTexture(const CKyImageMap& map, bool withCoverage)
 {
     const int w = map.Width(), h = map.Height();
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0 || !map.Pixels())
         return nullptr;
     auto tex = std::make_shared<Texture>();
     tex->width = w;
@@ -58,9 +59,9 @@ std::shared_ptr<Texture> storedTexture(const CKyImageMap& map, bool withCoverage
     tex->pixels.resize(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            unsigned char rgb[3];
-            map.PixelColor(x, y, rgb);
-            tex->pixels[size_t(y) * size_t(w) + size_t(x)] = Rgb(rgb[0], rgb[1], rgb[2]) * (1.0f / 255.0f);
+            float rgba[4];
+            map.Pixels()->Sample(x, y, rgba);
+            tex->pixels[size_t(y) * size_t(w) + size_t(x)] = Rgb(rgba[0], rgba[1], rgba[2]);
         }
     if (withCoverage && map.MaskType() != CKyImageMap::kMaskNone) {
         tex->coverage.resize(size_t(w) * size_t(h));
@@ -85,7 +86,7 @@ std::shared_ptr<const Texture> blendWeights(const CKyImageMap& map, bool alpha, 
             float weight = px.luminance();
             if (alpha) {
                 float rgba[4];
-                map.SampleLinear((float(x) + 0.5f) / float(w), (float(y) + 0.5f) / float(h), rgba);
+                map.Pixels()->Sample(x, y, rgba);
                 weight = rgba[3];
             }
             weight = std::clamp(weight, 0.0f, 1.0f);
