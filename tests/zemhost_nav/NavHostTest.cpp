@@ -136,64 +136,71 @@ TEST_F(NavHostTest, TwoPointPerspectiveKeepsTheCameraLevelAndShiftsThePicture) {
 }
 
 TEST_F(NavHostTest, ATwoPointRenderKeepsVerticalsVerticalAndIsFramedAsThePreview) {
-    // Low in front of the boxes, looking up at them: a strong shift.
-    const float e[3] = {2.0f, -3.0f, 0.3f};
-    const float d[3] = {0.0f, 1.0f, 0.0f};
-    nav->m_pNavView->SetEyePoint(e);
-    nav->m_pNavView->SetViewDirection(d);
-    nav->SetProjection(1);
-    nav->WalkTilt(10.0f);  // 20 degrees up
-    const float shift = nav->GetVerticalShift();
-    ASSERT_NEAR(shift, std::tan(20.0f * 3.1415927f / 180.0f), 1e-3f);
-    ASSERT_EQ(nav->m_pNavView->VerticalShift(), shift) << "the view renders the shift";
-
-    const int w = 64, h = 48, k = 4;
-    nav->m_pNavView->SetResolutionType(CKyView::kResolutionPixels);
-    nav->m_pNavView->SetPixelRes(w, h);
-    ASSERT_EQ(nav->Render(nullptr, 1, 1, 0, 0), 2);
-    const CKyView* image = nav->GetImageView();
-    ASSERT_TRUE(image);
-    auto covered = [&](int x, int row) {  // row 0 at the top
-        float c[4];
-        image->PixelColor(x, h - 1 - row, c, 1);
-        return c[3] < 0.5f;
+    struct Case {
+        const char* what;
+        Vec3 eye;
+        float tilt;  // walk tilt: 10 is 20 degrees up
+    } cases[] = {
+        {"low in front of the boxes, looking up", {2.0f, -3.0f, 0.3f}, 10.0f},
+        {"above them, looking down", {2.0f, -3.0f, 2.5f}, -10.0f},
     };
+    const int w = 64, h = 48, k = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float e[3] = {c.eye.x, c.eye.y, c.eye.z};
+        const float d[3] = {0.0f, 1.0f, 0.0f};
+        nav->SetProjection(0);
+        nav->m_pNavView->SetEyePoint(e);
+        nav->m_pNavView->SetViewDirection(d);
+        nav->SetProjection(1);
+        nav->WalkTilt(c.tilt);
+        const float shift = nav->GetVerticalShift();
+        ASSERT_NEAR(shift, std::tan(c.tilt * 2.0f * 3.1415927f / 180.0f), 1e-3f);
+        ASSERT_EQ(nav->m_pNavView->VerticalShift(), shift) << "the view renders the shift";
 
-    // The display as the WalkAbout window sizes it: taller by |shift| / tan(fov / 2) of its
-    // width, the final frame at its top (the band below it shows what the shift leaves out).
-    const float t = std::tan(nav->GetFOV() / 2.0f);
-    const int frameH = k * h;
-    display->resize(k * w, int(std::lround(k * w * (float(h) / float(w) + std::fabs(shift) / t))));
-    nav->RedrawDisplay(display.get());
-    int mismatched = 0, seen = 0;
-    for (int row = 0; row < h; ++row)
-        for (int x = 0; x < w; ++x) {
-            const bool inPreview = nav->previewObjectAt(x * k + k / 2, row * k + k / 2) != 0;
-            seen += inPreview ? 1 : 0;
-            mismatched += inPreview != covered(x, row) ? 1 : 0;
-        }
-    ASSERT_EQ(frameH, k * h);
-    EXPECT_GT(seen, w * h / 8) << "the boxes fill part of the frame";
-    EXPECT_LT(seen, w * h * 7 / 8);
-    EXPECT_LE(mismatched, w * h / 40) << "the render shows what the preview's frame shows";
+        nav->m_pNavView->SetResolutionType(CKyView::kResolutionPixels);
+        nav->m_pNavView->SetPixelRes(w, h);
+        ASSERT_EQ(nav->Render(nullptr, 1, 1, 0, 0), 2);
+        const CKyView* image = nav->GetImageView();
+        ASSERT_TRUE(image);
+        auto covered = [&](int x, int row) {  // row 0 at the top
+            float px[4];
+            image->PixelColor(x, h - 1 - row, px, 1);
+            return px[3] < 0.5f;
+        };
 
-    // The tall box's right edge (x = 3, y = 0) stands vertical: one column in every row it spans.
-    int first = -1, last = -1, rows = 0;
-    for (int row = 0; row < h; ++row) {
-        int edge = -1;
-        for (int x = w - 1; x > w / 2; --x)
-            if (covered(x, row)) {
-                edge = x;
-                break;
+        // The display as the WalkAbout window sizes it: taller by |shift| / tan(fov / 2) of its
+        // width, the final frame at its top for a positive shift and at its bottom otherwise (the
+        // band outside it shows what the shift leaves out).
+        const float t = std::tan(nav->GetFOV() / 2.0f);
+        const int displayH = int(std::lround(k * w * (float(h) / float(w) + std::fabs(shift) / t)));
+        const int frameTop = shift > 0.0f ? 0 : displayH - k * h;
+        display->resize(k * w, displayH);
+        nav->RedrawDisplay(display.get());
+        int mismatched = 0, seen = 0;
+        for (int row = 0; row < h; ++row)
+            for (int x = 0; x < w; ++x) {
+                const bool inPreview = nav->previewObjectAt(x * k + k / 2, frameTop + row * k + k / 2) != 0;
+                seen += inPreview ? 1 : 0;
+                mismatched += inPreview != covered(x, row) ? 1 : 0;
             }
-        if (edge < 0) continue;
-        ++rows;
-        if (first < 0) first = edge;
-        EXPECT_NEAR(edge, first, 1) << "row " << row;
-        last = edge;
+        EXPECT_GT(seen, w * h / 8) << "the boxes fill part of the frame";
+        EXPECT_LT(seen, w * h * 7 / 8);
+        EXPECT_LE(mismatched, w * h / 40) << "the render shows what the preview's frame shows";
+
+        // The tall box's front right edge (x = 3, y = 0) stands vertical: one column in every
+        // row of the lower half of the box's extent (above it a view from above sees the box's top).
+        std::vector<int> edges;
+        for (int row = 0; row < h; ++row)
+            for (int x = w - 1; x > w / 2; --x)
+                if (covered(x, row)) {
+                    edges.push_back(x);
+                    break;
+                }
+        ASSERT_GT(int(edges.size()), h / 3);
+        for (size_t i = edges.size() / 2; i < edges.size(); ++i)
+            EXPECT_NEAR(edges[i], edges.back(), 1) << "row " << i;
     }
-    EXPECT_GT(rows, h / 3);
-    EXPECT_NEAR(last, first, 1);
 }
 
 TEST_F(NavHostTest, ThePanoramaPreviewShowsEveryDirectionWhereTheRenderShowsIt) {

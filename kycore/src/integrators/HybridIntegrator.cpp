@@ -414,20 +414,37 @@ void HybridIntegrator::skyPart(const Vec3& dir, RayKind kind, ChannelRgb& out) c
 void HybridIntegrator::directLight(const PortalVertex& v, float uPick, float u1, float u2, Sampler& sampler, ChannelRgb& out,
                                    uint64_t& rays) const
 {
-    // The first sample takes the path's own numbers (so a scene lit by its lights alone, one
-    // sample each, renders as the Path Tracer renders it); every further sample draws its own.
-    // Sources draw their numbers whether or not they are on, so a switch changes nothing else.
+    // Each source's samples are a rank-1 lattice of its count, shifted by three of the path's
+    // numbers: stratified within the pixel sample, and over the passes as far as the shift is.
+    // The first source shifts by the path's own light numbers (so a scene lit by its lights
+    // alone, one sample each, renders as the Path Tracer renders it); every further source draws
+    // its own. Sources draw their numbers whether or not they are on, so a switch changes
+    // nothing else.
     bool first = true;
-    const auto numbers = [&](float& a, float& b, float& c) {
+    float a0 = 0.0f, b0 = 0.0f, c0 = 0.0f;
+    const auto shift = [&] {
         if (first) {
-            a = uPick;
-            b = u1;
-            c = u2;
+            a0 = uPick;
+            b0 = u1;
+            c0 = u2;
             first = false;
             return;
         }
-        sampler.next2D(b, c);
-        a = sampler.next1D();
+        sampler.next2D(b0, c0);
+        a0 = sampler.next1D();
+    };
+    const auto wrap = [](float v) { return v - std::floor(v); };
+    int count = 1;
+    const auto numbers = [&](int j, float& a, float& b, float& c) {
+        if (j == 0) {
+            a = a0;
+            b = b0;
+            c = c0;
+            return;
+        }
+        a = wrap(a0 + float(j) * 0.7548777f);
+        b = wrap(b0 + float(j) / float(count));
+        c = wrap(c0 + float(j) * 0.6180340f);
     };
     const SurfaceHit& hit = *v.hit;
     const Bsdf& bsdf = *v.bsdf;
@@ -438,8 +455,10 @@ void HybridIntegrator::directLight(const PortalVertex& v, float uPick, float u1,
     if (m_hasLights) {
         const bool on = lightsDirectly(Source::Lights);
         const float n = float(m_lightsSamples);
+        shift();
+        count = m_lightsSamples;
         for (int j = 0; j < m_lightsSamples; ++j) {
-            numbers(a, b, c);
+            numbers(j, a, b, c);
             if (!on || !sampleLights(hit.p, a, b, c, ls))
                 continue;
             const Rgb f = bsdf.evaluate(ls.wi, v.highlights, ls.delta);
@@ -454,8 +473,10 @@ void HybridIntegrator::directLight(const PortalVertex& v, float uPick, float u1,
         const bool on = lightsDirectly(Source::Sun);
         const float n = float(m_sunSamples);
         const float pdf = 1.0f / m_sun->solidAngle();
+        shift();
+        count = m_sunSamples;
         for (int j = 0; j < m_sunSamples; ++j) {
-            numbers(a, b, c);
+            numbers(j, a, b, c);
             if (!on)
                 continue;
             const Vec3 wi = m_sun->sampleDirection(b, c);
@@ -471,8 +492,10 @@ void HybridIntegrator::directLight(const PortalVertex& v, float uPick, float u1,
         const bool on = lightsDirectly(Source::Sky);
         const float n = float(m_skySamples);
         EnvironmentSample es;
+        shift();
+        count = m_skySamples;
         for (int j = 0; j < m_skySamples; ++j) {
-            numbers(a, b, c);
+            numbers(j, a, b, c);
             if (!on)
                 continue;
             if (!(m_sceneEnv ? m_sceneEnv->sampleSky(b, c, es) : m_env->sample(b, c, es)) || !(es.pdf > 0.0f))
@@ -484,8 +507,10 @@ void HybridIntegrator::directLight(const PortalVertex& v, float uPick, float u1,
             const float w = powerHeuristic3(n * es.pdf, bsdf.pdf(es.direction), n * portalPdf);
             out.addScaled(es.radiance, v.throughput * f * passed * (w / (n * es.pdf)));
         }
+        if (portals)
+            shift();
         for (int j = 0; portals && j < m_skySamples; ++j) {
-            numbers(a, b, c);
+            numbers(j, a, b, c);
             Vec3 wi;
             float portalPdf = 0.0f;
             if (!on || !portals->sample(hit.p, b, c, wi, portalPdf) || !(portalPdf > 0.0f))
