@@ -43,20 +43,24 @@ inline constexpr Vec3 cross(const Vec3& a, const Vec3& b)
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 [[gnu::always_inline]] inline float length(const Vec3& v) { return std::sqrt(dot(v, v)); }
+// 1 / sqrt(x) for x > 0: the hardware reciprocal square root refined by one Newton step, about
+// 23 correct bits at a fraction of the latency of a square root and a division.
+[[gnu::always_inline]] inline float inverseSqrt(float x)
+{
+#if defined(__SSE__)
+    const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
+    return r * (1.5f - 0.5f * x * r * r);
+#else
+    return 1.0f / std::sqrt(x);
+#endif
+}
 // Always inlined: called several times per ray, where a call costs as much as the work.
 [[gnu::always_inline]] inline Vec3 normalize(const Vec3& v)
 {
     const float len2 = dot(v, v);
     if (!(len2 > 0.0f))
         return Vec3{0.0f, 0.0f, 1.0f};
-    // Hardware reciprocal square root refined by one Newton step: about 23 correct bits at a
-    // fraction of the latency of a square root and a division.
-#if defined(__SSE__)
-    float inv = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(len2)));
-    inv = inv * (1.5f - 0.5f * len2 * inv * inv);
-#else
-    const float inv = 1.0f / std::sqrt(len2);
-#endif
+    const float inv = inverseSqrt(len2);
     return {v.x * inv, v.y * inv, v.z * inv};
 }
 inline Vec3 minVec(const Vec3& a, const Vec3& b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }

@@ -583,7 +583,7 @@ bool LightSet::sampleOne(int index, const Vec3& p, float u1, float u2, LightSamp
         const float d2 = dot(d, d);
         if (!(d2 > 0.0f))
             return false;
-        const float invDistance = 1.0f / std::sqrt(d2);
+        const float invDistance = inverseSqrt(d2);
         out.distance = d2 * invDistance;
         out.wi = d * invDistance;
         const float cosL = -dot(out.wi, e.n);
