@@ -12,7 +12,8 @@
 # Settings (environment): RUNS (3) curves per renderer, alternating which one goes first;
 # SMALL_MAX (2048) and LARGE_MAX (128) the highest sample counts of the curves at 192x192 and
 # 1280x720; SMALL_REF (8192) and LARGE_REF (512) the reference sample counts (two independent
-# halves each); SIZES ("192x192 1280x720"); TARGETS ("0.2 0.1 0.05"). Render times leave out
+# halves each); SIZES ("192x192 1280x720"); TARGETS ("0.2 0.1 0.05"); KEEP_REFERENCES (0; 1 keeps
+# the references an earlier run left in out-dir, for the same kernel only). Render times leave out
 # scene building: ours from the session's start (the scene is committed before), Cycles' its
 # path tracing time as Cycles reports it (without synchronisation and BVH build).
 # Needs `blender` on the PATH (Debian package blender); ./zem setup does not install it.
@@ -36,6 +37,7 @@ SMALL_REF=${SMALL_REF:-8192}
 LARGE_REF=${LARGE_REF:-512}
 SIZES=${SIZES:-192x192 1280x720}
 TARGETS=${TARGETS:-0.2 0.1 0.05}
+KEEP_REFERENCES=${KEEP_REFERENCES:-0}
 
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -57,11 +59,16 @@ for size in $SIZES; do
   w=${size%x*}; h=${size#*x}
   if [ "$w" -gt 500 ]; then max=$LARGE_MAX; ref=$LARGE_REF; else max=$SMALL_MAX; ref=$SMALL_REF; fi
   half=$((ref / 2))
-  "$bench" reference "$size" "$ref" "$out/ours-$size-ref"
-  cycles "$w" "$h" "cycles-$size-ref" 1 "$half" >/dev/null
-  mv "$out/cycles-$size-ref-$half.exr" "$out/cycles-$size-ref-a.exr"
-  cycles "$w" "$h" "cycles-$size-ref" 2 "$half" >/dev/null
-  mv "$out/cycles-$size-ref-$half.exr" "$out/cycles-$size-ref-b.exr"
+  if [ "$KEEP_REFERENCES" = 1 ] && [ -f "$out/ours-$size-ref-a.exr" ] && [ -f "$out/ours-$size-ref-b.exr" ] &&
+    [ -f "$out/cycles-$size-ref-a.exr" ] && [ -f "$out/cycles-$size-ref-b.exr" ]; then
+    echo "cornell_rmse: $size: the references in $out are kept"
+  else
+    "$bench" reference "$size" "$ref" "$out/ours-$size-ref"
+    cycles "$w" "$h" "cycles-$size-ref" 1 "$half" >/dev/null
+    mv "$out/cycles-$size-ref-$half.exr" "$out/cycles-$size-ref-a.exr"
+    cycles "$w" "$h" "cycles-$size-ref" 2 "$half" >/dev/null
+    mv "$out/cycles-$size-ref-$half.exr" "$out/cycles-$size-ref-b.exr"
+  fi
   run=1
   while [ "$run" -le "$RUNS" ]; do
     seed=$((10 + run))
