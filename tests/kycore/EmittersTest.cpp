@@ -249,17 +249,30 @@ TEST(ManyAreaLights, RaysFindTheSameLightWhetherTestedOneByOneOrThroughTheirAcce
         l.visible = i % 3 == 0;
         scene->addLight(l);
     }
+    // Visible lights without area show bulbs to camera rays: points, spots (some turned away)
+    // and a linear light's tube.
+    for (int i = 0; i < 48; ++i) {
+        Light l;
+        l.kind = i % 3 == 0 ? LightKind::Spot : (i == 47 ? LightKind::Linear : LightKind::Point);
+        l.position = {2.0f * u(rng), 2.0f * u(rng), 2.0f * u(rng)};
+        l.direction = normalize(Vec3(u(rng), u(rng), u(rng)));
+        l.edgeU = {0.0f, 0.0f, 1.5f};
+        l.visible = true;
+        scene->addLight(l);
+    }
     ASSERT_TRUE(scene->commit().ok);
     const LightSet oneByOne(*scene, 5.0f, 1000), accelerated(*scene, 5.0f, 0);
     ASSERT_FALSE(oneByOne.areaLightsAccelerated());
     ASSERT_TRUE(accelerated.areaLightsAccelerated());
-    int found = 0, differing = 0;
+    int found = 0, differing = 0, bulbs = 0;
     const int rays = 4000;
     for (int i = 0; i < rays; ++i) {
         const Vec3 org(3.0f * u(rng), 3.0f * u(rng), 3.0f * u(rng));
         // Aimed near a light's centre, so that many rays meet one (or graze its edge).
         const Light& l = scene->lights()[size_t(i) % scene->lights().size()];
-        const Vec3 target = l.position + l.edgeU * (0.5f + 0.7f * u(rng)) + l.edgeV * (0.5f + 0.7f * u(rng));
+        const Vec3 target = l.kind == LightKind::Area
+            ? l.position + l.edgeU * (0.5f + 0.7f * u(rng)) + l.edgeV * (0.5f + 0.7f * u(rng))
+            : l.position + Vec3(u(rng), u(rng), u(rng)) * 0.04f;
         const Vec3 dir = normalize(target - org);
         const float tMax = i % 4 == 0 ? 2.0f : 1e30f;
         for (bool camera : {false, true}) {
@@ -274,12 +287,14 @@ TEST(ManyAreaLights, RaysFindTheSameLightWhetherTestedOneByOneOrThroughTheirAcce
                 continue;
             }
             if (ha) {
-                EXPECT_EQ(a.radiance.luminance(), b.radiance.luminance());
+                EXPECT_NEAR(a.radiance.luminance(), b.radiance.luminance(), 1e-5f * a.radiance.luminance());
                 EXPECT_EQ(a.channel, b.channel);
+                bulbs += oneByOne.isPointLike(a.light);
             }
         }
     }
     EXPECT_GT(found, rays / 2);  // of 2 x rays tests
+    EXPECT_GT(bulbs, rays / 10);
     EXPECT_LE(differing, 2);
 }
 

@@ -221,7 +221,7 @@ LightSet::LightSet(const Scene& scene, float sceneRadiusMeters, int areaLightLoo
     if (!m_emitterCdf.empty())
         m_emitterCdf.back() = 1.0f;
 
-    if (int(m_areaLights.size()) > areaLightLoopLimit && scene.committed())
+    if (int(m_areaLights.size() + m_bulbs.size()) > areaLightLoopLimit && scene.committed())
         buildAreaScene(scene);
 }
 
@@ -369,10 +369,52 @@ void LightSet::areaLightFilter(const RTCFilterFunctionNArguments* args)
     }
 }
 
+void LightSet::bulbFilter(const RTCFilterFunctionNArguments* args)
+{
+    const auto* geometry = static_cast<const AreaGeometry*>(args->geometryUserPtr);
+    const LightSet& set = *geometry->set;
+    for (unsigned i = 0; i < args->N; ++i) {
+        if (args->valid[i] != -1)
+            continue;
+        const unsigned prim = RTCHitN_primID(args->hit, args->N, i);
+        const Entry& e = set.m_entries[size_t(geometry->entries[prim])];
+        const Vec3 org(RTCRayN_org_x(args->ray, args->N, i), RTCRayN_org_y(args->ray, args->N, i),
+                       RTCRayN_org_z(args->ray, args->N, i));
+        const Vec3 dir(RTCRayN_dir_x(args->ray, args->N, i), RTCRayN_dir_y(args->ray, args->N, i),
+                       RTCRayN_dir_z(args->ray, args->N, i));
+        // Seen from outside only, and only where the light sends something towards the viewer.
+        const Vec3 oc = org - e.p;
+        if (dot(oc, oc) < set.m_bulbRadius * set.m_bulbRadius || set.intensityTowards(e, -dir).isBlack())
+            args->valid[i] = 0;
+    }
+}
+
 void LightSet::buildAreaScene(const Scene& scene)
 {
     RTCDevice device = scene.accel().device();
     m_areaScene = rtcNewScene(device);
+    AreaGeometry& bulbs = m_areaGeometry[2];
+    bulbs.set = this;
+    for (int idx : m_bulbs)
+        (m_entries[size_t(idx)].kind == Kind::Linear ? m_tubes : bulbs.entries).push_back(idx);
+    if (!bulbs.entries.empty()) {
+        RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_SPHERE_POINT);
+        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT4,
+                                                              4 * sizeof(float), bulbs.entries.size()));
+        for (size_t k = 0; k < bulbs.entries.size(); ++k) {
+            const Vec3& c = m_entries[size_t(bulbs.entries[k])].p;
+            v[4 * k] = c.x;
+            v[4 * k + 1] = c.y;
+            v[4 * k + 2] = c.z;
+            v[4 * k + 3] = m_bulbRadius;
+        }
+        rtcSetGeometryMask(geom, 1u);  // camera rays only
+        rtcSetGeometryUserData(geom, &bulbs);
+        rtcSetGeometryIntersectFilterFunction(geom, &LightSet::bulbFilter);
+        rtcCommitGeometry(geom);
+        rtcAttachGeometryByID(m_areaScene, geom, 2u);
+        rtcReleaseGeometry(geom);
+    }
     for (int visible = 1; visible >= 0; --visible) {
         AreaGeometry& ag = m_areaGeometry[visible ? 0 : 1];
         ag.set = this;
@@ -674,7 +716,8 @@ bool LightSet::intersectAreaLights(const Vec3& org, const Vec3& dir, float tMax,
             tMax = rh.ray.tfar;
             hit.light = idx;
             hit.t = rh.ray.tfar;
-            hit.radiance = e.value;
+            hit.radiance = rh.hit.geomID == 2 ? intensityTowards(e, -dir) * (1.0f / (kPi * m_bulbRadius * m_bulbRadius))
+                                              : e.value;
             hit.channel = e.channel;
             found = true;
         }
@@ -707,7 +750,7 @@ bool LightSet::intersectAreaLights(const Vec3& org, const Vec3& dir, float tMax,
         return found;
     // A bulb shows the light's intensity towards the viewer spread over its projected area, so
     // the illuminance it gives at the camera is that of the light itself.
-    for (int idx : m_bulbs) {
+    for (int idx : m_areaScene ? m_tubes : m_bulbs) {
         const Entry& e = m_entries[size_t(idx)];
         float t;
         if (!intersectBulb(e, org, dir, t) || !(t > 1e-5f) || t >= tMax)

@@ -45,7 +45,8 @@ struct EmitterHit {
 
 class LightSet {
 public:
-    // Up to this many area lights a ray tests each of them in turn; more get an Embree scene.
+    // Up to this many area lights and bulbs a ray tests each of them in turn; more get an
+    // Embree scene.
     static constexpr int kAreaLightLoopLimit = 4;
 
     LightSet(const Scene& scene, float sceneRadiusMeters, int areaLightLoopLimit = kAreaLightLoopLimit);
@@ -77,7 +78,7 @@ public:
     // The emitter index of a glowing triangle of a placement (the placement's glowing
     // triangles share one), or -1.
     int triangleLight(uint32_t instance, uint32_t face) const;
-    // Area lights are found through their own Embree scene.
+    // Area lights (and bulbs) are found through their own Embree scene.
     bool areaLightsAccelerated() const { return m_areaScene != nullptr; }
 
     bool isPointLike(int index) const;
@@ -132,6 +133,7 @@ private:
     bool sampleGlow(const Entry& e, const Vec3& p, float u1, float u2, LightSample& out) const;
     void buildAreaScene(const Scene& scene);
     static void areaLightFilter(const RTCFilterFunctionNArguments* args);
+    static void bulbFilter(const RTCFilterFunctionNArguments* args);
 
     const Scene& m_scene;
     float m_sceneRadius;
@@ -145,7 +147,10 @@ private:
     std::vector<GlowTable> m_glowTables;
     std::vector<int> m_instanceGlow;  // by instance: its Glow entry, or -1
     RTCScene m_areaScene = nullptr;   // area lights, when there are many
-    std::array<AreaGeometry, 2> m_areaGeometry;  // 0: visible to the camera, 1: not
+    // 0: area lights visible to the camera, 1: the other area lights, 2: the bulbs of visible
+    // point-like lights (tubes of linear lights are tested in turn, m_tubes).
+    std::array<AreaGeometry, 3> m_areaGeometry;
+    std::vector<int> m_tubes;
     int m_environmentIndex = -1;
     std::vector<int> m_emitters;       // entries other than the environment with power
     std::vector<float> m_emitterCdf;
