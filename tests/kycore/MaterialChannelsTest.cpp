@@ -16,6 +16,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace kytest;
 
@@ -399,6 +400,44 @@ TEST(NormalMap, RenderedFlatMapKeepsTheImage) {
     const double base = litPlate(plain);
     EXPECT_NEAR(litPlate(flat), base, 1e-6 * base);
     EXPECT_GT(litPlate(towardsLight), 1.2 * base);
+}
+
+TEST(MappedMaterial, SameImageOnAnyThreadCount) {
+    Material m;
+    m.baseColor = Rgb(0.6f);
+    m.reflectionSharpness = 0.7f;
+    m.colorMaps[0] = channelMap(ramp(), 0.3f);
+    m.colorMaps[0].specularChannel = true;
+    m.colorMaps[0].transparencyChannel = true;
+    m.colorMaps[0].bump = 3.0f;
+    m.colorMaps[1] = channelMap(normalPicture({0.3f, -0.2f, 1.0f}), 0.2f);
+    m.colorMaps[1].kind = MapKind::Normal;
+    m.colorMaps[1].rotationRadians = 0.4f;
+    for (Engine engine : {Engine::PathTracer, Engine::Standard}) {
+        auto scene = std::make_shared<Scene>();
+        const uint32_t mat = scene->addMaterial(m);
+        scene->addInstance(scene->addMesh(floorMesh(1.0f, mat)), Transform());
+        Mesh ball;
+        ball.spheres.push_back({Vec3(0, 0, 0.4f), 0.4f, mat});
+        scene->addInstance(scene->addMesh(std::move(ball)), Transform());
+        scene->setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(1.0f), 0));
+        ASSERT_TRUE(scene->commit().ok);
+        RenderSettings settings;
+        settings.engine = engine;
+        settings.ambient = AmbientLevel::Off;
+        std::vector<Rgb> images[2];
+        for (int threads : {1, 3}) {
+            settings.maxThreads = threads;
+            const RenderRun run = render(scene, lookAt({0, -2.5f, 1.5f}, {0, 0, 0.3f}, 0.8f), 16, 16, settings, 2);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    images[threads == 1 ? 0 : 1].push_back(run.film->combined(x, y, unitMultipliers()));
+        }
+        for (size_t i = 0; i < images[0].size(); ++i) {
+            ASSERT_EQ(images[0][i].r, images[1][i].r) << "engine " << int(engine) << " pixel " << i;
+            ASSERT_EQ(images[0][i].b, images[1][i].b) << "engine " << int(engine) << " pixel " << i;
+        }
+    }
 }
 
 // ---- Procedures: blend pictures, tile variation, node bumps, veneers --------------------------
