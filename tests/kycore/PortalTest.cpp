@@ -120,6 +120,9 @@ std::vector<double> renderRoom(Pane pane, bool portal, Engine engine, int passes
     settings.ambient = AmbientLevel::Off;
     settings.maxThreads = threads;
     settings.seed = seed;
+    // The Standard engine gathers the room's interreflections by diffuse bounces.
+    settings.indirect = IndirectMode::Interior;
+    settings.indirectBounces = 8;
     const Room room = windowRoom(pane, portal);
     const RenderRun run = render(room.scene, roomCamera(), kWidth, kHeight, settings, passes);
     EXPECT_EQ(run.film->passes(), passes);
@@ -180,6 +183,7 @@ double rmse(const std::vector<double>& a, const std::vector<double>& b)
 struct PaneCase {
     const char* name;
     Pane pane;
+    Engine engine = Engine::PathTracer;
 };
 
 class WindowRoom : public ::testing::TestWithParam<PaneCase> {};
@@ -187,9 +191,9 @@ class WindowRoom : public ::testing::TestWithParam<PaneCase> {};
 TEST_P(WindowRoom, PortalsKeepTheMeanAndCutTheError) {
     const PaneCase c = GetParam();
     // The reference: plain path tracing, long, with sample patterns of its own.
-    const Estimate reference = renderEstimate(c.pane, false, Engine::PathTracer, 96, 10, 991u);
-    const std::vector<double> plain = renderRoom(c.pane, false, Engine::PathTracer, 24, 7u);
-    const Estimate portals = renderEstimate(c.pane, true, Engine::PathTracer, 24, 8, 7u);
+    const Estimate reference = renderEstimate(c.pane, false, c.engine, 96, 10, 991u);
+    const std::vector<double> plain = renderRoom(c.pane, false, c.engine, 24, 7u);
+    const Estimate portals = renderEstimate(c.pane, true, c.engine, 24, 8, 7u);
     ASSERT_GT(reference.mean, 0.0);
     expectSameMean(portals, reference, c.name);
     // At equal passes (the first of the portal renders has the plain render's pattern).
@@ -201,7 +205,8 @@ TEST_P(WindowRoom, PortalsKeepTheMeanAndCutTheError) {
 INSTANTIATE_TEST_SUITE_P(Panes, WindowRoom,
                          ::testing::Values(PaneCase{"GlassSlab", Pane::GlassSlab},
                                            PaneCase{"TintedSlab", Pane::TintedSlab},
-                                           PaneCase{"ClearOpening", Pane::ClearOpening}),
+                                           PaneCase{"ClearOpening", Pane::ClearOpening},
+                                           PaneCase{"StandardEngine", Pane::GlassSlab, Engine::Standard}),
                          [](const ::testing::TestParamInfo<PaneCase>& info) { return std::string(info.param.name); });
 
 TEST(WindowRoomHybrid, PhotonsAndPortalsCountTheWindowOnce) {

@@ -1,6 +1,6 @@
 // Engine 1 "Path Tracer": unidirectional path tracing with next-event estimation, multiple
-// importance sampling (power heuristic) between light and BSDF sampling, Russian roulette and
-// the document's bounce limits. Stateless; one call per pixel sample from any render thread.
+// importance sampling (power heuristic) between light, daylight portal and BSDF sampling,
+// Russian roulette and the document's bounce limits. Stateless; one call per pixel sample from any render thread.
 #pragma once
 
 #include "integrators/CameraModel.h"

@@ -1,5 +1,7 @@
 #include "integrators/StandardIntegrator.h"
 
+#include "lights/PortalLighting.h"
+#include "lights/PortalSet.h"
 #include "shading/Bsdf.h"
 
 #include <limits>
@@ -52,6 +54,11 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
     RayKind kind = RayKind::Camera;
     int reflections = 0, refractions = 0, diffuseBounces = 0;
     bool monteCarloGloss = false;
+    // Daylight portals: the sky through them at diffuse and glossy points comes from light and
+    // portal sampling, so a path that went on straight through portals from such a point does
+    // not count it again.
+    const PortalSet* portals = ctx.portals;
+    bool portalChain = false;
 
     for (int depth = 0; depth < 64; ++depth) {
         SurfaceHit hit;
@@ -68,7 +75,7 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
             return;
         }
         if (!found) {
-            if (env && fromDelta) {
+            if (env && fromDelta && !portalChain) {
                 ChannelRgb le;
                 env->radiance(dir, kind, le);
                 out.radiance.addScaled(le, throughput);
@@ -88,13 +95,30 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
         const bool highlights = showsHighlights(m.reflectionShader);
 
         // Direct light: every emitter, or a few chosen in proportion to their power.
+        const bool everyLight = rs.lightsPerPass <= 0 || rs.lightsPerPass >= lights.count();
+        auto portalVertex = [&] {
+            PortalVertex v;
+            v.hit = &hit;
+            v.bsdf = &bsdf;
+            v.highlights = highlights;
+            v.throughput = throughput;
+            v.maxSurfaces = std::min(63 - depth, rs.refractiveBounces - refractions);
+            v.bsdfGathers = false;
+            v.environmentSamples = everyLight ? 1 : rs.lightsPerPass;
+            v.everyLight = everyLight;
+            return v;
+        };
         if (bsdf.hasEvaluableLobes() && !lights.empty()) {
-            if (rs.lightsPerPass <= 0 || rs.lightsPerPass >= lights.count()) {
+            if (everyLight) {
                 for (int i = 0; i < lights.count(); ++i) {
                     float u1, u2;
                     sampler.next2D(u1, u2);
                     LightSample ls;
-                    if (lights.sampleOne(i, hit.p, u1, u2, ls))
+                    if (!lights.sampleOne(i, hit.p, u1, u2, ls))
+                        continue;
+                    if (portals && ls.environment)
+                        addEnvironmentThroughPortals(ctx, portalVertex(), ls, out.radiance, rays);
+                    else
                         addLight(ctx, hit, bsdf, highlights, ls, throughput, 1.0f, out, rays);
                 }
             } else {
@@ -104,10 +128,19 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
                     sampler.next2D(uPick, u0);
                     sampler.next2D(u1, u2);
                     LightSample ls;
-                    if (lights.sample(hit.p, uPick, u1, u2, ls))
+                    if (!lights.sample(hit.p, uPick, u1, u2, ls))
+                        continue;
+                    if (portals && ls.environment)
+                        addEnvironmentThroughPortals(ctx, portalVertex(), ls, out.radiance, rays);
+                    else
                         addLight(ctx, hit, bsdf, highlights, ls, throughput, share, out, rays);
                 }
             }
+        }
+        if (portals && bsdf.hasEvaluableLobes()) {
+            float p1, p2;
+            sampler.next2D(p1, p2);
+            addPortalSkyLight(ctx, portalVertex(), p1, p2, out.radiance, rays);
         }
 
         float uLobe, s1, s2;
@@ -140,6 +173,13 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
             ++diffuseBounces;
             kind = RayKind::Lighting;
             hideEmitters = false;
+        }
+        if (portals) {
+            if (!bs.delta)
+                portalChain = portals->pdf(hit.p, bs.wi) > 0.0f;
+            else if (portalChain)
+                portalChain = bs.lobe == LobeTransmission && !hit.sphere && portals->isPortalFace(hit.instance, hit.face) &&
+                              dot(bs.wi, hit.ng) * dot(dir, hit.ng) > 0.0f;
         }
         throughput *= bs.weight;
         if (throughput.maxComponent() <= 0.0f)

@@ -1,5 +1,5 @@
 // Engine 0 "Standard": a faster, biased renderer. Direct light from every light (or a few
-// chosen per pass), mirror, glossy and refraction rays up to their limits, an ambient term in
+// chosen per pass) and the sky through daylight portals, mirror, glossy and refraction rays up to their limits, an ambient term in
 // place of global illumination, and optionally a fixed number of diffuse bounces closed by the
 // ambient term (interior: from every light and the environment; exterior: from the environment
 // alone). docs/shading.md defines it. Stateless; called per pixel sample.

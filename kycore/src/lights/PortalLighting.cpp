@@ -61,6 +61,20 @@ bool passPortals(const RenderContext& ctx, const Vec3& org, const Vec3& dir, int
     }
 }
 
+namespace {
+
+// The density with which the light set's samples at the vertex reach the environment along wi.
+float environmentDensity(const RenderContext& ctx, const PortalVertex& v, const Vec3& wi)
+{
+    if (ctx.lights.environmentIndex() < 0)
+        return 0.0f;
+    if (v.everyLight)
+        return ctx.scene.environment()->pdf(wi);
+    return float(std::max(1, v.environmentSamples)) * ctx.lights.pdfEnvironment(wi);
+}
+
+}  // namespace
+
 void addEnvironmentThroughPortals(const RenderContext& ctx, const PortalVertex& v, const LightSample& ls, ChannelRgb& out,
                                   uint64_t& rays)
 {
@@ -79,8 +93,10 @@ void addEnvironmentThroughPortals(const RenderContext& ctx, const PortalVertex& 
     } else if (occludedScene(ctx, o, ls.wi, 1e30f, rays)) {
         return;
     }
-    const float w = powerHeuristic3(ls.pdf, v.bsdf->pdf(ls.wi), portalPdf);
-    out.addScaled(ls.envRadiance, v.throughput * f * passage.transmittance * (w / ls.pdf));
+    // The light set's density over all its samples here (one sample's estimate carries its share).
+    const float lightPdf = ls.pdf * float(v.everyLight ? 1 : std::max(1, v.environmentSamples));
+    const float w = powerHeuristic3(lightPdf, v.bsdfGathers ? v.bsdf->pdf(ls.wi) : 0.0f, portalPdf);
+    out.addScaled(ls.envRadiance, v.throughput * f * passage.transmittance * (w / lightPdf));
 }
 
 void addPortalSkyLight(const RenderContext& ctx, const PortalVertex& v, float u1, float u2, ChannelRgb& out,
@@ -102,7 +118,7 @@ void addPortalSkyLight(const RenderContext& ctx, const PortalVertex& v, float u1
         return;
     ChannelRgb le;
     env->radiance(wi, RayKind::Lighting, le);
-    const float w = powerHeuristic3(portalPdf, v.bsdf->pdf(wi), ctx.lights.pdfEnvironment(wi));
+    const float w = powerHeuristic3(portalPdf, v.bsdfGathers ? v.bsdf->pdf(wi) : 0.0f, environmentDensity(ctx, v, wi));
     out.addScaled(le, v.throughput * f * passage.transmittance * (w / portalPdf));
 }
 

@@ -35,6 +35,14 @@ struct PortalVertex {
     // The Hybrid engine carries light through clear glass to this vertex by photons: passages
     // through clear glass only are left to them.
     bool leaveClearGlass = false;
+    // How the engine samples the environment here: bsdfGathers, the BSDF sample's escape shares
+    // the sky by multiple importance sampling (the Path Tracer; the Standard engine leaves the
+    // sky at diffuse and glossy points to light sampling); environmentSamples, the light set's
+    // samples taken per vertex (each weighted by its inverse); everyLight, each light is sampled
+    // on its own (no choice among them).
+    bool bsdfGathers = true;
+    int environmentSamples = 1;
+    bool everyLight = false;
 };
 
 // Adds an environment sample chosen by the light set (ls, density ls.pdf): through the portals'
