@@ -1,5 +1,6 @@
 // Many emitters: the Cornell box lit by one area light against the same box lit by 256 area
-// lights tiling the same patch of the ceiling with the same flux, a glowing luminaire placed
+// lights tiling the same patch of the ceiling with the same flux, one visible point light
+// against 256 (their bulbs seen by the camera), a glowing luminaire placed
 // 256 times (instanced) against its 256 baked copies, and the time to build a displaced
 // surface. Prints absolute figures next to ratios that hold across machines.
 #include "kycore/Film.h"
@@ -98,6 +99,22 @@ std::shared_ptr<Scene> litRoom(int n)
     return scene;
 }
 
+// n x n visible point lights just under the ceiling, 2000 lm in all: camera rays see their bulbs.
+std::shared_ptr<Scene> bulbRoom(int n)
+{
+    auto scene = room();
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            Light l;
+            l.position = {-0.8f + 1.6f * (float(j) + 0.5f) / float(n), -0.8f + 1.6f * (float(i) + 0.5f) / float(n), 1.9f};
+            l.fluxLumens = 2000.0f / float(n * n);
+            l.visible = true;
+            scene->addLight(l);
+        }
+    scene->commit();
+    return scene;
+}
+
 // A luminaire (a glowing panel of 32 triangles) 16 x 16 times under the ceiling, instanced or baked.
 std::shared_ptr<Scene> glowRoom(bool instanced)
 {
@@ -175,6 +192,16 @@ int main()
                     engine == Engine::PathTracer ? "path tracer" : "Standard", median(a), median(b), median(ratio),
                     engine == Engine::Standard ? " (every light at every point)" : " (target <= 1.3)");
     }
+
+    const auto oneBulb = bulbRoom(1), manyBulbs = bulbRoom(16);
+    std::vector<double> b1, b256, br;
+    for (int i = 0; i < rounds; ++i) {
+        b1.push_back(msPerPass(oneBulb, Engine::PathTracer, w, h, passes));
+        b256.push_back(msPerPass(manyBulbs, Engine::PathTracer, w, h, passes));
+        br.push_back(b256.back() / b1.back());
+    }
+    std::printf("  path tracer: 1 visible point light %.2f ms/pass, 256 visible point lights %.2f ms/pass, ratio %.2f\n",
+                median(b1), median(b256), median(br));
 
     const auto instanced = glowRoom(true), baked = glowRoom(false);
     std::vector<double> gi, gb, gr;
