@@ -160,6 +160,10 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
                 }
             }
         }
+        // The BSDF's pair is drawn before the portal's, so the sampler's stratified pairs go to
+        // the same decisions as without portals (a path that ends here never uses it).
+        float s1, s2;
+        sampler.next2D(s1, s2);
         if (portals && bsdf.hasEvaluableLobes()) {
             float p1, p2;
             sampler.next2D(p1, p2);
@@ -168,8 +172,6 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
 
         if (depth >= maxDepth)
             return;
-        float s1, s2;
-        sampler.next2D(s1, s2);
         BsdfSample bs;
         if (!bsdf.sample(uLobe, s1, s2, bs))
             return;
