@@ -24,6 +24,10 @@ struct RenderContext {
 
 // A surface point found by a ray, in world space.
 struct SurfaceHit {
+    // Every field but the local material is set by resolving a hit; constructing one clears
+    // only those fields, not the local material's storage.
+    SurfaceHit() noexcept {}
+
     Vec3 p;
     Vec3 ng;         // geometric normal, unit, as the geometry is oriented
     Vec3 ns;         // shading normal, unit, same hemisphere as ng

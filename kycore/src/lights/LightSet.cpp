@@ -91,6 +91,10 @@ float LightSet::goniometricIntensity(const Entry& e, const Vec3& d) const
 void LightSet::add(const Entry& e, float power)
 {
     m_entries.push_back(e);
+    Entry& added = m_entries.back();
+    const float l1 = dot(e.e1, e.e1), l2 = dot(e.e2, e.e2);
+    added.invE1Length2 = l1 > 0.0f ? 1.0f / l1 : 0.0f;
+    added.invE2Length2 = l2 > 0.0f ? 1.0f / l2 : 0.0f;
     m_power.push_back(std::max(0.0f, power));
 }
 
@@ -735,8 +739,8 @@ bool LightSet::intersectAreaLights(const Vec3& org, const Vec3& dir, float tMax,
         if (!(t > 1e-5f) || t >= tMax)
             continue;
         const Vec3 q = org + dir * t - e.p;
-        const float a = dot(q, e.e1) / dot(e.e1, e.e1);
-        const float b = dot(q, e.e2) / dot(e.e2, e.e2);
+        const float a = dot(q, e.e1) * e.invE1Length2;
+        const float b = dot(q, e.e2) * e.invE2Length2;
         if (a < 0.0f || a > 1.0f || b < 0.0f || b > 1.0f)
             continue;
         tMax = t;

@@ -94,6 +94,7 @@ private:
     struct Entry {
         Kind kind;
         Vec3 p, e1, e2, n, axis, axisX, axisY;
+        float invE1Length2 = 0.0f, invE2Length2 = 0.0f;  // 1 / |e1|^2 and 1 / |e2|^2, or 0
         Rgb value;        // intensity (cd) for point-like lights, radiance (cd/m^2) for surfaces
         float area = 0.0f;
         float cosOuter = 0.0f, cosInner = 1.0f;
