@@ -7,6 +7,7 @@
 #include <OpenImageIO/imageio.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -91,6 +92,26 @@ TEST(FilmFiles, ExrHoldsTheImageAlphaAndOneLayerPerChannel) {
     OIIO::ImageSpec spec2;
     readBack(p, spec2);
     EXPECT_EQ(spec2.nchannels, 3 + 3 * 3);
+}
+
+TEST(FilmFiles, ExrIsHalfFloatUnlessValuesExceedItsRange) {
+    // cd/m^2 of an ordinary scene fit half floats; a sun-bright background does not and must not
+    // turn into infinities.
+    for (const auto& [radiance, format] : {std::pair{3.0f, OIIO::TypeDesc::HALF}, std::pair{2.0e6f, OIIO::TypeDesc::FLOAT}}) {
+        auto scene = sphereScene(0.5f, std::make_shared<ConstantEnvironment>(Rgb(radiance), 1));
+        ASSERT_TRUE(scene->commit().ok);
+        RenderSettings s;
+        s.maxThreads = 2;
+        const auto film = render(scene, lookAt({0, -4, 0}, {0, 0, 0}, 0.6f), 20, 12, s, 1, nullptr, nullptr, 1).film;
+        const fs::path p = tempDir() / "bright.exr";
+        ASSERT_TRUE(writeExrFile(*film, unitMultipliers(), p, false).ok);
+        OIIO::ImageSpec spec;
+        const auto px = readBack(p, spec);
+        EXPECT_EQ(spec.format, format) << radiance;
+        const Rgb corner = film->combined(0, 0, unitMultipliers());
+        EXPECT_TRUE(std::isfinite(px[0])) << radiance;
+        EXPECT_NEAR(px[(size_t(11) * 20) * size_t(spec.nchannels)], corner.r, 2e-3f * corner.r) << radiance;
+    }
 }
 
 TEST(FilmFiles, NativeImageReopensToTheSameFilm) {

@@ -2,6 +2,8 @@
 
 #include <OpenImageIO/imageio.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -163,7 +165,13 @@ Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, con
                 *p++ = v.b;
             }
         }
-    OIIO::ImageSpec spec(w, h, int(n), OIIO::TypeDesc::HALF);
+    // Half floats end at 65504; the sun's disc and bright lamps in cd/m^2 go far beyond, and a
+    // half file would hold infinities there. Such images are written in full 32-bit floats.
+    float largest = 0.0f;
+    for (float v : pixels)
+        largest = std::max(largest, std::fabs(v));
+    const bool fitsHalf = largest <= 65504.0f;
+    OIIO::ImageSpec spec(w, h, int(n), fitsHalf ? OIIO::TypeDesc::HALF : OIIO::TypeDesc::FLOAT);
     spec.channelnames = names;
     spec.alpha_channel = withAlpha ? 3 : -1;
     spec.attribute("compression", "zip");
