@@ -45,8 +45,9 @@ inline kycore::Mesh tessellatedSphere(kycore::Vec3 c, float r, int n, uint32_t m
     return m;
 }
 
-// The committed scene; rawMeshes receives the room and the sphere as triangles (for raw Embree).
-inline std::shared_ptr<kycore::Scene> cornellBox(std::vector<kycore::Mesh>& rawMeshes)
+// The room and the sphere without a light, not yet committed; rawMeshes receives both as
+// triangles (for raw Embree).
+inline std::shared_ptr<kycore::Scene> cornellRoom(std::vector<kycore::Mesh>& rawMeshes)
 {
     using namespace kycore;
     auto scene = std::make_shared<Scene>();
@@ -70,6 +71,14 @@ inline std::shared_ptr<kycore::Scene> cornellBox(std::vector<kycore::Mesh>& rawM
     Mesh ball = tessellatedSphere({0.35f, 0.3f, 0.45f}, 0.45f, 200, s);
     rawMeshes.push_back(ball);
     scene->addInstance(scene->addMesh(ball), Transform());
+    return scene;
+}
+
+// The committed scene with its area light; rawMeshes as for cornellRoom.
+inline std::shared_ptr<kycore::Scene> cornellBox(std::vector<kycore::Mesh>& rawMeshes)
+{
+    using namespace kycore;
+    auto scene = cornellRoom(rawMeshes);
     Light l;
     l.kind = LightKind::Area;
     l.position = {-0.25f, -0.25f, 1.99f};

@@ -3,6 +3,7 @@
 // against 256 (their bulbs seen by the camera), a glowing luminaire placed
 // 256 times (instanced) against its 256 baked copies, and the time to build a displaced
 // surface. Prints absolute figures next to ratios that hold across machines.
+#include "CornellBox.h"
 #include "kycore/Film.h"
 #include "kycore/Session.h"
 
@@ -28,56 +29,13 @@ double median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-void addQuad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, uint32_t mat)
-{
-    const uint32_t base = uint32_t(m.positions.size());
-    m.positions.insert(m.positions.end(), {a, b, c, d});
-    m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    m.faceMaterials.insert(m.faceMaterials.end(), {mat, mat});
-}
-
-Mesh tessellatedSphere(Vec3 c, float r, int n, uint32_t mat)
-{
-    Mesh m;
-    m.material = mat;
-    for (int i = 0; i <= n; ++i)
-        for (int j = 0; j <= 2 * n; ++j) {
-            const float th = kPi * float(i) / float(n), ph = kPi * float(j) / float(n);
-            const Vec3 d(std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th));
-            m.positions.push_back(c + d * r);
-            m.normals.push_back(d);
-        }
-    const uint32_t row = uint32_t(2 * n + 1);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < 2 * n; ++j) {
-            const uint32_t a = uint32_t(i) * row + uint32_t(j);
-            m.indices.insert(m.indices.end(), {a, a + row, a + 1, a + 1, a + row, a + row + 1});
-        }
-    return m;
-}
+using cornell::addQuad;
 
 // The room and ball of the kernel's benchmark; the light is added by the caller.
 std::shared_ptr<Scene> room()
 {
-    auto scene = std::make_shared<Scene>();
-    Material white, red, green, glossy;
-    white.baseColor = Rgb(0.73f);
-    red.baseColor = Rgb(0.65f, 0.05f, 0.05f);
-    green.baseColor = Rgb(0.12f, 0.45f, 0.15f);
-    glossy.baseColor = Rgb(0.2f, 0.2f, 0.6f);
-    glossy.reflectionIntensity = 0.6f;
-    glossy.reflectionSharpness = 0.8f;
-    const uint32_t w = scene->addMaterial(white), r = scene->addMaterial(red), g = scene->addMaterial(green),
-                   s = scene->addMaterial(glossy);
-    Mesh box;
-    addQuad(box, {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, w);
-    addQuad(box, {-1, -1, 2}, {-1, 1, 2}, {1, 1, 2}, {1, -1, 2}, w);
-    addQuad(box, {-1, 1, 0}, {1, 1, 0}, {1, 1, 2}, {-1, 1, 2}, w);
-    addQuad(box, {-1, -1, 0}, {-1, 1, 0}, {-1, 1, 2}, {-1, -1, 2}, r);
-    addQuad(box, {1, -1, 0}, {1, -1, 2}, {1, 1, 2}, {1, 1, 0}, g);
-    scene->addInstance(scene->addMesh(box), Transform());
-    scene->addInstance(scene->addMesh(tessellatedSphere({0.35f, 0.3f, 0.45f}, 0.45f, 200, s)), Transform());
-    return scene;
+    std::vector<Mesh> unused;
+    return cornell::cornellRoom(unused);
 }
 
 // n x n area lights tiling the ceiling patch of the one-light box, 2000 lm in all.
@@ -151,9 +109,7 @@ double msPerPass(std::shared_ptr<const Scene> scene, Engine engine, int w, int h
     auto film = std::make_shared<Film>(w, h, 1);
     SessionSetup setup;
     setup.scene = scene;
-    setup.camera.position = {0, -3.4f, 1};
-    setup.camera.target = {0, 0, 1};
-    setup.camera.fieldOfViewRadians = 0.75f;
+    setup.camera = cornell::boxCamera();
     setup.image.width = w;
     setup.image.height = h;
     setup.settings.engine = engine;
