@@ -1,5 +1,6 @@
 // A document's displacement map as the renderer builds it: the material preview's cube with a
 // displacement map grows by the height times the picture's grey level (as the file holds it).
+#include "RenderFixtures.h"
 #include "geometry/SceneAccel.h"
 #include "kyobjects/CKyDoc.h"
 #include "kyobjects/CKyMaterial.h"
@@ -21,25 +22,7 @@ namespace {
 // A 2 x 2 24-bit BMP of one grey level.
 std::vector<uint8_t> greyBmp(uint8_t grey)
 {
-    std::vector<uint8_t> b(54 + 16, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int k = 0; k < 4; ++k)
-            b[at + size_t(k)] = uint8_t(v >> (8 * k));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, uint32_t(b.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 2);
-    put32(22, 2);
-    b[26] = 1;
-    b[28] = 24;
-    put32(34, 16);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 6; ++x)
-            b[54 + size_t(y) * 8 + size_t(x)] = grey;  // rows padded to 8 bytes
-    return b;
+    return kytest::bmp24(2, 2, [&](int, int) { return std::array<uint8_t, 3>{grey, grey, grey}; });
 }
 
 CKyMaterialImage displacementMap(uint8_t grey, float heightMeters, float zOffset)

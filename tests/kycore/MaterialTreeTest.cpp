@@ -124,28 +124,10 @@ TEST(MaterialTree, PlainLeafStaysPlain) {
 // A 4 x 4 24-bit BMP: the left column red, the rest white.
 std::vector<uint8_t> redColumnBmp()
 {
-    std::vector<uint8_t> b(54 + 48, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int k = 0; k < 4; ++k)
-            b[at + size_t(k)] = uint8_t(v >> (8 * k));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, uint32_t(b.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 4);
-    put32(22, 4);
-    b[26] = 1;
-    b[28] = 24;
-    put32(34, 48);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) {
-            uint8_t* px = &b[54 + size_t(y) * 12 + size_t(x) * 3];  // blue, green, red
-            px[0] = px[1] = x == 0 ? 0 : 255;
-            px[2] = 255;
-        }
-    return b;
+    return kytest::bmp24(4, 4, [](int x, int) {
+        const uint8_t gb = x == 0 ? 0 : 255;
+        return std::array<uint8_t, 3>{255, gb, gb};
+    });
 }
 
 // A transparent colour mask: the masked colour becomes holes the camera sees through.

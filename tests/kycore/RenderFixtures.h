@@ -4,12 +4,46 @@
 #include "kycore/ConstantEnvironment.h"
 #include "kycore/Session.h"
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace kytest {
 
 using namespace kycore;
+
+// The bytes of a w x h 24-bit BMP file; pixel(x, y) gives {red, green, blue} of each pixel,
+// row 0 at the bottom as BMP stores it.
+inline std::vector<uint8_t> bmp24(int w, int h, const std::function<std::array<uint8_t, 3>(int, int)>& pixel)
+{
+    const size_t row = (size_t(w) * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> b(54 + row * size_t(h), 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            b[at + size_t(k)] = uint8_t(v >> (8 * k));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, uint32_t(b.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(w));
+    put32(22, uint32_t(h));
+    b[26] = 1;
+    b[28] = 24;
+    put32(34, uint32_t(row * size_t(h)));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::array<uint8_t, 3> rgb = pixel(x, y);
+            uint8_t* px = &b[54 + size_t(y) * row + size_t(x) * 3];  // blue, green, red
+            px[0] = rgb[2];
+            px[1] = rgb[1];
+            px[2] = rgb[0];
+        }
+    return b;
+}
 
 // A sphere of the given albedo at the origin.
 inline std::shared_ptr<Scene> sphereScene(float albedo, std::shared_ptr<const Environment> env)
