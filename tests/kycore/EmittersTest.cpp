@@ -122,8 +122,8 @@ TEST(InstancedGlow, EachPlacementIsOneEmitterChosenByItsPower)
     EXPECT_NE(a, b);
     EXPECT_EQ(lights.triangleLight(0, 0), a);
     EXPECT_EQ(lights.triangleLight(2, 0), -1);
-    EXPECT_NEAR(lights.pickProbability(a), 1.0 / 3.0, 1e-5);
-    EXPECT_NEAR(lights.pickProbability(b), 2.0 / 3.0, 1e-5);
+    EXPECT_NEAR(lights.powerShare(a), 1.0 / 3.0, 1e-5);
+    EXPECT_NEAR(lights.powerShare(b), 2.0 / 3.0, 1e-5);
     const double radiance = std::pow(0.5, 4.0) * 200000.0;
     EXPECT_NEAR(lights.emitterPower(), 2.0 * M_PI * 3.0 * radiance, 1e-3 * lights.emitterPower());
 

@@ -50,6 +50,10 @@ enum class AmbientLevel : uint8_t { Off = 0, Low = 1, Medium = 2, High = 3 };
 
 enum class IndirectMode : uint8_t { Off = 0, Interior = 1, Exterior = 2 };
 
+// How next-event estimation chooses among the emitters: at each shading point by a light tree
+// (what each could give the point), or by power alone, the same everywhere (for comparison).
+enum class LightSelection : uint8_t { Tree, Power };
+
 struct RenderSettings {
     Engine engine = Engine::PathTracer;
     int maxBounces = 8;              // path tracer: diffuse and glossy bounces
@@ -65,6 +69,7 @@ struct RenderSettings {
     HybridSettings hybrid;           // Hybrid engine only
     bool causticsDisabled = false;   // Hybrid: no surface casts caustics
     RayRecorder* rayRecorder = nullptr;  // when set, every traced ray is recorded (benchmarks)
+    LightSelection lightSelection = LightSelection::Tree;
 };
 
 }  // namespace kycore

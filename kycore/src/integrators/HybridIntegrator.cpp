@@ -127,24 +127,9 @@ HybridIntegrator::HybridIntegrator(const RenderContext& ctx, const CameraModel& 
         m_hasSky = !m_sceneEnv || m_sceneEnv->hasSky();
     }
     m_lightsAlone = envIndex < 0;
-    m_lightPick.assign(size_t(lights.count()), 0.0f);
-    float share = 0.0f;
-    for (int i = 0; i < lights.count(); ++i)
-        if (i != envIndex)
-            share += lights.pickProbability(i);
-    m_hasLights = share > 0.0f;
-    if (!m_lightsAlone && m_hasLights) {
-        m_lightsShare = share;
-        float run = 0.0f;
-        for (int i = 0; i < lights.count(); ++i)
-            if (i != envIndex && lights.pickProbability(i) > 0.0f) {
-                m_lightPick[size_t(i)] = lights.pickProbability(i) / share;
-                run += m_lightPick[size_t(i)];
-                m_lightIndex.push_back(i);
-                m_lightCdf.push_back(run);
-            }
-        m_lightCdf.back() = 1.0f;
-    }
+    m_hasLights = lights.lightsShare() > 0.0f;
+    if (!m_lightsAlone && m_hasLights)
+        m_lightsShare = lights.lightsShare();
 
     if (ctx.settings.causticsDisabled)
         return;
@@ -339,19 +324,7 @@ bool HybridIntegrator::lightsIndirectly(Source s) const
 
 bool HybridIntegrator::sampleLights(const Vec3& p, float uPick, float u1, float u2, LightSample& ls) const
 {
-    if (m_lightsAlone)
-        return m_ctx.lights.sample(p, uPick, u1, u2, ls);
-    const size_t k = std::min(size_t(std::lower_bound(m_lightCdf.begin(), m_lightCdf.end(), uPick) - m_lightCdf.begin()),
-                              m_lightCdf.size() - 1);
-    const int i = m_lightIndex[k];
-    if (!m_ctx.lights.sampleOne(i, p, u1, u2, ls))
-        return false;
-    const float pick = m_lightPick[size_t(i)];
-    if (ls.delta)
-        ls.value *= 1.0f / pick;
-    else
-        ls.pdf *= pick;
-    return true;
+    return m_ctx.lights.sampleLights(p, uPick, u1, u2, ls);
 }
 
 float HybridIntegrator::lightsPdfHit(int light, const Vec3& p, const Vec3& wi, float t) const

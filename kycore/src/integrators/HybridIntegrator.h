@@ -93,11 +93,8 @@ private:
     bool m_hasLights = false, m_hasSun = false, m_hasSky = false;
     int m_lightsSamples = 1, m_sunSamples = 1, m_skySamples = 1;
     int32_t m_flags = 0;
-    bool m_lightsAlone = true;        // no environment among the emitters: the light set's own choice
-    std::vector<int> m_lightIndex;    // otherwise the emitters other than the environment,
-    std::vector<float> m_lightCdf;    // chosen by this distribution (in proportion to power)
-    std::vector<float> m_lightPick;   // the chance of each, by light-set index
-    float m_lightsShare = 1.0f;       // their share of the light set's choices
+    bool m_lightsAlone = true;        // no environment among the emitters
+    float m_lightsShare = 1.0f;       // otherwise the lights' share of the light set's choices
     PhotonMap m_map;
     float m_passRadius = 1.0f;  // pixels
 };

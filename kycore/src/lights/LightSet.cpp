@@ -41,6 +41,43 @@ float interpolate(const std::vector<float>& angles, float value, size_t& i0, siz
     return span > 0.0f ? (value - angles[i0]) / span : 0.0f;
 }
 
+// Glowing faces of one table up to this many are chosen by area times luminance alone.
+constexpr size_t kGlowTreeMinimum = 8;
+
+// The inverse of an affine transform; false when it has none.
+bool inverseOf(const Transform& t, Transform& inv)
+{
+    const float det = t.determinant();
+    if (!(std::fabs(det) > 1e-30f))
+        return false;
+    // The normal matrix is the cofactor matrix times the determinant's sign: its transpose
+    // over |det| is the inverse of the linear part.
+    const Transform n = t.normalMatrix();
+    const float s = 1.0f / std::fabs(det);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            inv.m[r][c] = n.m[c][r] * s;
+    for (int r = 0; r < 3; ++r)
+        inv.m[r][3] = -(inv.m[r][0] * t.m[0][3] + inv.m[r][1] * t.m[1][3] + inv.m[r][2] * t.m[2][3]);
+    return true;
+}
+
+// The bounds of a glowing triangle (corner, two edges) of luminance y: both sides emit.
+LightBounds triangleBounds(const Vec3& p0, const Vec3& a, const Vec3& b, float y)
+{
+    LightBounds t;
+    t.lo = minVec(p0, minVec(p0 + a, p0 + b));
+    t.hi = maxVec(p0, maxVec(p0 + a, p0 + b));
+    const Vec3 c = cross(a, b);
+    const float len = length(c);
+    t.intensity = 0.5f * len * y;
+    t.axis = len > 0.0f ? c / len : Vec3(0, 0, 1);
+    t.spread = 0.0f;
+    t.emission = 0.5f * kPi;
+    t.twoSided = true;
+    return t;
+}
+
 }  // namespace
 
 float LightSet::spotFalloff(const Entry& e, float cosTheta) const
@@ -98,8 +135,8 @@ void LightSet::add(const Entry& e, float power)
     m_power.push_back(std::max(0.0f, power));
 }
 
-LightSet::LightSet(const Scene& scene, float sceneRadiusMeters, int areaLightLoopLimit)
-    : m_scene(scene), m_sceneRadius(sceneRadiusMeters), m_bulbRadius(std::clamp(0.01f * sceneRadiusMeters, 0.01f, 0.25f))
+LightSet::LightSet(const Scene& scene, float sceneRadiusMeters, int areaLightLoopLimit, LightSelection selection)
+    : m_scene(scene), m_sceneRadius(sceneRadiusMeters), m_selection(selection), m_bulbRadius(std::clamp(0.01f * sceneRadiusMeters, 0.01f, 0.25f))
 {
     for (const Light& l : scene.lights()) {
         if (!l.on || !(l.fluxLumens > 0.0f || l.kind == LightKind::Photometric))
@@ -200,17 +237,10 @@ LightSet::LightSet(const Scene& scene, float sceneRadiusMeters, int areaLightLoo
     double total = 0.0;
     for (float p : m_power)
         total += p;
-    m_cdf.resize(m_power.size());
     m_pick.resize(m_power.size());
-    double run = 0.0;
-    for (size_t i = 0; i < m_power.size(); ++i) {
-        const double p = total > 0.0 ? m_power[i] / total : 1.0 / double(m_power.size());
-        m_pick[i] = float(p);
-        run += p;
-        m_cdf[i] = float(run);
-    }
-    if (!m_cdf.empty())
-        m_cdf.back() = 1.0f;
+    for (size_t i = 0; i < m_power.size(); ++i)
+        m_pick[i] = float(total > 0.0 ? m_power[i] / total : 1.0 / double(m_power.size()));
+    buildTree();
 
     double emitted = 0.0;
     for (size_t i = 0; i < m_power.size(); ++i)
@@ -290,7 +320,20 @@ void LightSet::addGlowingTriangles(const Scene& scene)
         e.twoSided = true;
         e.instance = i;
         e.table = it->second;
-        const GlowTable& g = m_glowTables[size_t(e.table)];
+        GlowTable& g = m_glowTables[size_t(e.table)];
+        if (!inverseOf(inst.toWorld, e.toObject))
+            continue;
+        if (inserted && m_selection == LightSelection::Tree && g.faces.size() >= kGlowTreeMinimum) {
+            std::vector<LightBounds> faces;
+            faces.reserve(g.faces.size());
+            for (size_t k = 0; k < g.faces.size(); ++k) {
+                const size_t f = g.faces[k];
+                const Vec3& p0 = mesh.positions[mesh.indices[3 * f]];
+                faces.push_back(triangleBounds(p0, mesh.positions[mesh.indices[3 * f + 1]] - p0,
+                                               mesh.positions[mesh.indices[3 * f + 2]] - p0, g.radiance[k].luminance()));
+            }
+            g.tree = LightTree(faces);
+        }
         e.channel = g.channel.front();
         // Power in the placement's own size: 2 pi A L over its triangles.
         double power = 0.0;
@@ -332,7 +375,17 @@ size_t pickFrom(const std::vector<float>& cdf, const std::vector<float>& prob, f
 bool LightSet::sampleGlow(const Entry& e, const Vec3& p, float u1, float u2, LightSample& out) const
 {
     const GlowTable& g = m_glowTables[size_t(e.table)];
-    const size_t k = pickFrom(g.cdf, g.prob, u1);
+    size_t k;
+    float faceProb;
+    if (!g.tree.empty()) {
+        int item;
+        if (!g.tree.pick(e.toObject.point(p), u1, item, faceProb))
+            return false;
+        k = size_t(item);
+    } else {
+        k = pickFrom(g.cdf, g.prob, u1);
+        faceProb = g.prob[k];
+    }
     Vec3 p0, a, b;
     worldTriangle(e, g.faces[k], p0, a, b);
     const Vec3 c = cross(a, b);
@@ -352,7 +405,7 @@ bool LightSet::sampleGlow(const Entry& e, const Vec3& p, float u1, float u2, Lig
         return false;
     out.value = g.radiance[k];
     out.channel = g.channel[k];
-    out.pdf = g.prob[k] * d2 / (cosL * area);
+    out.pdf = faceProb * d2 / (cosL * area);
     out.delta = false;
     return true;
 }
@@ -581,21 +634,188 @@ int LightSet::triangleLight(uint32_t instance, uint32_t face) const
     return face < slot.size() && slot[face] >= 0 ? entry : -1;
 }
 
+bool LightSet::pickLight(const Vec3& p, float u, int& index, float& prob) const
+{
+    if (m_singleLight >= 0) {
+        index = m_singleLight;
+        prob = 1.0f;
+        return true;
+    }
+    if (!m_powerLights.empty()) {
+        const size_t k = std::min(size_t(std::lower_bound(m_powerCdf.begin(), m_powerCdf.end(), u) - m_powerCdf.begin()),
+                                  m_powerLights.size() - 1);
+        index = m_powerLights[k];
+        prob = m_power[size_t(index)] / m_localPower;
+        return true;
+    }
+    int item;
+    if (!m_tree.pick(p, u, item, prob))
+        return false;
+    index = m_itemEntry[size_t(item)];
+    return true;
+}
+
+float LightSet::lightProbability(int index, const Vec3& p) const
+{
+    if (m_singleLight >= 0)
+        return index == m_singleLight ? 1.0f : 0.0f;
+    if (!m_powerLights.empty())
+        return index != m_environmentIndex ? m_power[size_t(index)] / m_localPower : 0.0f;
+    const int item = m_treeItem[size_t(index)];
+    return item >= 0 ? m_tree.probability(p, item) : 0.0f;
+}
+
+float LightSet::pickProbability(int index, const Vec3& p) const
+{
+    if (index == m_environmentIndex)
+        return m_environmentShare;
+    return m_localShare * lightProbability(index, p);
+}
+
+bool LightSet::choose(const Vec3& p, float uPick, int& index, float& prob) const
+{
+    // The environment takes the top of the pick numbers, the other emitters the rest.
+    if (m_environmentIndex >= 0 && !(uPick < m_localShare)) {
+        index = m_environmentIndex;
+        prob = m_environmentShare;
+        return prob > 0.0f;
+    }
+    if (!(m_localShare > 0.0f) || !pickLight(p, std::min(uPick / m_localShare, 0.99999994f), index, prob))
+        return false;
+    prob *= m_localShare;
+    return prob > 0.0f;
+}
+
 bool LightSet::sample(const Vec3& p, float uPick, float u1, float u2, LightSample& out) const
 {
-    if (m_entries.empty())
-        return false;
-    const size_t i = std::min(size_t(std::lower_bound(m_cdf.begin(), m_cdf.end(), uPick) - m_cdf.begin()), m_cdf.size() - 1);
-    if (m_pick[i] <= 0.0f)
-        return false;
-    if (!sampleOne(int(i), p, u1, u2, out))
+    int i;
+    float pick;
+    if (!choose(p, uPick, i, pick) || !sampleOne(i, p, u1, u2, out))
         return false;
     // A delta light's value is divided by its choice; a sampled density includes it.
     if (out.delta)
-        out.value *= 1.0f / m_pick[i];
+        out.value *= 1.0f / pick;
     else
-        out.pdf *= m_pick[i];
+        out.pdf *= pick;
     return true;
+}
+
+bool LightSet::sampleLights(const Vec3& p, float uPick, float u1, float u2, LightSample& out) const
+{
+    int i;
+    float pick;
+    if (!(m_localShare > 0.0f) || !pickLight(p, uPick, i, pick) || !(pick > 0.0f) || !sampleOne(i, p, u1, u2, out))
+        return false;
+    if (out.delta)
+        out.value *= 1.0f / pick;
+    else
+        out.pdf *= pick;
+    return true;
+}
+
+LightBounds LightSet::boundsOf(int index) const
+{
+    const Entry& e = m_entries[size_t(index)];
+    LightBounds b;
+    b.lo = b.hi = e.p;
+    b.intensity = e.value.luminance();
+    switch (e.kind) {
+    case Kind::Point:
+        break;
+    case Kind::Spot:
+        b.axis = e.axis;
+        b.spread = 0.0f;
+        b.emission = std::acos(std::clamp(e.cosOuter, -1.0f, 1.0f));
+        break;
+    case Kind::Photometric: {
+        const Goniometry& g = *e.goniometry;
+        float most = 0.0f;
+        for (float c : g.candela)
+            most = std::max(most, c);
+        b.intensity = most * e.goniometryScale * e.value.luminance();
+        // A table that ends at or before the horizontal emits only below it (about its axis).
+        if (!g.verticalDegrees.empty() && g.verticalDegrees.back() + 1e-2f <= 90.0f) {
+            b.axis = e.axis;
+            b.spread = 0.0f;
+            b.emission = (g.verticalDegrees.back() + 1e-2f) * (kPi / 180.0f);
+        }
+        break;
+    }
+    case Kind::Area: {
+        const Vec3 corners[3] = {e.p + e.e1, e.p + e.e2, e.p + e.e1 + e.e2};
+        for (const Vec3& c : corners) {
+            b.lo = minVec(b.lo, c);
+            b.hi = maxVec(b.hi, c);
+        }
+        b.intensity = e.value.luminance() * e.area;
+        b.axis = e.n;
+        b.spread = 0.0f;
+        b.emission = 0.5f * kPi;
+        break;
+    }
+    case Kind::Linear:
+        b.lo = minVec(e.p, e.p + e.e1);
+        b.hi = maxVec(e.p, e.p + e.e1);
+        break;
+    case Kind::Glow: {
+        // The placement's triangles in world space: their box, their summed intensity and the
+        // cone of their normals.
+        const GlowTable& g = m_glowTables[size_t(e.table)];
+        std::vector<LightBounds> faces;
+        faces.reserve(g.faces.size());
+        for (size_t k = 0; k < g.faces.size(); ++k) {
+            Vec3 p0, a, c;
+            worldTriangle(e, g.faces[k], p0, a, c);
+            faces.push_back(triangleBounds(p0, a, c, g.radiance[k].luminance()));
+        }
+        b = LightTree::unite(faces);
+        break;
+    }
+    case Kind::Environment:
+        b.intensity = 0.0f;
+        break;
+    }
+    return b;
+}
+
+void LightSet::buildTree()
+{
+    double total = 0.0, local = 0.0;
+    std::vector<int> lights;
+    for (size_t i = 0; i < m_power.size(); ++i) {
+        total += m_power[i];
+        if (int(i) != m_environmentIndex && m_pick[i] > 0.0f) {
+            local += m_power[i];
+            lights.push_back(int(i));
+        }
+    }
+    m_localShare = lights.empty() ? 0.0f : (m_environmentIndex < 0 || !(total > 0.0) ? 1.0f : float(local / total));
+    m_environmentShare = m_environmentIndex >= 0 ? 1.0f - m_localShare : 0.0f;
+    m_localPower = float(local);
+    m_treeItem.assign(m_entries.size(), -1);
+    if (lights.size() == 1) {
+        m_singleLight = lights.front();
+        return;
+    }
+    if (m_selection == LightSelection::Power) {
+        m_powerLights = lights;
+        double run = 0.0;
+        for (int i : lights) {
+            run += m_power[size_t(i)] / local;
+            m_powerCdf.push_back(float(run));
+        }
+        if (!m_powerCdf.empty())
+            m_powerCdf.back() = 1.0f;
+        return;
+    }
+    std::vector<LightBounds> items;
+    items.reserve(lights.size());
+    for (int i : lights) {
+        m_treeItem[size_t(i)] = int(items.size());
+        m_itemEntry.push_back(i);
+        items.push_back(boundsOf(i));
+    }
+    m_tree = LightTree(items);
 }
 
 bool LightSet::sampleOne(int index, const Vec3& p, float u1, float u2, LightSample& out) const
@@ -662,13 +882,12 @@ bool LightSet::sampleOne(int index, const Vec3& p, float u1, float u2, LightSamp
 
 float LightSet::pdfHit(int index, const Vec3& p, const Vec3& wi, float t, uint32_t face) const
 {
-    (void)p;
     const Entry& e = m_entries[size_t(index)];
     if (e.kind == Kind::Area) {
         const float cosL = -dot(wi, e.n);
         if (cosL <= 1e-6f)
             return 0.0f;
-        return m_pick[size_t(index)] * t * t / (cosL * e.area);
+        return pickProbability(index, p) * t * t / (cosL * e.area);
     }
     if (e.kind != Kind::Glow)
         return 0.0f;
@@ -682,14 +901,19 @@ float LightSet::pdfHit(int index, const Vec3& p, const Vec3& wi, float t, uint32
     const float cosL = area > 0.0f ? std::fabs(dot(wi, c)) / (2.0f * area) : 0.0f;
     if (cosL <= 1e-6f)
         return 0.0f;
-    return m_pick[size_t(index)] * g.prob[size_t(g.slot[face])] * t * t / (cosL * area);
+    return pickProbability(index, p) * glowFaceProbability(e, g, g.slot[face], p) * t * t / (cosL * area);
+}
+
+float LightSet::glowFaceProbability(const Entry& e, const GlowTable& g, int slot, const Vec3& p) const
+{
+    return g.tree.empty() ? g.prob[size_t(slot)] : g.tree.probability(e.toObject.point(p), slot);
 }
 
 float LightSet::pdfEnvironment(const Vec3& wi) const
 {
     if (m_environmentIndex < 0)
         return 0.0f;
-    return m_pick[size_t(m_environmentIndex)] * m_scene.environment()->pdf(wi);
+    return m_environmentShare * m_scene.environment()->pdf(wi);
 }
 
 bool LightSet::intersectAreaLights(const Vec3& org, const Vec3& dir, float tMax, bool cameraRay, EmitterHit& hit) const

@@ -1,12 +1,17 @@
 // Every emitter of a scene prepared for sampling: the scene's lights, the glowing triangles of
-// each placement (baked or instanced) and the environment, each with an estimated power; one is
-// chosen in proportion to its power (a binary search over the cumulative powers). A placement's
-// glowing triangles form one emitter whose triangle is then chosen by area times luminance.
-// Many area lights are found by rays through an Embree scene of their own. Built once per
-// render from a committed Scene; read-only and thread-safe afterwards.
+// each placement (baked or instanced) and the environment. The environment keeps a fixed share
+// of the choices, its share of the estimated power; the other emitters are chosen at each
+// shading point by a light tree (LightTree) in proportion to an estimate of what they give
+// the point, so far and turned-away lamps get few shadow rays. A placement's glowing
+// triangles form one emitter of the tree, whose triangle is then chosen by a tree of its own
+// (in the mesh's space) or, for a few triangles, by area times luminance. Many area lights are
+// found by rays through an Embree scene of their own. Built once per render from a committed
+// Scene; read-only and thread-safe afterwards.
 #pragma once
 
+#include "kycore/RenderSettings.h"
 #include "kycore/Scene.h"
+#include "lights/LightTree.h"
 
 #include <embree3/rtcore.h>
 
@@ -49,7 +54,8 @@ public:
     // Embree scene.
     static constexpr int kAreaLightLoopLimit = 4;
 
-    LightSet(const Scene& scene, float sceneRadiusMeters, int areaLightLoopLimit = kAreaLightLoopLimit);
+    LightSet(const Scene& scene, float sceneRadiusMeters, int areaLightLoopLimit = kAreaLightLoopLimit,
+             LightSelection selection = LightSelection::Tree);
     ~LightSet();
     LightSet(const LightSet&) = delete;
     LightSet& operator=(const LightSet&) = delete;
@@ -57,14 +63,27 @@ public:
     int count() const { return int(m_entries.size()); }
     bool empty() const { return m_entries.empty(); }
 
-    // Picks an emitter in proportion to its power and samples a point on it seen from p.
+    // Picks an emitter for the point p (the environment by its fixed share, another emitter
+    // through the light tree) and samples a point on it seen from p.
     bool sample(const Vec3& p, float uPick, float u1, float u2, LightSample& out) const;
+    // The choice sample() makes at p with the pick number uPick: the emitter and its
+    // probability; false when none can be chosen.
+    bool choose(const Vec3& p, float uPick, int& index, float& prob) const;
+    // As sample(), among the emitters other than the environment only.
+    bool sampleLights(const Vec3& p, float uPick, float u1, float u2, LightSample& out) const;
     // Samples emitter index as if it had been picked with probability 1.
     bool sampleOne(int index, const Vec3& p, float u1, float u2, LightSample& out) const;
-    float pickProbability(int index) const { return m_pick[size_t(index)]; }
+    // The probability with which sample() picks emitter index at p.
+    float pickProbability(int index, const Vec3& p) const;
+    // The emitter's share of the estimated power of all (photons leave in proportion to it).
+    float powerShare(int index) const { return m_pick[size_t(index)]; }
+    // The share of sample()'s choices that goes to emitters other than the environment (0
+    // when there are none).
+    float lightsShare() const { return m_localShare; }
 
     // Solid-angle density with which sample() would reach the emitter hit from p along wi
-    // (face: the triangle hit, for the glowing triangles of a placement).
+    // (face: the triangle hit, for the glowing triangles of a placement); the choice of the
+    // emitter is the one sample() makes at p.
     float pdfHit(int index, const Vec3& p, const Vec3& wi, float t, uint32_t face = 0) const;
     float pdfEnvironment(const Vec3& wi) const;
     int environmentIndex() const { return m_environmentIndex; }
@@ -105,6 +124,7 @@ private:
         float goniometryScale = 1.0f;
         uint32_t instance = 0;  // Glow: the placement
         int table = -1;         // Glow: its glowing triangles in m_glowTables
+        Transform toObject;     // Glow: world to the mesh's space, for the table's tree
     };
     // The glowing triangles of a mesh under one material assignment, shared by its placements.
     struct GlowTable {
@@ -114,6 +134,7 @@ private:
         std::vector<float> prob;       // chance of each listed face: object area x luminance
         std::vector<float> cdf;
         std::vector<int> slot;         // by face: its place in faces, or -1
+        LightTree tree;                // over the listed faces in the mesh's space, when many
     };
     // Geometry of Embree's area-light scene: which entry each quad is.
     struct AreaGeometry {
@@ -122,6 +143,15 @@ private:
     };
 
     void add(const Entry& e, float power);
+    // What the light tree knows of entry index (world space).
+    LightBounds boundsOf(int index) const;
+    void buildTree();
+    // Picks an emitter other than the environment for p; prob is the chance of that choice
+    // among them.
+    bool pickLight(const Vec3& p, float u, int& index, float& prob) const;
+    float lightProbability(int index, const Vec3& p) const;
+    // The chance of the listed face slot of a Glow entry's table, seen from p.
+    float glowFaceProbability(const Entry& e, const GlowTable& g, int slot, const Vec3& p) const;
     float goniometricIntensity(const Entry& e, const Vec3& dirLocal) const;
     float spotFalloff(const Entry& e, float cosTheta) const;
     // Intensity (cd, coloured) of a light without area towards the unit direction d.
@@ -138,10 +168,19 @@ private:
 
     const Scene& m_scene;
     float m_sceneRadius;
+    LightSelection m_selection;
     std::vector<Entry> m_entries;
     std::vector<float> m_power;
-    std::vector<float> m_cdf;
-    std::vector<float> m_pick;
+    std::vector<float> m_pick;        // share of the estimated power
+    float m_localShare = 0.0f;        // the choices that go to the emitters other than the environment
+    float m_environmentShare = 0.0f;
+    float m_localPower = 0.0f;        // summed power of the emitters other than the environment
+    LightTree m_tree;                 // over the emitters other than the environment, when two or more
+    std::vector<int> m_powerLights;   // or, chosen by power alone: those emitters
+    std::vector<float> m_powerCdf;    // and their cumulative share
+    std::vector<int> m_treeItem;      // by entry: its item in m_tree, or -1
+    std::vector<int> m_itemEntry;     // by item of m_tree: its entry
+    int m_singleLight = -1;           // the only emitter other than the environment, if so
     std::vector<int> m_areaLights;
     std::vector<int> m_bulbs;  // visible lights without area
     float m_bulbRadius = 0.01f;
