@@ -3,8 +3,15 @@
 // window of glass (a pane 1 cm thick) under a uniform sky, and under a daylight sky whose sun
 // shines in through the window. Prints the RMSE of each, the ratio (without / with portals:
 // the gain at equal time), the passes each managed and the relative difference of the image
-// means (unbiasedness). Time is processor time of the render threads, so machine load matters
-// little. ZEM_BENCH_SECONDS sets the time of one render (default 3; the reference takes ten).
+// means (unbiasedness).
+// Then a row of rooms with 64 and 256 windows and a terrace outside (WindowRow.h), seen from
+// inside a room and from the terrace: milliseconds per pass and RMSE at equal time of choosing
+// among the portals that matter at each point (nearby) against weighing every portal at every
+// point (every) and against no portals, as ratios of the same run.
+// Time is processor time of the render threads, so machine load matters little.
+// ZEM_BENCH_SECONDS sets the time of one render (default 3; the references take ten, six in
+// the row).
+#include "WindowRow.h"
 #include "kycore/ConstantEnvironment.h"
 #include "kycore/DaylightSky.h"
 #include "kycore/SceneEnvironment.h"
@@ -81,13 +88,18 @@ struct Run {
 
 constexpr int kWidth = 64, kHeight = 48;
 
-Run render(std::shared_ptr<const Scene> scene, double cpuBudget, uint32_t seed)
+Camera windowRoomCamera()
 {
     Camera cam;
     cam.position = {0.0f, -1.8f, 1.5f};
     cam.target = {0.2f, 1.0f, 0.4f};
     cam.up = {0, 0, 1};
     cam.fieldOfViewRadians = 1.4f;
+    return cam;
+}
+
+Run render(std::shared_ptr<const Scene> scene, const Camera& cam, PortalChoice choice, double cpuBudget, uint32_t seed)
+{
     auto film = std::make_shared<Film>(kWidth, kHeight, 1);
     SessionSetup setup;
     setup.scene = std::move(scene);
@@ -98,6 +110,7 @@ Run render(std::shared_ptr<const Scene> scene, double cpuBudget, uint32_t seed)
     setup.settings.ambient = AmbientLevel::Off;
     setup.settings.maxThreads = 4;
     setup.settings.seed = seed;
+    setup.settings.portalChoice = choice;
     setup.film = film;
     const double start = cpuSeconds();
     setup.notify = [&](const RenderProgress& p) {
@@ -138,9 +151,10 @@ void compare(const char* name, std::shared_ptr<const Environment> env, double se
     const auto plainScene = windowRoom(false, env);
     const auto portalScene = windowRoom(true, env);
     // The reference: portals (the estimate converges faster and is unbiased), its own seed.
-    const Run reference = render(portalScene, 10.0 * seconds, 4242u);
-    const Run plain = render(plainScene, seconds, 7u);
-    const Run portals = render(portalScene, seconds, 7u);
+    const Camera cam = windowRoomCamera();
+    const Run reference = render(portalScene, cam, PortalChoice::Nearby, 10.0 * seconds, 4242u);
+    const Run plain = render(plainScene, cam, PortalChoice::Nearby, seconds, 7u);
+    const Run portals = render(portalScene, cam, PortalChoice::Nearby, seconds, 7u);
     const double refMean = mean(reference.pixels);
     const double ePlain = rmse(plain.pixels, reference.pixels), ePortals = rmse(portals.pixels, reference.pixels);
     std::printf("%-22s reference %4d passes, mean %.3f cd/m2\n", name, reference.passes, refMean);
@@ -152,6 +166,47 @@ void compare(const char* name, std::shared_ptr<const Environment> env, double se
     std::printf("%-22s RMSE ratio at equal time (without / with): %.2f; cost of a pass with portals: %.2f x\n", "",
                 ePlain / ePortals,
                 (portals.seconds / std::max(1, portals.passes)) / (plain.seconds / std::max(1, plain.passes)));
+}
+
+double msPerPass(const Run& r)
+{
+    return 1000.0 * r.seconds / std::max(1, r.passes);
+}
+
+// A row of rooms with `portals` windows (four per room) under a uniform sky.
+void compareRow(int portals, bool terrace, double seconds)
+{
+    const int rooms = portals / 4;
+    auto make = [&](bool withPortals) {
+        std::shared_ptr<Scene> scene = windowrow::build({rooms, 4, withPortals});
+        scene->setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(1000.0f), 0));
+        if (!scene->commit().ok)
+            std::abort();
+        return std::shared_ptr<const Scene>(std::move(scene));
+    };
+    const auto plainScene = make(false), portalScene = make(true);
+    const Camera cam = terrace ? windowrow::terraceCamera(rooms) : windowrow::roomCamera(rooms / 2);
+    const Run reference = render(portalScene, cam, PortalChoice::Nearby, 6.0 * seconds, 4242u);
+    const Run plain = render(plainScene, cam, PortalChoice::Nearby, seconds, 7u);
+    const Run every = render(portalScene, cam, PortalChoice::Every, seconds, 7u);
+    const Run nearby = render(portalScene, cam, PortalChoice::Nearby, seconds, 7u);
+    const double refMean = mean(reference.pixels);
+    const double ePlain = rmse(plain.pixels, reference.pixels), eEvery = rmse(every.pixels, reference.pixels),
+                 eNearby = rmse(nearby.pixels, reference.pixels);
+    char name[64];
+    std::snprintf(name, sizeof name, "%d windows, %s", portals, terrace ? "terrace" : "room");
+    std::printf("%-22s reference %4d passes, mean %.3f cd/m2\n", name, reference.passes, refMean);
+    auto line = [&](const char* what, const Run& r, double e) {
+        std::printf("%-22s %-16s %5d passes, %7.2f ms/pass, RMSE %.4f (%.2f %% of the mean), mean %+.2f %%\n", "", what,
+                    r.passes, msPerPass(r), e, 100.0 * e / refMean, 100.0 * (mean(r.pixels) / refMean - 1.0));
+    };
+    line("no portals:", plain, ePlain);
+    line("every portal:", every, eEvery);
+    line("nearby portals:", nearby, eNearby);
+    std::printf("%-22s nearby against every: %.2f x faster a pass, RMSE ratio at equal time (every / nearby) %.2f\n", "",
+                msPerPass(every) / msPerPass(nearby), eEvery / eNearby);
+    std::printf("%-22s nearby against none:  pass cost %.2f x, RMSE ratio at equal time (none / nearby) %.2f\n", "",
+                msPerPass(nearby) / msPerPass(plain), ePlain / eNearby);
 }
 
 }  // namespace
@@ -167,5 +222,8 @@ int main()
     SceneEnvironment::Setup setup;
     setup.daylight = std::make_shared<DaylightSky>(day);
     compare("daylight sky and sun", std::make_shared<SceneEnvironment>(setup), seconds);
+    for (int portals : {64, 256})
+        for (bool terrace : {false, true})
+            compareRow(portals, terrace, seconds);
     return 0;
 }

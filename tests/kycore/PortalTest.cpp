@@ -3,9 +3,7 @@
 // noise of a long reference) and bring the error at equal passes well down; the portal
 // density must integrate to one; the Hybrid engine's photons and the portals must not count the
 // same light twice; the image stays the same whatever the thread count.
-#include "RenderFixtures.h"
-
-#include "lights/PortalSet.h"
+#include "PortalFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -103,16 +101,6 @@ Camera roomCamera()
 
 constexpr int kWidth = 12, kHeight = 8;
 
-std::vector<double> luminances(const Film& film)
-{
-    std::vector<double> v;
-    const auto mult = unitMultipliers();
-    for (int y = 0; y < film.height(); ++y)
-        for (int x = 0; x < film.width(); ++x)
-            v.push_back(film.combined(x, y, mult).luminance());
-    return v;
-}
-
 std::vector<double> renderRoom(Pane pane, bool portal, Engine engine, int passes, uint32_t seed, int threads = 2)
 {
     RenderSettings settings;
@@ -129,55 +117,9 @@ std::vector<double> renderRoom(Pane pane, bool portal, Engine engine, int passes
     return luminances(*run.film);
 }
 
-double mean(const std::vector<double>& v)
-{
-    double s = 0.0;
-    for (double x : v)
-        s += x;
-    return s / double(v.size());
-}
-
-// Renders of their own sample patterns (seeds seed, seed + 1, ...): their average image, the
-// mean of that image and the standard error of the mean from the spread of the renders' means.
-struct Estimate {
-    std::vector<std::vector<double>> images;
-    std::vector<double> image;
-    double mean = 0.0, standardError = 0.0;
-};
-
 Estimate renderEstimate(Pane pane, bool portal, Engine engine, int passes, int renders, uint32_t seed)
 {
-    Estimate e;
-    std::vector<double> means;
-    for (int r = 0; r < renders; ++r) {
-        e.images.push_back(renderRoom(pane, portal, engine, passes, seed + uint32_t(r)));
-        means.push_back(mean(e.images.back()));
-    }
-    e.image.assign(e.images.front().size(), 0.0);
-    for (const auto& img : e.images)
-        for (size_t i = 0; i < img.size(); ++i)
-            e.image[i] += img[i] / double(renders);
-    e.mean = mean(means);
-    double var = 0.0;
-    for (double m : means)
-        var += (m - e.mean) * (m - e.mean);
-    e.standardError = std::sqrt(var / double(renders - 1) / double(renders));
-    return e;
-}
-
-// The two estimates agree within four standard errors (and a small share of the mean).
-void expectSameMean(const Estimate& a, const Estimate& b, const char* what)
-{
-    const double tolerance = 4.0 * std::hypot(a.standardError, b.standardError) + 0.005 * b.mean;
-    EXPECT_NEAR(a.mean, b.mean, tolerance) << what << ": standard errors " << a.standardError << ", " << b.standardError;
-}
-
-double rmse(const std::vector<double>& a, const std::vector<double>& b)
-{
-    double s = 0.0;
-    for (size_t i = 0; i < a.size(); ++i)
-        s += (a[i] - b[i]) * (a[i] - b[i]);
-    return std::sqrt(s / double(a.size()));
+    return estimateOf([&](uint32_t s) { return renderRoom(pane, portal, engine, passes, s); }, renders, seed);
 }
 
 struct PaneCase {
@@ -237,46 +179,51 @@ struct DensityCase {
 class PortalDensity : public ::testing::TestWithParam<DensityCase> {};
 
 // Over uniformly chosen directions, 4 pi times the mean density is the probability that
-// sampling finds a direction at all: one. Every sampled direction has the density pdf() gives.
+// sampling finds a direction at all (one, for every way of choosing, at these points inside
+// the room). Every sampled direction has the density pdf() gives.
 TEST_P(PortalDensity, IntegratesToOneAndMatchesSampling) {
     const DensityCase c = GetParam();
     const Room room = windowRoom(Pane::GlassSlab, true, c.glassBox);
-    const PortalSet portals(*room.scene);
-    ASSERT_EQ(portals.triangleCount(), c.glassBox ? 16u : 4u);
-    ASSERT_EQ(portals.portalCount(), c.glassBox ? 2u : 1u);
-    const float boxArea = 2.0f * 0.4f * 0.4f + 4.0f * 0.4f * 0.39f;
-    EXPECT_NEAR(portals.area(), 2.0f * 1.2f * 1.0f + (c.glassBox ? boxArea : 0.0f), 1e-4f);
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> u(0.0f, 1.0f);
-    double sum = 0.0, sum2 = 0.0;
-    const int n = 400000;
-    for (int i = 0; i < n; ++i) {
-        const float z = 1.0f - 2.0f * u(rng), phi = 2.0f * kPi * u(rng);
-        const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
-        const double x = 4.0 * kPi * portals.pdf(c.from, {r * std::cos(phi), r * std::sin(phi), z});
-        sum += x;
-        sum2 += x * x;
-    }
-    const double estimate = sum / n, standardError = std::sqrt((sum2 / n - estimate * estimate) / n);
-    EXPECT_NEAR(estimate, 1.0, 4.0 * standardError + 0.005) << c.name << ", standard error " << standardError;
-    for (int i = 0; i < 200; ++i) {
-        Vec3 wi;
-        float pdf;
-        ASSERT_TRUE(portals.sample(c.from, u(rng), u(rng), wi, pdf));
-        EXPECT_NEAR(pdf, portals.pdf(c.from, wi), 1e-3f * pdf);
-        if (c.glassBox)
-            continue;
-        // The direction leads to one of the pane's faces.
-        bool onPane = false;
-        for (float faceY : {1.995f, 2.005f}) {
-            const float t = (faceY - c.from.y) / wi.y;
-            const Vec3 q = c.from + wi * t;
-            onPane = onPane || (t > 0.0f && std::fabs(q.x) <= 0.601f && q.z >= 0.999f && q.z <= 2.001f);
+    for (PortalChoice choice : {PortalChoice::Nearby, PortalChoice::Every}) {
+        SCOPED_TRACE(choice == PortalChoice::Nearby ? "nearby" : "every");
+        const PortalRig rig = portalRig(*room.scene, choice);
+        const PortalSet& portals = *rig.portals;
+        ASSERT_EQ(portals.triangleCount(), c.glassBox ? 16u : 4u);
+        ASSERT_EQ(portals.portalCount(), c.glassBox ? 2u : 1u);
+        const float boxArea = 2.0f * 0.4f * 0.4f + 4.0f * 0.4f * 0.39f;
+        EXPECT_NEAR(portals.area(), 2.0f * 1.2f * 1.0f + (c.glassBox ? boxArea : 0.0f), 1e-4f);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> u(0.0f, 1.0f);
+        double sum = 0.0, sum2 = 0.0;
+        const int n = 400000;
+        for (int i = 0; i < n; ++i) {
+            const float z = 1.0f - 2.0f * u(rng), phi = 2.0f * kPi * u(rng);
+            const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+            const double x = 4.0 * kPi * portals.pdf(c.from, {r * std::cos(phi), r * std::sin(phi), z});
+            sum += x;
+            sum2 += x * x;
         }
-        EXPECT_TRUE(onPane) << c.name << ": " << wi.x << " " << wi.y << " " << wi.z;
+        const double estimate = sum / n, standardError = std::sqrt((sum2 / n - estimate * estimate) / n);
+        EXPECT_NEAR(estimate, 1.0, 4.0 * standardError + 0.005) << c.name << ", standard error " << standardError;
+        for (int i = 0; i < 200; ++i) {
+            Vec3 wi;
+            float pdf;
+            ASSERT_TRUE(portals.sample(c.from, u(rng), u(rng), wi, pdf));
+            EXPECT_NEAR(pdf, portals.pdf(c.from, wi), 1e-3f * pdf);
+            if (c.glassBox)
+                continue;
+            // The direction leads to one of the pane's faces.
+            bool onPane = false;
+            for (float faceY : {1.995f, 2.005f}) {
+                const float t = (faceY - c.from.y) / wi.y;
+                const Vec3 q = c.from + wi * t;
+                onPane = onPane || (t > 0.0f && std::fabs(q.x) <= 0.601f && q.z >= 0.999f && q.z <= 2.001f);
+            }
+            EXPECT_TRUE(onPane) << c.name << ": " << wi.x << " " << wi.y << " " << wi.z;
+        }
+        // Away from the portals no direction finds them.
+        EXPECT_EQ(portals.pdf(c.from, normalize(Vec3(-0.3f, -1.0f, 0.2f))), 0.0f);
     }
-    // Away from the portals no direction finds them.
-    EXPECT_EQ(portals.pdf(c.from, normalize(Vec3(-0.3f, -1.0f, 0.2f))), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, PortalDensity,

@@ -54,6 +54,12 @@ enum class IndirectMode : uint8_t { Off = 0, Interior = 1, Exterior = 2 };
 // (what each could give the point), or by power alone, the same everywhere (for comparison).
 enum class LightSelection : uint8_t { Tree, Power };
 
+// How a shading point chooses among the daylight portals it samples the sky through. Nearby:
+// among the portal surfaces that can matter there, found in a tree over them (none outdoors,
+// where the sky is sampled directly). Every: among every portal, weighed one by one at every
+// point (the slower reference the first is measured against).
+enum class PortalChoice : uint8_t { Nearby = 0, Every = 1 };
+
 struct RenderSettings {
     Engine engine = Engine::PathTracer;
     int maxBounces = 8;              // path tracer: diffuse and glossy bounces
@@ -68,6 +74,7 @@ struct RenderSettings {
     uint32_t seed = 0;               // varies the sample pattern; same seed, same image
     HybridSettings hybrid;           // Hybrid engine only
     bool causticsDisabled = false;   // Hybrid: no surface casts caustics
+    PortalChoice portalChoice = PortalChoice::Nearby;
     RayRecorder* rayRecorder = nullptr;  // when set, every traced ray is recorded (benchmarks)
     LightSelection lightSelection = LightSelection::Tree;
 };

@@ -22,8 +22,13 @@ float powerHeuristic3(float a, float b, float c)
 bool passPortals(const RenderContext& ctx, const Vec3& org, const Vec3& dir, int maxSurfaces, PortalPassage& out,
                  uint64_t& rays)
 {
+    return passPortals(ctx, *ctx.portals, org, dir, maxSurfaces, out, rays);
+}
+
+bool passPortals(const RenderContext& ctx, const PortalSet& portals, const Vec3& org, const Vec3& dir, int maxSurfaces,
+                 PortalPassage& out, uint64_t& rays)
+{
     out = PortalPassage{};
-    const PortalSet& portals = *ctx.portals;
     float tNear = 0.0f;
     SurfaceHit hit;
     for (;;) {
@@ -48,6 +53,7 @@ bool passPortals(const RenderContext& ctx, const Vec3& org, const Vec3& dir, int
         ++rays;
         if (!resolveHit(ctx, org, dir, rh, hit))
             return true;
+        out.reach = hit.t;
         if (hit.sphere || out.surfaces >= maxSurfaces || !portals.isPortalFace(hit.instance, hit.face))
             return false;
         const Bsdf b(*hit.material, hit.baseColor, hit.ns, hit.ng, -dir, hit.frontFace);

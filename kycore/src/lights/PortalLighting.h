@@ -10,18 +10,25 @@
 namespace kycore {
 
 class Bsdf;
+class PortalSet;
 
 // What a shadow ray met on its way through portal surfaces to the sky.
 struct PortalPassage {
     Rgb transmittance{1.0f};
     int surfaces = 0;    // portal surfaces passed
     bool clear = true;   // every one of them without diffuse or glossy lobes (clear glass)
+    // Distance to the surface that stopped the ray or, when it reached the sky, to the last
+    // portal surface it passed (0 when none).
+    float reach = 0.0f;
 };
 
 // Traces from org along dir to the sky, through at most maxSurfaces portal surfaces; false when
 // something stops the ray.
 bool passPortals(const RenderContext& ctx, const Vec3& org, const Vec3& dir, int maxSurfaces, PortalPassage& out,
                  uint64_t& rays);
+// The same with the portals given (while they are being set up, before the context holds them).
+bool passPortals(const RenderContext& ctx, const PortalSet& portals, const Vec3& org, const Vec3& dir, int maxSurfaces,
+                 PortalPassage& out, uint64_t& rays);
 
 // The power heuristic for a sample of density a against two other strategies.
 float powerHeuristic3(float a, float b, float c);

@@ -1,57 +1,39 @@
 #include "lights/PortalSet.h"
 
+#include "integrators/RenderContext.h"
+#include "lights/PortalGeometry.h"
+#include "lights/PortalLighting.h"
+
 #include <limits>
 
 namespace kycore {
 
+using portalgeometry::hitDistance;
+using portalgeometry::hitsBox;
+
 namespace {
 
-// Distance along (p, d) to the triangle, or a negative value when the line misses it ahead of p.
-float hitDistance(const Vec3& p, const Vec3& d, const Vec3& p0, const Vec3& e1, const Vec3& e2)
+// Rays for surveying the portals' sides, at most, over all triangles (each side gets 4 to 32).
+constexpr int kSurveyRays = 1 << 16;
+
+uint64_t splitMix(uint64_t& state)
 {
-    const Vec3 s = cross(d, e2);
-    const float det = dot(e1, s);
-    if (std::fabs(det) < 1e-20f)
-        return -1.0f;
-    const float inv = 1.0f / det;
-    const Vec3 o = p - p0;
-    const float b1 = dot(o, s) * inv;
-    if (b1 < 0.0f || b1 > 1.0f)
-        return -1.0f;
-    const Vec3 q = cross(o, e1);
-    const float b2 = dot(d, q) * inv;
-    if (b2 < 0.0f || b1 + b2 > 1.0f)
-        return -1.0f;
-    return dot(e2, q) * inv;
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
 
-// The ray (p, d) meets the box ahead of p.
-bool hitsBox(const Vec3& p, const Vec3& d, const Vec3& lo, const Vec3& hi)
+float uniformFloat(uint64_t& state)
 {
-    float t0 = 0.0f, t1 = std::numeric_limits<float>::infinity();
-    for (int a = 0; a < 3; ++a) {
-        const float inv = 1.0f / d[a];
-        float tn = (lo[a] - p[a]) * inv, tf = (hi[a] - p[a]) * inv;
-        if (tn > tf)
-            std::swap(tn, tf);
-        if (std::isnan(tn) || std::isnan(tf)) {
-            // Parallel to the slab: inside it or not at all.
-            if (p[a] < lo[a] || p[a] > hi[a])
-                return false;
-            continue;
-        }
-        t0 = std::max(t0, tn);
-        t1 = std::min(t1, tf);
-        if (t0 > t1)
-            return false;
-    }
-    return true;
+    return float(splitMix(state) >> 40) * (1.0f / 16777216.0f);
 }
 
 }  // namespace
 
-PortalSet::PortalSet(const Scene& scene)
+PortalSet::PortalSet(const RenderContext& ctx, PortalChoice choice) : m_choice(choice)
 {
+    const Scene& scene = ctx.scene;
     const auto& instances = scene.instances();
     for (const DaylightPortal& portal : scene.daylightPortals()) {
         if (portal.instance >= instances.size())
@@ -121,6 +103,76 @@ PortalSet::PortalSet(const Scene& scene)
         m_area += k.area;
         m_portals.push_back(k);
     }
+    if (m_choice == PortalChoice::Nearby && !m_triangles.empty() && ctx.lights.environmentIndex() >= 0)
+        m_tree = PortalTree(survey(ctx));
+}
+
+std::vector<PortalTriangle> PortalSet::survey(const RenderContext& ctx) const
+{
+    std::vector<PortalTriangle> out(m_triangles.size());
+    const int perSide = std::clamp(kSurveyRays / int(2 * std::min<size_t>(m_triangles.size(), kSurveyRays)), 4, 32);
+    const int maxSurfaces = std::max(1, ctx.settings.refractiveBounces);
+    uint64_t rays = 0;
+    for (size_t i = 0; i < m_triangles.size(); ++i) {
+        const Triangle& t = m_triangles[i];
+        PortalTriangle& pt = out[i];
+        pt.p0 = t.p0;
+        pt.p1 = t.p0 + t.e1;
+        pt.p2 = t.p0 + t.e2;
+        const Vec3 lo = minVec(pt.p0, minVec(pt.p1, pt.p2)), hi = maxVec(pt.p0, maxVec(pt.p1, pt.p2));
+        for (int side = 0; side < 2; ++side) {
+            const Vec3 normal = side == 0 ? t.n : -t.n;
+            Vec3 tx, ty;
+            orthonormalBasis(normal, tx, ty);
+            uint64_t state = (uint64_t(i) << 1 | uint64_t(side)) * 0xD1B54A32D192ED03ull;
+            Vec3 reachLo = lo, reachHi = hi;
+            float escaped = 0.0f;
+            // From points spread over the triangle into directions spread uniformly over the
+            // side's hemisphere (so the space seen at grazing angles is found too).
+            for (int j = 0; j < perSide; ++j) {
+                const float a = (float(j) + uniformFloat(state)) / float(perSide), b = uniformFloat(state);
+                const float sa = std::sqrt(a);
+                SurfaceHit h;
+                h.p = t.p0 + t.e1 * (sa * (1.0f - b)) + t.e2 * (sa * b);
+                h.ng = normal;
+                const float z = uniformFloat(state), phi = 2.0f * kPi * uniformFloat(state);
+                const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+                const Vec3 dir = normalize(tx * (r * std::cos(phi)) + ty * (r * std::sin(phi)) + normal * z);
+                const Vec3 o = offsetRayOrigin(h, dir);
+                PortalPassage passage;
+                if (passPortals(ctx, *this, o, dir, maxSurfaces, passage, rays))
+                    escaped += std::clamp(passage.transmittance.luminance(), 0.0f, 1.0f);
+                if (passage.reach > 0.0f) {
+                    const Vec3 q = o + dir * passage.reach;
+                    reachLo = minVec(reachLo, q);
+                    reachHi = maxVec(reachHi, q);
+                }
+            }
+            pt.escape[side] = escaped / float(perSide);
+            // A margin for points on the surfaces the rays found, and a little beyond.
+            const Vec3 margin = (reachHi - reachLo) * 0.02f + Vec3(1e-3f, 1e-3f, 1e-3f) * std::max(1.0f, 1e-3f * ctx.sceneRadius);
+            pt.reachLo[side] = reachLo - margin;
+            pt.reachHi[side] = reachHi + margin;
+        }
+    }
+    return out;
+}
+
+bool PortalSet::matters(const Vec3& p) const
+{
+    return m_choice == PortalChoice::Nearby ? m_tree.matters(p) : !m_portals.empty();
+}
+
+bool PortalSet::sample(const Vec3& p, float uPick, float u, Vec3& wi, float& pdfOut) const
+{
+    if (m_choice == PortalChoice::Nearby)
+        return m_tree.sample(p, uPick, u, wi, pdfOut);
+    return sampleEvery(p, uPick, u, wi, pdfOut);
+}
+
+float PortalSet::pdf(const Vec3& p, const Vec3& wi) const
+{
+    return m_choice == PortalChoice::Nearby ? m_tree.pdf(p, wi) : pdfEvery(p, wi);
 }
 
 float PortalSet::weight(const Portal& k, const Vec3& p) const
@@ -140,7 +192,7 @@ float PortalSet::weight(const Portal& k, const Vec3& p) const
     return shown / std::max(d2, k.area);
 }
 
-bool PortalSet::sample(const Vec3& p, float uPick, float u, Vec3& wi, float& pdfOut) const
+bool PortalSet::sampleEvery(const Vec3& p, float uPick, float u, Vec3& wi, float& pdfOut) const
 {
     pdfOut = 0.0f;
     float total = 0.0f;
@@ -176,11 +228,11 @@ bool PortalSet::sample(const Vec3& p, float uPick, float u, Vec3& wi, float& pdf
     if (!(len > 0.0f))
         return false;
     wi = d / len;
-    pdfOut = pdf(p, wi);
+    pdfOut = pdfEvery(p, wi);
     return pdfOut > 0.0f;
 }
 
-float PortalSet::pdf(const Vec3& p, const Vec3& wi) const
+float PortalSet::pdfEvery(const Vec3& p, const Vec3& wi) const
 {
     float total = 0.0f, density = 0.0f;
     for (const Portal& k : m_portals) {

@@ -1,29 +1,46 @@
 // The daylight portals of a scene in world space, prepared for sampling the sky through them.
-// Each portal (the portal triangles of one placement) is chosen from a shading point in
-// proportion to the solid angle it appears to cover (its area projected towards the point over
-// the squared distance to its centre), then one of its triangles in proportion to area and a
-// point on it uniformly. pdf() gives the solid-angle density of that choice for any direction,
-// summed over every portal triangle the line from the point crosses, so portal sampling meets
-// the other strategies by multiple importance sampling; a portal's bounding box keeps lines
-// that pass far from it from testing its triangles. Built once per render from a committed
-// Scene; read-only and thread-safe afterwards.
+// pdf() gives the solid-angle density of sample()'s choice for any direction, summed over every
+// portal triangle the line from the point crosses, so portal sampling meets the other
+// strategies by multiple importance sampling. Two ways of choosing (PortalChoice):
+// - Nearby: when the set is built, rays from both sides of every portal triangle measure how
+//   much sky lies behind each side and from where the triangle is seen (the room behind a
+//   window); a PortalTree then chooses among the triangles that can matter at the point, in
+//   time logarithmic in their number. Where none can (outdoors), the point gets no portal
+//   samples and its sky comes from environment sampling alone.
+// - Every: every portal (the portal triangles of one placement) is weighed at every point, in
+//   proportion to the solid angle it appears to cover (its area projected towards the point
+//   over the squared distance to its centre), then one of its triangles in proportion to area;
+//   a portal's bounding box keeps lines that pass far from it from testing its triangles.
+// Built once per render from a committed scene; read-only and thread-safe afterwards.
 #pragma once
 
+#include "kycore/RenderSettings.h"
 #include "kycore/Scene.h"
+#include "lights/PortalTree.h"
 
 #include <vector>
 
 namespace kycore {
 
+struct RenderContext;
+
 class PortalSet {
 public:
-    explicit PortalSet(const Scene& scene);
+    // The portals of the context's scene; with PortalChoice::Nearby and an environment to
+    // sample, their sides are surveyed with rays through the context's scene.
+    explicit PortalSet(const RenderContext& ctx, PortalChoice choice = PortalChoice::Nearby);
 
-    bool empty() const { return m_triangles.empty(); }
+    // Nothing to sample: no portals, or (Nearby) none that leads to the sky.
+    bool empty() const { return m_choice == PortalChoice::Nearby ? m_tree.empty() : m_triangles.empty(); }
+    PortalChoice choice() const { return m_choice; }
     size_t triangleCount() const { return m_triangles.size(); }
     size_t portalCount() const { return m_portals.size(); }
+    // The triangles Nearby chooses among (those that lead to the sky on some side).
+    size_t leadingTriangleCount() const { return m_tree.triangleCount(); }
     // Total area of the portals, square metres.
     float area() const { return m_area; }
+    // Some portal can be sampled from p.
+    bool matters(const Vec3& p) const;
 
     // A direction from p through a point of a portal and its solid-angle density; false when no
     // portal can be seen from p.
@@ -55,13 +72,19 @@ private:
         Vec3 boundsMin, boundsMax;
     };
 
-    // Weight of choosing portal k seen from p.
+    // Weight of choosing portal k seen from p (PortalChoice::Every).
     float weight(const Portal& k, const Vec3& p) const;
+    bool sampleEvery(const Vec3& p, float uPick, float u, Vec3& wi, float& pdf) const;
+    float pdfEvery(const Vec3& p, const Vec3& wi) const;
+    // What lies on either side of each portal triangle, by rays through the scene.
+    std::vector<PortalTriangle> survey(const RenderContext& ctx) const;
 
     std::vector<Triangle> m_triangles;
     std::vector<Portal> m_portals;
     std::vector<std::vector<uint8_t>> m_faceFlags;  // by placement; empty when it holds no portal
     float m_area = 0.0f;
+    PortalChoice m_choice = PortalChoice::Nearby;
+    PortalTree m_tree;
 };
 
 }  // namespace kycore
