@@ -3,8 +3,8 @@
 // x in [4i, 4i + 4], y in [-2, 2], z in [0, 3]; its north wall (y = 2) holds `windows` windows
 // 1 m high (z in [1, 2]) side by side, each a pane of glass 1 cm thick placed on its own and
 // marked as a daylight portal. The rooms stand on a ground plane that runs on south of the
-// building as a terrace (y < -2, a windowless wall behind it) and north as the street the
-// windows face. Header-only; no environment is set and the scene is not committed.
+// building as a terrace (y < -2.2, before a windowless wall 20 cm thick) and north as the
+// street the windows face; the other walls are single faces. Header-only; no environment is set and the scene is not committed.
 #pragma once
 
 #include "kycore/Camera.h"
@@ -23,7 +23,7 @@ inline void addQuad(kycore::Mesh& m, kycore::Vec3 a, kycore::Vec3 b, kycore::Vec
     m.faceMaterials.insert(m.faceMaterials.end(), {mat, mat});
 }
 
-constexpr float kRoomWidth = 4.0f, kDepth = 2.0f, kHeight = 3.0f, kSillZ = 1.0f, kHeadZ = 2.0f;
+constexpr float kRoomWidth = 4.0f, kDepth = 2.0f, kHeight = 3.0f, kSillZ = 1.0f, kHeadZ = 2.0f, kSouthWall = 0.2f;
 
 // The x range of window w of room i.
 inline void windowSpan(int room, int w, int windows, float& x0, float& x1)
@@ -60,7 +60,13 @@ inline std::shared_ptr<kycore::Scene> build(const Setup& s)
     kycore::Mesh shell;
     addQuad(shell, {x0 - 30.0f, -40.0f, 0}, {x1 + 30.0f, -40.0f, 0}, {x1 + 30.0f, 30.0f, 0}, {x0 - 30.0f, 30.0f, 0}, g);
     addQuad(shell, {x0, y0, z1}, {x0, y1, z1}, {x1, y1, z1}, {x1, y0, z1}, w);  // roof
-    addQuad(shell, {x0, y0, 0}, {x0, y0, z1}, {x1, y0, z1}, {x1, y0, 0}, w);    // south wall
+    // The south wall, 20 cm thick: its inner face, outer face and the caps between them.
+    const float ys = y0 - kSouthWall;
+    addQuad(shell, {x0, y0, 0}, {x0, y0, z1}, {x1, y0, z1}, {x1, y0, 0}, w);
+    addQuad(shell, {x0, ys, 0}, {x1, ys, 0}, {x1, ys, z1}, {x0, ys, z1}, w);
+    addQuad(shell, {x0, ys, z1}, {x1, ys, z1}, {x1, y0, z1}, {x0, y0, z1}, w);
+    addQuad(shell, {x0, ys, 0}, {x0, ys, z1}, {x0, y0, z1}, {x0, y0, 0}, w);
+    addQuad(shell, {x1, ys, 0}, {x1, y0, 0}, {x1, y0, z1}, {x1, ys, z1}, w);
     for (int i = 0; i <= s.rooms; ++i) {                                          // end and party walls
         const float x = float(i) * kRoomWidth;
         addQuad(shell, {x, y0, 0}, {x, y1, 0}, {x, y1, z1}, {x, y0, z1}, w);

@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PointCase{"MiddleRoomCentre", {6.0f, 0.0f, 1.5f}, true},
                       PointCase{"FirstRoomFarCorner", {0.2f, -1.8f, 0.1f}, true},
                       PointCase{"LastRoomBelowTheSill", {11.0f, 1.9f, 0.3f}, true},
+                      PointCase{"OnTheSouthWallInside", {6.0f, -2.0f, 1.5f}, true},
+                      PointCase{"OnTheSouthWallOutside", {6.0f, -2.2f, 1.5f}, false},
                       PointCase{"Terrace", {6.0f, -6.0f, 0.5f}, false},
                       PointCase{"StreetBeforeTheWindows", {6.0f, 6.0f, 1.5f}, false},
                       PointCase{"OnTheRoof", {6.0f, 0.0f, 3.5f}, false},

@@ -15,6 +15,9 @@ namespace {
 
 // Rays for surveying the portals' sides, at most, over all triangles (each side gets 4 to 32).
 constexpr int kSurveyRays = 1 << 16;
+// The margin of a side's reach, a share of its size (1 mm more): enough for the points on the
+// surfaces its rays found, too little to take in the outside of a wall a few centimetres thick.
+constexpr float kReachMargin = 0.005f;
 
 uint64_t splitMix(uint64_t& state)
 {
@@ -150,7 +153,7 @@ std::vector<PortalTriangle> PortalSet::survey(const RenderContext& ctx) const
             }
             pt.escape[side] = escaped / float(perSide);
             // A margin for points on the surfaces the rays found, and a little beyond.
-            const Vec3 margin = (reachHi - reachLo) * 0.02f + Vec3(1e-3f, 1e-3f, 1e-3f) * std::max(1.0f, 1e-3f * ctx.sceneRadius);
+            const Vec3 margin = (reachHi - reachLo) * kReachMargin + Vec3(1e-3f, 1e-3f, 1e-3f) * std::max(1.0f, 1e-3f * ctx.sceneRadius);
             pt.reachLo[side] = reachLo - margin;
             pt.reachHi[side] = reachHi + margin;
         }

@@ -226,17 +226,37 @@ float PortalTree::leafDensity(const Leaf& l, const Vec3& p, const Vec3& wi) cons
     return cosine > 1e-6f ? dist * dist / (cosine * l.area) : 0.0f;
 }
 
+bool PortalTree::matters(const Vec3& p) const
+{
+    if (m_nodes.empty())
+        return false;
+    float a, b;
+    return m_nodes[0].leaf ? leafWeight(m_leaves[m_nodes[0].index], p) > 0.0f : split(0, p, a, b);
+}
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+}  // namespace
+
 bool PortalTree::sample(const Vec3& p, float uPick, float u, Vec3& wi, float& pdfOut) const
 {
     pdfOut = 0.0f;
-    if (!matters(p))
+    if (m_nodes.empty())
         return false;
     uint32_t i = 0;
     float rest = std::clamp(uPick, 0.0f, 0.99999994f);
+    Step steps[kMaxDepth];
+    int stepCount = 0;
+    if (m_nodes[0].leaf && !(leafWeight(m_leaves[m_nodes[0].index], p) > 0.0f))
+        return false;
     while (!m_nodes[i].leaf) {
         float a, b;
         if (!split(i, p, a, b))
             return false;
+        if (stepCount < kMaxDepth)
+            steps[stepCount++] = {i, a, b};
         if (rest < a) {
             rest = std::min(rest / a, 0.99999994f);
             ++i;
@@ -253,46 +273,62 @@ bool PortalTree::sample(const Vec3& p, float uPick, float u, Vec3& wi, float& pd
     if (!(len > 0.0f))
         return false;
     wi = d / len;
-    pdfOut = pdf(p, wi);
+    pdfOut = density(p, wi, steps, stepCount);
     return pdfOut > 0.0f;
 }
 
 float PortalTree::pdf(const Vec3& p, const Vec3& wi) const
 {
-    if (!matters(p))
+    return density(p, wi, nullptr, 0);
+}
+
+float PortalTree::density(const Vec3& p, const Vec3& wi, const Step* steps, int stepCount) const
+{
+    if (m_nodes.empty())
         return 0.0f;
+    if (m_nodes[0].leaf) {
+        const Leaf& l = m_leaves[m_nodes[0].index];
+        return leafWeight(l, p) > 0.0f ? leafDensity(l, p, wi) : 0.0f;
+    }
     // Down the tree along the line, each node reached with the probability of choosing it.
-    constexpr int kStack = 64;
-    uint32_t nodes[kStack];
-    float probs[kStack];
+    uint32_t nodes[kMaxDepth];
+    float probs[kMaxDepth];
     int top = 0;
     nodes[top] = 0;
     probs[top++] = 1.0f;
-    float density = 0.0f;
+    float sum = 0.0f;
     while (top > 0) {
         --top;
         const uint32_t i = nodes[top];
         const float prob = probs[top];
         const Node& n = m_nodes[i];
         if (n.leaf) {
-            density += prob * leafDensity(m_leaves[n.index], p, wi);
+            sum += prob * leafDensity(m_leaves[n.index], p, wi);
             continue;
         }
         if (!hitsBox(p, wi, n.lo, n.hi))
             continue;
-        float a, b;
-        if (!split(i, p, a, b))
+        float a = 0.0f, b = 0.0f;
+        const Step* known = nullptr;
+        for (int k = 0; k < stepCount && !known; ++k)
+            if (steps[k].node == i)
+                known = &steps[k];
+        if (known) {
+            a = known->first;
+            b = known->second;
+        } else if (!split(i, p, a, b)) {
             continue;
-        if (a > 0.0f && top < kStack) {
+        }
+        if (a > 0.0f && top < kMaxDepth) {
             nodes[top] = i + 1;
             probs[top++] = prob * a;
         }
-        if (b > 0.0f && top < kStack) {
+        if (b > 0.0f && top < kMaxDepth) {
             nodes[top] = n.index;
             probs[top++] = prob * b;
         }
     }
-    return density;
+    return sum;
 }
 
 }  // namespace kycore

@@ -44,8 +44,8 @@ public:
     bool sample(const Vec3& p, float uPick, float u, Vec3& wi, float& pdf) const;
     // Solid-angle density with which sample() chooses wi at p.
     float pdf(const Vec3& p, const Vec3& wi) const;
-    // Some triangle matters at p.
-    bool matters(const Vec3& p) const { return !m_nodes.empty() && weight(0, p) > 0.0f; }
+    // Some triangle matters at p (sample() can choose one).
+    bool matters(const Vec3& p) const;
 
 private:
     struct Leaf {
@@ -77,6 +77,14 @@ private:
     // from p; false when neither child matters there.
     bool split(uint32_t node, const Vec3& p, float& first, float& second) const;
     float leafDensity(const Leaf& l, const Vec3& p, const Vec3& wi) const;
+    // A choice made on the way down: the node and its children's probabilities.
+    struct Step {
+        uint32_t node;
+        float first, second;
+    };
+    // pdf(), taking the probabilities of the nodes in steps from there instead of weighing
+    // their children again.
+    float density(const Vec3& p, const Vec3& wi, const Step* steps, int stepCount) const;
 
     std::vector<Node> m_nodes;  // m_nodes[0] is the root
     std::vector<Leaf> m_leaves;
