@@ -331,6 +331,14 @@ int main(int argc, char** argv)
         std::printf("  heap allocations during %d running passes: %ld (target 0)\n", passes, allocations);
     }
 
+    // A render alone, for profilers: the efficiency run's image, 40 passes.
+    if (only == "render") {
+        const int n = argc > 2 ? std::atoi(argv[2]) : 40;
+        const RunResult run = renderRun(scene, 640, 360, argc > 3 ? std::atoi(argv[3]) : threads, n);
+        std::printf("  640x360, %d passes: %.3f s, %.2f Mrays/s, %.2f rays per path\n", n, run.seconds,
+                    double(run.rays) * n / (n + 1) / run.seconds / 1e6, double(run.rays) / (n + 1) / (640.0 * 360.0));
+    }
+
     // Thread scaling.
     if (only.empty() || only == "scaling") {
         std::vector<double> pps[3], scaling[3];

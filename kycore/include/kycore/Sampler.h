@@ -6,56 +6,11 @@
 // sample. Inline: the integrators draw several pairs per bounce.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 namespace kycore {
 
-namespace detail {
-
-using SobolTables = std::array<std::array<uint32_t, 256>, 4>;
-
-// The second Sobol dimension's generator matrix applied to every value of each byte of an index,
-// its columns taken from the low index bit up (v_k = v_{k-1} ^ (v_{k-1} << 1)), in reversed bit order.
-constexpr SobolTables makeSobolTables()
-{
-    SobolTables t{};
-    uint32_t columns[32] = {};
-    uint32_t v = 1u;
-    for (int bit = 0; bit < 32; ++bit, v ^= v << 1)
-        columns[bit] = v;
-    for (int b = 0; b < 4; ++b)
-        for (int value = 0; value < 256; ++value) {
-            uint32_t r = 0;
-            for (int k = 0; k < 8; ++k)
-                if (value & (1 << k))
-                    r ^= columns[8 * b + k];
-            t[std::size_t(b)][std::size_t(value)] = r;
-        }
-    return t;
-}
-
-alignas(64) inline constexpr SobolTables kSobolByByte = makeSobolTables();
-
-// Bit reversal of every 12-bit value: two lookups reverse the 24 bits a sample keeps.
-constexpr std::array<uint16_t, 4096> makeReverse12()
-{
-    std::array<uint16_t, 4096> t{};
-    for (uint32_t v = 0; v < 4096; ++v) {
-        uint32_t r = 0;
-        for (int k = 0; k < 12; ++k)
-            if (v & (1u << k))
-                r |= 1u << (11 - k);
-        t[v] = uint16_t(r);
-    }
-    return t;
-}
-
-alignas(64) inline constexpr std::array<uint16_t, 4096> kReverse12 = makeReverse12();
-
-}  // namespace detail
 
 class Sampler {
 public:
@@ -72,6 +27,10 @@ public:
         const uint64_t h = mix64((uint64_t(m_key) << 32 | m_pass) ^ (uint64_t(++m_extra) * 0xD6E8FEB86659FD93ull));
         return float(uint32_t(h >> 40)) * (1.0f / 16777216.0f);
     }
+
+    // Passes over the next pair without computing it: the pairs after it stay the same, so a
+    // decision that is not taken (a lens without aperture) costs nothing.
+    void skip2D() { ++m_dimension; }
 
     void next2D(float& a, float& b)
     {
@@ -131,24 +90,25 @@ private:
         x ^= x * 0x8d22f6e6u;
         return x;
     }
-    // The second Sobol dimension in reversed bit order.
-    static uint32_t sobolDim1Reversed(uint32_t i)
+    // The second Sobol dimension in reversed bit order. Its generator matrix is Pascal's
+    // triangle mod 2 (column k = (1 + z)^k), so output bit j is the parity of the index bits k
+    // whose positions contain j's bits (Lucas): a superset transform over the five bits of the
+    // position, one masked shift per bit, without tables that would crowd the cache.
+    static uint32_t sobolDim1Reversed(uint32_t x)
     {
-        const auto& t = detail::kSobolByByte;
-        return t[0][i & 0xFFu] ^ t[1][(i >> 8) & 0xFFu] ^ t[2][(i >> 16) & 0xFFu] ^ t[3][i >> 24];
+        x ^= (x >> 1) & 0x55555555u;
+        x ^= (x >> 2) & 0x33333333u;
+        x ^= (x >> 4) & 0x0F0F0F0Fu;
+        x ^= (x >> 8) & 0x00FF00FFu;
+        x ^= (x >> 16) & 0x0000FFFFu;
+        return x;
     }
     static float toUnit(uint32_t x)
     {
         // 24 significant bits so the result stays below 1.
         return float(x >> 8) * (1.0f / 16777216.0f);
     }
-    // toUnit(reverseBits(x)): the top 24 bits of the reversal are the low 24 bits of x reversed.
-    static float reversedUnit(uint32_t x)
-    {
-        const auto& r = detail::kReverse12;
-        const uint32_t top = (uint32_t(r[x & 0xFFFu]) << 12) | r[(x >> 12) & 0xFFFu];
-        return float(top) * (1.0f / 16777216.0f);
-    }
+    static float reversedUnit(uint32_t x) { return toUnit(reverseBits(x)); }
 
     uint32_t m_key;
     uint32_t m_pass;

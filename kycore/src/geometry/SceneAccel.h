@@ -91,6 +91,18 @@ public:
         return m_top[topGeomId];
     }
 
+    // Starts loading the shading record of a triangle hit, so that resolving it later finds the
+    // record in the cache (camera packets resolve eight hits one after the other).
+    void prefetchFace(unsigned topGeomId, unsigned instId, unsigned geomId, unsigned primId) const
+    {
+        if (topGeomId == RTC_INVALID_GEOMETRY_ID)
+            return;
+        const PlacementGeometry g = resolve(topGeomId, instId, geomId);
+        const FaceShading* faces = m_shading[g.instance].faces;
+        if (!g.spheres && faces)
+            __builtin_prefetch(faces + primId);
+    }
+
     // Latest error reported by Embree's callback; empty when none.
     std::string lastError() const;
 

@@ -23,6 +23,11 @@ public:
 
     // px, py: position on the image in pixels, y from the bottom; lensU, lensV in [0,1).
     bool generate(float px, float py, float lensU, float lensV, CameraRay& ray) const;
+    // Whether generate reads the lens sample (a perspective camera with depth of field).
+    bool usesLens() const
+    {
+        return m_lensRadius > 0.0f && m_camera.projection != Projection::Panorama && m_camera.projection != Projection::Parallel;
+    }
 
 private:
     Camera m_camera;

@@ -31,11 +31,14 @@ bool showsHighlights(ReflectionShader s)
     return s != ReflectionShader::NoHighlight && s != ReflectionShader::NoLightSourceReflectionOrHighlight;
 }
 
-}  // namespace
-
-void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampler, PixelSample& out, uint64_t& rays,
-                           const CausticGather* caustics)
+// One path. Instantiated with and without caustics and portals so that the common path
+// carries none of their state or tests through its loop.
+template <bool kCaustics, bool kPortals>
+void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampler, PixelSample& out, uint64_t& rays,
+               const CausticGather* causticGather)
 {
+    // Set (not null) exactly when kCaustics, as the portals are exactly when kPortals.
+    const CausticGather* const caustics = kCaustics ? causticGather : nullptr;
     const LightSet& lights = ctx.lights;
     const Environment* env = ctx.scene.environment();
     Vec3 org = camRay.origin, dir = camRay.direction;
@@ -55,7 +58,7 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
     const int maxDepth = std::max(0, ctx.settings.maxBounces);
     // Daylight portals: the last scattering vertex's sampled direction, its BSDF and portal
     // densities, and whether every bounce since went straight through a portal's surface.
-    const PortalSet* portals = ctx.portals;
+    const PortalSet* const portals = kPortals ? ctx.portals : nullptr;
     Vec3 scatterDir;
     float scatterPdf = 0.0f, scatterPortalPdf = 0.0f;
     bool portalChain = false;
@@ -114,11 +117,10 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
 
         const Bsdf bsdf(m, hit.baseColor, hit.ns, hit.ng, wo, hit.frontFace);
         const bool highlights = showsHighlights(m.reflectionShader);
-        if (caustics && scatterBounces == 0 && bsdf.hasEvaluableLobes()) {
+        if constexpr (kCaustics) {
             travelled += hit.t;
-            caustics->gather(hit, bsdf, travelled, throughput, out.radiance);
-        } else if (caustics) {
-            travelled += hit.t;
+            if (scatterBounces == 0 && bsdf.hasEvaluableLobes())
+                caustics->gather(hit, bsdf, travelled, throughput, out.radiance);
         }
 
         // Next-event estimation.
@@ -138,7 +140,7 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
         };
         if (bsdf.hasEvaluableLobes() && !lights.empty()) {
             const bool sampled = lights.sample(hit.p, uPick, l1, l2, ls);
-            if (sampled && portals && ls.environment) {
+            if (kPortals && sampled && ls.environment) {
                 addEnvironmentThroughPortals(ctx, portalVertex(), ls, out.radiance, rays);
             } else if (sampled) {
                 const Rgb f = bsdf.evaluate(ls.wi, highlights, ls.delta);
@@ -164,7 +166,7 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
         // the same decisions as without portals (a path that ends here never uses it).
         float s1, s2;
         sampler.next2D(s1, s2);
-        if (portals && bsdf.hasEvaluableLobes()) {
+        if (kPortals && bsdf.hasEvaluableLobes()) {
             float p1, p2;
             sampler.next2D(p1, p2);
             addPortalSkyLight(ctx, portalVertex(), p1, p2, out.radiance, rays);
@@ -191,7 +193,7 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
             kind = RayKind::Lighting;
             hideEmitters = false;
         }
-        if (caustics) {
+        if constexpr (kCaustics) {
             if (!bs.delta) {
                 ++scatterBounces;
                 clearChain = true;
@@ -199,7 +201,7 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
                 clearChain = false;
             }
         }
-        if (portals) {
+        if constexpr (kPortals) {
             if (!bs.delta) {
                 scatterDir = bs.wi;
                 scatterPdf = bs.pdf;
@@ -226,6 +228,19 @@ void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sa
         tMin = 0.0f;
         tMax = 1e30f;
     }
+}
+
+}  // namespace
+
+void PathIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampler, PixelSample& out, uint64_t& rays,
+                           const CausticGather* caustics)
+{
+    if (caustics)
+        ctx.portals ? tracePath<true, true>(ctx, camRay, sampler, out, rays, caustics)
+                    : tracePath<true, false>(ctx, camRay, sampler, out, rays, caustics);
+    else
+        ctx.portals ? tracePath<false, true>(ctx, camRay, sampler, out, rays, nullptr)
+                    : tracePath<false, false>(ctx, camRay, sampler, out, rays, nullptr);
 }
 
 }  // namespace kycore

@@ -151,6 +151,7 @@ bool Session::renderPass(int pass, PassContext& pc)
         if (int(pc.film->sampleCount(tx0, ty0)) >= pass)
             return;
         uint64_t rays = 0;
+        const bool lens = pc.camera->usesLens();
         // Camera rays of up to eight neighbouring pixels are traced together as one packet.
         constexpr int kPacket = 8;
         for (int y = ty0; y < ty1; ++y)
@@ -171,11 +172,14 @@ bool Session::renderPass(int pass, PassContext& pc)
                         continue;
                     const int x = x0 + i;
                     samplers[i] = Sampler(uint32_t(y) * uint32_t(width) + uint32_t(x), uint32_t(pass - 1), ctx.settings.seed);
-                    float jx, jy, lu, lv;
+                    float jx, jy, lu = 0.5f, lv = 0.5f;
                     samplers[i].next2D(jx, jy);
                     jitter[i][0] = jx;
                     jitter[i][1] = jy;
-                    samplers[i].next2D(lu, lv);
+                    if (lens)
+                        samplers[i].next2D(lu, lv);
+                    else
+                        samplers[i].skip2D();
                     generated[i] = pc.camera->generate(float(x) + jx, float(y) + jy, lu, lv, camRays[i]);
                     if (!generated[i])
                         continue;
@@ -202,6 +206,8 @@ bool Session::renderPass(int pass, PassContext& pc)
                 rtcInitIntersectContext(&ic);
                 ic.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
                 rtcIntersect8(valid, ctx.accel.rtcScene(), &ic, &packet);
+                for (int i = 0; i < n; ++i)
+                    ctx.accel.prefetchFace(packet.hit.geomID[i], packet.hit.instID[0][i], packet.hit.geomID[i], packet.hit.primID[i]);
                 pc.film->prefetch(x0, y, n);
                 for (int i = 0; i < n; ++i) {
                     PixelSample ps;
@@ -225,10 +231,15 @@ bool Session::renderPass(int pass, PassContext& pc)
                         else
                             PathIntegrator::trace(ctx, camRays[i], samplers[i], ps, rays);
                     }
-                    // A sample that went wrong numerically is dropped, not smeared.
-                    for (Rgb& c : ps.radiance.channel)
-                        if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b))
-                            c = Rgb();
+                    // A sample that went wrong numerically is dropped, not smeared. The sum of
+                    // all components is finite unless one of them is not (or they overflow).
+                    float total = 0.0f;
+                    for (const Rgb& c : ps.radiance.channel)
+                        total += c.r + c.g + c.b;
+                    if (!std::isfinite(total)) [[unlikely]]
+                        for (Rgb& c : ps.radiance.channel)
+                            if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b))
+                                c = Rgb();
                     pc.film->addSample(x0 + i, y, ps.radiance, ps.alpha);
                 }
             }

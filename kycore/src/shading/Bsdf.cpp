@@ -57,9 +57,15 @@ bool refract(const Vec3& wo, const Vec3& n, float eta, Vec3& wt)
     return true;
 }
 
+// min(max()) rather than std::clamp: the same result (NaN stays NaN) without branches.
+float clampUnit(float v)
+{
+    return std::min(std::max(v, 0.0f), 1.0f);
+}
+
 Rgb clampUnit(const Rgb& c)
 {
-    return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f)};
+    return {clampUnit(c.r), clampUnit(c.g), clampUnit(c.b)};
 }
 
 float schlick(float cosTheta)
@@ -102,20 +108,28 @@ Bsdf::Bsdf(const Material& m, const Rgb& baseColor, const Vec3& n, const Vec3& n
     : m_wo(wo)
 {
     // Work on the viewer's side of the surface: CAD faces are often single-sided or flipped.
-    m_ng = dot(ng, wo) < 0.0f ? -ng : ng;
-    m_n = dot(n, m_ng) < 0.0f ? -n : n;
-    orthonormalBasis(m_n, m_t, m_b);
-    m_woLocal = {dot(wo, m_t), dot(wo, m_b), dot(wo, m_n)};
-    m_cosO = std::max(1e-4f, m_woLocal.z);
+    // Computed in locals first: the arguments may alias the members as far as the compiler
+    // knows, which would make it reload them after every store.
+    const Vec3 gn = dot(ng, wo) < 0.0f ? -ng : ng;
+    const Vec3 sn = dot(n, gn) < 0.0f ? -n : n;
+    Vec3 t, b;
+    orthonormalBasis(sn, t, b);
+    m_ng = gn;
+    m_n = sn;
+    m_t = t;
+    m_b = b;
 
     const Rgb base = clampUnit(baseColor);
     if (!(m.reflectionIntensity > 0.0f) && !(m.transparency > 0.0f)) {
-        // Plain diffuse, the commonest surface: the Lambert lobe alone, chosen always.
+        // Plain diffuse, the commonest surface: the Lambert lobe alone, chosen always. Nothing
+        // reads the viewer's direction in the local frame then.
         m_diffuse = base;
         m_transmitTint = base;
         m_pDiffuse = m_diffuse.average() > 0.0f ? 1.0f : 0.0f;
         return;
     }
+    m_woLocal = {dot(wo, m_t), dot(wo, m_b), dot(wo, m_n)};
+    m_cosO = std::max(1e-4f, m_woLocal.z);
     m_transparency = std::clamp(m.transparency, 0.0f, 1.0f);
     m_reflection = std::clamp(m.reflectionIntensity, 0.0f, 1.0f);
     m_fresnel = std::clamp(m.fresnel, 0.0f, 1.0f);
