@@ -210,7 +210,7 @@ struct TimedRender {
 
 // Renders with the path tracer until seconds have passed (or maxPasses are done).
 TimedRender renderFor(std::shared_ptr<const Scene> scene, const Camera& camera, LightSelection selection, int w, int h,
-                      double seconds, int maxPasses)
+                      double seconds, int maxPasses, uint32_t seed = 0)
 {
     TimedRender r;
     r.film = std::make_shared<Film>(w, h, 1);
@@ -222,6 +222,7 @@ TimedRender renderFor(std::shared_ptr<const Scene> scene, const Camera& camera, 
     setup.settings.maxThreads = 4;
     setup.settings.maxBounces = 4;
     setup.settings.lightSelection = selection;
+    setup.settings.seed = seed;
     setup.film = r.film;
     setup.stopAtPass = maxPasses;
     double start = 0.0;
@@ -330,7 +331,8 @@ int main()
             const auto house = building(2, 4, 4, lampsPerRoom);
             const int lamps = 2 * 4 * 4 * lampsPerRoom;
             const Camera cam = buildingCamera();
-            const TimedRender reference = renderFor(house, cam, LightSelection::Tree, bw, bh, 60.0, 2048);
+            // Its own sample pattern, so that no render shares passes with it.
+            const TimedRender reference = renderFor(house, cam, LightSelection::Tree, bw, bh, 60.0, 2048, 7u);
             std::vector<double> et, ep, er, mt, mp, mr;
             for (int i = 0; i < 3; ++i) {
                 const TimedRender t = renderFor(house, cam, LightSelection::Tree, bw, bh, budget, 100000);
@@ -344,7 +346,7 @@ int main()
             }
             std::printf("  building, 2 storeys of 16 rooms, %d lamps, %dx%d, %.1f s each (reference %d passes):\n"
                         "    relative RMSE light tree %.4f, power alone %.4f, ratio %.2f (equal time; below 1 is better)\n"
-                        "    light tree %.2f ms/pass, power alone %.2f ms/pass, ratio %.2f; mean squared error x time ratio %.2f\n",
+                        "    light tree %.2f ms/pass, power alone %.2f ms/pass, ratio %.2f; time to equal error ratio %.2f\n",
                         lamps, bw, bh, budget, reference.passes, median(et), median(ep), median(er), median(mt), median(mp),
                         median(mr), median(er) * median(er));
         }

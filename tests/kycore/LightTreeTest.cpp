@@ -146,7 +146,8 @@ TEST(LightTree, ProbabilityIsTheFrequencyOfItsPicks)
     ASSERT_FALSE(tree.empty());
     EXPECT_LT(tree.depth(), 20);
 
-    const Vec3 points[] = {{0, 0, 0}, {3.5f, -3.5f, 1.0f}, {0.2f, 0.1f, 5.0f}, {-10, 2, -1}, items[3].lo};
+    // Among the emitters, beside them, far off (whole branches chosen by intensity), on one.
+    const Vec3 points[] = {{0, 0, 0}, {3.5f, -3.5f, 1.0f}, {0.2f, 0.1f, 5.0f}, {-10, 2, -1}, {30, 30, 10}, items[3].lo};
     const int n = 1 << 16;
     for (const Vec3& p : points) {
         std::vector<double> freq(items.size(), 0.0);
@@ -254,30 +255,33 @@ TEST(LightSetChoice, LightsBehindAOneSidedLightOrFarAwayGetLittle)
     spot.beamAngleRadians = 0.5f;
     spot.fluxLumens = 1000.0f;
     scene->addLight(spot);
+    Light downlight;  // under the point, shining down
+    downlight.kind = LightKind::Photometric;
+    downlight.position = {0, 0.2f, -0.5f};
+    downlight.goniometry.verticalDegrees = {0, 45, 90};
+    downlight.goniometry.horizontalDegrees = {0};
+    downlight.goniometry.candela = {300, 200, 50};
+    downlight.fluxLumens = 1000.0f;
+    scene->addLight(downlight);
     ASSERT_TRUE(scene->commit().ok);
     const Vec3 p(0, 0, 0);
 
-    struct Case {
-        LightSelection selection;
-        float facing, away, far, spot;  // upper bounds, except for facing (lower)
-    };
-    const Case cases[] = {{LightSelection::Tree, 0.99f, 0.0f, 0.005f, 0.0f},
-                          {LightSelection::Power, 0.25f, 0.25f, 0.25f, 0.25f}};
-    for (const Case& c : cases) {
-        const LightSet lights(*scene, 16.0f, LightSet::kAreaLightLoopLimit, c.selection);
-        ASSERT_EQ(lights.count(), 4);
-        if (c.selection == LightSelection::Tree) {
-            EXPECT_GE(lights.pickProbability(0, p), c.facing);
-            EXPECT_EQ(lights.pickProbability(1, p), c.away);
-            EXPECT_LE(lights.pickProbability(2, p), c.far);
-            EXPECT_EQ(lights.pickProbability(3, p), c.spot);
-            // Seen from above the rooms the light facing up is the one that counts.
-            EXPECT_GE(lights.pickProbability(1, {0, 0, 3}), 0.99f);
-        } else {
-            for (int i = 0; i < 4; ++i)
-                EXPECT_FLOAT_EQ(lights.pickProbability(i, p), 0.25f);
-        }
-    }
+    const LightSet tree(*scene, 16.0f, LightSet::kAreaLightLoopLimit, LightSelection::Tree);
+    ASSERT_EQ(tree.count(), 5);
+    EXPECT_GE(tree.pickProbability(0, p), 0.99f);  // facing it
+    EXPECT_EQ(tree.pickProbability(1, p), 0.0f);   // its back to the point
+    EXPECT_LE(tree.pickProbability(2, p), 0.005f); // far away
+    EXPECT_EQ(tree.pickProbability(3, p), 0.0f);   // aimed elsewhere
+    EXPECT_EQ(tree.pickProbability(4, p), 0.0f);   // shining away
+    // Above them the light facing up is the one that counts; beside the downlight, at its
+    // height, its last angle still lights the point, so it must keep a chance there.
+    EXPECT_GE(tree.pickProbability(1, {0, 0, 3}), 0.99f);
+    EXPECT_GT(tree.pickProbability(4, {0.3f, 0.2f, -0.5f}), 0.0f);
+    EXPECT_EQ(tree.pickProbability(4, {0.3f, 0.2f, -0.45f}), 0.0f);
+    // Chosen by power alone, each gets its share everywhere.
+    const LightSet power(*scene, 16.0f, LightSet::kAreaLightLoopLimit, LightSelection::Power);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ(power.pickProbability(i, p), 0.2f);
 }
 
 double regionMean(const Film& film, int x0, int x1)
@@ -327,6 +331,45 @@ TEST(LightSetChoice, RendersAlikeOnAnyNumberOfThreads)
             ASSERT_EQ(a.g, b.g);
             ASSERT_EQ(a.b, b.b);
         }
+}
+
+TEST(LightSetChoice, EveryEngineWeighsAGlowingTriangleHitByItsOwnDensity)
+{
+    // A glowing fan of triangles of very unequal size just above a rough floor: BSDF rays that
+    // meet the small triangles are weighed against light sampling with those triangles'
+    // densities, in the Hybrid engine as in the Path Tracer, so both show the same floor.
+    auto scene = std::make_shared<Scene>();
+    Material floor;
+    floor.baseColor = Rgb(0.8f);
+    Material glow;
+    glow.baseColor = Rgb(1.0f);
+    glow.glow = 0.3f;
+    scene->addInstance(scene->addMesh(floorMesh(2.0f, scene->addMaterial(floor))), Transform());
+    Mesh fan;  // 16 triangles from the rim of a square to a point near one corner
+    fan.positions.push_back({0.45f, 0.45f, 0.3f});
+    for (int i = 0; i < 16; ++i) {
+        const float t = -0.5f + 0.25f * float(i % 4);
+        const Vec3 rim[4] = {{t, -0.5f, 0.3f}, {0.5f, t, 0.3f}, {-t, 0.5f, 0.3f}, {-0.5f, -t, 0.3f}};
+        fan.positions.push_back(rim[i / 4]);
+    }
+    for (uint32_t i = 0; i < 16; ++i)
+        fan.indices.insert(fan.indices.end(), {0, 1 + (i + 1) % 16, 1 + i});
+    fan.material = scene->addMaterial(glow);
+    scene->addInstance(scene->addMesh(std::move(fan)), Transform());
+    ASSERT_TRUE(scene->commit().ok);
+    // From below the fan's plane (the camera sees the floor beside and under it).
+    const Camera cam = lookAt({0, -1.2f, 0.25f}, {0, 0, 0}, 1.2f);
+    RenderSettings settings;
+    settings.maxBounces = 1;
+    settings.ambient = AmbientLevel::Off;
+    settings.engine = Engine::PathTracer;
+    const RenderRun path = render(scene, cam, 24, 16, settings, 256);
+    settings.engine = Engine::Hybrid;
+    settings.causticsDisabled = true;
+    const RenderRun hybrid = render(scene, cam, 24, 16, settings, 256);
+    const double a = regionMean(*path.film, 0, 24), b = regionMean(*hybrid.film, 0, 24);
+    EXPECT_GT(a, 1.0);
+    EXPECT_NEAR(b, a, 0.01 * a);
 }
 
 }  // namespace

@@ -327,9 +327,9 @@ bool HybridIntegrator::sampleLights(const Vec3& p, float uPick, float u1, float 
     return m_ctx.lights.sampleLights(p, uPick, u1, u2, ls);
 }
 
-float HybridIntegrator::lightsPdfHit(int light, const Vec3& p, const Vec3& wi, float t) const
+float HybridIntegrator::lightsPdfHit(int light, const Vec3& p, const Vec3& wi, float t, uint32_t face) const
 {
-    const float pdf = m_ctx.lights.pdfHit(light, p, wi, t);
+    const float pdf = m_ctx.lights.pdfHit(light, p, wi, t, face);
     return m_lightsAlone ? pdf : pdf / m_lightsShare;
 }
 
@@ -684,8 +684,8 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
             float w = 1.0f;
             const int li = hit.sphere ? -1 : lights.triangleLight(hit.instance, hit.face);
             if (!fromDelta && li >= 0)
-                w = directHit ? powerHeuristic(e.prevPdf, float(m_lightsSamples) * lightsPdfHit(li, prevP, dir, hit.t))
-                              : powerHeuristic(e.prevPdf, lights.pdfHit(li, prevP, dir, hit.t));
+                w = directHit ? powerHeuristic(e.prevPdf, float(m_lightsSamples) * lightsPdfHit(li, prevP, dir, hit.t, hit.face))
+                              : powerHeuristic(e.prevPdf, lights.pdfHit(li, prevP, dir, hit.t, hit.face));
             out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1), throughput * le * w);
         }
 

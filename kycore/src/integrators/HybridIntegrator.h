@@ -69,7 +69,7 @@ private:
                        uint64_t& rays) const;
     // A light sample of the lights alone (no environment), and the density it has for a hit.
     bool sampleLights(const Vec3& p, float uPick, float u1, float u2, LightSample& ls) const;
-    float lightsPdfHit(int light, const Vec3& p, const Vec3& wi, float t) const;
+    float lightsPdfHit(int light, const Vec3& p, const Vec3& wi, float t, uint32_t face = 0) const;
     // The sky's own sampling density and its radiance without the sun.
     float skyPdf(const Vec3& dir) const;
     void skyPart(const Vec3& dir, RayKind kind, ChannelRgb& out) const;

@@ -719,10 +719,12 @@ LightBounds LightSet::boundsOf(int index) const
     LightBounds b;
     b.lo = b.hi = e.p;
     b.intensity = e.value.luminance();
+    b.everyDirection = true;
     switch (e.kind) {
     case Kind::Point:
         break;
     case Kind::Spot:
+        b.everyDirection = false;
         b.axis = e.axis;
         b.spread = 0.0f;
         b.emission = std::acos(std::clamp(e.cosOuter, -1.0f, 1.0f));
@@ -733,8 +735,10 @@ LightBounds LightSet::boundsOf(int index) const
         for (float c : g.candela)
             most = std::max(most, c);
         b.intensity = most * e.goniometryScale * e.value.luminance();
-        // A table that ends at or before the horizontal emits only below it (about its axis).
-        if (!g.verticalDegrees.empty() && g.verticalDegrees.back() + 1e-2f <= 90.0f) {
+        // A table that ends at or before the horizontal emits only within that cone about its
+        // axis (and a hair beyond, where its last angle is still interpolated).
+        if (!g.verticalDegrees.empty() && g.verticalDegrees.back() <= 90.0f) {
+            b.everyDirection = false;
             b.axis = e.axis;
             b.spread = 0.0f;
             b.emission = (g.verticalDegrees.back() + 1e-2f) * (kPi / 180.0f);
@@ -748,6 +752,7 @@ LightBounds LightSet::boundsOf(int index) const
             b.hi = maxVec(b.hi, c);
         }
         b.intensity = e.value.luminance() * e.area;
+        b.everyDirection = false;
         b.axis = e.n;
         b.spread = 0.0f;
         b.emission = 0.5f * kPi;

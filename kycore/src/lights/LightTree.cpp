@@ -5,6 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace kycore {
 
 namespace {
@@ -41,6 +45,7 @@ struct Group {
                 b.axis = -b.axis;
         }
         b.twoSided = b.twoSided || x.twoSided;
+        b.everyDirection = b.everyDirection && x.everyDirection;
         // The smallest cone around both cones.
         Vec3 wideAxis = b.axis, narrowAxis = axis;
         float wide = b.spread, narrow = x.spread;
@@ -113,36 +118,108 @@ LightBounds LightTree::unite(const std::vector<LightBounds>& items)
 
 LightTree::LightTree(const std::vector<LightBounds>& items)
 {
-    m_leaf.assign(items.size(), -1);
+    m_leafNode.assign(items.size(), -1);
+    m_leafSlot.assign(items.size(), 0);
     std::vector<int> order;
     for (size_t i = 0; i < items.size(); ++i)
         if (items[i].intensity > 0.0f && std::isfinite(items[i].intensity))
             order.push_back(int(i));
     if (order.empty())
         return;
-    m_nodes.reserve(2 * order.size());
-    m_nodes.emplace_back();
-    build(order, 0, int(order.size()), 0, 0, items);
+    std::vector<BuildNode> tree;
+    tree.reserve(2 * order.size());
+    tree.emplace_back();
+    build(order, 0, int(order.size()), 0, 0, items, tree);
+    m_nodes.reserve(order.size() / 2 + 2);
+    m_place.assign(items.size(), -1);
+    m_cumulative.push_back(0.0);
+    collapse(tree, 0, -1, 0, 1);
 }
 
-void LightTree::setBounds(Node& node, const LightBounds& b) const
+namespace {
+
+// Distances below a millimetre count as a millimetre: points on an emitter stay finite.
+constexpr float kMinDistance2 = 1e-6f;
+
+}  // namespace
+
+void LightTree::setSlot(Node& node, int slot, const LightBounds& b) const
 {
-    node.lo = b.lo;
-    node.hi = b.hi;
-    node.axis = b.axis;
-    node.intensity = b.intensity;
-    node.cosSpread = b.spread >= kPi ? -1.0f : std::cos(b.spread);
-    node.sinSpread = b.spread >= kPi ? 0.0f : std::sin(b.spread);
-    node.cosEmission = std::cos(std::min(b.emission, kPi));
-    const Vec3 d = b.hi - b.lo;
-    node.radius2 = 0.25f * dot(d, d);
-    node.twoSided = b.twoSided;
+    const size_t k = size_t(slot);
+    const Vec3 c = (b.lo + b.hi) * 0.5f;
+    node.cx[k] = c.x;
+    node.cy[k] = c.y;
+    node.cz[k] = c.z;
+    const float radius = 0.5f * length(b.hi - b.lo);
+    node.radius[k] = radius;
+    node.invRadius2[k] = 1.0f / std::max(radius * radius, kMinDistance2);
+    node.ax[k] = b.axis.x;
+    node.ay[k] = b.axis.y;
+    node.az[k] = b.axis.z;
+    node.intensity[k] = b.intensity;
+    node.cosSpread[k] = b.spread >= kPi ? -1.0f : std::cos(b.spread);
+    node.sinSpread[k] = b.spread >= kPi ? 0.0f : std::sin(b.spread);
+    node.cosEmission[k] = std::cos(std::min(b.emission, kPi));
+    node.twoSided[k] = b.twoSided ? 1.0f : 0.0f;
+    node.everyDirection[k] = b.everyDirection ? 1.0f : 0.0f;
+    node.begin[k] = node.end[k] = 0;
+}
+
+int LightTree::collapse(const std::vector<BuildNode>& tree, int b, int parent, int slot, int depth)
+{
+    m_depth = std::max(m_depth, depth);
+    const int index = int(m_nodes.size());
+    m_nodes.emplace_back();
+    {
+        Node& n = m_nodes.back();
+        n.parent = parent;
+        n.slot = slot;
+        for (int k = 0; k < 4; ++k) {
+            n.child[k] = kNone;
+            setSlot(n, k, LightBounds{});
+            n.intensity[k] = 0.0f;
+        }
+    }
+    // The children of b's children (or a child itself where it is a leaf).
+    std::vector<int> slots;
+    const BuildNode& root = tree[size_t(b)];
+    if (root.first < 0) {
+        slots.push_back(b);
+    } else {
+        for (int c = root.first; c <= root.first + 1; ++c) {
+            const BuildNode& child = tree[size_t(c)];
+            if (child.first < 0) {
+                slots.push_back(c);
+            } else {
+                slots.push_back(child.first);
+                slots.push_back(child.first + 1);
+            }
+        }
+    }
+    for (size_t k = 0; k < slots.size(); ++k) {
+        const BuildNode& s = tree[size_t(slots[k])];
+        setSlot(m_nodes[size_t(index)], int(k), s.bounds);
+        if (s.first < 0) {
+            m_nodes[size_t(index)].child[k] = -1 - s.item;
+            m_leafNode[size_t(s.item)] = index;
+            m_leafSlot[size_t(s.item)] = int8_t(k);
+            m_place[size_t(s.item)] = int(m_order.size());
+            m_order.push_back(s.item);
+            m_cumulative.push_back(m_cumulative.back() + double(s.bounds.intensity));
+        } else {
+            const int begin = int(m_order.size());
+            const int child = collapse(tree, slots[k], index, int(k), depth + 1);
+            m_nodes[size_t(index)].child[k] = child;
+            m_nodes[size_t(index)].begin[k] = begin;
+            m_nodes[size_t(index)].end[k] = int(m_order.size());
+        }
+    }
+    return index;
 }
 
 int LightTree::build(std::vector<int>& order, int begin, int end, int node, int depth,
-                     const std::vector<LightBounds>& items)
+                     const std::vector<LightBounds>& items, std::vector<BuildNode>& out) const
 {
-    m_depth = std::max(m_depth, depth);
     Group all;
     Vec3 clo(1e30f, 1e30f, 1e30f), chi(-1e30f, -1e30f, -1e30f);
     for (int k = begin; k < end; ++k) {
@@ -151,10 +228,9 @@ int LightTree::build(std::vector<int>& order, int begin, int end, int node, int 
         clo = minVec(clo, centre(b));
         chi = maxVec(chi, centre(b));
     }
-    setBounds(m_nodes[size_t(node)], all.b);
+    out[size_t(node)].bounds = all.b;
     if (end - begin == 1) {
-        m_nodes[size_t(node)].item = order[size_t(begin)];
-        m_leaf[size_t(order[size_t(begin)])] = node;
+        out[size_t(node)].item = order[size_t(begin)];
         return node;
     }
 
@@ -218,53 +294,99 @@ int LightTree::build(std::vector<int>& order, int begin, int end, int node, int 
             return ca < cb || (ca == cb && a < b);
         });
     }
-    const int first = int(m_nodes.size());
-    m_nodes.emplace_back();
-    m_nodes.emplace_back();
-    m_nodes[size_t(node)].first = first;
-    m_nodes[size_t(first)].parent = node;
-    m_nodes[size_t(first) + 1].parent = node;
-    build(order, begin, mid, first, depth + 1, items);
-    build(order, mid, end, first + 1, depth + 1, items);
+    const int first = int(out.size());
+    out.emplace_back();
+    out.emplace_back();
+    out[size_t(node)].first = first;
+    build(order, begin, mid, first, depth + 1, items, out);
+    build(order, mid, end, first + 1, depth + 1, items, out);
     return node;
 }
 
-float LightTree::importance(const Node& n, const Vec3& p) const
+void LightTree::weights(const Node& n, const Vec3& p, float w[4]) const
 {
-    const Vec3 v = p - (n.lo + n.hi) * 0.5f;
-    const float d2 = dot(v, v);
-    float weight = 1.0f;
-    if (n.cosSpread > -1.0f) {
-        // The angle between the cone's axis and the direction to p, less the cone's spread and
-        // less the angle the box's sphere covers from p: no part of the node faces p closer.
-        float cosW = 1.0f;
-        if (d2 > 0.0f) {
-            cosW = dot(n.axis, v) * inverseSqrt(d2);
-            if (n.twoSided)
-                cosW = std::fabs(cosW);
-        }
-        cosW = std::clamp(cosW, -1.0f, 1.0f);
-        const float sinW = std::sqrt(std::max(0.0f, 1.0f - cosW * cosW));
-        float c = 1.0f, s = 0.0f;
-        if (cosW < n.cosSpread) {
-            c = cosW * n.cosSpread + sinW * n.sinSpread;
-            s = sinW * n.cosSpread - cosW * n.sinSpread;
-        }
-        if (d2 > n.radius2 && c < 1.0f) {
-            const float sinB2 = n.radius2 / d2;
-            const float cosB = std::sqrt(1.0f - sinB2), sinB = std::sqrt(sinB2);
-            if (c < cosB)
-                c = c * cosB + s * sinB;
-            else
-                c = 1.0f;
-        } else {
-            c = 1.0f;
-        }
-        if (c <= n.cosEmission)
-            return 0.0f;
-        weight = std::max(c, 0.0f);
+    // The four children side by side, without branches: intensity / max(d^2, r^2) times the
+    // cosine of the angle between the cone's axis and the direction to p, less the cone's
+    // spread and less the angle the box's sphere covers from p (no part of the child faces p
+    // closer); 0 where that angle reaches the emission's half-angle. Grazing parts still count
+    // a little (a cone a hair wider than a hemisphere reaches points at the cosine 0).
+#if defined(__SSE2__)
+    const auto select = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
+    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps(), minD2 = _mm_set1_ps(kMinDistance2);
+    const __m128 vx = _mm_sub_ps(_mm_set1_ps(p.x), _mm_load_ps(n.cx));
+    const __m128 vy = _mm_sub_ps(_mm_set1_ps(p.y), _mm_load_ps(n.cy));
+    const __m128 vz = _mm_sub_ps(_mm_set1_ps(p.z), _mm_load_ps(n.cz));
+    const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)), _mm_mul_ps(vz, vz));
+    const __m128 r = _mm_load_ps(n.radius);
+    const __m128 outside = _mm_and_ps(_mm_cmpgt_ps(d2, _mm_mul_ps(r, r)), _mm_cmpgt_ps(d2, minD2));
+    const __m128 invD = _mm_div_ps(one, _mm_sqrt_ps(_mm_max_ps(d2, minD2)));
+    const __m128 falloff = select(outside, _mm_mul_ps(invD, invD), _mm_load_ps(n.invRadius2));
+    const __m128 dotAxis = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(n.ax), vx), _mm_mul_ps(_mm_load_ps(n.ay), vy)),
+                                      _mm_mul_ps(_mm_load_ps(n.az), vz));
+    __m128 cosW = _mm_mul_ps(dotAxis, invD);
+    const __m128 absW = _mm_andnot_ps(_mm_set1_ps(-0.0f), cosW);
+    cosW = select(_mm_cmpgt_ps(_mm_load_ps(n.twoSided), zero), absW, cosW);
+    cosW = _mm_min_ps(_mm_max_ps(cosW, _mm_set1_ps(-1.0f)), one);
+    const __m128 sinW = _mm_sqrt_ps(_mm_max_ps(_mm_sub_ps(one, _mm_mul_ps(cosW, cosW)), zero));
+    const __m128 cs = _mm_load_ps(n.cosSpread), ss = _mm_load_ps(n.sinSpread);
+    const __m128 beyondSpread = _mm_cmplt_ps(cosW, cs);
+    const __m128 cx = select(beyondSpread, _mm_add_ps(_mm_mul_ps(cosW, cs), _mm_mul_ps(sinW, ss)), one);
+    const __m128 sx = select(beyondSpread, _mm_sub_ps(_mm_mul_ps(sinW, cs), _mm_mul_ps(cosW, ss)), zero);
+    const __m128 sinB = _mm_min_ps(_mm_mul_ps(r, invD), one);
+    const __m128 cosB = _mm_sqrt_ps(_mm_max_ps(_mm_sub_ps(one, _mm_mul_ps(sinB, sinB)), zero));
+    __m128 c = select(_mm_cmplt_ps(cx, cosB), _mm_add_ps(_mm_mul_ps(cx, cosB), _mm_mul_ps(sx, sinB)), one);
+    c = select(outside, c, one);
+    const __m128 value = _mm_mul_ps(_mm_mul_ps(_mm_load_ps(n.intensity), _mm_max_ps(c, _mm_set1_ps(0.01f))), falloff);
+    _mm_store_ps(w, select(_mm_cmpgt_ps(c, _mm_load_ps(n.cosEmission)), value, zero));
+#else
+    for (int k = 0; k < 4; ++k) {
+        const float vx = p.x - n.cx[k], vy = p.y - n.cy[k], vz = p.z - n.cz[k];
+        const float d2 = (vx * vx + vy * vy) + vz * vz;
+        const float r = n.radius[k];
+        const bool outside = d2 > r * r && d2 > kMinDistance2;
+        const float invD = 1.0f / std::sqrt(std::max(d2, kMinDistance2));
+        const float falloff = outside ? invD * invD : n.invRadius2[k];
+        float cosW = ((n.ax[k] * vx + n.ay[k] * vy) + n.az[k] * vz) * invD;
+        cosW = n.twoSided[k] > 0.0f ? std::fabs(cosW) : cosW;
+        cosW = std::min(std::max(cosW, -1.0f), 1.0f);
+        const float sinW = std::sqrt(std::max(1.0f - cosW * cosW, 0.0f));
+        const float cs = n.cosSpread[k], ss = n.sinSpread[k];
+        const bool beyondSpread = cosW < cs;
+        const float cx = beyondSpread ? cosW * cs + sinW * ss : 1.0f;
+        const float sx = beyondSpread ? sinW * cs - cosW * ss : 0.0f;
+        const float sinB = std::min(r * invD, 1.0f);
+        const float cosB = std::sqrt(std::max(1.0f - sinB * sinB, 0.0f));
+        float c = cx < cosB ? cx * cosB + sx * sinB : 1.0f;
+        c = outside ? c : 1.0f;
+        w[k] = c > n.cosEmission[k] ? n.intensity[k] * std::max(c, 0.01f) * falloff : 0.0f;
     }
-    return n.intensity * weight / std::max(std::max(d2, n.radius2), 1e-8f);
+#endif
+}
+
+bool LightTree::cluster(const Node& n, int k, const Vec3& p) const
+{
+    constexpr float kRatio = 0.2f;
+    const float vx = p.x - n.cx[k], vy = p.y - n.cy[k], vz = p.z - n.cz[k];
+    const float d2 = (vx * vx + vy * vy) + vz * vz;
+    const float r = n.radius[k];
+    if (!(d2 > kMinDistance2) || !(r * r < kRatio * kRatio * d2))
+        return false;
+    if (n.everyDirection[k] > 0.0f)
+        return true;
+    // Every emitter faces p when the largest angle between an emitter's axis and its
+    // direction to p, at most the axis's angle plus the cone's spread plus the sphere's
+    // angle, stays within the half-angle of emission.
+    const float cs = n.cosSpread[k], ss = n.sinSpread[k];
+    if (cs < 0.0f)
+        return false;
+    const float invD = 1.0f / std::sqrt(d2);
+    float cosW = ((n.ax[k] * vx + n.ay[k] * vy) + n.az[k] * vz) * invD;
+    cosW = std::clamp(n.twoSided[k] > 0.0f ? std::fabs(cosW) : cosW, -1.0f, 1.0f);
+    const float sinW = std::sqrt(std::max(1.0f - cosW * cosW, 0.0f));
+    const float cosA = cosW * cs - sinW * ss, sinA = sinW * cs + cosW * ss;
+    const float sinB = r * invD, cosB = std::sqrt(std::max(1.0f - sinB * sinB, 0.0f));
+    const float cosT = cosA * cosB - sinA * sinB, sinT = sinA * cosB + cosA * sinB;
+    return sinA >= 0.0f && sinT >= 0.0f && cosT > n.cosEmission[k] + 1e-4f;
 }
 
 bool LightTree::pick(const Vec3& p, float& u, int& item, float& prob) const
@@ -273,41 +395,72 @@ bool LightTree::pick(const Vec3& p, float& u, int& item, float& prob) const
         return false;
     int node = 0;
     prob = 1.0f;
-    while (m_nodes[size_t(node)].first >= 0) {
-        const int first = m_nodes[size_t(node)].first;
-        const float a = importance(m_nodes[size_t(first)], p), b = importance(m_nodes[size_t(first) + 1], p);
-        const float sum = a + b;
+    for (;;) {
+        const Node& n = m_nodes[size_t(node)];
+        alignas(16) float w[4];
+        weights(n, p, w);
+        const float c1 = w[0] + w[1], c2 = c1 + w[2], sum = c2 + w[3];
         if (!(sum > 0.0f) || !std::isfinite(sum))
             return false;
-        const float left = a / sum;
-        if (u < left) {
-            u = std::min(u / left, kOneBelow);
-            prob *= left;
-            node = first;
-        } else {
-            u = std::clamp((u - left) / (1.0f - left), 0.0f, kOneBelow);
-            prob *= b / sum;
-            node = first + 1;
+        // The child whose share of the weights the number falls in.
+        const float x = u * sum;
+        int k = int(x >= w[0]) + int(x >= c1) + int(x >= c2);
+        while (k > 0 && !(w[k] > 0.0f))
+            --k;
+        const float below = k == 0 ? 0.0f : (k == 1 ? w[0] : (k == 2 ? c1 : c2));
+        u = std::clamp((x - below) / w[k], 0.0f, kOneBelow);
+        prob *= w[k] / sum;
+        const int32_t child = n.child[k];
+        if (child < 0) {
+            item = -1 - child;
+            return child != kNone && prob > 0.0f;
         }
+        if (cluster(n, k, p)) {
+            // By intensity among the branch's emitters.
+            const double lo = m_cumulative[size_t(n.begin[k])], hi = m_cumulative[size_t(n.end[k])];
+            const double at = lo + double(u) * (hi - lo);
+            const auto first = m_cumulative.begin() + n.begin[k] + 1, last = m_cumulative.begin() + n.end[k] + 1;
+            const int place = std::clamp(int(std::upper_bound(first, last, at) - m_cumulative.begin()) - 1, n.begin[k], n.end[k] - 1);
+            const double width = m_cumulative[size_t(place) + 1] - m_cumulative[size_t(place)];
+            u = std::clamp(float((at - m_cumulative[size_t(place)]) / width), 0.0f, kOneBelow);
+            prob *= float(width / (hi - lo));
+            item = m_order[size_t(place)];
+            return prob > 0.0f;
+        }
+        node = child;
     }
-    item = m_nodes[size_t(node)].item;
-    return prob > 0.0f;
 }
 
 float LightTree::probability(const Vec3& p, int item) const
 {
-    if (item < 0 || size_t(item) >= m_leaf.size() || m_leaf[size_t(item)] < 0)
+    if (item < 0 || size_t(item) >= m_leafNode.size() || m_leafNode[size_t(item)] < 0)
         return 0.0f;
+    // The way from the root to the item's leaf, walked down as pick() walks it.
+    std::array<int32_t, 128> nodes;
+    std::array<int8_t, 128> slots;
+    int levels = 0;
+    int slot = m_leafSlot[size_t(item)];
+    for (int node = m_leafNode[size_t(item)]; node >= 0 && levels < int(nodes.size()); ++levels) {
+        nodes[size_t(levels)] = node;
+        slots[size_t(levels)] = int8_t(slot);
+        slot = m_nodes[size_t(node)].slot;
+        node = m_nodes[size_t(node)].parent;
+    }
     float prob = 1.0f;
-    for (int node = m_leaf[size_t(item)]; m_nodes[size_t(node)].parent >= 0;) {
-        const int parent = m_nodes[size_t(node)].parent;
-        const int first = m_nodes[size_t(parent)].first;
-        const float a = importance(m_nodes[size_t(first)], p), b = importance(m_nodes[size_t(first) + 1], p);
-        const float sum = a + b;
+    for (int level = levels - 1; level >= 0; --level) {
+        const Node& n = m_nodes[size_t(nodes[size_t(level)])];
+        const int k = slots[size_t(level)];
+        alignas(16) float w[4];
+        weights(n, p, w);
+        const float sum = ((w[0] + w[1]) + w[2]) + w[3];
         if (!(sum > 0.0f) || !std::isfinite(sum))
             return 0.0f;
-        prob *= (node == first ? a : b) / sum;
-        node = parent;
+        prob *= w[k] / sum;
+        if (level > 0 && cluster(n, k, p)) {
+            const size_t place = size_t(m_place[size_t(item)]);
+            const double width = m_cumulative[place + 1] - m_cumulative[place];
+            return prob * float(width / (m_cumulative[size_t(n.end[k])] - m_cumulative[size_t(n.begin[k])]));
+        }
     }
     return prob;
 }
