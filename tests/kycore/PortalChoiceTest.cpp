@@ -51,14 +51,20 @@ TEST_P(RowPoints, OnlyPointsIndoorsSampleThroughPortals) {
     EXPECT_EQ(portals.matters(c.p), c.indoors) << c.name;
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
-    int seen = 0, sampled = 0;
+    int seen = 0, sampled = 0, alongTheWall = 0;
     for (int i = 0; i < 20000; ++i)
         seen += portals.pdf(c.p, uniformDirection(rng)) > 0.0f;
     for (int i = 0; i < 2000; ++i) {
         Vec3 wi;
         float pdf;
-        sampled += portals.sample(c.p, u(rng), u(rng), wi, pdf);
+        if (!portals.sample(c.p, u(rng), u(rng), wi, pdf))
+            continue;
+        ++sampled;
+        // Through the window wall, not along it (a point on a pane does not choose the pane
+        // it lies on: the directions to it lie in its plane).
+        alongTheWall += std::fabs(wi.y) < 1e-4f;
     }
+    EXPECT_EQ(alongTheWall, 0) << c.name;
     if (c.indoors) {
         EXPECT_GT(seen, 0) << c.name;
         EXPECT_EQ(sampled, 2000) << c.name;
@@ -76,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PointCase{"MiddleRoomCentre", {6.0f, 0.0f, 1.5f}, true},
                       PointCase{"FirstRoomFarCorner", {0.2f, -1.8f, 0.1f}, true},
                       PointCase{"LastRoomBelowTheSill", {11.0f, 1.9f, 0.3f}, true},
+                      // On the room face of a pane: only the panes it can see through are chosen.
+                      PointCase{"OnAPane", {4.5f, 1.995f - 2e-6f, 1.5f}, true},
                       PointCase{"OnTheSouthWallInside", {6.0f, -2.0f, 1.5f}, true},
                       PointCase{"OnTheSouthWallOutside", {6.0f, -2.2f, 1.5f}, false},
                       PointCase{"Terrace", {6.0f, -6.0f, 0.5f}, false},
@@ -172,6 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
     Points, RowDensity,
     ::testing::Values(PointCase{"MiddleRoomCentre", {6.0f, 0.0f, 1.5f}, true},
                       PointCase{"NearAWindow", {5.0f, 1.6f, 1.4f}, true},
+                      // On the room face of a pane (glass that scatters is shaded there).
+                      PointCase{"OnAPane", {4.5f, 1.995f - 2e-6f, 1.5f}, true},
                       PointCase{"FirstRoomFarCorner", {0.2f, -1.8f, 0.1f}, true}),
     [](const ::testing::TestParamInfo<PointCase>& info) { return std::string(info.param.name); });
 

@@ -17,6 +17,8 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kTwoWay = 0.5f;
+// Points this close to a triangle's plane (relative to their coordinates) are in it.
+constexpr float kPlaneTolerance = 1e-5f;
 
 void growBox(Vec3& lo, Vec3& hi, const Vec3& otherLo, const Vec3& otherHi)
 {
@@ -164,14 +166,13 @@ uint32_t PortalTree::build(std::vector<uint32_t>& order, uint32_t begin, uint32_
 
 float PortalTree::leafWeight(const Leaf& l, const Vec3& p) const
 {
+    // A point in its plane (a shading point on the portal's own surface, to rounding) cannot
+    // see through it: the directions towards it lie in the plane.
     const float side = dot(l.n, p - l.p0);
-    int near;
-    if (side > 0.0f)
-        near = 0;
-    else if (side < 0.0f)
-        near = 1;
-    else
-        return 0.0f;  // in its plane: it cannot be seen
+    const float scale = std::max({1.0f, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    if (std::fabs(side) <= kPlaneTolerance * scale)
+        return 0.0f;
+    const int near = side > 0.0f ? 0 : 1;
     const float escape = l.escape[1 - near];
     if (!(escape > 0.0f) || !insideBox(p, l.reachLo[near], l.reachHi[near]))
         return 0.0f;
