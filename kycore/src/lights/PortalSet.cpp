@@ -4,7 +4,16 @@
 #include "lights/PortalGeometry.h"
 #include "lights/PortalLighting.h"
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include <atomic>
 #include <limits>
+#if defined(__SSE__) || defined(__x86_64__)
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 namespace kycore {
 
@@ -115,50 +124,72 @@ std::vector<PortalTriangle> PortalSet::survey(const RenderContext& ctx) const
     std::vector<PortalTriangle> out(m_triangles.size());
     const int perSide = std::clamp(kSurveyRays / int(2 * std::min<size_t>(m_triangles.size(), kSurveyRays)), 4, 32);
     const int maxSurfaces = std::max(1, ctx.settings.refractiveBounces);
-    uint64_t rays = 0;
-    for (size_t i = 0; i < m_triangles.size(); ++i) {
-        const Triangle& t = m_triangles[i];
-        PortalTriangle& pt = out[i];
-        pt.p0 = t.p0;
-        pt.p1 = t.p0 + t.e1;
-        pt.p2 = t.p0 + t.e2;
-        const Vec3 lo = minVec(pt.p0, minVec(pt.p1, pt.p2)), hi = maxVec(pt.p0, maxVec(pt.p1, pt.p2));
-        for (int side = 0; side < 2; ++side) {
-            const Vec3 normal = side == 0 ? t.n : -t.n;
-            Vec3 tx, ty;
-            orthonormalBasis(normal, tx, ty);
-            uint64_t state = (uint64_t(i) << 1 | uint64_t(side)) * 0xD1B54A32D192ED03ull;
-            Vec3 reachLo = lo, reachHi = hi;
-            float escaped = 0.0f;
-            // From points spread over the triangle into directions spread uniformly over the
-            // side's hemisphere (so the space seen at grazing angles is found too).
-            for (int j = 0; j < perSide; ++j) {
-                const float a = (float(j) + uniformFloat(state)) / float(perSide), b = uniformFloat(state);
-                const float sa = std::sqrt(a);
-                SurfaceHit h;
-                h.p = t.p0 + t.e1 * (sa * (1.0f - b)) + t.e2 * (sa * b);
-                h.ng = normal;
-                const float z = uniformFloat(state), phi = 2.0f * kPi * uniformFloat(state);
-                const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
-                const Vec3 dir = normalize(tx * (r * std::cos(phi)) + ty * (r * std::sin(phi)) + normal * z);
-                const Vec3 o = offsetRayOrigin(h, dir);
-                PortalPassage passage;
-                if (passPortals(ctx, *this, o, dir, maxSurfaces, passage, rays))
-                    escaped += std::clamp(passage.transmittance.luminance(), 0.0f, 1.0f);
-                if (passage.reach > 0.0f) {
-                    const Vec3 q = o + dir * passage.reach;
-                    reachLo = minVec(reachLo, q);
-                    reachHi = maxVec(reachHi, q);
-                }
-            }
-            pt.escape[side] = escaped / float(perSide);
-            // A margin for points on the surfaces the rays found, and a little beyond.
-            const Vec3 margin = (reachHi - reachLo) * kReachMargin + Vec3(1e-3f, 1e-3f, 1e-3f) * std::max(1.0f, 1e-3f * ctx.sceneRadius);
-            pt.reachLo[side] = reachLo - margin;
-            pt.reachHi[side] = reachHi + margin;
-        }
-    }
+    // On the render's number of threads; each triangle's rays depend on it alone, so the
+    // result does not depend on how the triangles are shared out. The atomic hands the work
+    // over and back in a way the thread sanitizer sees (the scheduler's own hand-over happens
+    // in an uninstrumented library).
+    tbb::task_arena arena(ctx.settings.maxThreads > 0 ? ctx.settings.maxThreads : tbb::task_arena::automatic);
+    std::atomic<int> handOver{0};
+    handOver.store(1, std::memory_order_release);
+    arena.execute([&] {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, m_triangles.size(), 16), [&](const tbb::blocked_range<size_t>& r) {
+            (void)handOver.load(std::memory_order_acquire);
+#if defined(__SSE__) || defined(__x86_64__)
+            _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+            _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+#endif
+            uint64_t rays = 0;
+            for (size_t i = r.begin(); i < r.end(); ++i)
+                surveyTriangle(ctx, i, perSide, maxSurfaces, out[i], rays);
+            handOver.fetch_add(1, std::memory_order_release);
+        });
+    });
+    (void)handOver.load(std::memory_order_acquire);
     return out;
+}
+
+void PortalSet::surveyTriangle(const RenderContext& ctx, size_t i, int perSide, int maxSurfaces, PortalTriangle& pt,
+                               uint64_t& rays) const
+{
+    const Triangle& t = m_triangles[i];
+    pt.p0 = t.p0;
+    pt.p1 = t.p0 + t.e1;
+    pt.p2 = t.p0 + t.e2;
+    const Vec3 lo = minVec(pt.p0, minVec(pt.p1, pt.p2)), hi = maxVec(pt.p0, maxVec(pt.p1, pt.p2));
+    for (int side = 0; side < 2; ++side) {
+        const Vec3 normal = side == 0 ? t.n : -t.n;
+        Vec3 tx, ty;
+        orthonormalBasis(normal, tx, ty);
+        uint64_t state = (uint64_t(i) << 1 | uint64_t(side)) * 0xD1B54A32D192ED03ull;
+        Vec3 reachLo = lo, reachHi = hi;
+        float escaped = 0.0f;
+        // From points spread over the triangle into directions spread uniformly over the
+        // side's hemisphere (so the space seen at grazing angles is found too).
+        for (int j = 0; j < perSide; ++j) {
+            const float a = (float(j) + uniformFloat(state)) / float(perSide), b = uniformFloat(state);
+            const float sa = std::sqrt(a);
+            SurfaceHit h;
+            h.p = t.p0 + t.e1 * (sa * (1.0f - b)) + t.e2 * (sa * b);
+            h.ng = normal;
+            const float z = uniformFloat(state), phi = 2.0f * kPi * uniformFloat(state);
+            const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+            const Vec3 dir = normalize(tx * (r * std::cos(phi)) + ty * (r * std::sin(phi)) + normal * z);
+            const Vec3 o = offsetRayOrigin(h, dir);
+            PortalPassage passage;
+            if (passPortals(ctx, *this, o, dir, maxSurfaces, passage, rays))
+                escaped += std::clamp(passage.transmittance.luminance(), 0.0f, 1.0f);
+            if (passage.reach > 0.0f) {
+                const Vec3 q = o + dir * passage.reach;
+                reachLo = minVec(reachLo, q);
+                reachHi = maxVec(reachHi, q);
+            }
+        }
+        pt.escape[side] = escaped / float(perSide);
+        const Vec3 margin =
+            (reachHi - reachLo) * kReachMargin + Vec3(1e-3f, 1e-3f, 1e-3f) * std::max(1.0f, 1e-3f * ctx.sceneRadius);
+        pt.reachLo[side] = reachLo - margin;
+        pt.reachHi[side] = reachHi + margin;
+    }
 }
 
 bool PortalSet::matters(const Vec3& p) const

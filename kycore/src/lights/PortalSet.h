@@ -78,6 +78,8 @@ private:
     float pdfEvery(const Vec3& p, const Vec3& wi) const;
     // What lies on either side of each portal triangle, by rays through the scene.
     std::vector<PortalTriangle> survey(const RenderContext& ctx) const;
+    void surveyTriangle(const RenderContext& ctx, size_t i, int perSide, int maxSurfaces, PortalTriangle& out,
+                        uint64_t& rays) const;
 
     std::vector<Triangle> m_triangles;
     std::vector<Portal> m_portals;
