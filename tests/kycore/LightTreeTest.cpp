@@ -121,56 +121,67 @@ std::vector<double> pickFrequencies(const LightSet& lights, const Vec3& p, int n
 
 TEST(LightTree, ProbabilityIsTheFrequencyOfItsPicks)
 {
-    // Emitters of every orientation kind at random places, of random intensity.
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    std::vector<LightBounds> items;
-    for (int i = 0; i < 150; ++i) {
-        LightBounds b;
-        const Vec3 c(4.0f * u(rng), 4.0f * u(rng), 2.0f * u(rng));
-        const float r = i % 3 == 0 ? 0.0f : 0.3f * (1.0f + u(rng));
-        b.lo = c - Vec3(r, r, 0.5f * r);
-        b.hi = c + Vec3(r, r, 0.5f * r);
-        b.intensity = 100.0f * (1.1f + u(rng));
-        b.axis = normalize(Vec3(u(rng), u(rng), u(rng)));
-        switch (i % 4) {
-        case 0: break;  // every direction
-        case 1: b.spread = 0.0f; break;  // one-sided surface
-        case 2: b.spread = 0.0f; b.emission = 0.4f; break;  // spot
-        default: b.spread = 0.0f; b.twoSided = true; break;
+    // Emitters of every orientation kind at random places, of random intensity; or lamps that
+    // send light to every side, which far points choose among by intensity alone.
+    for (const bool everyDirection : {false, true}) {
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+        std::vector<LightBounds> items;
+        for (int i = 0; i < 150; ++i) {
+            LightBounds b;
+            const Vec3 c(4.0f * u(rng), 4.0f * u(rng), 2.0f * u(rng));
+            const float r = i % 3 == 0 ? 0.0f : 0.3f * (1.0f + u(rng));
+            b.lo = c - Vec3(r, r, 0.5f * r);
+            b.hi = c + Vec3(r, r, 0.5f * r);
+            b.intensity = 100.0f * (1.1f + u(rng));
+            b.axis = normalize(Vec3(u(rng), u(rng), u(rng)));
+            b.everyDirection = everyDirection;
+            switch (everyDirection ? 0 : i % 4) {
+            case 0: break;  // every direction
+            case 1: b.spread = 0.0f; break;  // one-sided surface
+            case 2: b.spread = 0.0f; b.emission = 0.4f; break;  // spot
+            default: b.spread = 0.0f; b.twoSided = true; break;
+            }
+            items.push_back(b);
         }
-        items.push_back(b);
-    }
-    items[7].intensity = 0.0f;  // never chosen
-    const LightTree tree(items);
-    ASSERT_FALSE(tree.empty());
-    EXPECT_LT(tree.depth(), 20);
+        items[7].intensity = 0.0f;  // never chosen
+        const LightTree tree(items);
+        ASSERT_FALSE(tree.empty());
+        EXPECT_LT(tree.depth(), 10);
 
-    // Among the emitters, beside them, far off (whole branches chosen by intensity), on one.
-    const Vec3 points[] = {{0, 0, 0}, {3.5f, -3.5f, 1.0f}, {0.2f, 0.1f, 5.0f}, {-10, 2, -1}, {30, 30, 10}, items[3].lo};
-    const int n = 1 << 16;
-    for (const Vec3& p : points) {
-        std::vector<double> freq(items.size(), 0.0);
-        for (int k = 0; k < n; ++k) {
-            float uk = (float(k) + 0.5f) / float(n), prob;
-            int item;
-            if (tree.pick(p, uk, item, prob)) {
-                freq[size_t(item)] += 1.0 / n;
-                ASSERT_FLOAT_EQ(prob, tree.probability(p, item));
-                ASSERT_GE(uk, 0.0f);
-                ASSERT_LT(uk, 1.0f);
+        // Among the emitters, beside them, far off (branches or all of them chosen by
+        // intensity), on one.
+        const Vec3 points[] = {{0, 0, 0}, {3.5f, -3.5f, 1.0f}, {0.2f, 0.1f, 5.0f}, {-10, 2, -1}, {30, 30, 10}, items[3].lo};
+        const int n = 1 << 16;
+        for (const Vec3& p : points) {
+            std::vector<double> freq(items.size(), 0.0);
+            for (int k = 0; k < n; ++k) {
+                float uk = (float(k) + 0.5f) / float(n), prob;
+                int item;
+                if (tree.pick(p, uk, item, prob)) {
+                    freq[size_t(item)] += 1.0 / n;
+                    ASSERT_FLOAT_EQ(prob, tree.probability(p, item));
+                    ASSERT_GE(uk, 0.0f);
+                    ASSERT_LT(uk, 1.0f);
+                }
+            }
+            // Picks fail only where a whole branch can reach nothing of p.
+            double total = 0.0;
+            for (size_t i = 0; i < items.size(); ++i) {
+                const double expected = tree.probability(p, int(i));
+                total += expected;
+                EXPECT_NEAR(freq[i], expected, 2.0 / n + 1e-3 * expected) << "item " << i;
+            }
+            EXPECT_GT(total, 0.5);
+            EXPECT_LT(total, 1.0 + 1e-4);
+            EXPECT_EQ(tree.probability(p, 7), 0.0f);
+            if (everyDirection) {
+                EXPECT_NEAR(total, 1.0, 1e-4);  // every lamp reaches every point
+                if (p.x == 30.0f) {  // all of them by intensity
+                    EXPECT_NEAR(tree.probability(p, 0) / tree.probability(p, 1), items[0].intensity / items[1].intensity, 1e-4);
+                }
             }
         }
-        // Picks fail only where a whole branch can reach nothing of p.
-        double total = 0.0;
-        for (size_t i = 0; i < items.size(); ++i) {
-            const double expected = tree.probability(p, int(i));
-            total += expected;
-            EXPECT_NEAR(freq[i], expected, 2.0 / n + 1e-3 * expected) << "item " << i;
-        }
-        EXPECT_GT(total, 0.5);
-        EXPECT_LT(total, 1.0 + 1e-4);
-        EXPECT_EQ(tree.probability(p, 7), 0.0f);
     }
 }
 

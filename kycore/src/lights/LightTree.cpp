@@ -134,6 +134,17 @@ LightTree::LightTree(const std::vector<LightBounds>& items)
     m_place.assign(items.size(), -1);
     m_cumulative.push_back(0.0);
     collapse(tree, 0, -1, 0, 1);
+    for (int k = 0; k < 4; ++k) {
+        setSlot(m_whole, k, LightBounds{});
+        m_whole.intensity[k] = 0.0f;
+        m_whole.child[k] = kNone;
+    }
+    if (order.size() > 1) {
+        setSlot(m_whole, 0, tree.front().bounds);
+        m_whole.child[0] = 0;
+        m_whole.begin[0] = 0;
+        m_whole.end[0] = int(m_order.size());
+    }
 }
 
 namespace {
@@ -389,12 +400,37 @@ bool LightTree::cluster(const Node& n, int k, const Vec3& p) const
     return sinA >= 0.0f && sinT >= 0.0f && cosT > n.cosEmission[k] + 1e-4f;
 }
 
+int LightTree::pickByIntensity(int begin, int end, float& u, float& prob) const
+{
+    const double lo = m_cumulative[size_t(begin)], hi = m_cumulative[size_t(end)];
+    const double at = lo + double(u) * (hi - lo);
+    // The first cumulative sum beyond at, searched without branches.
+    const double* base = m_cumulative.data() + begin + 1;
+    size_t n = size_t(end - begin);
+    while (n > 1) {
+        const size_t half = n / 2;
+        base = base[half - 1] <= at ? base + half : base;
+        n -= half;
+    }
+    base += *base <= at ? 1 : 0;
+    const int place = std::clamp(int(base - m_cumulative.data()) - 1, begin, end - 1);
+    const double width = m_cumulative[size_t(place) + 1] - m_cumulative[size_t(place)];
+    u = std::clamp(float((at - m_cumulative[size_t(place)]) / width), 0.0f, kOneBelow);
+    prob *= float(width / (hi - lo));
+    return m_order[size_t(place)];
+}
+
 bool LightTree::pick(const Vec3& p, float& u, int& item, float& prob) const
 {
     if (m_nodes.empty())
         return false;
-    int node = 0;
     prob = 1.0f;
+    // All of the tree small and facing the point: no descent at all.
+    if (m_whole.child[0] == 0 && cluster(m_whole, 0, p)) {
+        item = pickByIntensity(0, int(m_order.size()), u, prob);
+        return prob > 0.0f;
+    }
+    int node = 0;
     for (;;) {
         const Node& n = m_nodes[size_t(node)];
         alignas(16) float w[4];
@@ -416,15 +452,7 @@ bool LightTree::pick(const Vec3& p, float& u, int& item, float& prob) const
             return child != kNone && prob > 0.0f;
         }
         if (cluster(n, k, p)) {
-            // By intensity among the branch's emitters.
-            const double lo = m_cumulative[size_t(n.begin[k])], hi = m_cumulative[size_t(n.end[k])];
-            const double at = lo + double(u) * (hi - lo);
-            const auto first = m_cumulative.begin() + n.begin[k] + 1, last = m_cumulative.begin() + n.end[k] + 1;
-            const int place = std::clamp(int(std::upper_bound(first, last, at) - m_cumulative.begin()) - 1, n.begin[k], n.end[k] - 1);
-            const double width = m_cumulative[size_t(place) + 1] - m_cumulative[size_t(place)];
-            u = std::clamp(float((at - m_cumulative[size_t(place)]) / width), 0.0f, kOneBelow);
-            prob *= float(width / (hi - lo));
-            item = m_order[size_t(place)];
+            item = pickByIntensity(n.begin[k], n.end[k], u, prob);
             return prob > 0.0f;
         }
         node = child;
@@ -435,6 +463,12 @@ float LightTree::probability(const Vec3& p, int item) const
 {
     if (item < 0 || size_t(item) >= m_leafNode.size() || m_leafNode[size_t(item)] < 0)
         return 0.0f;
+    const auto share = [&](int begin, int end) {
+        const size_t place = size_t(m_place[size_t(item)]);
+        return float((m_cumulative[place + 1] - m_cumulative[place]) / (m_cumulative[size_t(end)] - m_cumulative[size_t(begin)]));
+    };
+    if (m_whole.child[0] == 0 && cluster(m_whole, 0, p))
+        return share(0, int(m_order.size()));
     // The way from the root to the item's leaf, walked down as pick() walks it.
     std::array<int32_t, 128> nodes;
     std::array<int8_t, 128> slots;
@@ -456,11 +490,8 @@ float LightTree::probability(const Vec3& p, int item) const
         if (!(sum > 0.0f) || !std::isfinite(sum))
             return 0.0f;
         prob *= w[k] / sum;
-        if (level > 0 && cluster(n, k, p)) {
-            const size_t place = size_t(m_place[size_t(item)]);
-            const double width = m_cumulative[place + 1] - m_cumulative[place];
-            return prob * float(width / (m_cumulative[size_t(n.end[k])] - m_cumulative[size_t(n.begin[k])]));
-        }
+        if (level > 0 && cluster(n, k, p))
+            return prob * share(n.begin[k], n.end[k]);
     }
     return prob;
 }

@@ -80,8 +80,11 @@ private:
     void setSlot(Node& node, int slot, const LightBounds& b) const;
     // Whether the inner child k of n is chosen from by intensity alone at p.
     bool cluster(const Node& n, int k, const Vec3& p) const;
+    // Picks among the emitters of m_order from begin to end by intensity.
+    int pickByIntensity(int begin, int end, float& u, float& prob) const;
 
     std::vector<Node> m_nodes;  // root first
+    Node m_whole;               // slot 0: the bounds of the whole tree (two emitters or more)
     std::vector<int32_t> m_leafNode;  // by item: the node holding it, or -1
     std::vector<int8_t> m_leafSlot;   // and its slot there
     std::vector<int32_t> m_order;     // the emitters in the order of the leaves
