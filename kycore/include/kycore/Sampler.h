@@ -14,10 +14,19 @@ namespace kycore {
 
 class Sampler {
 public:
-    Sampler(uint32_t pixelIndex, uint32_t pass, uint32_t seed)
-        : m_key(hash(pixelIndex * 0x9E3779B9u ^ hash(seed + 0x632BE5ABu))), m_pass(pass), m_passReversed(reverseBits(pass))
+    // What every pixel of one pass shares, computed once per pass.
+    struct PassKey {
+        uint32_t seedHash;
+        uint32_t pass;
+        uint32_t passReversed;
+    };
+    static PassKey passKey(uint32_t pass, uint32_t seed) { return {hash(seed + 0x632BE5ABu), pass, reverseBits(pass)}; }
+
+    Sampler(uint32_t pixelIndex, const PassKey& key)
+        : m_key(hash(pixelIndex * 0x9E3779B9u ^ key.seedHash)), m_pass(key.pass), m_passReversed(key.passReversed)
     {
     }
+    Sampler(uint32_t pixelIndex, uint32_t pass, uint32_t seed) : Sampler(pixelIndex, passKey(pass, seed)) {}
 
     float next1D() { float a, b; next2D(a, b); return a; }
     // An unstratified number in [0,1) for decisions that gain nothing from stratification

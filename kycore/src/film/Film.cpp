@@ -25,27 +25,20 @@ void Film::addSample(int x, int y, const ChannelRgb& radiance, float alpha)
 {
     const size_t i = index(x, y);
     float* px = &m_data[i * size_t(m_stride)];
+    auto accumulate = [](float* slot, const Rgb& v) {
+        store(slot[0], load(slot[0]) + v.r);
+        store(slot[1], load(slot[1]) + v.g);
+        store(slot[2], load(slot[2]) + v.b);
+    };
     // Lighting channels beyond the film's count fold into its last one; the rest map one to one.
-    float sums[3 * (kLightingChannelCount + 1)];
     const int kept = m_lightingChannels;
-    for (int c = 0; c < kept; ++c) {
-        const Rgb& v = radiance.channel[size_t(c)];
-        sums[3 * c] = v.r;
-        sums[3 * c + 1] = v.g;
-        sums[3 * c + 2] = v.b;
-    }
-    for (int c = kept; c < kLightingChannelCount; ++c) {
-        const Rgb& v = radiance.channel[size_t(c)];
-        sums[3 * (kept - 1)] += v.r;
-        sums[3 * (kept - 1) + 1] += v.g;
-        sums[3 * (kept - 1) + 2] += v.b;
-    }
-    const Rgb& bg = radiance.channel[size_t(kBackgroundChannel)];
-    sums[3 * kept] = bg.r;
-    sums[3 * kept + 1] = bg.g;
-    sums[3 * kept + 2] = bg.b;
-    for (int k = 0; k < 3 * (kept + 1); ++k)
-        store(px[k], load(px[k]) + sums[k]);
+    for (int c = 0; c < kept - 1; ++c)
+        accumulate(px + 3 * c, radiance.channel[size_t(c)]);
+    Rgb last = radiance.channel[size_t(kept - 1)];
+    for (int c = kept; c < kLightingChannelCount; ++c)
+        last += radiance.channel[size_t(c)];
+    accumulate(px + 3 * (kept - 1), last);
+    accumulate(px + 3 * kept, radiance.channel[size_t(kBackgroundChannel)]);
     store(px[m_stride - 1], load(px[m_stride - 1]) + alpha);
     store(m_counts[i], load(m_counts[i]) + 1u);
 }

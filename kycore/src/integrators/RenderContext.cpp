@@ -12,42 +12,6 @@ namespace kycore {
 
 namespace {
 
-constexpr unsigned kMaskCamera = 1u;
-constexpr unsigned kMaskShadow = 2u;
-
-}  // namespace
-
-bool intersectScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMin, float tMax,
-                    bool coherent, bool cameraRay, SurfaceHit& hit, uint64_t& rays)
-{
-    RTCIntersectContext ic;
-    rtcInitIntersectContext(&ic);
-    if (coherent)
-        ic.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
-    RTCRayHit rh;
-    rh.ray.org_x = org.x;
-    rh.ray.org_y = org.y;
-    rh.ray.org_z = org.z;
-    rh.ray.dir_x = dir.x;
-    rh.ray.dir_y = dir.y;
-    rh.ray.dir_z = dir.z;
-    rh.ray.tnear = tMin;
-    rh.ray.tfar = tMax;
-    rh.ray.time = 0.0f;
-    rh.ray.mask = cameraRay ? kMaskCamera : 0xFFFFFFFFu;
-    rh.ray.id = 0;
-    rh.ray.flags = 0;
-    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-    if (ctx.settings.rayRecorder)
-        ctx.settings.rayRecorder->record({{org.x, org.y, org.z}, {dir.x, dir.y, dir.z}, tMin, tMax, rh.ray.mask, false});
-    rtcIntersect1(ctx.accel.rtcScene(), &ic, &rh);
-    ++rays;
-    return resolveHit(ctx, org, dir, rh, hit);
-}
-
-namespace {
-
 bool hasColorMaps(const Material& m)
 {
     return m.colorMaps[0].image || m.colorMaps[1].image || m.colorMaps[2].image || m.colorMaps[3].image;
@@ -384,54 +348,32 @@ bool resolveHit(const RenderContext& ctx, const Vec3& org, const Vec3& dir, cons
     return passHoles(ctx, org, dir, rh.ray.mask, hit, coverage);
 }
 
-bool occludedScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMax, uint64_t& rays)
+bool occludedThroughHoles(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMax, uint64_t& rays)
 {
+    // Surfaces with holes: find each surface along the ray and let the shadow through the holes.
     RTCIntersectContext ic;
     rtcInitIntersectContext(&ic);
-    RTCRay ray;
-    ray.org_x = org.x;
-    ray.org_y = org.y;
-    ray.org_z = org.z;
-    ray.dir_x = dir.x;
-    ray.dir_y = dir.y;
-    ray.dir_z = dir.z;
-    ray.tnear = 0.0f;
-    ray.tfar = tMax;
-    ray.time = 0.0f;
-    ray.mask = kMaskShadow;
-    ray.id = 0;
-    ray.flags = 0;
-    if (ctx.settings.rayRecorder)
-        ctx.settings.rayRecorder->record({{org.x, org.y, org.z}, {dir.x, dir.y, dir.z}, 0.0f, tMax, ray.mask, true});
-    if (ctx.scene.hasCutouts()) [[unlikely]] {
-        // Surfaces with holes: find each surface along the ray and let the shadow through the holes.
-        float t = -1.0f;
-        for (int layer = 0; layer < kMaxHoles; ++layer) {
-            RTCRayHit rh = continuedRay(org, dir, t, tMax, kMaskShadow);
-            if (layer == 0)
-                rh.ray.tnear = 0.0f;
-            rtcIntersect1(ctx.accel.rtcScene(), &ic, &rh);
-            ++rays;
-            SurfaceHit hit;
-            float coverage;
-            if (!resolveSurface(ctx, org, dir, rh, hit, coverage, false))
-                return false;
-            if (coverage >= 1.0f || Procedures::rayUniform(org, dir, hit.t, 1u) < coverage)
-                return true;
-            t = hit.t;
-        }
-        return true;
+    float t = -1.0f;
+    for (int layer = 0; layer < kMaxHoles; ++layer) {
+        RTCRayHit rh = continuedRay(org, dir, t, tMax, kMaskShadow);
+        if (layer == 0)
+            rh.ray.tnear = 0.0f;
+        rtcIntersect1(ctx.accel.rtcScene(), &ic, &rh);
+        ++rays;
+        SurfaceHit hit;
+        float coverage;
+        if (!resolveSurface(ctx, org, dir, rh, hit, coverage, false))
+            return false;
+        if (coverage >= 1.0f || Procedures::rayUniform(org, dir, hit.t, 1u) < coverage)
+            return true;
+        t = hit.t;
     }
-    rtcOccluded1(ctx.accel.rtcScene(), &ic, &ray);
-    ++rays;
-    return ray.tfar < 0.0f;
+    return true;
 }
 
-Vec3 offsetRayOrigin(const SurfaceHit& hit, const Vec3& dir)
+void recordRay(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMin, float tMax, unsigned mask, bool shadow)
 {
-    const float scale = std::max({1.0f, std::fabs(hit.p.x), std::fabs(hit.p.y), std::fabs(hit.p.z)});
-    const float eps = 2e-5f * scale;
-    return hit.p + (dot(dir, hit.ng) >= 0.0f ? hit.ng : -hit.ng) * eps;
+    ctx.settings.rayRecorder->record({{org.x, org.y, org.z}, {dir.x, dir.y, dir.z}, tMin, tMax, mask, shadow});
 }
 
 }  // namespace kycore

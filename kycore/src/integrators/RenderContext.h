@@ -6,6 +6,8 @@
 #include "kycore/RenderSettings.h"
 #include "lights/LightSet.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace kycore {
@@ -46,13 +48,81 @@ struct SurfaceHit {
     const Material* localSource = nullptr;
 };
 
-// Traces one ray; counts it in rays.
-bool intersectScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMin, float tMax,
-                    bool coherent, bool cameraRay, SurfaceHit& hit, uint64_t& rays);
+// Ray masks: bit 0 camera rays, bit 1 shadow rays, bit 2 every other ray.
+constexpr unsigned kMaskCamera = 1u;
+constexpr unsigned kMaskShadow = 2u;
+
 // The surface point of a hit Embree found for the ray (org, dir); false for a miss.
 bool resolveHit(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit);
-bool occludedScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMax, uint64_t& rays);
+// The shadow test of occludedScene in a scene with holes in its surfaces.
+bool occludedThroughHoles(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMax, uint64_t& rays);
+void recordRay(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMin, float tMax, unsigned mask, bool shadow);
+
+// The tracing calls are inline: every bounce makes them, and they do little besides Embree's.
+
+// Traces one ray; counts it in rays.
+inline bool intersectScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMin, float tMax,
+                           bool coherent, bool cameraRay, SurfaceHit& hit, uint64_t& rays)
+{
+    RTCIntersectContext ic;
+    rtcInitIntersectContext(&ic);
+    if (coherent)
+        ic.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+    RTCRayHit rh;
+    rh.ray.org_x = org.x;
+    rh.ray.org_y = org.y;
+    rh.ray.org_z = org.z;
+    rh.ray.dir_x = dir.x;
+    rh.ray.dir_y = dir.y;
+    rh.ray.dir_z = dir.z;
+    rh.ray.tnear = tMin;
+    rh.ray.tfar = tMax;
+    rh.ray.time = 0.0f;
+    rh.ray.mask = cameraRay ? kMaskCamera : 0xFFFFFFFFu;
+    rh.ray.id = 0;
+    rh.ray.flags = 0;
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+    if (ctx.settings.rayRecorder) [[unlikely]]
+        recordRay(ctx, org, dir, tMin, tMax, rh.ray.mask, false);
+    rtcIntersect1(ctx.accel.rtcScene(), &ic, &rh);
+    ++rays;
+    return resolveHit(ctx, org, dir, rh, hit);
+}
+
+// Whether anything casting shadows lies between org and org + dir * tMax; counts the rays.
+inline bool occludedScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMax, uint64_t& rays)
+{
+    if (ctx.settings.rayRecorder) [[unlikely]]
+        recordRay(ctx, org, dir, 0.0f, tMax, kMaskShadow, true);
+    if (ctx.scene.hasCutouts()) [[unlikely]]
+        return occludedThroughHoles(ctx, org, dir, tMax, rays);
+    RTCIntersectContext ic;
+    rtcInitIntersectContext(&ic);
+    RTCRay ray;
+    ray.org_x = org.x;
+    ray.org_y = org.y;
+    ray.org_z = org.z;
+    ray.dir_x = dir.x;
+    ray.dir_y = dir.y;
+    ray.dir_z = dir.z;
+    ray.tnear = 0.0f;
+    ray.tfar = tMax;
+    ray.time = 0.0f;
+    ray.mask = kMaskShadow;
+    ray.id = 0;
+    ray.flags = 0;
+    rtcOccluded1(ctx.accel.rtcScene(), &ic, &ray);
+    ++rays;
+    return ray.tfar < 0.0f;
+}
+
 // A ray origin just off the surface, on the side dir leaves to.
-Vec3 offsetRayOrigin(const SurfaceHit& hit, const Vec3& dir);
+inline Vec3 offsetRayOrigin(const SurfaceHit& hit, const Vec3& dir)
+{
+    const float scale = std::max(std::max(1.0f, std::fabs(hit.p.x)), std::max(std::fabs(hit.p.y), std::fabs(hit.p.z)));
+    const float eps = 2e-5f * scale;
+    return hit.p + (dot(dir, hit.ng) >= 0.0f ? hit.ng : -hit.ng) * eps;
+}
 
 }  // namespace kycore

@@ -152,13 +152,14 @@ bool Session::renderPass(int pass, PassContext& pc)
             return;
         uint64_t rays = 0;
         const bool lens = pc.camera->usesLens();
+        const Sampler::PassKey key = Sampler::passKey(uint32_t(pass - 1), ctx.settings.seed);
         // Camera rays of up to eight neighbouring pixels are traced together as one packet.
         constexpr int kPacket = 8;
         for (int y = ty0; y < ty1; ++y)
             for (int x0 = tx0; x0 < tx1; x0 += kPacket) {
                 const int n = std::min(kPacket, tx1 - x0);
-                Sampler samplers[kPacket] = {Sampler(0, 0, 0), Sampler(0, 0, 0), Sampler(0, 0, 0), Sampler(0, 0, 0),
-                                             Sampler(0, 0, 0), Sampler(0, 0, 0), Sampler(0, 0, 0), Sampler(0, 0, 0)};
+                Sampler samplers[kPacket] = {Sampler(0, key), Sampler(0, key), Sampler(0, key), Sampler(0, key),
+                                             Sampler(0, key), Sampler(0, key), Sampler(0, key), Sampler(0, key)};
                 CameraRay camRays[kPacket];
                 bool generated[kPacket] = {};
                 float jitter[kPacket][2] = {};
@@ -171,7 +172,7 @@ bool Session::renderPass(int pass, PassContext& pc)
                     if (i >= n)
                         continue;
                     const int x = x0 + i;
-                    samplers[i] = Sampler(uint32_t(y) * uint32_t(width) + uint32_t(x), uint32_t(pass - 1), ctx.settings.seed);
+                    samplers[i] = Sampler(uint32_t(y) * uint32_t(width) + uint32_t(x), key);
                     float jx, jy, lu = 0.5f, lv = 0.5f;
                     samplers[i].next2D(jx, jy);
                     jitter[i][0] = jx;

@@ -104,30 +104,9 @@ float fresnelDielectric(float cosI, float eta)
     return 0.5f * (rs * rs + rp * rp);
 }
 
-Bsdf::Bsdf(const Material& m, const Rgb& baseColor, const Vec3& n, const Vec3& ng, const Vec3& wo, bool frontFace)
-    : m_wo(wo)
+void Bsdf::initLayered(const Material& m, const Rgb& base, bool frontFace)
 {
-    // Work on the viewer's side of the surface: CAD faces are often single-sided or flipped.
-    // Computed in locals first: the arguments may alias the members as far as the compiler
-    // knows, which would make it reload them after every store.
-    const Vec3 gn = dot(ng, wo) < 0.0f ? -ng : ng;
-    const Vec3 sn = dot(n, gn) < 0.0f ? -n : n;
-    Vec3 t, b;
-    orthonormalBasis(sn, t, b);
-    m_ng = gn;
-    m_n = sn;
-    m_t = t;
-    m_b = b;
-
-    const Rgb base = clampUnit(baseColor);
-    if (!(m.reflectionIntensity > 0.0f) && !(m.transparency > 0.0f)) {
-        // Plain diffuse, the commonest surface: the Lambert lobe alone, chosen always. Nothing
-        // reads the viewer's direction in the local frame then.
-        m_diffuse = base;
-        m_transmitTint = base;
-        m_pDiffuse = m_diffuse.average() > 0.0f ? 1.0f : 0.0f;
-        return;
-    }
+    const Vec3& wo = m_wo;
     m_woLocal = {dot(wo, m_t), dot(wo, m_b), dot(wo, m_n)};
     m_cosO = std::max(1e-4f, m_woLocal.z);
     m_transparency = std::clamp(m.transparency, 0.0f, 1.0f);
@@ -201,7 +180,7 @@ float Bsdf::pdfGlossy(const Vec3& wi, float alpha) const
     return ggxG1(m_cosO, alpha) * ggxD(dot(h, m_n), alpha) / (4.0f * m_cosO);
 }
 
-Rgb Bsdf::evaluate(const Vec3& wi, bool highlights, bool pointLight) const
+Rgb Bsdf::evaluateLayered(const Vec3& wi, bool highlights, bool pointLight) const
 {
     // Reflection lobes: both directions on the viewer's side of the geometric surface.
     if (dot(wi, m_ng) <= 0.0f)
@@ -231,7 +210,7 @@ Rgb Bsdf::evaluateAll(const Vec3& wi) const
     return f;
 }
 
-float Bsdf::pdf(const Vec3& wi) const
+float Bsdf::pdfLayered(const Vec3& wi) const
 {
     const float dielectric = m_roughDielectric ? pdfDielectric(wi) : 0.0f;
     if (dot(wi, m_ng) <= 0.0f)
@@ -309,7 +288,7 @@ Rgb Bsdf::straightTransmission() const
     return m_transmitTint * (m_transparency * (1.0f - fr));
 }
 
-bool Bsdf::sample(float uLobe, float u1, float u2, BsdfSample& out) const
+bool Bsdf::sampleLayered(float uLobe, float u1, float u2, BsdfSample& out) const
 {
     if (uLobe < m_pDiffuse) {
         // Cosine-weighted hemisphere.

@@ -7,6 +7,10 @@
 #pragma once
 
 #include "kycore/Material.h"
+#include "sky/FastMath.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace kycore {
 
@@ -30,15 +34,80 @@ class Bsdf {
 public:
     // n: shading normal, ng: geometric normal (both unit, any side); wo: towards the viewer.
     // frontFace: wo arrives from the side ng points to (entering a transparent body).
-    Bsdf(const Material& m, const Rgb& baseColor, const Vec3& n, const Vec3& ng, const Vec3& wo, bool frontFace);
+    // Plain diffuse surfaces, the commonest, are set up and used inline; every other material
+    // goes through the layered model out of line.
+    Bsdf(const Material& m, const Rgb& baseColor, const Vec3& n, const Vec3& ng, const Vec3& wo, bool frontFace)
+        : m_wo(wo)
+    {
+        // Work on the viewer's side of the surface: CAD faces are often single-sided or flipped.
+        // Computed in locals first: the arguments may alias the members as far as the compiler
+        // knows, which would make it reload them after every store.
+        const Vec3 gn = dot(ng, wo) < 0.0f ? -ng : ng;
+        const Vec3 sn = dot(n, gn) < 0.0f ? -n : n;
+        Vec3 t, b;
+        orthonormalBasis(sn, t, b);
+        m_ng = gn;
+        m_n = sn;
+        m_t = t;
+        m_b = b;
+        // min(max()) clamps without branches; NaN stays NaN as with std::clamp.
+        const Rgb base(std::min(std::max(baseColor.r, 0.0f), 1.0f), std::min(std::max(baseColor.g, 0.0f), 1.0f),
+                       std::min(std::max(baseColor.b, 0.0f), 1.0f));
+        if (!(m.reflectionIntensity > 0.0f) && !(m.transparency > 0.0f)) [[likely]] {
+            // The Lambert lobe alone, chosen always.
+            m_plain = true;
+            m_diffuse = base;
+            m_transmitTint = base;
+            m_pDiffuse = m_diffuse.average() > 0.0f ? 1.0f : 0.0f;
+            return;
+        }
+        initLayered(m, base, frontFace);
+    }
 
     // f * |cos(wi)| for the evaluable lobes, wi on either side; highlights = false leaves the
     // glossy lobe out.
     // pointLight: light from a source without area, which the Balanced shader widens the
     // highlight for (such sources are never hit by sampled rays, so nothing is counted twice).
-    Rgb evaluate(const Vec3& wi, bool highlights = true, bool pointLight = false) const;
-    float pdf(const Vec3& wi) const;
-    bool sample(float uLobe, float u1, float u2, BsdfSample& out) const;
+    Rgb evaluate(const Vec3& wi, bool highlights = true, bool pointLight = false) const
+    {
+        if (!m_plain) [[unlikely]]
+            return evaluateLayered(wi, highlights, pointLight);
+        // Both directions on the viewer's side of the geometric surface.
+        const float cosI = dot(wi, m_n);
+        if (dot(wi, m_ng) <= 0.0f || cosI <= 0.0f)
+            return {};
+        return m_diffuse * (cosI * kInvPi);
+    }
+    float pdf(const Vec3& wi) const
+    {
+        if (!m_plain) [[unlikely]]
+            return pdfLayered(wi);
+        const float cosI = dot(wi, m_n);
+        if (dot(wi, m_ng) <= 0.0f || cosI <= 0.0f)
+            return 0.0f;
+        return m_pDiffuse * cosI * kInvPi;
+    }
+    bool sample(float uLobe, float u1, float u2, BsdfSample& out) const
+    {
+        if (!m_plain) [[unlikely]]
+            return sampleLayered(uLobe, u1, u2, out);
+        if (!(uLobe < m_pDiffuse))
+            return false;
+        // Cosine-weighted hemisphere; the frame is orthonormal, so wi is a unit vector as it
+        // stands. f cos / pdf is the albedo over the lobe's choice.
+        const float r = std::sqrt(u1);
+        float sinPhi, cosPhi;
+        fastmath::sinCos2Pi(u2, sinPhi, cosPhi);
+        const float cosI = std::sqrt(std::max(0.0f, 1.0f - u1));
+        out.wi = m_t * (r * cosPhi) + m_b * (r * sinPhi) + m_n * cosI;
+        out.lobe = LobeDiffuse;
+        out.delta = false;
+        if (!(cosI > 0.0f) || dot(out.wi, m_ng) <= 0.0f)
+            return false;
+        out.pdf = m_pDiffuse * cosI * kInvPi;
+        out.weight = m_diffuse * (1.0f / m_pDiffuse);
+        return true;
+    }
 
     // Share of the light the diffuse lobe reflects (for ambient terms), per colour.
     Rgb diffuseAlbedo() const { return m_diffuse; }
@@ -53,6 +122,11 @@ public:
     float alpha() const { return m_alpha; }
 
 private:
+    // Everything but the plain diffuse surface: reflection layer, dielectric and their lobes.
+    void initLayered(const Material& m, const Rgb& base, bool frontFace);
+    Rgb evaluateLayered(const Vec3& wi, bool highlights, bool pointLight) const;
+    float pdfLayered(const Vec3& wi) const;
+    bool sampleLayered(float uLobe, float u1, float u2, BsdfSample& out) const;
     Rgb specularWeight(float cosTheta) const;
     Rgb evaluateGlossy(const Vec3& wi, float alpha) const;
     float pdfGlossy(const Vec3& wi, float alpha) const;
@@ -85,6 +159,7 @@ private:
     float m_cosONg = 1.0f;           // wo against the geometric normal
     float m_dielectricShare = 0.0f;  // transparency of what the reflection layer leaves
     float m_pDiffuse = 0.0f, m_pGlossy = 0.0f, m_pTransmit = 0.0f;
+    bool m_plain = false;  // the Lambert lobe alone
 };
 
 // The tint of a material's reflection at a point of base colour `base`: white, the base colour
