@@ -12,11 +12,6 @@ namespace kycore {
 
 namespace {
 
-bool hasColorMaps(const Material& m)
-{
-    return m.colorMaps[0].image || m.colorMaps[1].image || m.colorMaps[2].image || m.colorMaps[3].image;
-}
-
 // Texture coordinates in metres of a triangle hit: the mesh's own, or a box projection in object
 // space at real-world size.
 void triangleMapCoordinates(const PlacementShading& ps, uint32_t f, float b1, float b2, float& u, float& v)
@@ -221,77 +216,44 @@ TextureFrame textureFrame(const PlacementShading& ps, bool sphere, uint32_t f, c
     }
 }
 
-// The surface point of a hit and the probability that the surface is there (below 1 only on
-// materials with holes). shade = false: only what decides whether the surface is there.
-[[gnu::always_inline]] inline bool resolveSurface(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit,
-                    float& coverage, bool shade = true)
+// The material part of a hit whose geometry resolveHitGeometry filled in, and the probability
+// that the surface is there (below 1 only on materials with holes). shade = false: only what
+// decides whether the surface is there.
+void resolveMaterial(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit,
+                     float& coverage, bool shade)
 {
     coverage = 1.0f;
-    if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID)
-        return false;
-
-    const PlacementGeometry g = ctx.accel.resolve(rh.hit.geomID, rh.hit.instID[0], rh.hit.geomID);
-    const PlacementShading& ps = ctx.accel.shading(g.instance);
-    const Instance& inst = *ps.instance;
-    const Mesh& mesh = *ps.mesh;
-    hit.t = rh.ray.tfar;
-    hit.instance = g.instance;
-    hit.face = rh.hit.primID;
-    hit.sphere = g.spheres;
-    uint32_t materialIndex;
-    float u = 0.0f, v = 0.0f;
-    if (g.spheres) {
-        const Sphere& s = mesh.spheres[rh.hit.primID];
-        materialIndex = s.material;
-        hit.p = org + dir * hit.t;
-        const Vec3 c = inst.toWorld.point(s.center);
-        hit.ng = normalize(hit.p - c);
-        // Snap onto the surface for a stable offset.
-        const float r = s.radiusMeters * ps.scale;
-        hit.p = c + hit.ng * r;
-        hit.ns = hit.ng;
-    } else {
-        const uint32_t f = rh.hit.primID;
-        // The hit point along the ray and Embree's geometric normal (world space for baked
-        // meshes, object space for instanced ones) keep the mesh's vertices out of the cache.
-        hit.p = org + dir * hit.t;
-        const Vec3 embreeNg(rh.hit.Ng_x, rh.hit.Ng_y, rh.hit.Ng_z);
-        hit.ng = normalize(ps.instanced ? ps.normalMatrix.vector(embreeNg) : embreeNg * ps.bakedNormalSign);
-        if (ps.faces) {
-            const FaceShading& fs = ps.faces[f];
-            materialIndex = fs.material;
-            const float b1 = rh.hit.u, b2 = rh.hit.v, b0 = 1.0f - b1 - b2;
-            const Vec3 interpolated = fs.interpolate(b0, b1, b2);
-            hit.ns = normalize(ps.identityNormals ? interpolated : ps.normalMatrix.vector(interpolated));
-            if (dot(hit.ns, hit.ng) < 0.0f)
-                hit.ns = -hit.ns;
-        } else {
-            materialIndex = mesh.faceMaterial(f);
-            hit.ns = hit.ng;
-        }
-    }
-    if (inst.properties.materialOverride >= 0)
-        materialIndex = uint32_t(inst.properties.materialOverride);
-    hit.material = &ctx.scene.materials()[materialIndex];
-    hit.frontFace = dot(dir, hit.ng) < 0.0f;
+    const PlacementShading& ps = ctx.accel.shading(hit.instance);
     if (hit.material->graph || hit.material->bumpCount > 0) [[unlikely]] {
-        resolveDetail(ps, g.spheres, rh, org, dir, shade, hit, coverage);
-        return true;
+        resolveDetail(ps, hit.sphere, rh, org, dir, shade, hit, coverage);
+        return;
     }
     hit.baseColor = hit.material->baseColor;
     if (hasColorMaps(*hit.material)) {
         if (MapShading::hasDetail(*hit.material)) [[unlikely]] {
-            resolveDetail(ps, g.spheres, rh, org, dir, shade, hit, coverage);
-            return true;
+            resolveDetail(ps, hit.sphere, rh, org, dir, shade, hit, coverage);
+            return;
         }
-        if (g.spheres)
-            sphereMapCoordinates(hit.ng, mesh.spheres[rh.hit.primID].radiusMeters * ps.scale, u, v);
+        float u = 0.0f, v = 0.0f;
+        if (hit.sphere)
+            sphereMapCoordinates(hit.ng, ps.mesh->spheres[rh.hit.primID].radiusMeters * ps.scale, u, v);
         else
             triangleMapCoordinates(ps, rh.hit.primID, rh.hit.u, rh.hit.v, u, v);
         hit.baseColor = MapShading::applyColors(*hit.material, hit.baseColor, u, v);
         if (hit.material->cutouts)
             coverage = MapShading::surfaceCoverage(*hit.material, u, v);
     }
+}
+
+// The whole surface point of a hit; false for a miss.
+bool resolveSurface(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit,
+                    float& coverage, bool shade = true)
+{
+    coverage = 1.0f;
+    if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID)
+        return false;
+    resolveHitGeometry(ctx, org, dir, rh, hit);
+    resolveMaterial(ctx, org, dir, rh, hit, coverage, shade);
     return true;
 }
 
@@ -338,11 +300,10 @@ RTCRayHit continuedRay(const Vec3& org, const Vec3& dir, float t, float tMax, un
 
 }  // namespace
 
-bool resolveHit(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit)
+bool resolveHitMaterial(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit)
 {
     float coverage;
-    if (!resolveSurface(ctx, org, dir, rh, hit, coverage))
-        return false;
+    resolveMaterial(ctx, org, dir, rh, hit, coverage, true);
     if (coverage >= 1.0f) [[likely]]
         return true;
     return passHoles(ctx, org, dir, rh.ray.mask, hit, coverage);

@@ -52,8 +52,76 @@ struct SurfaceHit {
 constexpr unsigned kMaskCamera = 1u;
 constexpr unsigned kMaskShadow = 2u;
 
+inline bool hasColorMaps(const Material& m)
+{
+    return m.colorMaps[0].image || m.colorMaps[1].image || m.colorMaps[2].image || m.colorMaps[3].image;
+}
+
+// The geometry of a hit Embree found for the ray (org, dir): distance, placement, face, point,
+// normals, the material as placed and the side. Inline, as every bounce needs it.
+inline void resolveHitGeometry(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit)
+{
+    const PlacementGeometry g = ctx.accel.resolve(rh.hit.geomID, rh.hit.instID[0], rh.hit.geomID);
+    const PlacementShading& ps = ctx.accel.shading(g.instance);
+    const Instance& inst = *ps.instance;
+    const Mesh& mesh = *ps.mesh;
+    hit.t = rh.ray.tfar;
+    hit.instance = g.instance;
+    hit.face = rh.hit.primID;
+    hit.sphere = g.spheres;
+    uint32_t materialIndex;
+    if (g.spheres) {
+        const Sphere& s = mesh.spheres[rh.hit.primID];
+        materialIndex = s.material;
+        hit.p = org + dir * hit.t;
+        const Vec3 c = inst.toWorld.point(s.center);
+        hit.ng = normalize(hit.p - c);
+        // Snap onto the surface for a stable offset.
+        const float r = s.radiusMeters * ps.scale;
+        hit.p = c + hit.ng * r;
+        hit.ns = hit.ng;
+    } else {
+        const uint32_t f = rh.hit.primID;
+        // The hit point along the ray and Embree's geometric normal (world space for baked
+        // meshes, object space for instanced ones) keep the mesh's vertices out of the cache.
+        hit.p = org + dir * hit.t;
+        const Vec3 embreeNg(rh.hit.Ng_x, rh.hit.Ng_y, rh.hit.Ng_z);
+        hit.ng = normalize(ps.instanced ? ps.normalMatrix.vector(embreeNg) : embreeNg * ps.bakedNormalSign);
+        if (ps.faces) {
+            const FaceShading& fs = ps.faces[f];
+            materialIndex = fs.material;
+            const float b1 = rh.hit.u, b2 = rh.hit.v, b0 = 1.0f - b1 - b2;
+            const Vec3 interpolated = fs.interpolate(b0, b1, b2);
+            hit.ns = normalize(ps.identityNormals ? interpolated : ps.normalMatrix.vector(interpolated));
+            if (dot(hit.ns, hit.ng) < 0.0f)
+                hit.ns = -hit.ns;
+        } else {
+            materialIndex = mesh.faceMaterial(f);
+            hit.ns = hit.ng;
+        }
+    }
+    if (inst.properties.materialOverride >= 0)
+        materialIndex = uint32_t(inst.properties.materialOverride);
+    hit.material = &ctx.scene.materials()[materialIndex];
+    hit.frontFace = dot(dir, hit.ng) < 0.0f;
+}
+
+// What resolveHit does beyond the geometry for materials with maps, procedures or bumps: their
+// colours and normals at the point, and the holes a ray passes.
+bool resolveHitMaterial(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit);
+
 // The surface point of a hit Embree found for the ray (org, dir); false for a miss.
-bool resolveHit(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit);
+inline bool resolveHit(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit)
+{
+    if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID)
+        return false;
+    resolveHitGeometry(ctx, org, dir, rh, hit);
+    const Material& m = *hit.material;
+    if (m.graph || m.bumpCount > 0 || hasColorMaps(m)) [[unlikely]]
+        return resolveHitMaterial(ctx, org, dir, rh, hit);
+    hit.baseColor = m.baseColor;
+    return true;
+}
 // The shadow test of occludedScene in a scene with holes in its surfaces.
 bool occludedThroughHoles(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMax, uint64_t& rays);
 void recordRay(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMin, float tMax, unsigned mask, bool shadow);
