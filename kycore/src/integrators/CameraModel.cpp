@@ -39,6 +39,8 @@ CameraModel::CameraModel(const Camera& camera, int imageWidth, int imageHeight)
     if (camera.projection == Projection::Perspective && std::isfinite(camera.lensShiftY))
         m_shift += camera.lensShiftY;
     const float fov = std::clamp(camera.fieldOfViewRadians, 1e-4f, 3.1f);
+    m_twoOverWidth = 2.0f / float(m_width);
+    m_twoOverHeight = 2.0f / float(m_height);
     m_tanHalfW = std::tan(0.5f * fov);
     m_tanHalfH = m_tanHalfW * float(m_height) / float(m_width);
     m_focalDistance = camera.focalDistanceMeters > 0.0f ? camera.focalDistanceMeters
@@ -48,8 +50,8 @@ CameraModel::CameraModel(const Camera& camera, int imageWidth, int imageHeight)
 
 bool CameraModel::generate(float px, float py, float lensU, float lensV, CameraRay& ray) const
 {
-    const float sx = 2.0f * px / float(m_width) - 1.0f;
-    const float sy = 2.0f * py / float(m_height) - 1.0f;
+    const float sx = px * m_twoOverWidth - 1.0f;
+    const float sy = py * m_twoOverHeight - 1.0f;
     float axial = 1.0f;  // cosine between ray and the clipping axis
     switch (m_camera.projection) {
     case Projection::Panorama: {

@@ -32,6 +32,7 @@ public:
 private:
     Camera m_camera;
     int m_width, m_height;
+    float m_twoOverWidth = 1.0f, m_twoOverHeight = 1.0f;  // image position to -1..1
     Vec3 m_forward, m_right, m_up;
     float m_tanHalfW = 1.0f, m_tanHalfH = 1.0f;
     float m_shift = 0.0f;

@@ -124,8 +124,13 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         }
 
         // Next-event estimation.
-        float uPick, uLobe, l1, l2;
-        sampler.next2D(uPick, uLobe);
+        float uPick = 0.5f, uLobe = 0.5f, l1, l2;
+        // Neither number decides anything on a plain diffuse surface lit by a single light:
+        // the pair is passed over, the later ones stay the same.
+        if (!kPortals && !kCaustics && bsdf.isPlain() && lights.choiceIsFixed())
+            sampler.skip2D();
+        else
+            sampler.next2D(uPick, uLobe);
         sampler.next2D(l1, l2);
         auto portalVertex = [&] {
             PortalVertex v;

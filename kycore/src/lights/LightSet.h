@@ -87,6 +87,9 @@ public:
     float pdfHit(int index, const Vec3& p, const Vec3& wi, float t, uint32_t face = 0) const;
     float pdfEnvironment(const Vec3& wi) const;
     int environmentIndex() const { return m_environmentIndex; }
+    // Whether sample() and sampleLights() choose the same emitter whatever their pick number
+    // (one emitter and no environment), so a caller need not draw one.
+    bool choiceIsFixed() const { return m_environmentIndex < 0 && m_singleLight >= 0; }
 
     // The nearest area light along the ray closer than tMax; cameraRay skips invisible lights
     // and also finds the bulbs of visible lights without area.

@@ -113,6 +113,8 @@ public:
     Rgb diffuseAlbedo() const { return m_diffuse; }
     bool hasEvaluableLobes() const { return m_pDiffuse > 0.0f || (m_pGlossy > 0.0f && !m_glossyDelta) || m_roughDielectric; }
     bool isTransparent() const { return m_pTransmit > 0.0f; }
+    // The Lambert lobe alone: sample() takes no decision from its lobe number.
+    bool isPlain() const { return m_plain; }
     // The share of the light arriving along -wo that passes a smooth interface and goes on in a
     // straight line (what shadow rays through daylight portals carry): the transmitted tint
     // times one minus the Fresnel reflectance at the angle outside the body, which both faces of
