@@ -268,7 +268,7 @@ float PortalTree::leafDensity(const Leaf& l, const Vec3& p, const Vec3& wi) cons
 
 bool PortalTree::matters(const Vec3& p) const
 {
-    if (m_nodes.empty())
+    if (m_nodes.empty() || !reaches(p))
         return false;
     float a, b;
     return m_nodes[0].leaf ? leafWeight(m_leaves[m_nodes[0].index], p) > 0.0f : split(0, p, a, b);
@@ -280,10 +280,19 @@ constexpr int kMaxDepth = 64;
 
 }  // namespace
 
+bool PortalTree::reaches(const Vec3& p) const
+{
+    // Every triangle that can weigh anything at p has p in its node's regions, and every
+    // node's regions lie in the root's: outside them the answer is known at once.
+    const Node& root = m_nodes[0];
+    return (root.skyPower > 0.0f && insideBox(p, root.skyLo, root.skyHi)) ||
+           (root.innerPower > 0.0f && insideBox(p, root.innerLo, root.innerHi));
+}
+
 bool PortalTree::sample(const Vec3& p, float uPick, float u, Vec3& wi, float& pdfOut) const
 {
     pdfOut = 0.0f;
-    if (m_nodes.empty())
+    if (m_nodes.empty() || !reaches(p))
         return false;
     uint32_t i = 0;
     float rest = std::clamp(uPick, 0.0f, 0.99999994f);
@@ -324,7 +333,7 @@ float PortalTree::pdf(const Vec3& p, const Vec3& wi) const
 
 float PortalTree::density(const Vec3& p, const Vec3& wi, const Step* steps, int stepCount) const
 {
-    if (m_nodes.empty())
+    if (m_nodes.empty() || !reaches(p))
         return 0.0f;
     if (m_nodes[0].leaf) {
         const Leaf& l = m_leaves[m_nodes[0].index];
