@@ -6,7 +6,7 @@
 //   much sky lies behind each side and from where the triangle is seen (the room behind a
 //   window); a PortalTree then chooses among the triangles that can matter at the point, in
 //   time logarithmic in their number. Where none can (outdoors), the point gets no portal
-//   samples and its sky comes from environment sampling alone.
+//   samples and its sky comes from environment and BSDF sampling, as without portals.
 // - Every: every portal (the portal triangles of one placement) is weighed at every point, in
 //   proportion to the solid angle it appears to cover (its area projected towards the point
 //   over the squared distance to its centre), then one of its triangles in proportion to area;

@@ -10,7 +10,6 @@
 namespace kycore {
 
 using portalgeometry::hitDistance;
-using portalgeometry::hitsBox;
 using portalgeometry::insideBox;
 
 namespace {
@@ -41,6 +40,23 @@ float coneCosine(float cw, float co, float so, float cb, float sb)
     return std::max(0.0f, c1 * cb + s1 * sb);
 }
 
+// atan2(y, x) for y >= 0, to about 1e-5 radians (and 1.4e-4 of the value): a polynomial on
+// the first octant, then the octant's symmetries.
+float atan2NonNegative(float y, float x)
+{
+    const float ax = std::fabs(x);
+    const float hi = std::max(ax, y), lo = std::min(ax, y);
+    if (!(hi > 0.0f))
+        return 0.0f;
+    const float a = lo / hi, s = a * a;
+    float r = a * (0.9998660f + s * (-0.3302995f + s * (0.1801410f + s * (-0.0851330f + s * 0.0208351f))));
+    if (y > ax)
+        r = 0.5f * kPi - r;
+    if (x < 0.0f)
+        r = kPi - r;
+    return r;
+}
+
 // Solid angle of the triangle seen from p (Van Oosterom and Strackee).
 float solidAngle(const Vec3& p, const Vec3& p0, const Vec3& p1, const Vec3& p2)
 {
@@ -48,10 +64,33 @@ float solidAngle(const Vec3& p, const Vec3& p0, const Vec3& p1, const Vec3& p2)
     const float la = length(a), lb = length(b), lc = length(c);
     const float num = std::fabs(dot(a, cross(b, c)));
     const float den = la * lb * lc + dot(a, b) * lc + dot(a, c) * lb + dot(b, c) * la;
-    return 2.0f * std::atan2(num, den);
+    return 2.0f * atan2NonNegative(num, den);
 }
 
 }  // namespace
+
+PortalTree::Line::Line(const Vec3& p, const Vec3& d) : org(p), inv(1.0f / d.x, 1.0f / d.y, 1.0f / d.z) {}
+
+bool PortalTree::Line::hits(const Node& n) const
+{
+    float t0 = 0.0f, t1 = kInf;
+    for (int a = 0; a < 3; ++a) {
+        float tn = (n.lo[a] - org[a]) * inv[a], tf = (n.hi[a] - org[a]) * inv[a];
+        if (std::isnan(tn) || std::isnan(tf)) {
+            // Parallel to the slab, starting in its plane: inside it or not at all.
+            if (org[a] < n.lo[a] || org[a] > n.hi[a])
+                return false;
+            continue;
+        }
+        if (tn > tf)
+            std::swap(tn, tf);
+        t0 = std::max(t0, tn);
+        t1 = std::min(t1, tf);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
 
 PortalTree::PortalTree(const std::vector<PortalTriangle>& triangles)
 {
@@ -229,7 +268,7 @@ float PortalTree::leafDensity(const Leaf& l, const Vec3& p, const Vec3& wi) cons
 
 bool PortalTree::matters(const Vec3& p) const
 {
-    if (m_nodes.empty())
+    if (m_nodes.empty() || !reaches(p))
         return false;
     float a, b;
     return m_nodes[0].leaf ? leafWeight(m_leaves[m_nodes[0].index], p) > 0.0f : split(0, p, a, b);
@@ -241,10 +280,19 @@ constexpr int kMaxDepth = 64;
 
 }  // namespace
 
+bool PortalTree::reaches(const Vec3& p) const
+{
+    // Every triangle that can weigh anything at p has p in its node's regions, and every
+    // node's regions lie in the root's: outside them the answer is known at once.
+    const Node& root = m_nodes[0];
+    return (root.skyPower > 0.0f && insideBox(p, root.skyLo, root.skyHi)) ||
+           (root.innerPower > 0.0f && insideBox(p, root.innerLo, root.innerHi));
+}
+
 bool PortalTree::sample(const Vec3& p, float uPick, float u, Vec3& wi, float& pdfOut) const
 {
     pdfOut = 0.0f;
-    if (m_nodes.empty())
+    if (m_nodes.empty() || !reaches(p))
         return false;
     uint32_t i = 0;
     float rest = std::clamp(uPick, 0.0f, 0.99999994f);
@@ -285,12 +333,15 @@ float PortalTree::pdf(const Vec3& p, const Vec3& wi) const
 
 float PortalTree::density(const Vec3& p, const Vec3& wi, const Step* steps, int stepCount) const
 {
-    if (m_nodes.empty())
+    if (m_nodes.empty() || !reaches(p))
         return 0.0f;
     if (m_nodes[0].leaf) {
         const Leaf& l = m_leaves[m_nodes[0].index];
         return leafWeight(l, p) > 0.0f ? leafDensity(l, p, wi) : 0.0f;
     }
+    const Line line(p, wi);
+    if (!line.hits(m_nodes[0]))
+        return 0.0f;
     // Down the tree along the line, each node reached with the probability of choosing it.
     uint32_t nodes[kMaxDepth];
     float probs[kMaxDepth];
@@ -307,7 +358,10 @@ float PortalTree::density(const Vec3& p, const Vec3& wi, const Step* steps, int 
             sum += prob * leafDensity(m_leaves[n.index], p, wi);
             continue;
         }
-        if (!hitsBox(p, wi, n.lo, n.hi))
+        // The line meets this node's box; where it meets neither child's, nothing below counts
+        // and the children need not be weighed.
+        const bool first = line.hits(m_nodes[i + 1]), second = line.hits(m_nodes[n.index]);
+        if (!first && !second)
             continue;
         float a = 0.0f, b = 0.0f;
         const Step* known = nullptr;
@@ -320,11 +374,11 @@ float PortalTree::density(const Vec3& p, const Vec3& wi, const Step* steps, int 
         } else if (!split(i, p, a, b)) {
             continue;
         }
-        if (a > 0.0f && top < kMaxDepth) {
+        if (first && a > 0.0f && top < kMaxDepth) {
             nodes[top] = i + 1;
             probs[top++] = prob * a;
         }
-        if (b > 0.0f && top < kMaxDepth) {
+        if (second && b > 0.0f && top < kMaxDepth) {
             nodes[top] = n.index;
             probs[top++] = prob * b;
         }

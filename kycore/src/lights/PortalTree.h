@@ -69,7 +69,16 @@ private:
         bool leaf = false;
     };
 
+    // A line from a point, for testing it against the nodes' boxes.
+    struct Line {
+        Line(const Vec3& p, const Vec3& d);
+        bool hits(const Node& n) const;
+        Vec3 org, inv;
+    };
+
     uint32_t build(std::vector<uint32_t>& order, uint32_t begin, uint32_t end);
+    // p lies in the root's regions (elsewhere no triangle weighs anything).
+    bool reaches(const Vec3& p) const;
     float leafWeight(const Leaf& l, const Vec3& p) const;
     float nodeWeight(const Node& n, const Vec3& p) const;
     float weight(uint32_t node, const Vec3& p) const;
