@@ -151,6 +151,8 @@ namespace {
 
 // Distances below a millimetre count as a millimetre: points on an emitter stay finite.
 constexpr float kMinDistance2 = 1e-6f;
+// A branch whose sphere's radius is below a fifth of the distance looks small from a point.
+constexpr float kClusterRatio2 = 0.2f * 0.2f;
 
 }  // namespace
 
@@ -314,7 +316,7 @@ int LightTree::build(std::vector<int>& order, int begin, int end, int node, int 
     return node;
 }
 
-void LightTree::weights(const Node& n, const Vec3& p, float w[4]) const
+void LightTree::weights(const Node& n, const Vec3& p, float w[4], int& clusters) const
 {
     // The four children side by side, without branches: intensity / max(d^2, r^2) times the
     // cosine of the angle between the cone's axis and the direction to p, less the cone's
@@ -347,9 +349,25 @@ void LightTree::weights(const Node& n, const Vec3& p, float w[4]) const
     const __m128 cosB = _mm_sqrt_ps(_mm_max_ps(_mm_sub_ps(one, _mm_mul_ps(sinB, sinB)), zero));
     __m128 c = select(_mm_cmplt_ps(cx, cosB), _mm_add_ps(_mm_mul_ps(cx, cosB), _mm_mul_ps(sx, sinB)), one);
     c = select(outside, c, one);
+    const __m128 cosE = _mm_load_ps(n.cosEmission);
     const __m128 value = _mm_mul_ps(_mm_mul_ps(_mm_load_ps(n.intensity), _mm_max_ps(c, _mm_set1_ps(0.01f))), falloff);
-    _mm_store_ps(w, select(_mm_cmpgt_ps(c, _mm_load_ps(n.cosEmission)), value, zero));
+    _mm_store_ps(w, select(_mm_cmpgt_ps(c, cosE), value, zero));
+    // Small: the sphere within a fifth of the distance. Facing: the largest angle between an
+    // emitter's axis and its direction to p, at most the axis's angle plus the cone's spread
+    // plus the sphere's angle, within the half-angle of emission (or light to every side).
+    const __m128 small = _mm_and_ps(_mm_cmplt_ps(_mm_mul_ps(r, r), _mm_mul_ps(_mm_set1_ps(kClusterRatio2), d2)),
+                                    _mm_cmpgt_ps(d2, minD2));
+    const __m128 cosA = _mm_sub_ps(_mm_mul_ps(cosW, cs), _mm_mul_ps(sinW, ss));
+    const __m128 sinA = _mm_add_ps(_mm_mul_ps(sinW, cs), _mm_mul_ps(cosW, ss));
+    const __m128 cosT = _mm_sub_ps(_mm_mul_ps(cosA, cosB), _mm_mul_ps(sinA, sinB));
+    const __m128 sinT = _mm_add_ps(_mm_mul_ps(sinA, cosB), _mm_mul_ps(cosA, sinB));
+    const __m128 facing = _mm_or_ps(
+        _mm_cmpgt_ps(_mm_load_ps(n.everyDirection), zero),
+        _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(cs, zero), _mm_cmpge_ps(sinA, zero)),
+                   _mm_and_ps(_mm_cmpge_ps(sinT, zero), _mm_cmpgt_ps(cosT, _mm_add_ps(cosE, _mm_set1_ps(1e-4f))))));
+    clusters = _mm_movemask_ps(_mm_and_ps(small, facing));
 #else
+    clusters = 0;
     for (int k = 0; k < 4; ++k) {
         const float vx = p.x - n.cx[k], vy = p.y - n.cy[k], vz = p.z - n.cz[k];
         const float d2 = (vx * vx + vy * vy) + vz * vz;
@@ -370,34 +388,14 @@ void LightTree::weights(const Node& n, const Vec3& p, float w[4]) const
         float c = cx < cosB ? cx * cosB + sx * sinB : 1.0f;
         c = outside ? c : 1.0f;
         w[k] = c > n.cosEmission[k] ? n.intensity[k] * std::max(c, 0.01f) * falloff : 0.0f;
+        const bool small = r * r < kClusterRatio2 * d2 && d2 > kMinDistance2;
+        const float cosA = cosW * cs - sinW * ss, sinA = sinW * cs + cosW * ss;
+        const float cosT = cosA * cosB - sinA * sinB, sinT = sinA * cosB + cosA * sinB;
+        const bool facing = n.everyDirection[k] > 0.0f
+            || (cs >= 0.0f && sinA >= 0.0f && sinT >= 0.0f && cosT > n.cosEmission[k] + 1e-4f);
+        clusters |= small && facing ? 1 << k : 0;
     }
 #endif
-}
-
-bool LightTree::cluster(const Node& n, int k, const Vec3& p) const
-{
-    constexpr float kRatio = 0.2f;
-    const float vx = p.x - n.cx[k], vy = p.y - n.cy[k], vz = p.z - n.cz[k];
-    const float d2 = (vx * vx + vy * vy) + vz * vz;
-    const float r = n.radius[k];
-    if (!(d2 > kMinDistance2) || !(r * r < kRatio * kRatio * d2))
-        return false;
-    if (n.everyDirection[k] > 0.0f)
-        return true;
-    // Every emitter faces p when the largest angle between an emitter's axis and its
-    // direction to p, at most the axis's angle plus the cone's spread plus the sphere's
-    // angle, stays within the half-angle of emission.
-    const float cs = n.cosSpread[k], ss = n.sinSpread[k];
-    if (cs < 0.0f)
-        return false;
-    const float invD = 1.0f / std::sqrt(d2);
-    float cosW = ((n.ax[k] * vx + n.ay[k] * vy) + n.az[k] * vz) * invD;
-    cosW = std::clamp(n.twoSided[k] > 0.0f ? std::fabs(cosW) : cosW, -1.0f, 1.0f);
-    const float sinW = std::sqrt(std::max(1.0f - cosW * cosW, 0.0f));
-    const float cosA = cosW * cs - sinW * ss, sinA = sinW * cs + cosW * ss;
-    const float sinB = r * invD, cosB = std::sqrt(std::max(1.0f - sinB * sinB, 0.0f));
-    const float cosT = cosA * cosB - sinA * sinB, sinT = sinA * cosB + cosA * sinB;
-    return sinA >= 0.0f && sinT >= 0.0f && cosT > n.cosEmission[k] + 1e-4f;
 }
 
 int LightTree::pickByIntensity(int begin, int end, float& u, float& prob) const
@@ -426,15 +424,19 @@ bool LightTree::pick(const Vec3& p, float& u, int& item, float& prob) const
         return false;
     prob = 1.0f;
     // All of the tree small and facing the point: no descent at all.
-    if (m_whole.child[0] == 0 && cluster(m_whole, 0, p)) {
-        item = pickByIntensity(0, int(m_order.size()), u, prob);
-        return prob > 0.0f;
+    alignas(16) float w[4];
+    int clusters = 0;
+    if (m_whole.child[0] == 0) {
+        weights(m_whole, p, w, clusters);
+        if (clusters & 1) {
+            item = pickByIntensity(0, int(m_order.size()), u, prob);
+            return prob > 0.0f;
+        }
     }
     int node = 0;
     for (;;) {
         const Node& n = m_nodes[size_t(node)];
-        alignas(16) float w[4];
-        weights(n, p, w);
+        weights(n, p, w, clusters);
         const float c1 = w[0] + w[1], c2 = c1 + w[2], sum = c2 + w[3];
         if (!(sum > 0.0f) || !std::isfinite(sum))
             return false;
@@ -451,7 +453,7 @@ bool LightTree::pick(const Vec3& p, float& u, int& item, float& prob) const
             item = -1 - child;
             return child != kNone && prob > 0.0f;
         }
-        if (cluster(n, k, p)) {
+        if ((clusters >> k) & 1) {
             item = pickByIntensity(n.begin[k], n.end[k], u, prob);
             return prob > 0.0f;
         }
@@ -467,8 +469,13 @@ float LightTree::probability(const Vec3& p, int item) const
         const size_t place = size_t(m_place[size_t(item)]);
         return float((m_cumulative[place + 1] - m_cumulative[place]) / (m_cumulative[size_t(end)] - m_cumulative[size_t(begin)]));
     };
-    if (m_whole.child[0] == 0 && cluster(m_whole, 0, p))
-        return share(0, int(m_order.size()));
+    alignas(16) float w[4];
+    int clusters = 0;
+    if (m_whole.child[0] == 0) {
+        weights(m_whole, p, w, clusters);
+        if (clusters & 1)
+            return share(0, int(m_order.size()));
+    }
     // The way from the root to the item's leaf, walked down as pick() walks it.
     std::array<int32_t, 128> nodes;
     std::array<int8_t, 128> slots;
@@ -484,13 +491,12 @@ float LightTree::probability(const Vec3& p, int item) const
     for (int level = levels - 1; level >= 0; --level) {
         const Node& n = m_nodes[size_t(nodes[size_t(level)])];
         const int k = slots[size_t(level)];
-        alignas(16) float w[4];
-        weights(n, p, w);
+        weights(n, p, w, clusters);
         const float sum = ((w[0] + w[1]) + w[2]) + w[3];
         if (!(sum > 0.0f) || !std::isfinite(sum))
             return 0.0f;
         prob *= w[k] / sum;
-        if (level > 0 && cluster(n, k, p))
+        if (level > 0 && ((clusters >> k) & 1))
             return prob * share(n.begin[k], n.end[k]);
     }
     return prob;

@@ -72,14 +72,14 @@ private:
         int32_t begin[4], end[4];   // an inner child's emitters in m_order
         int32_t parent = -1, slot = 0;  // where this node hangs
     };
-    void weights(const Node& n, const Vec3& p, float w[4]) const;
+    // The children's weights at p, and as bits the children small from p and facing it,
+    // whose emitters are chosen by intensity alone (meaningful for inner children).
+    void weights(const Node& n, const Vec3& p, float w[4], int& clusters) const;
     int build(std::vector<int>& order, int begin, int end, int node, int depth, const std::vector<LightBounds>& items,
               std::vector<BuildNode>& out) const;
     // Makes the four-way node of binary node b (its grandchildren), returns its index.
     int collapse(const std::vector<BuildNode>& tree, int b, int parent, int slot, int depth);
     void setSlot(Node& node, int slot, const LightBounds& b) const;
-    // Whether the inner child k of n is chosen from by intensity alone at p.
-    bool cluster(const Node& n, int k, const Vec3& p) const;
     // Picks among the emitters of m_order from begin to end by intensity.
     int pickByIntensity(int begin, int end, float& u, float& prob) const;
 
