@@ -13,6 +13,10 @@ extern "C" const char* __tsan_default_suppressions()
            "called_from_lib:libQt6Core.so.6\n"
            "called_from_lib:libQt6Gui.so.6\n"
            "race:libembree3\n"
+           // Embree's workers compare its device's configuration strings, written by the thread
+           // that created the device before it handed them work through oneTBB; the sanitizer
+           // cannot unwind through Embree, so only the standard library's frame is left to match.
+           "race:std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >::compare\n"
            "race:qt6/QtCore/qobjectdefs_impl.h\n"
            "race:/usr/include/oneapi/tbb/\n";
 }
