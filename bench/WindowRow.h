@@ -7,6 +7,7 @@
 // street the windows face; the other walls are single faces. Header-only; no environment is set and the scene is not committed.
 #pragma once
 
+#include "CornellBox.h"
 #include "kycore/Camera.h"
 #include "kycore/Scene.h"
 
@@ -15,13 +16,7 @@
 
 namespace windowrow {
 
-inline void addQuad(kycore::Mesh& m, kycore::Vec3 a, kycore::Vec3 b, kycore::Vec3 c, kycore::Vec3 d, uint32_t mat)
-{
-    const uint32_t base = uint32_t(m.positions.size());
-    m.positions.insert(m.positions.end(), {a, b, c, d});
-    m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    m.faceMaterials.insert(m.faceMaterials.end(), {mat, mat});
-}
+using cornell::addQuad;
 
 constexpr float kRoomWidth = 4.0f, kDepth = 2.0f, kHeight = 3.0f, kSillZ = 1.0f, kHeadZ = 2.0f, kSouthWall = 0.2f;
 

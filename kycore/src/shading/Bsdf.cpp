@@ -291,13 +291,8 @@ Rgb Bsdf::straightTransmission() const
 bool Bsdf::sampleLayered(float uLobe, float u1, float u2, BsdfSample& out) const
 {
     if (uLobe < m_pDiffuse) {
-        // Cosine-weighted hemisphere.
-        const float r = std::sqrt(u1);
-        float sinPhi, cosPhi;
-        fastmath::sinCos2Pi(u2, sinPhi, cosPhi);
-        const float cosI = std::sqrt(std::max(0.0f, 1.0f - u1));
-        // The frame is orthonormal, so wi is a unit vector as it stands.
-        out.wi = m_t * (r * cosPhi) + m_b * (r * sinPhi) + m_n * cosI;
+        float cosI;
+        out.wi = cosineDirection(u1, u2, cosI);
         out.lobe = LobeDiffuse;
         out.delta = false;
         if ((m_pGlossy <= 0.0f || m_glossyDelta) && !m_roughDielectric) {

@@ -93,13 +93,9 @@ public:
             return sampleLayered(uLobe, u1, u2, out);
         if (!(uLobe < m_pDiffuse))
             return false;
-        // Cosine-weighted hemisphere; the frame is orthonormal, so wi is a unit vector as it
-        // stands. f cos / pdf is the albedo over the lobe's choice.
-        const float r = std::sqrt(u1);
-        float sinPhi, cosPhi;
-        fastmath::sinCos2Pi(u2, sinPhi, cosPhi);
-        const float cosI = std::sqrt(std::max(0.0f, 1.0f - u1));
-        out.wi = m_t * (r * cosPhi) + m_b * (r * sinPhi) + m_n * cosI;
+        // f cos / pdf is the albedo over the lobe's choice.
+        float cosI;
+        out.wi = cosineDirection(u1, u2, cosI);
         out.lobe = LobeDiffuse;
         out.delta = false;
         if (!(cosI > 0.0f) || dot(out.wi, m_ng) <= 0.0f)
@@ -124,6 +120,16 @@ public:
     float alpha() const { return m_alpha; }
 
 private:
+    // A cosine-weighted direction about the shading normal and its cosine; the frame is
+    // orthonormal, so the direction is a unit vector as it stands.
+    Vec3 cosineDirection(float u1, float u2, float& cosI) const
+    {
+        const float r = std::sqrt(u1);
+        float sinPhi, cosPhi;
+        fastmath::sinCos2Pi(u2, sinPhi, cosPhi);
+        cosI = std::sqrt(std::max(0.0f, 1.0f - u1));
+        return m_t * (r * cosPhi) + m_b * (r * sinPhi) + m_n * cosI;
+    }
     // Everything but the plain diffuse surface: reflection layer, dielectric and their lobes.
     void initLayered(const Material& m, const Rgb& base, bool frontFace);
     Rgb evaluateLayered(const Vec3& wi, bool highlights, bool pointLight) const;
