@@ -284,6 +284,24 @@ double msPerPass(std::shared_ptr<const Scene> scene, Engine engine, int w, int h
     return 1000.0 * seconds / passes;
 }
 
+// Milliseconds per pass of two scenes rendered one right after the other, rounds times: the
+// medians of each and of the ratios b / a.
+struct PairedTiming {
+    double a = 0.0, b = 0.0, ratio = 0.0;
+};
+
+PairedTiming timePair(const std::shared_ptr<const Scene>& sceneA, const std::shared_ptr<const Scene>& sceneB, Engine engine,
+                      int w, int h, int passes, int rounds)
+{
+    std::vector<double> a, b, ratio;
+    for (int i = 0; i < rounds; ++i) {
+        a.push_back(msPerPass(sceneA, engine, w, h, passes));
+        b.push_back(msPerPass(sceneB, engine, w, h, passes));
+        ratio.push_back(b.back() / a.back());
+    }
+    return {median(a), median(b), median(ratio)};
+}
+
 }  // namespace
 
 int main()
@@ -292,36 +310,20 @@ int main()
     std::printf("bench_lights: %dx%d, 4 threads, medians of %d rounds\n", w, h, rounds);
     const auto one = litRoom(1), many = litRoom(16);
     for (Engine engine : {Engine::PathTracer, Engine::Standard}) {
-        std::vector<double> a, b, ratio;
-        for (int i = 0; i < rounds; ++i) {
-            a.push_back(msPerPass(one, engine, w, h, passes));
-            b.push_back(msPerPass(many, engine, w, h, passes));
-            ratio.push_back(b.back() / a.back());
-        }
+        const PairedTiming t = timePair(one, many, engine, w, h, passes, rounds);
         std::printf("  %s: 1 area light %.2f ms/pass, 256 area lights %.2f ms/pass, ratio %.2f%s\n",
-                    engine == Engine::PathTracer ? "path tracer" : "Standard", median(a), median(b), median(ratio),
+                    engine == Engine::PathTracer ? "path tracer" : "Standard", t.a, t.b, t.ratio,
                     engine == Engine::Standard ? " (every light at every point)" : " (target <= 1.3)");
     }
 
-    const auto oneBulb = bulbRoom(1), manyBulbs = bulbRoom(16);
-    std::vector<double> b1, b256, br;
-    for (int i = 0; i < rounds; ++i) {
-        b1.push_back(msPerPass(oneBulb, Engine::PathTracer, w, h, passes));
-        b256.push_back(msPerPass(manyBulbs, Engine::PathTracer, w, h, passes));
-        br.push_back(b256.back() / b1.back());
-    }
+    const PairedTiming bulbs = timePair(bulbRoom(1), bulbRoom(16), Engine::PathTracer, w, h, passes, rounds);
     std::printf("  path tracer: 1 visible point light %.2f ms/pass, 256 visible point lights %.2f ms/pass, ratio %.2f\n",
-                median(b1), median(b256), median(br));
+                bulbs.a, bulbs.b, bulbs.ratio);
 
-    const auto instanced = glowRoom(true), baked = glowRoom(false);
-    std::vector<double> gi, gb, gr;
-    for (int i = 0; i < rounds; ++i) {
-        gi.push_back(msPerPass(instanced, Engine::PathTracer, w, h, passes));
-        gb.push_back(msPerPass(baked, Engine::PathTracer, w, h, passes));
-        gr.push_back(gi.back() / gb.back());
-    }
+    // Baked first, as the ratio is instanced over baked.
+    const PairedTiming glow = timePair(glowRoom(false), glowRoom(true), Engine::PathTracer, w, h, passes, rounds);
     std::printf("  256 glowing luminaires of 32 triangles: instanced %.2f ms/pass, baked %.2f ms/pass, ratio %.2f\n",
-                median(gi), median(gb), median(gr));
+                glow.b, glow.a, glow.ratio);
 
     // A building of rooms: equal-time error of the light tree against choice by power alone.
     {

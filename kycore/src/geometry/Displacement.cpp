@@ -359,6 +359,21 @@ void cornerAngles(const Vec3& p0, const Vec3& p1, const Vec3& p2, float out[3])
     out[2] = angle(p0 - p2, p1 - p2);
 }
 
+// What the face gives the normal of each of its corners: its unit normal weighted by the
+// corner's angle. False for a face without area.
+bool cornerNormals(const Vec3& p0, const Vec3& p1, const Vec3& p2, Vec3 out[3])
+{
+    const Vec3 n = cross(p1 - p0, p2 - p0);
+    const float len = length(n);
+    if (!(len > 0.0f))
+        return false;
+    float angles[3];
+    cornerAngles(p0, p1, p2, angles);
+    for (int c = 0; c < 3; ++c)
+        out[c] = n * (angles[c] / len);
+    return true;
+}
+
 }  // namespace
 
 bool Displacement::applies(const Mesh& mesh, const std::vector<Material>& materials, int materialOverride)
@@ -394,15 +409,11 @@ Mesh Displacement::apply(const Mesh& mesh, const std::vector<Material>& material
     std::vector<uint32_t> sampledFor(w.positions.size(), kNone);
     for (size_t f = 0; f < faces; ++f) {
         const uint32_t* tri = &w.indices[3 * f];
-        const Vec3 &p0 = w.positions[tri[0]], &p1 = w.positions[tri[1]], &p2 = w.positions[tri[2]];
-        const Vec3 n = cross(p1 - p0, p2 - p0);
-        const float len = length(n);
-        if (!(len > 0.0f))
+        Vec3 corner[3];
+        if (!cornerNormals(w.positions[tri[0]], w.positions[tri[1]], w.positions[tri[2]], corner))
             continue;
-        float angles[3];
-        cornerAngles(p0, p1, p2, angles);
         for (int c = 0; c < 3; ++c)
-            pointNormals[w.points[tri[c]]] += n * (angles[c] / len);
+            pointNormals[w.points[tri[c]]] += corner[c];
         const uint32_t mi = w.materials[f];
         const Material& m = materials[mi];
         if (!m.displaces())
@@ -450,15 +461,11 @@ Mesh Displacement::apply(const Mesh& mesh, const std::vector<Material>& material
     std::vector<Vec3> normals(w.positions.size());
     for (size_t f = 0; f < faces; ++f) {
         const uint32_t* tri = &w.indices[3 * f];
-        const Vec3 &p0 = w.positions[tri[0]], &p1 = w.positions[tri[1]], &p2 = w.positions[tri[2]];
-        const Vec3 n = cross(p1 - p0, p2 - p0);
-        const float len = length(n);
-        if (!(len > 0.0f))
+        Vec3 corner[3];
+        if (!cornerNormals(w.positions[tri[0]], w.positions[tri[1]], w.positions[tri[2]], corner))
             continue;
-        float angles[3];
-        cornerAngles(p0, p1, p2, angles);
         for (int c = 0; c < 3; ++c)
-            normals[tri[c]] += n * (angles[c] / len);
+            normals[tri[c]] += corner[c];
     }
     Mesh out;
     for (size_t v = 0; v < normals.size(); ++v) {

@@ -133,8 +133,8 @@ std::unique_ptr<SceneAccel> SceneAccel::build(const Scene& scene, Result& result
         shading.instanced = accel->m_meshScenes[inst.mesh] != nullptr;
         shading.bakedNormalSign = inst.toWorld.determinant() < 0.0f ? -1.0f : 1.0f;
         accel->m_shading.push_back(shading);
-        // Ray masks: bit 0 camera rays, bit 1 shadow rays, bit 2 every other ray.
-        const unsigned mask = (inst.properties.visibleToCamera ? 1u : 0u) | (inst.properties.castsShadows ? 2u : 0u) | 4u;
+        const unsigned mask = (inst.properties.visibleToCamera ? kMaskCamera : 0u) |
+                              (inst.properties.castsShadows ? kMaskShadow : 0u) | kMaskOther;
         auto attach = [&](RTCGeometry g, bool spheres) {
             rtcSetGeometryMask(g, mask);
             rtcCommitGeometry(g);

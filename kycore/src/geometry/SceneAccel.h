@@ -17,6 +17,32 @@
 
 namespace kycore {
 
+// Ray masks of the placements: bit 0 camera rays, bit 1 shadow rays, bit 2 every other ray.
+constexpr unsigned kMaskCamera = 1u;
+constexpr unsigned kMaskShadow = 2u;
+constexpr unsigned kMaskOther = 4u;
+
+// A ray for Embree's single-ray queries from tNear to tFar, with no hit yet.
+inline RTCRayHit rayHit(const Vec3& org, const Vec3& dir, float tNear, float tFar, unsigned mask)
+{
+    RTCRayHit rh;
+    rh.ray.org_x = org.x;
+    rh.ray.org_y = org.y;
+    rh.ray.org_z = org.z;
+    rh.ray.dir_x = dir.x;
+    rh.ray.dir_y = dir.y;
+    rh.ray.dir_z = dir.z;
+    rh.ray.tnear = tNear;
+    rh.ray.tfar = tFar;
+    rh.ray.time = 0.0f;
+    rh.ray.mask = mask;
+    rh.ray.id = 0;
+    rh.ray.flags = 0;
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+    return rh;
+}
+
 // What a hit refers to, in object space of its placement.
 struct PlacementGeometry {
     uint32_t instance = 0;   // index into Scene::instances()

@@ -262,22 +262,7 @@ constexpr int kMaxHoles = 64;  // layers of holes one ray passes; beyond, the su
 // The same ray from just beyond the distance t.
 RTCRayHit continuedRay(const Vec3& org, const Vec3& dir, float t, float tMax, unsigned mask)
 {
-    RTCRayHit rh;
-    rh.ray.org_x = org.x;
-    rh.ray.org_y = org.y;
-    rh.ray.org_z = org.z;
-    rh.ray.dir_x = dir.x;
-    rh.ray.dir_y = dir.y;
-    rh.ray.dir_z = dir.z;
-    rh.ray.tnear = t + std::max(1e-5f, 1e-5f * t);
-    rh.ray.tfar = tMax;
-    rh.ray.time = 0.0f;
-    rh.ray.mask = mask;
-    rh.ray.id = 0;
-    rh.ray.flags = 0;
-    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-    return rh;
+    return rayHit(org, dir, t + std::max(1e-5f, 1e-5f * t), tMax, mask);
 }
 
 // A hit on a surface with holes: the ray goes on through a hole with the probability that the

@@ -48,10 +48,6 @@ struct SurfaceHit {
     const Material* localSource = nullptr;
 };
 
-// Ray masks: bit 0 camera rays, bit 1 shadow rays, bit 2 every other ray.
-constexpr unsigned kMaskCamera = 1u;
-constexpr unsigned kMaskShadow = 2u;
-
 inline bool hasColorMaps(const Material& m)
 {
     return m.colorMaps[0].image || m.colorMaps[1].image || m.colorMaps[2].image || m.colorMaps[3].image;
@@ -136,21 +132,7 @@ inline bool intersectScene(const RenderContext& ctx, const Vec3& org, const Vec3
     rtcInitIntersectContext(&ic);
     if (coherent)
         ic.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
-    RTCRayHit rh;
-    rh.ray.org_x = org.x;
-    rh.ray.org_y = org.y;
-    rh.ray.org_z = org.z;
-    rh.ray.dir_x = dir.x;
-    rh.ray.dir_y = dir.y;
-    rh.ray.dir_z = dir.z;
-    rh.ray.tnear = tMin;
-    rh.ray.tfar = tMax;
-    rh.ray.time = 0.0f;
-    rh.ray.mask = cameraRay ? kMaskCamera : 0xFFFFFFFFu;
-    rh.ray.id = 0;
-    rh.ray.flags = 0;
-    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+    RTCRayHit rh = rayHit(org, dir, tMin, tMax, cameraRay ? kMaskCamera : 0xFFFFFFFFu);
     if (ctx.settings.rayRecorder) [[unlikely]]
         recordRay(ctx, org, dir, tMin, tMax, rh.ray.mask, false);
     rtcIntersect1(ctx.accel.rtcScene(), &ic, &rh);
@@ -167,19 +149,7 @@ inline bool occludedScene(const RenderContext& ctx, const Vec3& org, const Vec3&
         return occludedThroughHoles(ctx, org, dir, tMax, rays);
     RTCIntersectContext ic;
     rtcInitIntersectContext(&ic);
-    RTCRay ray;
-    ray.org_x = org.x;
-    ray.org_y = org.y;
-    ray.org_z = org.z;
-    ray.dir_x = dir.x;
-    ray.dir_y = dir.y;
-    ray.dir_z = dir.z;
-    ray.tnear = 0.0f;
-    ray.tfar = tMax;
-    ray.time = 0.0f;
-    ray.mask = kMaskShadow;
-    ray.id = 0;
-    ray.flags = 0;
+    RTCRay ray = rayHit(org, dir, 0.0f, tMax, kMaskShadow).ray;
     rtcOccluded1(ctx.accel.rtcScene(), &ic, &ray);
     ++rays;
     return ray.tfar < 0.0f;

@@ -9,6 +9,13 @@ namespace kycore {
 
 namespace {
 
+// A uniformly distributed point of the triangle p0 + s a + t b for the numbers u1, u2 in [0, 1).
+Vec3 trianglePoint(const Vec3& p0, const Vec3& a, const Vec3& b, float u1, float u2)
+{
+    const float su = std::sqrt(u1);
+    return p0 + a * (su * (1.0f - u2)) + b * (su * u2);
+}
+
 Rgb normalizedColor(const Rgb& c)
 {
     const float y = c.luminance();
@@ -392,8 +399,7 @@ bool LightSet::sampleGlow(const Entry& e, const Vec3& p, float u1, float u2, Lig
     const float area = 0.5f * length(c);
     if (!(area > 0.0f))
         return false;
-    const float su = std::sqrt(u1);
-    const Vec3 lp = p0 + a * (su * (1.0f - u2)) + b * (su * u2);
+    const Vec3 lp = trianglePoint(p0, a, b, u1, u2);
     const Vec3 d = lp - p;
     const float d2 = dot(d, d);
     if (!(d2 > 0.0f))
@@ -465,7 +471,7 @@ void LightSet::buildAreaScene(const Scene& scene)
             v[4 * k + 2] = c.z;
             v[4 * k + 3] = m_bulbRadius;
         }
-        rtcSetGeometryMask(geom, 1u);  // camera rays only
+        rtcSetGeometryMask(geom, kMaskCamera);  // camera rays only
         rtcSetGeometryUserData(geom, &bulbs);
         rtcSetGeometryIntersectFilterFunction(geom, &LightSet::bulbFilter);
         rtcCommitGeometry(geom);
@@ -496,7 +502,7 @@ void LightSet::buildAreaScene(const Scene& scene)
             }
         }
         // Mask bit 0: camera rays (visible lights only), bit 1: every other ray.
-        rtcSetGeometryMask(geom, visible ? 3u : 2u);
+        rtcSetGeometryMask(geom, visible ? kMaskCamera | kMaskShadow : kMaskShadow);
         rtcSetGeometryUserData(geom, &ag);
         rtcSetGeometryIntersectFilterFunction(geom, &LightSet::areaLightFilter);
         rtcCommitGeometry(geom);
@@ -562,8 +568,7 @@ bool LightSet::sampleEmission(float uPick, float u1, float u2, float u3, float u
         const float area = 0.5f * length(c);
         if (!(area > 0.0f))
             return false;
-        const float su = std::sqrt(u);
-        out.origin = p0 + a * (su * (1.0f - u2)) + b * (su * u2);
+        out.origin = trianglePoint(p0, a, b, u, u2);
         out.channel = g.channel[k];
         // Both sides glow: the side is chosen by the first half of u3.
         const bool back = u3 >= 0.5f;
@@ -927,21 +932,8 @@ bool LightSet::intersectAreaLights(const Vec3& org, const Vec3& dir, float tMax,
     if (m_areaScene) {
         RTCIntersectContext ic;
         rtcInitIntersectContext(&ic);
-        RTCRayHit rh;
-        rh.ray.org_x = org.x;
-        rh.ray.org_y = org.y;
-        rh.ray.org_z = org.z;
-        rh.ray.dir_x = dir.x;
-        rh.ray.dir_y = dir.y;
-        rh.ray.dir_z = dir.z;
-        rh.ray.tnear = 1e-5f;
-        rh.ray.tfar = tMax;
-        rh.ray.time = 0.0f;
-        rh.ray.mask = cameraRay ? 1u : 2u;
-        rh.ray.id = 0;
-        rh.ray.flags = 0;
-        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-        rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+        // The light shapes carry the placements' masks: camera rays see the visible ones.
+        RTCRayHit rh = rayHit(org, dir, 1e-5f, tMax, cameraRay ? kMaskCamera : kMaskShadow);
         rtcIntersect1(m_areaScene, &ic, &rh);
         if (rh.hit.geomID != RTC_INVALID_GEOMETRY_ID) {
             const int idx = m_areaGeometry[rh.hit.geomID].entries[rh.hit.primID];

@@ -7,12 +7,6 @@
 
 namespace kycore {
 
-namespace {
-
-constexpr unsigned kShadowRayMask = 2u;  // the placements that cast shadows (SceneAccel)
-
-}  // namespace
-
 float powerHeuristic3(float a, float b, float c)
 {
     const float a2 = a * a, sum = a2 + b * b + c * c;
@@ -34,21 +28,7 @@ bool passPortals(const RenderContext& ctx, const PortalSet& portals, const Vec3&
     for (;;) {
         RTCIntersectContext ic;
         rtcInitIntersectContext(&ic);
-        RTCRayHit rh;
-        rh.ray.org_x = org.x;
-        rh.ray.org_y = org.y;
-        rh.ray.org_z = org.z;
-        rh.ray.dir_x = dir.x;
-        rh.ray.dir_y = dir.y;
-        rh.ray.dir_z = dir.z;
-        rh.ray.tnear = tNear;
-        rh.ray.tfar = std::numeric_limits<float>::infinity();
-        rh.ray.time = 0.0f;
-        rh.ray.mask = kShadowRayMask;
-        rh.ray.id = 0;
-        rh.ray.flags = 0;
-        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-        rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+        RTCRayHit rh = rayHit(org, dir, tNear, std::numeric_limits<float>::infinity(), kMaskShadow);
         rtcIntersect1(ctx.accel.rtcScene(), &ic, &rh);
         ++rays;
         if (!resolveHit(ctx, org, dir, rh, hit))
