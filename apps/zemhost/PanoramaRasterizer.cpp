@@ -69,8 +69,12 @@ void PanoramaRasterizer::render(const Drawing& drawing, const Vec3& eye, const V
     if (m_image.width() != w || m_image.height() != h) m_image = QImage(w, h, QImage::Format_RGB32);
     m_ids.assign(std::size_t(w) * h, 0);
     const float half = 0.5f * float(m_faceSize);
+    // Detach here, once: the image may still be shared with the frame last shown, and QImage's copy
+    // on write must not run from several rows' threads at once.
+    auto* pixels = reinterpret_cast<std::uint32_t*>(m_image.bits());
+    const qsizetype stride = m_image.bytesPerLine() / 4;
     tbb::parallel_for(0, h, [&](int y) {
-        auto* line = reinterpret_cast<std::uint32_t*>(m_image.scanLine(y));
+        std::uint32_t* line = pixels + y * stride;
         for (int x = 0; x < w; ++x) {
             const float px = (float(x) + 0.5f) * float(m_divider), py = (float(y) + 0.5f) * float(m_divider);
             const Vec3 d = directionAt(forward, m_width, m_height, px, py);

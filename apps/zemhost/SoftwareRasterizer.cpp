@@ -168,8 +168,8 @@ void SoftwareRasterizer::emitLine(const Vec3& wa, const Vec3& wb, std::uint32_t 
     out.push_back(l);
 }
 
-void SoftwareRasterizer::rasterBand(int y0, int y1, const std::vector<ScreenTri>& tris, bool transparent) {
-    auto* pixels = reinterpret_cast<std::uint32_t*>(m_image.bits());
+void SoftwareRasterizer::rasterBand(std::uint32_t* pixels, int y0, int y1, const std::vector<ScreenTri>& tris,
+                                    bool transparent) {
     const int stride = m_image.bytesPerLine() / 4;
     for (const ScreenTri& t : tris) {
         if (t.yMax < y0 || t.yMin >= y1) continue;
@@ -359,14 +359,15 @@ void SoftwareRasterizer::render(const Drawing& drawing, const Camera& camera, co
 
     // Opaque triangles, band by band in parallel; then transparent ones over them.
     const int bands = (h + kBandRows - 1) / kBandRows;
+    auto* pixels = reinterpret_cast<std::uint32_t*>(m_image.bits());
     tbb::parallel_for(0, bands, [&](int band) {
         const int y0 = band * kBandRows, y1 = std::min(h, y0 + kBandRows);
-        rasterBand(y0, y1, opaque, false);
+        rasterBand(pixels, y0, y1, opaque, false);
     });
     if (!transparent.empty()) {
         tbb::parallel_for(0, bands, [&](int band) {
             const int y0 = band * kBandRows, y1 = std::min(h, y0 + kBandRows);
-            rasterBand(y0, y1, transparent, true);
+            rasterBand(pixels, y0, y1, transparent, true);
         });
     }
     drawLines(lines);

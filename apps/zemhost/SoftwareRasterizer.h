@@ -80,7 +80,9 @@ private:
     void setupView(const Camera& camera, int w, int h);
     void emitTriangle(const Vec3 world[3], std::uint32_t color, float alpha, int id, std::vector<ScreenTri>& out);
     void emitLine(const Vec3& a, const Vec3& b, std::uint32_t color, bool depthTest, std::vector<ScreenLine>& out) const;
-    void rasterBand(int y0, int y1, const std::vector<ScreenTri>& tris, bool transparent);
+    // `pixels` is the image's own storage, detached before any band runs: bands write it from
+    // several threads, and QImage's copy on write is not safe to trigger from more than one.
+    void rasterBand(std::uint32_t* pixels, int y0, int y1, const std::vector<ScreenTri>& tris, bool transparent);
     void drawLines(const std::vector<ScreenLine>& lines);
     std::uint32_t shade(const Vec3& normal, const QColor& base) const;
 
