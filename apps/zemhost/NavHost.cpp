@@ -327,6 +327,9 @@ void NavHost::drawPreview(int divider) {
     if (m_projection == 2) {
         // The panorama as the render maps it, all around the eye.
         const float distance = m_view->EyeDistance() > 0.0f ? m_view->EyeDistance() / m : 1.0f;
+        // Its near and far planes are spheres around the eye, as the render clips it.
+        options.nearRadius = std::max(0.0f, m_view->NearClippingPlane()) / m;
+        options.farRadius = std::max(0.0f, m_view->FarClippingPlane()) / m;
         m_panorama.render(*d, eye / m, dir, distance, w, h, options);
         m_frame = m_panorama.image().convertToFormat(QImage::Format_RGB32);
         m_display->update();

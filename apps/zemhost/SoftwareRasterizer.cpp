@@ -197,6 +197,7 @@ void SoftwareRasterizer::rasterBand(std::uint32_t* pixels, int y0, int y1, const
                 if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) continue;
                 const float z = w0 * t.iz[0] + w1 * t.iz[1] + w2 * t.iz[2];
                 if (z <= depth[x]) continue;
+                if (clippedByRadius(float(x) + 0.5f, py, z)) continue;
                 if (transparent) {
                     row[x] = blend(row[x], t.color, t.alpha);
                 } else {
@@ -225,6 +226,7 @@ void SoftwareRasterizer::drawLines(const std::vector<ScreenLine>& lines) {
             const std::size_t at = std::size_t(y) * m_width + x;
             const float z = l.iz0 + (l.iz1 - l.iz0) * t;
             if (l.depthTest && z < m_depth[at] * 0.998f) continue;
+            if (clippedByRadius(float(x) + 0.5f, float(y) + 0.5f, z)) continue;
             pixels[std::size_t(y) * stride + x] = l.color;
         }
     }
@@ -256,6 +258,8 @@ void SoftwareRasterizer::render(const Drawing& drawing, const Camera& camera, co
     m_divider = std::max(1, options.divider);
     const int w = std::max(1, m_fullWidth / m_divider), h = std::max(1, m_fullHeight / m_divider);
     setupView(camera, w, h);
+    m_nearRadius2 = options.nearRadius > 0.0f ? options.nearRadius * options.nearRadius : 0.0f;
+    m_farRadius2 = options.farRadius > 0.0f ? options.farRadius * options.farRadius : 0.0f;
     if (m_image.width() != w || m_image.height() != h) m_image = QImage(w, h, QImage::Format_RGB32);
     m_depth.assign(std::size_t(w) * h, 0.0f);
     m_ids.assign(std::size_t(w) * h, 0);

@@ -31,6 +31,10 @@ public:
         std::vector<ClippingPlane> extraClips;
         // false: pixels where nothing is drawn keep the value kNoBackground instead of the gradient.
         bool background = true;
+        // Spherical clipping around the eye (drawing units; 0 = none): nothing nearer than
+        // nearRadius or farther than farRadius is drawn. The panorama clips this way.
+        float nearRadius = 0.0f;
+        float farRadius = 0.0f;
     };
 
     // The raw pixel value left where nothing was drawn without a background (never a drawn colour).
@@ -85,6 +89,15 @@ private:
     void rasterBand(std::uint32_t* pixels, int y0, int y1, const std::vector<ScreenTri>& tris, bool transparent);
     void drawLines(const std::vector<ScreenLine>& lines);
     std::uint32_t shade(const Vec3& normal, const QColor& base) const;
+    // Whether the point seen at pixel (px, py) with 1 / view depth iz lies outside the spherical
+    // clipping radii.
+    bool clippedByRadius(float px, float py, float iz) const {
+        if (m_nearRadius2 <= 0.0f && m_farRadius2 <= 0.0f) return false;
+        const float dx = (px - 0.5f * float(m_width)) / m_focal, dy = (0.5f * float(m_height) - py) / m_focal;
+        const float rays = 1.0f + dx * dx + dy * dy;  // squared distance = rays / iz^2
+        const float iz2 = iz * iz;
+        return (m_nearRadius2 > 0.0f && rays < m_nearRadius2 * iz2) || (m_farRadius2 > 0.0f && rays > m_farRadius2 * iz2);
+    }
 
     int m_fullWidth = 1;
     int m_fullHeight = 1;
@@ -102,6 +115,8 @@ private:
     float m_focal = 1.0f;
     float m_near = 0.01f;
     std::vector<ClippingPlane> m_clips;
+    float m_nearRadius2 = 0.0f;  // squared spherical clipping radii, 0 = none
+    float m_farRadius2 = 0.0f;
 
     QHash<QString, QRgb> m_textureColors;
 };

@@ -209,19 +209,26 @@ TEST_F(NavHostTest, ThePanoramaPreviewShowsEveryDirectionWhereTheRenderShowsIt) 
     nav->m_pNavView->SetResolutionType(CKyView::kResolutionPixels);
     nav->m_pNavView->SetPixelRes(w, h);
     display->resize(k * w, k * h);  // the window shows a panorama twice as wide as high
+    // Clipping distances in drawing units; the panorama clips by the distance from the eye.
     struct Case {
         const char* what;
         Vec3 eye, direction;
+        float nearUnits, farUnits;
     } cases[] = {
-        {"the boxes ahead", {1.5f, -1.2f, 0.7f}, {0.0f, 1.0f, 0.0f}},
-        {"the boxes behind, across the seam", {1.5f, -1.2f, 0.7f}, {0.3f, -1.0f, 0.0f}},
-        {"looking up and to the side", {1.5f, -1.2f, 0.7f}, {1.0f, 0.2f, 0.8f}},
+        {"the boxes ahead", {1.5f, -1.2f, 0.7f}, {0.0f, 1.0f, 0.0f}, 0.0f, 0.0f},
+        {"the boxes behind, across the seam", {1.5f, -1.2f, 0.7f}, {0.3f, -1.0f, 0.0f}, 0.0f, 0.0f},
+        {"looking up and to the side", {1.5f, -1.2f, 0.7f}, {1.0f, 0.2f, 0.8f}, 0.0f, 0.0f},
+        {"the near sphere cuts the nearest faces away", {1.5f, -1.2f, 0.7f}, {0.0f, 1.0f, 0.0f}, 2.5f, 0.0f},
+        {"the far sphere keeps only what is near", {1.5f, -1.2f, 0.7f}, {0.0f, 1.0f, 0.0f}, 0.0f, 1.6f},
     };
+    const float m = float(window->drawing().metersPerUnit());
     for (const Case& c : cases) {
         const float e[3] = {c.eye.x, c.eye.y, c.eye.z};
         const float d[3] = {c.direction.x, c.direction.y, c.direction.z};
         nav->m_pNavView->SetEyePoint(e);
         nav->m_pNavView->SetViewDirection(d);
+        nav->m_pNavView->SetNearClippingPlane(c.nearUnits * m);
+        nav->m_pNavView->SetFarClippingPlane(c.farUnits * m);
         nav->RedrawDisplay(display.get());
         ASSERT_EQ(nav->Render(nullptr, 1, 1, 0, 0), 2) << c.what;
         const CKyView* image = nav->GetImageView();
@@ -240,7 +247,8 @@ TEST_F(NavHostTest, ThePanoramaPreviewShowsEveryDirectionWhereTheRenderShowsIt) 
                 seen += inPreview ? 1 : 0;
                 mismatched += inPreview != inRender ? 1 : 0;
             }
-        EXPECT_GT(seen, w * h / 20) << c.what;
+        const bool clipped = c.nearUnits > 0.0f || c.farUnits > 0.0f;
+        EXPECT_GT(seen, clipped ? w * h / 80 : w * h / 20) << c.what;
         EXPECT_LE(mismatched, w * h / 50) << c.what << ": the preview shows the boxes where the render does";
     }
 }

@@ -1,7 +1,9 @@
-// Thread-sanitizer builds (ZEM_SANITIZE=thread) only: the Debian builds of oneTBB, Embree and
-// OpenImageIO (and Qt: its queued calls and its painting threads) are not instrumented, so the hand-over of work through their schedulers and
-// thread pools is invisible to the sanitizer and would be reported as races on the task objects.
-// Linked into the render tests (the hook must live in the executable); our own code stays checked (the
+// Thread-sanitizer builds (ZEM_SANITIZE=thread) only: the Debian builds of oneTBB, Embree,
+// OpenImageIO, Qt and glib are not instrumented, so the hand-over of work through their schedulers
+// and thread pools is invisible to the sanitizer and would be reported as races on the task
+// objects. Qt's pool threads decode and scale pictures and run glib's event dispatcher: memory glib
+// allocates on one pool thread and frees on another is handed over inside glib. Linked into every
+// test executable (the hook must live in the executable); our own code stays checked (the render
 // session publishes each pass to its workers through an atomic the sanitizer sees).
 #if defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_suppressions()
@@ -12,7 +14,9 @@ extern "C" const char* __tsan_default_suppressions()
            "called_from_lib:libOpenImageIO.so.2.4\n"
            "called_from_lib:libQt6Core.so.6\n"
            "called_from_lib:libQt6Gui.so.6\n"
+           "called_from_lib:libglib-2.0.so.0\n"
            "race:libembree3\n"
+           "race:libglib-2.0.so.0\n"
            // Embree's workers compare its device's configuration strings, written by the thread
            // that created the device before it handed them work through oneTBB; the sanitizer
            // cannot unwind through Embree, so only the standard library's frame is left to match.
