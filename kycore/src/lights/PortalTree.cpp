@@ -71,25 +71,28 @@ float solidAngle(const Vec3& p, const Vec3& p0, const Vec3& p1, const Vec3& p2)
 
 PortalTree::Line::Line(const Vec3& p, const Vec3& d) : org(p), inv(1.0f / d.x, 1.0f / d.y, 1.0f / d.z) {}
 
+namespace {
+
+// One axis of the slab test: narrows [t0, t1] to where the line lies between lo and hi; false
+// when it never does. Parallel to the slab (0 times an infinite inverse), the line is in it
+// everywhere or nowhere.
+inline bool slab(float lo, float hi, float org, float inv, float& t0, float& t1)
+{
+    const float tn = (lo - org) * inv, tf = (hi - org) * inv;
+    if (std::isnan(tn) || std::isnan(tf))
+        return org >= lo && org <= hi;
+    t0 = std::max(t0, std::min(tn, tf));
+    t1 = std::min(t1, std::max(tn, tf));
+    return true;
+}
+
+}  // namespace
+
 bool PortalTree::Line::hits(const Node& n) const
 {
     float t0 = 0.0f, t1 = kInf;
-    for (int a = 0; a < 3; ++a) {
-        float tn = (n.lo[a] - org[a]) * inv[a], tf = (n.hi[a] - org[a]) * inv[a];
-        if (std::isnan(tn) || std::isnan(tf)) {
-            // Parallel to the slab, starting in its plane: inside it or not at all.
-            if (org[a] < n.lo[a] || org[a] > n.hi[a])
-                return false;
-            continue;
-        }
-        if (tn > tf)
-            std::swap(tn, tf);
-        t0 = std::max(t0, tn);
-        t1 = std::min(t1, tf);
-        if (t0 > t1)
-            return false;
-    }
-    return true;
+    return slab(n.lo.x, n.hi.x, org.x, inv.x, t0, t1) && slab(n.lo.y, n.hi.y, org.y, inv.y, t0, t1) &&
+           slab(n.lo.z, n.hi.z, org.z, inv.z, t0, t1) && t0 <= t1;
 }
 
 PortalTree::PortalTree(const std::vector<PortalTriangle>& triangles)
@@ -342,46 +345,56 @@ float PortalTree::density(const Vec3& p, const Vec3& wi, const Step* steps, int 
     const Line line(p, wi);
     if (!line.hits(m_nodes[0]))
         return 0.0f;
-    // Down the tree along the line, each node reached with the probability of choosing it.
+    // The choices weighed at p along the last path followed down, starting with sample()'s
+    // descent. Weighing is the costly part, so it is done only on the way to a triangle the line
+    // crosses, not at every node whose box the line meets; triangles come in the order of the
+    // walk, so one path shares most of its nodes with the one before.
+    Step path[kMaxDepth];
+    int pathLength = std::min(stepCount, kMaxDepth);
+    std::copy(steps, steps + pathLength, path);
+    // The probability of choosing a leaf: the product of the choices from the root down to it
+    // (the nodes are in preorder, so a node's second child starts the leaf's side or not).
+    auto probability = [&](uint32_t leafNode) {
+        float prob = 1.0f;
+        uint32_t i = 0;
+        for (int level = 0; !m_nodes[i].leaf; ++level) {
+            if (level >= kMaxDepth)
+                return 0.0f;
+            if (level >= pathLength || path[level].node != i) {
+                Step& s = path[level];
+                s.node = i;
+                if (!split(i, p, s.first, s.second))
+                    s.first = s.second = 0.0f;
+                pathLength = level + 1;
+            }
+            const bool down = leafNode >= m_nodes[i].index;
+            prob = prob * (down ? path[level].second : path[level].first);
+            if (!(prob > 0.0f))
+                return 0.0f;
+            i = down ? m_nodes[i].index : i + 1;
+        }
+        return prob;
+    };
+    // Down the tree along the line, each triangle it crosses counting with the probability of
+    // choosing it (summed in the same order as ever, so the density is the same to the bit).
     uint32_t nodes[kMaxDepth];
-    float probs[kMaxDepth];
     int top = 0;
-    nodes[top] = 0;
-    probs[top++] = 1.0f;
+    nodes[top++] = 0;
     float sum = 0.0f;
     while (top > 0) {
-        --top;
-        const uint32_t i = nodes[top];
-        const float prob = probs[top];
+        const uint32_t i = nodes[--top];
         const Node& n = m_nodes[i];
         if (n.leaf) {
-            sum += prob * leafDensity(m_leaves[n.index], p, wi);
+            const float d = leafDensity(m_leaves[n.index], p, wi);
+            if (d > 0.0f)
+                sum += probability(i) * d;
             continue;
         }
-        // The line meets this node's box; where it meets neither child's, nothing below counts
-        // and the children need not be weighed.
         const bool first = line.hits(m_nodes[i + 1]), second = line.hits(m_nodes[n.index]);
-        if (!first && !second)
-            continue;
-        float a = 0.0f, b = 0.0f;
-        const Step* known = nullptr;
-        for (int k = 0; k < stepCount && !known; ++k)
-            if (steps[k].node == i)
-                known = &steps[k];
-        if (known) {
-            a = known->first;
-            b = known->second;
-        } else if (!split(i, p, a, b)) {
-            continue;
-        }
-        if (first && a > 0.0f && top < kMaxDepth) {
-            nodes[top] = i + 1;
-            probs[top++] = prob * a;
-        }
-        if (second && b > 0.0f && top < kMaxDepth) {
-            nodes[top] = n.index;
-            probs[top++] = prob * b;
-        }
+        if (first && top < kMaxDepth)
+            nodes[top++] = i + 1;
+        if (second && top < kMaxDepth)
+            nodes[top++] = n.index;
     }
     return sum;
 }
