@@ -51,6 +51,7 @@ void PanoramaRasterizer::render(const Drawing& drawing, const Vec3& eye, const V
     const Vec3 ups[6] = {u, u, u, u, -f, f};
     SoftwareRasterizer::Options faceOptions = options;
     faceOptions.background = false;
+    faceOptions.shadeFromEye = true;
     const float distance = std::max(nearDistance, 1e-3f);
     Vec3 faceRight[6], faceUp[6];
     for (int i = 0; i < 6; ++i) {

@@ -84,11 +84,14 @@ void SoftwareRasterizer::ray(double x, double y, Vec3* origin, Vec3* direction) 
     *direction = normalized(m_forward * m_focal + m_right * sx + m_up * sy);
 }
 
-std::uint32_t SoftwareRasterizer::shade(const Vec3& normal, const QColor& base) const {
+std::uint32_t SoftwareRasterizer::shade(const Vec3& normal, const Vec3& view, const QColor& base) const {
     Vec3 n = normal;
-    if (dot(n, m_forward) > 0.0f) n = -n;
+    if (dot(n, view) > 0.0f) n = -n;
     static const Vec3 key = normalized(Vec3{0.4f, -0.6f, 0.75f});
-    const float light = 0.32f + 0.43f * std::max(0.0f, dot(n, key)) + 0.30f * std::max(0.0f, -dot(n, m_forward));
+    // Seen from one eye all around (the panorama), a head light would shade the two halves of a
+    // flat quad apart, as their centres lie in different directions: a steady fill light instead.
+    const float fill = m_shadeFromEye ? 0.2f : 0.30f * std::max(0.0f, -dot(n, view));
+    const float light = 0.32f + 0.43f * std::max(0.0f, dot(n, key)) + fill;
     return packRgb(int(base.red() * light), int(base.green() * light), int(base.blue() * light));
 }
 
@@ -182,18 +185,29 @@ void SoftwareRasterizer::rasterBand(std::uint32_t* pixels, int y0, int y1, const
         if (xa > xb) continue;
         for (int y = ya; y <= yb; ++y) {
             const float py = float(y) + 0.5f;
-            float px = float(xa) + 0.5f;
-            // Barycentric weights at the row start and their steps per pixel.
-            float w0 = ((t.x[1] - px) * (t.y[2] - py) - (t.x[2] - px) * (t.y[1] - py)) * inv;
-            float w1 = ((t.x[2] - px) * (t.y[0] - py) - (t.x[0] - px) * (t.y[2] - py)) * inv;
-            const float d0 = -(t.y[2] - t.y[1]) * inv;
-            const float d1 = -(t.y[0] - t.y[2]) * inv;
+            // Each edge's function is evaluated afresh at every pixel, not stepped along the row,
+            // as c + px d with c and d fixed for the row: a neighbour sharing the edge computes
+            // the very same terms with the opposite sign, so every pixel centre along it belongs
+            // to one of the two and no crack opens between them (stepping gathers rounding, which
+            // large triangles show as gaps).
+            auto edge = [py](float xa, float ya, float xb, float yb, float& c, float& d) {
+                const float a = yb - py, b = ya - py;  // (xa - px) a - (xb - px) b
+                c = xa * a - xb * b;
+                d = b - a;
+            };
+            float c0, d0, c1, d1, c2, d2;
+            edge(t.x[1], t.y[1], t.x[2], t.y[2], c0, d0);
+            edge(t.x[2], t.y[2], t.x[0], t.y[0], c1, d1);
+            edge(t.x[0], t.y[0], t.x[1], t.y[1], c2, d2);
             std::uint32_t* row = pixels + std::size_t(y) * stride;
             float* depth = m_depth.data() + std::size_t(y) * m_width;
             std::int32_t* ids = m_ids.data() + std::size_t(y) * m_width;
             std::int32_t* triRow = m_tris.data() + std::size_t(y) * m_width;
-            for (int x = xa; x <= xb; ++x, w0 += d0, w1 += d1) {
-                const float w2 = 1.0f - w0 - w1;
+            for (int x = xa; x <= xb; ++x) {
+                const float px = float(x) + 0.5f;
+                const float w0 = (c0 + px * d0) * inv;
+                const float w1 = (c1 + px * d1) * inv;
+                const float w2 = (c2 + px * d2) * inv;
                 if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) continue;
                 const float z = w0 * t.iz[0] + w1 * t.iz[1] + w2 * t.iz[2];
                 if (z <= depth[x]) continue;
@@ -260,6 +274,7 @@ void SoftwareRasterizer::render(const Drawing& drawing, const Camera& camera, co
     setupView(camera, w, h);
     m_nearRadius2 = options.nearRadius > 0.0f ? options.nearRadius * options.nearRadius : 0.0f;
     m_farRadius2 = options.farRadius > 0.0f ? options.farRadius * options.farRadius : 0.0f;
+    m_shadeFromEye = options.shadeFromEye;
     if (m_image.width() != w || m_image.height() != h) m_image = QImage(w, h, QImage::Format_RGB32);
     m_depth.assign(std::size_t(w) * h, 0.0f);
     m_ids.assign(std::size_t(w) * h, 0);
@@ -290,7 +305,8 @@ void SoftwareRasterizer::render(const Drawing& drawing, const Camera& camera, co
         const Vec3 c = extent.center();
         const float z = extent.lo.z;
         const Vec3 q[4] = {{c.x - r, c.y - r, z}, {c.x + r, c.y - r, z}, {c.x + r, c.y + r, z}, {c.x - r, c.y + r, z}};
-        const std::uint32_t ground = shade({0, 0, 1}, QColor(128, 122, 110));
+        const Vec3 down{0.0f, 0.0f, m_eye.z >= z ? -1.0f : 1.0f};
+        const std::uint32_t ground = shade({0, 0, 1}, options.shadeFromEye ? down : m_forward, QColor(128, 122, 110));
         m_triNormals.push_back({0, 0, 1});
         const Vec3 t0[3] = {q[0], q[1], q[2]}, t1[3] = {q[0], q[2], q[3]};
         emitTriangle(t0, ground, 1.0f, 0, opaque);
@@ -329,7 +345,8 @@ void SoftwareRasterizer::render(const Drawing& drawing, const Camera& camera, co
                                      mesh.positions[mesh.indices[3 * t + 2]]};
                 const Vec3 n = normalized(cross(tri[1] - tri[0], tri[2] - tri[0]));
                 m_triNormals.push_back(n);
-                emitTriangle(tri, shade(n, base), alpha, object.id, alpha < 1.0f ? transparent : opaque);
+                const Vec3 view = options.shadeFromEye ? normalized((tri[0] + tri[1] + tri[2]) * (1.0f / 3.0f) - m_eye) : m_forward;
+                emitTriangle(tri, shade(n, view, base), alpha, object.id, alpha < 1.0f ? transparent : opaque);
             }
         }
         if (wire || options.edges || selected) {

@@ -35,6 +35,10 @@ public:
         // nearRadius or farther than farRadius is drawn. The panorama clips this way.
         float nearRadius = 0.0f;
         float farRadius = 0.0f;
+        // Shade each face as seen along the line from the eye to it instead of along the view's
+        // axis, so that views looking different ways from one eye (the panorama's cube faces)
+        // shade a face alike.
+        bool shadeFromEye = false;
     };
 
     // The raw pixel value left where nothing was drawn without a background (never a drawn colour).
@@ -88,7 +92,8 @@ private:
     // several threads, and QImage's copy on write is not safe to trigger from more than one.
     void rasterBand(std::uint32_t* pixels, int y0, int y1, const std::vector<ScreenTri>& tris, bool transparent);
     void drawLines(const std::vector<ScreenLine>& lines);
-    std::uint32_t shade(const Vec3& normal, const QColor& base) const;
+    // `view`: the unit direction the face is seen along.
+    std::uint32_t shade(const Vec3& normal, const Vec3& view, const QColor& base) const;
     // Whether the point seen at pixel (px, py) with 1 / view depth iz lies outside the spherical
     // clipping radii.
     bool clippedByRadius(float px, float py, float iz) const {
@@ -117,6 +122,7 @@ private:
     std::vector<ClippingPlane> m_clips;
     float m_nearRadius2 = 0.0f;  // squared spherical clipping radii, 0 = none
     float m_farRadius2 = 0.0f;
+    bool m_shadeFromEye = false;
 
     QHash<QString, QRgb> m_textureColors;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace zemhost_test;
 
 namespace {
@@ -58,4 +60,32 @@ TEST(Rasterizer, AFrameStillShownKeepsItsPixelsWhileTheNextIsDrawn) {
         ASSERT_NE(panorama.image(), shownPanorama) << "the panorama turned";
         ASSERT_NE(view.image(), shownView) << "the view turned";
     }
+}
+
+// The panorama is drawn as six views from one eye. A wall that spans two of them, and both
+// triangles of it, shade alike: one flat colour along the horizon from one corner to the next.
+TEST(Rasterizer, APanoramaShadesAWallAlikeAcrossItsCubeFaces) {
+    Drawing drawing;
+    DrawingObject room;
+    room.name = QStringLiteral("Room");
+    room.layer = QStringLiteral("0");
+    room.mesh = boxMesh({-5.0f, -5.0f, -2.0f}, {5.0f, 5.0f, 3.0f});
+    drawing.addObject(room);
+    SoftwareRasterizer::Options options;
+    options.grid = false;
+    options.edges = false;
+    PanoramaRasterizer panorama;
+    const float turn = 30.0f * 3.1415927f / 180.0f;
+    const int w = 720, h = 360;
+    panorama.render(drawing, {0.0f, 0.0f, 0.0f}, {std::sin(turn), std::cos(turn), 0.0f}, 0.01f, w, h, options);
+    const QImage& image = panorama.image();
+    ASSERT_EQ(image.width(), w);
+    // The wall at y = +5 runs from 75 degrees left of the view to 15 degrees right of it; the
+    // cube faces meet at 45 degrees left.
+    auto column = [&](float degrees) { return int((degrees / 180.0f + 1.0f) * 0.5f * float(w)); };
+    const QRgb first = image.pixel(column(-70.0f), h / 2);
+    for (int x = column(-70.0f); x <= column(10.0f); ++x)
+        for (int y : {h / 2 - 20, h / 2, h / 2 + 20})
+            ASSERT_EQ(image.pixel(x, y), first) << "column " << x << ", row " << y;
+    EXPECT_NE(image.pixel(column(40.0f), h / 2), first) << "the next wall faces another way";
 }

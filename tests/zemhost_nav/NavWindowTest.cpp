@@ -147,6 +147,9 @@ TEST_F(NavWindowTest, TheSampleCourtyardWalksAndTurnsInItsPreview) {
     EXPECT_NE(moved, start);
     zem::test::saveScreenshot(window.get(), QStringLiteral("zemhost-with-walkabout"));
     zem::test::saveScreenshot(form, QStringLiteral("walkabout-courtyard"));
+    form->Projection->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    zem::test::saveScreenshot(form, QStringLiteral("walkabout-courtyard-panorama"));
 }
 
 TEST_F(NavWindowTest, TwoPointPerspectiveGrowsTheDisplayByTheShiftAndMarksTheBand) {
