@@ -63,6 +63,29 @@ TEST(RenderView, ExposureFollowsTheImageUnlessLocked) {
     EXPECT_FLOAT_EQ(view.adaptationLuminance(), view.adaptationLuminance());
 }
 
+// The windows change the tone while the render's controller rebuilds it at every pass end: the
+// two meet under one lock (a thread-sanitizer build checks it), and the pixels end up shown with
+// the last settings given and the exposure of the last pass.
+TEST(RenderView, ToneEditedWhileRenderingShowsTheLastSettings) {
+    RenderView view;
+    ASSERT_TRUE(view.start(litSphere(100.0f), kCam, size(16, 16), twoThreads(), 1, nullptr, false, 40));
+    ToneSettings tone;
+    for (int i = 0; view.isRunning(); ++i) {
+        tone.brightness = i % 2 ? 0.5f : -0.5f;
+        tone.saturation = i % 3 ? 1.0f : 0.5f;
+        view.setTone(tone);
+    }
+    view.wait();
+    EXPECT_EQ(view.tone().brightness, tone.brightness);
+    EXPECT_EQ(view.tone().saturation, tone.saturation);
+    float colour[4], value[3];
+    view.pixel(8, 8, colour, value);
+    const Rgb expected = ToneMapper(tone, view.adaptationLuminance()).display(Rgb(value[0], value[1], value[2]));
+    EXPECT_FLOAT_EQ(colour[0], expected.r);
+    EXPECT_FLOAT_EQ(colour[1], expected.g);
+    EXPECT_FLOAT_EQ(colour[2], expected.b);
+}
+
 TEST(RenderView, PixelGivesTheLinearValueAndMultipliersApplyAtOnce) {
     RenderView view;
     view.setWorldAverageLuminance(50.0f);

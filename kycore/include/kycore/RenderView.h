@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace kycore {
@@ -81,13 +82,18 @@ private:
         return ToneMapper(m_toneScale.load(std::memory_order_relaxed), m_toneWhite.load(std::memory_order_relaxed),
                           m_toneSaturation.load(std::memory_order_relaxed));
     }
+    // With m_toneMutex held: the settings change on the windows' thread while the render's
+    // controller rebuilds the tone at every pass end.
     void rebuildTone();
+    // Adapts the exposure to the luminance unless it is locked (takes m_toneMutex itself).
+    void adaptTo(float luminance);
 
     std::shared_ptr<Film> m_film;
     std::shared_ptr<Film> m_previousFilm;
     std::unique_ptr<Session> m_session;
     std::atomic<uint64_t> m_rays{0};
     uint64_t m_raysBefore = 0;
+    mutable std::mutex m_toneMutex;  // guards m_tone and the rebuilding of the tone below
     ToneSettings m_tone;
     std::atomic<float> m_worldAvgLum{0.0f};
     std::atomic<bool> m_locked{false};

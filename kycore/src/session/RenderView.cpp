@@ -6,6 +6,7 @@ RenderView::RenderView()
 {
     for (auto& m : m_multipliers)
         m.store(1.0f);
+    const std::lock_guard lock(m_toneMutex);
     rebuildTone();
 }
 
@@ -99,12 +100,14 @@ void RenderView::clear()
 
 void RenderView::setTone(const ToneSettings& tone)
 {
+    const std::lock_guard lock(m_toneMutex);
     m_tone = tone;
     rebuildTone();
 }
 
 ToneSettings RenderView::tone() const
 {
+    const std::lock_guard lock(m_toneMutex);
     return m_tone;
 }
 
@@ -129,10 +132,18 @@ void RenderView::updateExposure()
     float la = m_worldAvgLum.load(std::memory_order_relaxed);
     if (!(la > 0.0f) && m_film && m_film->passes() > 0)
         la = m_film->logAverageLuminance(multipliers());
-    if (la > 0.0f) {
-        m_adaptation.store(la);
-        rebuildTone();
-    }
+    if (la > 0.0f)
+        adaptTo(la);
+}
+
+void RenderView::adaptTo(float luminance)
+{
+    const std::lock_guard lock(m_toneMutex);
+    // Locked while the luminance was measured: the exposure stays.
+    if (exposureLocked())
+        return;
+    m_adaptation.store(luminance);
+    rebuildTone();
 }
 
 void RenderView::rebuildTone()
@@ -251,7 +262,7 @@ Result RenderView::writeNative(const std::filesystem::path& path, const NativePr
     if (!imageExists())
         return Result::failure("there is no image to write");
     NativeImageInfo info;
-    info.tone = m_tone;
+    info.tone = tone();
     info.adaptationLuminance = adaptationLuminance();
     info.toneLocked = exposureLocked();
     info.multipliers = multipliers();
@@ -270,11 +281,12 @@ Result RenderView::readNative(const std::filesystem::path& path)
     m_session.reset();
     m_previousFilm = std::move(m_film);
     m_film = std::move(film);
+    for (int i = 0; i < kChannelCount; ++i)
+        m_multipliers[size_t(i)].store(info.multipliers[size_t(i)]);
+    const std::lock_guard lock(m_toneMutex);
     m_tone = info.tone;
     m_adaptation.store(info.adaptationLuminance);
     m_locked.store(info.toneLocked);
-    for (int i = 0; i < kChannelCount; ++i)
-        m_multipliers[size_t(i)].store(info.multipliers[size_t(i)]);
     rebuildTone();
     return r;
 }
