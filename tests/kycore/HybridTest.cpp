@@ -71,25 +71,6 @@ RenderSettings settingsFor(Engine engine, uint32_t seed = 0, int threads = 0)
     return s;
 }
 
-// The luminance of the film's pixels.
-std::vector<double> luminances(const Film& film)
-{
-    std::vector<double> v;
-    const auto m = unitMultipliers();
-    for (int y = 0; y < film.height(); ++y)
-        for (int x = 0; x < film.width(); ++x)
-            v.push_back(film.combined(x, y, m).luminance());
-    return v;
-}
-
-double mean(const std::vector<double>& px)
-{
-    double s = 0.0;
-    for (double v : px)
-        s += v;
-    return s / double(px.size());
-}
-
 // Every pixel of a is at least that of b, and a is brighter on the whole by more than margin.
 void expectAddsLight(const std::vector<double>& a, const std::vector<double>& b, double margin, const char* what)
 {

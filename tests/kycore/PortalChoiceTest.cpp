@@ -191,13 +191,7 @@ enum class Portals { None, Nearby, Every };
 
 std::vector<double> renderRow(Portals portals, Engine engine, bool terrace, int passes, uint32_t seed, int threads = 2)
 {
-    RenderSettings settings;
-    settings.engine = engine;
-    settings.ambient = AmbientLevel::Off;
-    settings.maxThreads = threads;
-    settings.seed = seed;
-    settings.indirect = IndirectMode::Interior;
-    settings.indirectBounces = 8;
+    RenderSettings settings = daylightSettings(engine, threads, seed);
     settings.portalChoice = portals == Portals::Every ? PortalChoice::Every : PortalChoice::Nearby;
     const auto scene = windowRow(kRooms, kWindows, portals != Portals::None);
     const Camera camera = terrace ? windowrow::terraceCamera(kRooms) : windowrow::roomCamera(1);

@@ -35,22 +35,18 @@ inline PortalRig portalRig(const Scene& scene, PortalChoice choice = PortalChoic
     return rig;
 }
 
-inline std::vector<double> luminances(const Film& film)
+// What the portal images are rendered with: no ambient term, and for the Standard engine eight
+// diffuse bounces to gather a room's interreflections.
+inline RenderSettings daylightSettings(Engine engine, int threads, uint32_t seed)
 {
-    std::vector<double> v;
-    const auto mult = unitMultipliers();
-    for (int y = 0; y < film.height(); ++y)
-        for (int x = 0; x < film.width(); ++x)
-            v.push_back(film.combined(x, y, mult).luminance());
-    return v;
-}
-
-inline double mean(const std::vector<double>& v)
-{
-    double s = 0.0;
-    for (double x : v)
-        s += x;
-    return s / double(v.size());
+    RenderSettings settings;
+    settings.engine = engine;
+    settings.ambient = AmbientLevel::Off;
+    settings.maxThreads = threads;
+    settings.seed = seed;
+    settings.indirect = IndirectMode::Interior;
+    settings.indirectBounces = 8;
+    return settings;
 }
 
 inline double rmse(const std::vector<double>& a, const std::vector<double>& b)

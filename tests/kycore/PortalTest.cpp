@@ -103,14 +103,7 @@ constexpr int kWidth = 12, kHeight = 8;
 
 std::vector<double> renderRoom(Pane pane, bool portal, Engine engine, int passes, uint32_t seed, int threads = 2)
 {
-    RenderSettings settings;
-    settings.engine = engine;
-    settings.ambient = AmbientLevel::Off;
-    settings.maxThreads = threads;
-    settings.seed = seed;
-    // The Standard engine gathers the room's interreflections by diffuse bounces.
-    settings.indirect = IndirectMode::Interior;
-    settings.indirectBounces = 8;
+    const RenderSettings settings = daylightSettings(engine, threads, seed);
     const Room room = windowRoom(pane, portal);
     const RenderRun run = render(room.scene, roomCamera(), kWidth, kHeight, settings, passes);
     EXPECT_EQ(run.film->passes(), passes);

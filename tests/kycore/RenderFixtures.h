@@ -118,6 +118,25 @@ inline ChannelMultipliers unitMultipliers()
     return m;
 }
 
+// The combined luminance of every pixel of the film, row by row.
+inline std::vector<double> luminances(const Film& film)
+{
+    std::vector<double> v;
+    const auto mult = unitMultipliers();
+    for (int y = 0; y < film.height(); ++y)
+        for (int x = 0; x < film.width(); ++x)
+            v.push_back(film.combined(x, y, mult).luminance());
+    return v;
+}
+
+inline double mean(const std::vector<double>& v)
+{
+    double s = 0.0;
+    for (double x : v)
+        s += x;
+    return s / double(v.size());
+}
+
 // Mean combined luminance over a centred window of the film.
 inline double centreLuminance(const Film& film, int half)
 {

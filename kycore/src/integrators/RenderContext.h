@@ -9,8 +9,22 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#if defined(__SSE__) || defined(__x86_64__)
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 namespace kycore {
+
+// Flush-to-zero and denormals-are-zero for the calling thread: every thread that traces sets
+// them before its first ray.
+inline void setFlushToZero()
+{
+#if defined(__SSE__) || defined(__x86_64__)
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+#endif
+}
 
 class PortalSet;
 

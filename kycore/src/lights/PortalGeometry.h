@@ -29,27 +29,31 @@ inline float hitDistance(const Vec3& p, const Vec3& d, const Vec3& p0, const Vec
     return dot(e2, q) * inv;
 }
 
+// One axis of the slab test: narrows [t0, t1] to where the line org + t d lies between lo and
+// hi, given inv = 1 / d; false when it never does. Parallel to the slab (0 times an infinite
+// inverse), the line is in it everywhere or nowhere.
+inline bool slab(float lo, float hi, float org, float inv, float& t0, float& t1)
+{
+    const float tn = (lo - org) * inv, tf = (hi - org) * inv;
+    if (std::isnan(tn) || std::isnan(tf))
+        return org >= lo && org <= hi;
+    t0 = std::max(t0, std::min(tn, tf));
+    t1 = std::min(t1, std::max(tn, tf));
+    return true;
+}
+
+// The ray from org with the inverse direction inv meets the box ahead of org.
+inline bool hitsBoxInverse(const Vec3& org, const Vec3& inv, const Vec3& lo, const Vec3& hi)
+{
+    float t0 = 0.0f, t1 = std::numeric_limits<float>::infinity();
+    return slab(lo.x, hi.x, org.x, inv.x, t0, t1) && slab(lo.y, hi.y, org.y, inv.y, t0, t1) &&
+           slab(lo.z, hi.z, org.z, inv.z, t0, t1) && t0 <= t1;
+}
+
 // The ray (p, d) meets the box ahead of p.
 inline bool hitsBox(const Vec3& p, const Vec3& d, const Vec3& lo, const Vec3& hi)
 {
-    float t0 = 0.0f, t1 = std::numeric_limits<float>::infinity();
-    for (int a = 0; a < 3; ++a) {
-        const float inv = 1.0f / d[a];
-        float tn = (lo[a] - p[a]) * inv, tf = (hi[a] - p[a]) * inv;
-        if (tn > tf)
-            std::swap(tn, tf);
-        if (std::isnan(tn) || std::isnan(tf)) {
-            // Parallel to the slab: inside it or not at all.
-            if (p[a] < lo[a] || p[a] > hi[a])
-                return false;
-            continue;
-        }
-        t0 = std::max(t0, tn);
-        t1 = std::min(t1, tf);
-        if (t0 > t1)
-            return false;
-    }
-    return true;
+    return hitsBoxInverse(p, Vec3(1.0f / d.x, 1.0f / d.y, 1.0f / d.z), lo, hi);
 }
 
 inline bool insideBox(const Vec3& p, const Vec3& lo, const Vec3& hi)

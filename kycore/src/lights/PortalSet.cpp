@@ -10,10 +10,6 @@
 
 #include <atomic>
 #include <limits>
-#if defined(__SSE__) || defined(__x86_64__)
-#include <pmmintrin.h>
-#include <xmmintrin.h>
-#endif
 
 namespace kycore {
 
@@ -134,10 +130,7 @@ std::vector<PortalTriangle> PortalSet::survey(const RenderContext& ctx) const
     arena.execute([&] {
         tbb::parallel_for(tbb::blocked_range<size_t>(0, m_triangles.size(), 16), [&](const tbb::blocked_range<size_t>& r) {
             (void)handOver.load(std::memory_order_acquire);
-#if defined(__SSE__) || defined(__x86_64__)
-            _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
-            _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
-#endif
+            setFlushToZero();
             uint64_t rays = 0;
             for (size_t i = r.begin(); i < r.end(); ++i)
                 surveyTriangle(ctx, i, perSide, maxSurfaces, out[i], rays);

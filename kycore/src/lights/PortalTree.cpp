@@ -71,28 +71,9 @@ float solidAngle(const Vec3& p, const Vec3& p0, const Vec3& p1, const Vec3& p2)
 
 PortalTree::Line::Line(const Vec3& p, const Vec3& d) : org(p), inv(1.0f / d.x, 1.0f / d.y, 1.0f / d.z) {}
 
-namespace {
-
-// One axis of the slab test: narrows [t0, t1] to where the line lies between lo and hi; false
-// when it never does. Parallel to the slab (0 times an infinite inverse), the line is in it
-// everywhere or nowhere.
-inline bool slab(float lo, float hi, float org, float inv, float& t0, float& t1)
-{
-    const float tn = (lo - org) * inv, tf = (hi - org) * inv;
-    if (std::isnan(tn) || std::isnan(tf))
-        return org >= lo && org <= hi;
-    t0 = std::max(t0, std::min(tn, tf));
-    t1 = std::min(t1, std::max(tn, tf));
-    return true;
-}
-
-}  // namespace
-
 bool PortalTree::Line::hits(const Node& n) const
 {
-    float t0 = 0.0f, t1 = kInf;
-    return slab(n.lo.x, n.hi.x, org.x, inv.x, t0, t1) && slab(n.lo.y, n.hi.y, org.y, inv.y, t0, t1) &&
-           slab(n.lo.z, n.hi.z, org.z, inv.z, t0, t1) && t0 <= t1;
+    return portalgeometry::hitsBoxInverse(org, inv, n.lo, n.hi);
 }
 
 PortalTree::PortalTree(const std::vector<PortalTriangle>& triangles)

@@ -17,10 +17,6 @@
 #include <mutex>
 
 #include <chrono>
-#if defined(__SSE__) || defined(__x86_64__)
-#include <pmmintrin.h>
-#include <xmmintrin.h>
-#endif
 
 namespace kycore {
 
@@ -32,14 +28,6 @@ uint64_t nowMs()
 {
     return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now().time_since_epoch()).count());
-}
-
-void setFlushToZero()
-{
-#if defined(__SSE__) || defined(__x86_64__)
-    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
-    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
-#endif
 }
 
 ChannelRgb ambientRadiance(const RenderSettings& s, const LightSet& lights, const Scene& scene, float radius)
