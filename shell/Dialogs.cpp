@@ -1,7 +1,10 @@
 #include "Dialogs.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace zem {
 
@@ -69,6 +72,12 @@ QMessageBox::StandardButton QtDialogs::message(QWidget* parent, QMessageBox::Ico
 
 QColor QtDialogs::color(QWidget* parent, const QColor& initial, const QString& title) {
     return QColorDialog::getColor(initial, parent, title);
+}
+
+QString desktopFolder() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir()) return desktop;
+    return QDir::homePath();
 }
 
 Dialogs& dialogs() {

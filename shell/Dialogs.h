@@ -64,6 +64,10 @@ public:
     QColor color(QWidget* parent, const QColor& initial, const QString& title) override;
 };
 
+// Where folder dialogs "rooted at the desktop" start: the user's desktop folder when it exists,
+// else the home folder (many Linux desktops have no Desktop folder).
+QString desktopFolder();
+
 // The dialogs in use; QtDialogs unless a test installed its own.
 Dialogs& dialogs();
 

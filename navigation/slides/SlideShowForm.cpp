@@ -28,7 +28,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSizePolicy>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -343,7 +342,7 @@ void SlideShowForm::OK_Click() { StoreAndClose(kResultOK); }
 void SlideShowForm::Raytrace_Click() {
     const ZChar* current = m_pInfo ? m_pInfo->GetSlideFolder() : nullptr;
     QString start = current ? QString::fromUtf16(current) : QString();
-    if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (start.isEmpty()) start = zem::desktopFolder();
     const QString folder = zem::dialogs().folder(this, QString(), start);
     if (folder.isEmpty()) return;
     if (m_pInfo) m_pInfo->SetSlideFolder(utf16(folder));
