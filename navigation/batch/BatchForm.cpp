@@ -11,6 +11,7 @@
 #include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
 #include "shell/StringCatalog.h"
+#include "shell/ToolButtonText.h"
 #include "shell/WinFormsLocalizer.h"
 #include "shell/WindowRegistry.h"
 
@@ -87,18 +88,12 @@ QString text(const ZChar* buffer, int size)
     return QString::fromUtf16(buffer, n);
 }
 
-// A text-only tool button. The button shows the action's icon text, which Qt derives from the
-// text by dropping a trailing "..."; the icon text follows the text (also when the localizer
-// translates it), so a command that opens a dialog keeps its "...".
+// A text-only tool button that keeps its "..." (zem::keepEllipsis).
 QAction* toolAction(QToolBar* bar, const char* name, const QString& label)
 {
     QAction* a = bar->addAction(label);
     a->setObjectName(QString::fromLatin1(name));
-    a->setIconText(label);
-    QObject::connect(a, &QAction::changed, a, [a] {
-        if (a->iconText() != a->text())
-            a->setIconText(a->text());
-    });
+    zem::keepEllipsis(a);
     return a;
 }
 

@@ -11,6 +11,7 @@
 #include "navigation/views/SelectViewForm.h"
 #include "navigation/views/ViewName.h"
 #include "shell/Dialogs.h"
+#include "shell/ToolButtonText.h"
 #include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
 #include "shell/StringCatalog.h"
@@ -70,6 +71,7 @@ void SlideShowForm::BuildControls() {
         return a;
     };
     AddView = action("AddView", QStringLiteral("Add Slides..."), &SlideShowForm::AddView_Click);
+    zem::keepEllipsis(AddView);
     RemoveSlide = action("RemoveSlide", QStringLiteral("Remove Slide"), &SlideShowForm::RemoveSlide_Click);
     removeAll = action("removeAll", QStringLiteral("Remove All Slides"), &SlideShowForm::removeAll_Click);
     MoveUp = action("MoveUp", QStringLiteral("Move Up"), &SlideShowForm::MoveUp_Click);
