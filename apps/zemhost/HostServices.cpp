@@ -691,7 +691,7 @@ int HostServices::RandomizePlants() {
     int changedPlants = 0;
     // Every plant picked is varied at once; Escape ends the picking.
     while (const auto id = m_pWindow->viewport()->pickSymbol(
-               QStringLiteral("Pick plants to randomize (Escape when done)"), true)) {
+               QStringLiteral("Pick plants to randomize"), true, true)) {
         const DrawingPlant* picked = drawing().plant(*id);
         if (!picked) continue;
         DrawingPlant plant = *picked;
