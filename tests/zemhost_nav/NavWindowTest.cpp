@@ -169,6 +169,12 @@ TEST_F(NavWindowTest, TwoPointPerspectiveGrowsTheDisplayByTheShiftAndMarksTheBan
     const double after = double(d->height()) / d->width();
     EXPECT_NEAR(after, 0.75 + nav->GetVerticalShift() / std::tan(nav->GetFOV() / 2.0), 0.02);
     EXPECT_EQ(form->FinalFrame().top(), 0) << "a positive shift puts the band under the frame";
+    // Page Down tilts back by keyboard: the display follows at once, without a drag.
+    for (int i = 0; i < 100 && nav->GetVerticalShift() >= 0.0f; ++i) QTest::keyClick(d, Qt::Key_PageDown);
+    const double keyed = double(d->height()) / d->width();
+    EXPECT_LT(nav->GetVerticalShift(), 0.0f);
+    EXPECT_NEAR(keyed, 0.75 + std::abs(nav->GetVerticalShift()) / std::tan(nav->GetFOV() / 2.0), 0.02);
+    EXPECT_EQ(form->FinalFrame().bottom(), d->height() - 1) << "a negative shift puts the band above the frame";
     form->RenderRegion->setChecked(true);
     form->panel1->setCurrentIndex(0);
     zem::test::saveScreenshot(form, QStringLiteral("walkabout-two-point"));
