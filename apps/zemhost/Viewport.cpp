@@ -314,11 +314,12 @@ std::optional<std::vector<int>> Viewport::pickObjects(const QString& prompt, boo
     return result.objects;
 }
 
-std::optional<Vec3> Viewport::pickPoint(const QString& prompt, const std::optional<Vec3>& from) {
+std::optional<Vec3> Viewport::pickPoint(const QString& prompt, const std::optional<Vec3>& from, bool escapeEnds) {
     Pick pick;
     pick.kind = PickKind::Point;
     pick.prompt = prompt;
     pick.from = from;
+    pick.escapeEnds = escapeEnds;
     runPick(std::move(pick));
     Pick result = std::exchange(m_pick, Pick{});
     if (result.cancelled || !result.done) return std::nullopt;

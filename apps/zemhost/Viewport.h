@@ -51,7 +51,8 @@ public:
     std::optional<std::vector<int>> pickObjects(const QString& prompt, bool single = false);
     // A point on the surface under the cursor, or on the ground (z = 0) where there is none.
     // With from set, a rubber band is drawn from that point.
-    std::optional<Vec3> pickPoint(const QString& prompt, const std::optional<Vec3>& from = std::nullopt);
+    std::optional<Vec3> pickPoint(const QString& prompt, const std::optional<Vec3>& from = std::nullopt,
+                                  bool escapeEnds = false);
     // A point and the surface normal there, facing the viewer (the ground's when picked there).
     std::optional<std::pair<Vec3, Vec3>> pickSurface(const QString& prompt);
     // A light or plant symbol; returns its Id. With escapeEnds set the prompt tells the user that

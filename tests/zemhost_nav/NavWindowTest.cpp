@@ -213,4 +213,27 @@ TEST_F(NavWindowTest, APathIsPickedInTheViewportWhileTheWalkAboutWaits) {
     EXPECT_EQ(form->m_pInfo->PickPath(none), 0);
     EXPECT_EQ(none[0], 0);
     EXPECT_EQ(window->drawing().navigation().paths.size(), 1u);
+
+    // The same points picked as the camera path: the eye travels at the height the WalkAbout eye
+    // has above the surface under it (1.6 above CubeA's top at z = 1), not on the floor.
+    const float m = float(window->drawing().metersPerUnit());
+    const float eye[3] = {0.5f * m, 0.5f * m, 2.6f * m}, target[3] = {0.5f * m, 3.0f * m, 2.6f * m}, up[3] = {0, 0, 1};
+    CKyView* view = form->m_pInfo->m_pNavView;
+    view->SetPerspectiveCamera(eye, target, up, view->FieldOfView(), CKyView::kCameraTarget);
+    during([&] {
+        click(p1);
+        QTimer::singleShot(0, [&] {
+            click(p2);
+            QTimer::singleShot(0, [&] { key(Qt::Key_Escape); });
+        });
+    });
+    ASSERT_EQ(form->m_pInfo->PickPath(form->m_pInfo->m_CameraPath), 1);
+    const auto& camera = window->drawing().navigation().paths.at(QString::fromUtf16(form->m_pInfo->m_CameraPath));
+    const auto& picked = window->drawing().navigation().paths.at(name);
+    ASSERT_EQ(camera.points.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_FLOAT_EQ(camera.points[i].x, picked.points[i].x);
+        EXPECT_FLOAT_EQ(camera.points[i].y, picked.points[i].y);
+        EXPECT_NEAR(camera.points[i].z - picked.points[i].z, 1.6f, 1e-3f) << i;
+    }
 }
