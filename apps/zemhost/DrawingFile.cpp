@@ -1,5 +1,7 @@
 #include "DrawingFile.h"
 
+#include "kycore/InputFile.h"
+
 #include "ModelImporter.h"
 
 #include <kyobjects/CKyDecal.h>
@@ -346,16 +348,20 @@ bool DrawingFile::write(const Drawing& drawing, const QString& path, QString* er
 }
 
 std::unique_ptr<Drawing> DrawingFile::read(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return nullptr;
-    }
-    if (file.size() > kMaxBytes) {
+    std::string bytes;
+    const kycore::InputStatus status = kycore::readInputFile(QFile::encodeName(path).toStdString(), std::size_t(kMaxBytes), bytes);
+    if (status == kycore::InputStatus::TooLarge) {
         if (error) *error = QStringLiteral("Cannot open %1: the file is too large to be a drawing.").arg(QDir::toNativeSeparators(path));
         return nullptr;
     }
-    return parse(file.readAll(), path, error);
+    if (status != kycore::InputStatus::Ok) {
+        const QString why = status == kycore::InputStatus::Missing      ? QStringLiteral("No such file or directory")
+                            : status == kycore::InputStatus::NotRegular ? QStringLiteral("it is not a regular file.")
+                                                                        : QStringLiteral("it cannot be read.");
+        if (error) *error = QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), why);
+        return nullptr;
+    }
+    return parse(QByteArray(bytes.data(), qsizetype(bytes.size())), path, error);
 }
 
 std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QString& path, QString* error) {

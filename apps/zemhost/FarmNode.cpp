@@ -1,5 +1,7 @@
 #include "FarmNode.h"
 
+#include "kycore/InputFile.h"
+
 #include "render/RenderImageWriter.h"
 
 #include <kyobjects/CKyDoc.h>
@@ -59,10 +61,15 @@ struct TaskState {
 
 std::string magicOf(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
+    // Job folders are shared: a pipe put there must not block the node.
+    kycore::InputStatus status = kycore::InputStatus::Ok;
+    const int fd = kycore::openInputFile(file, status);
+    if (fd < 0)
+        return {};
     char magic[8] = {};
-    in.read(magic, 8);
-    return std::string(magic, static_cast<std::size_t>(in.gcount()));
+    const ssize_t n = ::read(fd, magic, sizeof magic);
+    ::close(fd);
+    return std::string(magic, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
 QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }

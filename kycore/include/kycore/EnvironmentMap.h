@@ -59,6 +59,7 @@ public:
     static Vec3 uvToDirection(float u, float v);
 
 private:
+    bool loadChecked(const std::filesystem::path& path, std::string& error, int maxWidth);
     std::vector<Rgb> m_pixels;
     int m_width = 0;
     int m_height = 0;

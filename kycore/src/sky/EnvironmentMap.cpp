@@ -2,6 +2,10 @@
 
 #include "FastMath.h"
 
+#include "kycore/InputFile.h"
+#include "kycore/PictureHeader.h"
+
+#include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 
 #include <system_error>
@@ -12,6 +16,7 @@ namespace {
 
 // Pictures beyond 64 million pixels (an 11k x 5.5k panorama) are refused rather than read.
 constexpr int64_t kMaxPixels = int64_t(1) << 26;
+constexpr std::size_t kMaxFileBytes = std::size_t(1) << 30;
 
 float srgbToLinear(float c)
 {
@@ -161,12 +166,50 @@ EnvironmentMap EnvironmentMap::fromMirrorBall(int width, int height, const std::
 
 bool EnvironmentMap::load(const std::filesystem::path& path, std::string& error, int maxWidth)
 {
-    auto in = OIIO::ImageInput::open(path.string());
-    if (!in) {
+    // The decoders throw on some damaged files; nothing may leave the library.
+    try {
+        return loadChecked(path, error, maxWidth);
+    } catch (const std::exception& e) {
+        error = "cannot read image '" + path.string() + "': " + e.what();
+    } catch (...) {
+        error = "cannot read image '" + path.string() + "'";
+    }
+    return false;
+}
+
+bool EnvironmentMap::loadChecked(const std::filesystem::path& path, std::string& error, int maxWidth)
+{
+    std::vector<uint8_t> bytes;
+    const InputStatus status = readInputFile(path, kMaxFileBytes, bytes);
+    if (status != InputStatus::Ok) {
+        error = "cannot open image: " + describeInput(status, path);
+        return false;
+    }
+    const std::string format = pictureFormat(bytes.data(), bytes.size(), path.filename().string());
+    if (format.empty()) {
+        error = "image '" + path.string() + "' is not a picture format this program reads";
+        return false;
+    }
+    PictureLimits limits;
+    limits.maxBytes = kMaxFileBytes;
+    PictureHeader header;
+    std::string why;
+    if (!probePicture(bytes.data(), bytes.size(), format, limits, header, why)) {
+        error = "image '" + path.string() + "' is refused: " + why;
+        return false;
+    }
+    auto in = OIIO::ImageInput::create(format);
+    if (!in || !in->supports("ioproxy")) {
         error = "cannot open image '" + path.string() + "': " + OIIO::geterror();
         return false;
     }
-    const OIIO::ImageSpec spec = in->spec();
+    OIIO::Filesystem::IOMemReader reader(bytes.data(), bytes.size());
+    in->set_ioproxy(&reader);
+    OIIO::ImageSpec spec;
+    if (!in->open(path.filename().string(), spec)) {
+        error = "cannot open image '" + path.string() + "': " + in->geterror();
+        return false;
+    }
     const int64_t pixels = int64_t(spec.width) * int64_t(spec.height);
     if (spec.width <= 0 || spec.height <= 0 || spec.depth > 1 || pixels > kMaxPixels || spec.nchannels <= 0) {
         error = "image '" + path.string() + "' has an unsupported size";
