@@ -6,6 +6,7 @@
 
 #include "kycore/InputFile.h"
 #include "kycore/PictureHeader.h"
+#include "kycore/PngDecoder.h"
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
@@ -221,6 +222,22 @@ Decoded decodeProbed(const std::uint8_t* data, std::size_t length, Decoded out)
         }
     }
     out.result = CKyImageMap::kBroken;
+    if (out.format == "png") {
+        kycore::PngPicture size;
+        CKyImagePixels::ByteBuffer samples;
+        const bool ok = kycore::decodePng(data, length, [&](const kycore::PngPicture& picture) -> std::uint8_t* {
+            if (!CKyImagePixels::FitsLimits(picture.width, picture.height, picture.channels, CKyImagePixels::Format::UInt8))
+                return nullptr;
+            size = picture;
+            samples.resize(std::size_t(picture.width) * std::size_t(picture.height) * std::size_t(picture.channels));
+            return samples.data();
+        }, out.message);
+        if (!ok)
+            return out;
+        out.pixels = std::make_shared<const CKyImagePixels>(size.width, size.height, size.channels, std::move(samples));
+        out.result = CKyImageMap::kLoaded;
+        return out;
+    }
     OIIO::ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
     auto input = OIIO::ImageInput::create(out.format, false, &config);

@@ -4,6 +4,7 @@
 
 #include "kycore/InputFile.h"
 #include "kycore/PictureHeader.h"
+#include "kycore/PngDecoder.h"
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
@@ -198,6 +199,8 @@ bool EnvironmentMap::loadChecked(const std::filesystem::path& path, std::string&
         error = "image '" + path.string() + "' is refused: " + why;
         return false;
     }
+    if (format == "png")
+        return loadPng(bytes, path, error, maxWidth);
     auto in = OIIO::ImageInput::create(format);
     if (!in || !in->supports("ioproxy")) {
         error = "cannot open image '" + path.string() + "': " + OIIO::geterror();
@@ -225,7 +228,33 @@ bool EnvironmentMap::loadChecked(const std::filesystem::path& path, std::string&
     in->close();
     const bool encoded = !(spec.format == OIIO::TypeDesc::FLOAT || spec.format == OIIO::TypeDesc::HALF
                            || spec.format == OIIO::TypeDesc::DOUBLE);
-    std::vector<Rgb> rgb(static_cast<size_t>(pixels));
+    adopt(spec.width, spec.height, channels, data, encoded, maxWidth);
+    return true;
+}
+
+bool EnvironmentMap::loadPng(const std::vector<uint8_t>& bytes, const std::filesystem::path& path, std::string& error,
+                             int maxWidth)
+{
+    PngPicture picture;
+    std::string why;
+    if (!decodePng(bytes.data(), bytes.size(), picture, why)) {
+        error = "cannot read image '" + path.string() + "': " + why;
+        return false;
+    }
+    // Grey with alpha keeps its grey; colour keeps red, green and blue.
+    const int channels = picture.channels >= 3 ? 3 : 1;
+    const size_t pixels = size_t(picture.width) * size_t(picture.height);
+    std::vector<float> data(pixels * size_t(channels));
+    for (size_t i = 0; i < pixels; ++i)
+        for (int c = 0; c < channels; ++c)
+            data[i * size_t(channels) + size_t(c)] = float(picture.samples[i * size_t(picture.channels) + size_t(c)]) / 255.0f;
+    adopt(picture.width, picture.height, channels, data, true, maxWidth);
+    return true;
+}
+
+void EnvironmentMap::adopt(int width, int height, int channels, const std::vector<float>& data, bool encoded, int maxWidth)
+{
+    std::vector<Rgb> rgb(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (size_t i = 0; i < rgb.size(); ++i) {
         const float* p = &data[i * static_cast<size_t>(channels)];
         float c[3] = {p[0], channels > 1 ? p[1] : p[0], channels > 2 ? p[2] : p[0]};
@@ -237,13 +266,11 @@ bool EnvironmentMap::loadChecked(const std::filesystem::path& path, std::string&
         }
         rgb[i] = {c[0], c[1], c[2]};
     }
-    EnvironmentMap map = looksLikeMirrorBall(spec.width, spec.height, rgb)
-        ? fromMirrorBall(spec.width, spec.height, rgb)
-        : EnvironmentMap(spec.width, spec.height, std::move(rgb));
+    EnvironmentMap map = looksLikeMirrorBall(width, height, rgb) ? fromMirrorBall(width, height, rgb)
+                                                                 : EnvironmentMap(width, height, std::move(rgb));
     if (map.m_width > maxWidth)
         map = map.reduced(maxWidth);
     *this = std::move(map);
-    return true;
 }
 
 bool EnvironmentMap::save(const std::filesystem::path& path, std::string& error) const
