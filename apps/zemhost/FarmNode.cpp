@@ -155,8 +155,10 @@ std::string FarmNode::renderJob(const CKyFarmJob& job)
                 s.view->m_Passes = step.m_Value;
                 s.view->m_bFailed = false;
                 s.doc->SetMaxPass(step.m_Value);
-                if (!s.view->StartRaytracing())
-                    return where + "the renderer did not start";
+                if (!s.view->StartRaytracing()) {
+                    const std::string why = s.view->LastRenderError();
+                    return where + (why.empty() ? std::string("the renderer did not start") : "the image is refused: " + why);
+                }
                 while (s.view->IsRaytracing())
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 if (s.view->m_bFailed || !s.view->RaytraceImageExists())

@@ -49,7 +49,7 @@ Bytes gif(int screenW, int screenH, int frameW, int frameH)
     return b;
 }
 
-// A PSD of 1 x 1 pixels holding one layer of two channels (no data) and the given rectangle.
+// A PSD of 1 x 1 pixels holding one RGB layer (no data) of the given rectangle.
 Bytes psd(int layerW, int layerH)
 {
     Bytes layer;
@@ -57,9 +57,10 @@ Bytes psd(int layerW, int layerH)
     put(layer, 2, 0, 8, true); // top, left
     put(layer, 10, std::uint64_t(layerH), 4, true);
     put(layer, 14, std::uint64_t(layerW), 4, true);
-    put(layer, 18, 2, 2, true);      // channels: ids 0 and 1, no data
+    put(layer, 18, 3, 2, true); // channels: ids 0, 1 and 2, no data
     put(layer, 20, 0, 6, true);
     put(layer, 26, 0x000100000000, 6, true);
+    put(layer, 32, 0x000200000000, 6, true);
     const Bytes blend = text("8BIMnorm");
     layer.insert(layer.end(), blend.begin(), blend.end());
     put(layer, layer.size(), 0xFF000000, 4, true);
@@ -159,6 +160,8 @@ TEST(PictureHeader, GiantRastersAreRefusedFromTheirHeaders)
         {"psd layer of 30000 x 30000", psd(30000, 30000), "psd", false, "MB"},
         {"psd layer of 40000 x 2", psd(40000, 2), "psd", false, "per side"},
         {"psd of a small layer", psd(2, 2), "psd", true, ""},
+        {"psd in RGB of one channel", [] { Bytes b = psd(2, 2); b[13] = 1; return b; }(), "psd", false, "damaged"},
+        {"psd layer lacking blue", [] { Bytes b = psd(2, 2); b[75] = 0; return b; }(), "psd", false, "colour channels"},
         {"png of 100000 x 1", png(100000, 1), "png", false, "per side"},
         {"png of 16384 x 16385 rgba", png(16384, 16385), "png", false, "MB"},
         {"png of 2 x 2", png(2, 2), "png", true, ""},

@@ -4,6 +4,7 @@
 
 #include "kyobjects/CKyImageMap.h"
 
+#include "kycore/BoundedMemReader.h"
 #include "kycore/InputFile.h"
 #include "kycore/PictureHeader.h"
 #include "kycore/PngDecoder.h"
@@ -246,7 +247,7 @@ Decoded decodeProbed(const std::uint8_t* data, std::size_t length, Decoded out)
         out.result = CKyImageMap::kUnsupported;
         return out;
     }
-    OIIO::Filesystem::IOMemReader reader(data, length);
+    kycore::BoundedMemReader reader(data, length);
     input->set_ioproxy(&reader);
     OIIO::ImageSpec spec;
     if (!input->open("memory." + extensionOf(out.format), spec, config)) {

@@ -424,6 +424,15 @@ bool probePsd(Bytes& b, Budget& budget, PictureHeader& h)
     if (!b.ok() || (version != 1 && version != 2) || channels < 1 || channels > 56
         || (depth != 1 && depth != 8 && depth != 16 && depth != 32))
         return budget.fail(kDamaged);
+    // The colour mode names how many colour channels every picture and layer of the file has;
+    // a file with fewer would be read past its channels.
+    const std::uint32_t mode = b.u16(24);
+    static constexpr int kModeChannels[10] = {1, 1, 1, 3, 4, 0, 0, 1, 1, 3};
+    if (mode > 9 || kModeChannels[mode] == 0 || channels < kModeChannels[mode] || b.u32(6) != 0 || b.u16(10) != 0)
+        return budget.fail(kDamaged);
+    if (depth == 1 && mode != 0)
+        return budget.fail(kDamaged);
+    const int colourChannels = kModeChannels[mode];
     const bool large = version == 2;
     const long long sample = std::max<long long>(depth / 8, 1);
     h.channels = int(std::min<long long>(channels, 4));
@@ -456,10 +465,18 @@ bool probePsd(Bytes& b, Budget& budget, PictureHeader& h)
         at += 18;
         if (!b.ok() || layerChannels > 56)
             return budget.fail(kDamaged);
+        unsigned colourSeen = 0;
         for (long long c = 0; c < layerChannels; ++c) {
+            const int id = b.i16(at);
+            if (id < -3 || id >= 56)
+                return budget.fail(kDamaged);
+            if (id >= 0 && id < colourChannels)
+                colourSeen |= 1u << id;
             claimed += b.uint(at + 2, lengthBytes);
             at += 2 + std::size_t(lengthBytes);
         }
+        if (colourSeen != (1u << colourChannels) - 1)
+            return budget.fail("a layer of the picture lacks some of its colour channels");
         at += 12; // blend signature and key, opacity, clipping, flags, filler
         const std::uint32_t extra = b.u32(at);
         at += 4;

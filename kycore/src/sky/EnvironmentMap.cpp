@@ -2,6 +2,7 @@
 
 #include "FastMath.h"
 
+#include "kycore/BoundedMemReader.h"
 #include "kycore/InputFile.h"
 #include "kycore/PictureHeader.h"
 #include "kycore/PngDecoder.h"
@@ -206,7 +207,7 @@ bool EnvironmentMap::loadChecked(const std::filesystem::path& path, std::string&
         error = "cannot open image '" + path.string() + "': " + OIIO::geterror();
         return false;
     }
-    OIIO::Filesystem::IOMemReader reader(bytes.data(), bytes.size());
+    kycore::BoundedMemReader reader(bytes.data(), bytes.size());
     in->set_ioproxy(&reader);
     OIIO::ImageSpec spec;
     if (!in->open(path.filename().string(), spec)) {
