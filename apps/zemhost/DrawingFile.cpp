@@ -17,6 +17,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -51,6 +52,22 @@ QJsonObject writeDecal(const CKyDecal& d) {
         j.insert(QStringLiteral("picture"), QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes->data()),
                                                                             qsizetype(bytes->size())).toBase64()));
     return j;
+}
+
+// The picture bytes the first leaf of a render material embeds; null when none.
+std::shared_ptr<const std::vector<std::uint8_t>> firstPicture(const CKyMaterial& ky) {
+    CKyMaterial leaf = ky;
+    leaf.SetMaterialTreePtr(CKyMaterial::kRoot);
+    while (!leaf.IsLeaf() && leaf.SetMaterialTreePtr(CKyMaterial::kFirstChild)) {}
+    const CKyMaterialImage* image = leaf.Image(0);
+    return image ? image->EmbeddedBytes() : nullptr;
+}
+
+// Whether the render material embeds the material's texture bytes already.
+bool renderMaterialEmbeds(const DrawingMaterial& m) {
+    const auto bytes = m.ky ? firstPicture(*m.ky) : nullptr;
+    return bytes && bytes->size() == std::size_t(m.textureBytes.size()) &&
+           std::memcmp(bytes->data(), m.textureBytes.constData(), bytes->size()) == 0;
 }
 
 QJsonArray vec(const Vec3& v) { return QJsonArray{v.x, v.y, v.z}; }
@@ -227,8 +244,13 @@ QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool ab
                       {QStringLiteral("roughness"), m.roughness},
                       {QStringLiteral("metallic"), m.metallic}};
         if (!m.texturePath.isEmpty()) o.insert(QStringLiteral("texture"), storedPath(m.texturePath, path, absolutePaths));
-        if (!m.textureBytes.isEmpty())
-            o.insert(QStringLiteral("textureData"), QString::fromLatin1(m.textureBytes.toBase64()));
+        if (!m.textureBytes.isEmpty()) {
+            // Stored once: in the render material when it embeds these very bytes.
+            if (renderMaterialEmbeds(m))
+                o.insert(QStringLiteral("textureInMaterial"), true);
+            else
+                o.insert(QStringLiteral("textureData"), QString::fromLatin1(m.textureBytes.toBase64()));
+        }
         if (!m.filePath.isEmpty()) o.insert(QStringLiteral("file"), m.filePath);
         if (m.ky) {
             // Pictures beside the drawing are named relative to it, like the model and textures.
@@ -339,6 +361,16 @@ QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool ab
 bool DrawingFile::write(const Drawing& drawing, const QString& path, QString* error, bool absolutePaths,
                         const Camera* view) {
     const QByteArray bytes = serialize(drawing, path, absolutePaths, view);
+    if (bytes.size() > kMaxBytes) {
+        // Never write what the reader would refuse.
+        if (error)
+            *error = QStringLiteral("Cannot save %1: the drawing would take %2 MB, more than the %3 MB a drawing may hold. "
+                                    "Link large pictures instead of embedding them.")
+                         .arg(QDir::toNativeSeparators(path))
+                         .arg((bytes.size() + (1 << 20) - 1) >> 20)
+                         .arg(kMaxBytes >> 20);
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error) *error = QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
@@ -415,6 +447,11 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
                 CKyMaterialFile::kOk)
                 r.fail(QStringLiteral("material \"%1\" is damaged").arg(m.name));
             m.ky = std::move(material);
+        }
+        if (r.flag(o, "textureInMaterial", false)) {
+            const auto bytes = m.ky ? firstPicture(*m.ky) : nullptr;
+            if (!bytes) r.fail(QStringLiteral("material \"%1\" lacks its picture").arg(m.name));
+            else m.textureBytes = QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
         }
         if (!d->addMaterial(m)) r.fail(QStringLiteral("a material name is empty or used twice"));
     }
