@@ -1,5 +1,7 @@
 #include "DrawingFile.h"
 
+#include "kycore/InputFile.h"
+
 #include "ModelImporter.h"
 
 #include <kyobjects/CKyDecal.h>
@@ -15,6 +17,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -49,6 +52,22 @@ QJsonObject writeDecal(const CKyDecal& d) {
         j.insert(QStringLiteral("picture"), QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes->data()),
                                                                             qsizetype(bytes->size())).toBase64()));
     return j;
+}
+
+// The picture bytes the first leaf of a render material embeds; null when none.
+std::shared_ptr<const std::vector<std::uint8_t>> firstPicture(const CKyMaterial& ky) {
+    CKyMaterial leaf = ky;
+    leaf.SetMaterialTreePtr(CKyMaterial::kRoot);
+    while (!leaf.IsLeaf() && leaf.SetMaterialTreePtr(CKyMaterial::kFirstChild)) {}
+    const CKyMaterialImage* image = leaf.Image(0);
+    return image ? image->EmbeddedBytes() : nullptr;
+}
+
+// Whether the render material embeds the material's texture bytes already.
+bool renderMaterialEmbeds(const DrawingMaterial& m) {
+    const auto bytes = m.ky ? firstPicture(*m.ky) : nullptr;
+    return bytes && bytes->size() == std::size_t(m.textureBytes.size()) &&
+           std::memcmp(bytes->data(), m.textureBytes.constData(), bytes->size()) == 0;
 }
 
 QJsonArray vec(const Vec3& v) { return QJsonArray{v.x, v.y, v.z}; }
@@ -225,8 +244,13 @@ QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool ab
                       {QStringLiteral("roughness"), m.roughness},
                       {QStringLiteral("metallic"), m.metallic}};
         if (!m.texturePath.isEmpty()) o.insert(QStringLiteral("texture"), storedPath(m.texturePath, path, absolutePaths));
-        if (!m.textureBytes.isEmpty())
-            o.insert(QStringLiteral("textureData"), QString::fromLatin1(m.textureBytes.toBase64()));
+        if (!m.textureBytes.isEmpty()) {
+            // Stored once: in the render material when it embeds these very bytes.
+            if (renderMaterialEmbeds(m))
+                o.insert(QStringLiteral("textureInMaterial"), true);
+            else
+                o.insert(QStringLiteral("textureData"), QString::fromLatin1(m.textureBytes.toBase64()));
+        }
         if (!m.filePath.isEmpty()) o.insert(QStringLiteral("file"), m.filePath);
         if (m.ky) {
             // Pictures beside the drawing are named relative to it, like the model and textures.
@@ -337,6 +361,16 @@ QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool ab
 bool DrawingFile::write(const Drawing& drawing, const QString& path, QString* error, bool absolutePaths,
                         const Camera* view) {
     const QByteArray bytes = serialize(drawing, path, absolutePaths, view);
+    if (bytes.size() > kMaxBytes) {
+        // Never write what the reader would refuse.
+        if (error)
+            *error = QStringLiteral("Cannot save %1: the drawing would take %2 MB, more than the %3 MB a drawing may hold. "
+                                    "Link large pictures instead of embedding them.")
+                         .arg(QDir::toNativeSeparators(path))
+                         .arg((bytes.size() + (1 << 20) - 1) >> 20)
+                         .arg(kMaxBytes >> 20);
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error) *error = QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
@@ -346,16 +380,20 @@ bool DrawingFile::write(const Drawing& drawing, const QString& path, QString* er
 }
 
 std::unique_ptr<Drawing> DrawingFile::read(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return nullptr;
-    }
-    if (file.size() > kMaxBytes) {
+    std::string bytes;
+    const kycore::InputStatus status = kycore::readInputFile(QFile::encodeName(path).toStdString(), std::size_t(kMaxBytes), bytes);
+    if (status == kycore::InputStatus::TooLarge) {
         if (error) *error = QStringLiteral("Cannot open %1: the file is too large to be a drawing.").arg(QDir::toNativeSeparators(path));
         return nullptr;
     }
-    return parse(file.readAll(), path, error);
+    if (status != kycore::InputStatus::Ok) {
+        const QString why = status == kycore::InputStatus::Missing      ? QStringLiteral("No such file or directory")
+                            : status == kycore::InputStatus::NotRegular ? QStringLiteral("it is not a regular file.")
+                                                                        : QStringLiteral("it cannot be read.");
+        if (error) *error = QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), why);
+        return nullptr;
+    }
+    return parse(QByteArray(bytes.data(), qsizetype(bytes.size())), path, error);
 }
 
 std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QString& path, QString* error) {
@@ -409,6 +447,11 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
                 CKyMaterialFile::kOk)
                 r.fail(QStringLiteral("material \"%1\" is damaged").arg(m.name));
             m.ky = std::move(material);
+        }
+        if (r.flag(o, "textureInMaterial", false)) {
+            const auto bytes = m.ky ? firstPicture(*m.ky) : nullptr;
+            if (!bytes) r.fail(QStringLiteral("material \"%1\" lacks its picture").arg(m.name));
+            else m.textureBytes = QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
         }
         if (!d->addMaterial(m)) r.fail(QStringLiteral("a material name is empty or used twice"));
     }

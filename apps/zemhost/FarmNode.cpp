@@ -1,5 +1,7 @@
 #include "FarmNode.h"
 
+#include "kycore/InputFile.h"
+
 #include "render/RenderImageWriter.h"
 
 #include <kyobjects/CKyDoc.h>
@@ -59,10 +61,15 @@ struct TaskState {
 
 std::string magicOf(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
+    // Job folders are shared: a pipe put there must not block the node.
+    kycore::InputStatus status = kycore::InputStatus::Ok;
+    const int fd = kycore::openInputFile(file, status);
+    if (fd < 0)
+        return {};
     char magic[8] = {};
-    in.read(magic, 8);
-    return std::string(magic, static_cast<std::size_t>(in.gcount()));
+    const ssize_t n = ::read(fd, magic, sizeof magic);
+    ::close(fd);
+    return std::string(magic, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
 QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
@@ -148,8 +155,10 @@ std::string FarmNode::renderJob(const CKyFarmJob& job)
                 s.view->m_Passes = step.m_Value;
                 s.view->m_bFailed = false;
                 s.doc->SetMaxPass(step.m_Value);
-                if (!s.view->StartRaytracing())
-                    return where + "the renderer did not start";
+                if (!s.view->StartRaytracing()) {
+                    const std::string why = s.view->LastRenderError();
+                    return where + (why.empty() ? std::string("the renderer did not start") : "the image is refused: " + why);
+                }
                 while (s.view->IsRaytracing())
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 if (s.view->m_bFailed || !s.view->RaytraceImageExists())

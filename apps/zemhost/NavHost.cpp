@@ -1,5 +1,7 @@
 #include "NavHost.h"
 
+#include "shell/PictureFileReader.h"
+
 #include "DocumentSync.h"
 #include "Drawing.h"
 #include "HostServices.h"
@@ -378,7 +380,7 @@ int NavHost::SetBackground(const ZChar* pPath) {
     ZChar found[zem::kPathChars] = {};
     const QString file = toolkit && toolkit->FindFile(pPath, found) ? fromZ(found) : path;
     m_bBgHdr = isHdrFile(file) ? 1 : 0;
-    m_bgPicture = m_bBgHdr ? hdrPicture(file) : QImage(file);
+    m_bgPicture = m_bBgHdr ? hdrPicture(file) : zem::PictureFileReader::read(file);
     drawPreview(1);
     return m_bgPicture.isNull() ? 0 : 1;
 }

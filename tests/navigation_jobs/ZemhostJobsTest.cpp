@@ -232,6 +232,22 @@ TEST_F(ZemhostJobsTest, ARenderNodeMarksAJobWithABrokenModelFailed)
     EXPECT_EQ(runNode(farm).code, 0);
 }
 
+TEST_F(ZemhostJobsTest, ARenderNodeMarksAJobOfAnImageTooLargeForTheMachineFailed)
+{
+    // 65536 x 65536 pixels: far more memory than any render machine has. Refused before the
+    // film is allocated, the job marked failed with the reason, the node still running.
+    nav->m_AnimSize[0] = 65536;
+    nav->m_AnimSize[1] = 65536;
+    const QString farm = folder + QStringLiteral("/farm");
+    const QString job = writeAnimationJob(farm, 1);
+    ASSERT_FALSE(job.isEmpty());
+    const NodeRun run = runNode(farm);
+    EXPECT_EQ(run.code, 5) << run.out.toStdString() << run.err.toStdString();
+    const QString failed = readText(job + QStringLiteral("/failed.txt"));
+    EXPECT_TRUE(failed.contains(QStringLiteral("65536 x 65536 pixels needs about"))) << failed.toStdString();
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/done.txt")));
+}
+
 TEST_F(ZemhostJobsTest, ARenderNodeRendersEachStripOfASingleImageJobIntoItsOwnImage)
 {
     const QString farm = folder + QStringLiteral("/farm");

@@ -63,6 +63,9 @@ public:
     int ResumeRaytracing();
     // Nonzero while a render runs (becomes 0 once Notify has returned 0 and the render ended).
     int IsRaytracing() const;
+    // Why the last start was refused (an image larger than this machine can hold); empty when
+    // it started or failed for another reason.
+    std::string LastRenderError() const;
     // The next pass starts from an empty image.
     void ClearRaytracingBuffer();
     // The pass count starts again at 1 with the current image discarded at the next pass.

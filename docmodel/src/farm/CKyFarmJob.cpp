@@ -1,5 +1,7 @@
 #include "kyobjects/CKyFarmJob.h"
 
+#include "kycore/InputFile.h"
+
 #include "core/AtomicFile.h"
 #include "kyobjects/CKyFarm.h"
 
@@ -24,23 +26,15 @@ constexpr int kMaxPasses = 100000000;
 // The whole file, or false when it is missing, not a regular file or larger than maxBytes.
 bool readSmallFile(const fs::path& file, std::uintmax_t maxBytes, std::string& out, std::string& why)
 {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        why = file.filename().string() + " is missing";
-        return false;
+    switch (kycore::readInputFile(file, std::size_t(maxBytes), out)) {
+    case kycore::InputStatus::Ok: return true;
+    case kycore::InputStatus::Missing: why = file.filename().string() + " is missing"; return false;
+    case kycore::InputStatus::NotRegular: why = file.filename().string() + " is not a regular file"; return false;
+    case kycore::InputStatus::TooLarge: why = file.filename().string() + " is too large"; return false;
+    case kycore::InputStatus::CannotRead: break;
     }
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec || size > maxBytes) {
-        why = file.filename().string() + (ec ? " cannot be read" : " is too large");
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad() || out.size() != size) {
-        why = file.filename().string() + " cannot be read";
-        return false;
-    }
-    return true;
+    why = file.filename().string() + " cannot be read";
+    return false;
 }
 
 // Lines without their ends ("\n" or "\r\n"); a last line without an end counts as truncated.

@@ -116,7 +116,21 @@ int CKyView::startRender(bool resume)
         return 0;
     }
     self.m_bSaved = resume ? self.m_bSaved : 0;
-    return state->view.start(state->scene, job.camera, job.image, job.settings, job.lightingChannels, notify, resume) ? 1 : 0;
+    if (state->view.start(state->scene, job.camera, job.image, job.settings, job.lightingChannels, notify, resume))
+        return 1;
+    if (!state->view.lastError().empty()) {
+        // Refused for its size before anything was allocated: begins and fails at once.
+        CKyRaytraceNotify begin{CKyRaytraceNotify::kBegin, 0, 1, 0};
+        self.Notify(&begin);
+        CKyRaytraceNotify failure{CKyRaytraceNotify::kFailure, 0, 1, 0};
+        self.Notify(&failure);
+    }
+    return 0;
+}
+
+std::string CKyView::LastRenderError() const
+{
+    return m_pRender ? m_pRender->view.lastError() : std::string();
 }
 
 int CKyView::StartRaytracing()

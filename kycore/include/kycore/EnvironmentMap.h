@@ -9,6 +9,7 @@
 
 #include "kycore/Math.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,6 +60,10 @@ public:
     static Vec3 uvToDirection(float u, float v);
 
 private:
+    bool loadChecked(const std::filesystem::path& path, std::string& error, int maxWidth);
+    bool loadPng(const std::vector<uint8_t>& bytes, const std::filesystem::path& path, std::string& error, int maxWidth);
+    // Takes decoded samples (channels 1 to 3 per pixel; encoded: sRGB 0..1, else linear).
+    void adopt(int width, int height, int channels, const std::vector<float>& data, bool encoded, int maxWidth);
     std::vector<Rgb> m_pixels;
     int m_width = 0;
     int m_height = 0;

@@ -25,10 +25,17 @@ public:
 
     // Starts a render of scene into a cleared film (resume = false) or continues the film
     // (resume = true; the size and channel count must match). notify sees every progress record
-    // after the view has updated its exposure. False when already rendering or the scene is null.
+    // after the view has updated its exposure. False when already rendering or the scene is null,
+    // and when the image is larger than this machine can hold (lastError() then says so and
+    // nothing was allocated).
     bool start(std::shared_ptr<const Scene> scene, const Camera& camera, const ImageSize& image,
                const RenderSettings& settings, int lightingChannels, ProgressCallback notify, bool resume,
                int stopAtPass = 0);
+    // Why the last start was refused for the image's size; empty after a start.
+    const std::string& lastError() const { return m_lastError; }
+    // Refuses an image whose film and display would take more than three quarters of the
+    // machine's memory.
+    static Result checkImageFits(const ImageSize& image, int lightingChannels);
     void stop();
     void wait();
     bool isRunning() const;
@@ -90,6 +97,7 @@ private:
 
     std::shared_ptr<Film> m_film;
     std::shared_ptr<Film> m_previousFilm;
+    std::string m_lastError;
     std::unique_ptr<Session> m_session;
     std::atomic<uint64_t> m_rays{0};
     uint64_t m_raysBefore = 0;

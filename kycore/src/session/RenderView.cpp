@@ -1,5 +1,9 @@
 #include "kycore/RenderView.h"
 
+#include <new>
+#include <string>
+#include <unistd.h>
+
 namespace kycore {
 
 RenderView::RenderView()
@@ -26,13 +30,26 @@ bool RenderView::start(std::shared_ptr<const Scene> scene, const Camera& camera,
         m_raysBefore += m_session->raysCast();
         m_session.reset();
     }
+    m_lastError.clear();
     const int channels = std::clamp(lightingChannels, 1, kLightingChannelCount);
     const bool fits = m_film && m_film->width() == image.width && m_film->height() == image.height
                       && m_film->lightingChannels() == channels;
     if (!fits) {
-        // A reader that fetched the old film just before keeps a valid one until the next change.
-        m_previousFilm = std::move(m_film);
-        m_film = std::make_shared<Film>(image.width, image.height, channels);
+        const Result room = checkImageFits(image, channels);
+        if (!room) {
+            m_lastError = room.error;
+            return false;
+        }
+        try {
+            auto film = std::make_shared<Film>(image.width, image.height, channels);
+            // A reader that fetched the old film just before keeps a valid one until the next change.
+            m_previousFilm = std::move(m_film);
+            m_film = std::move(film);
+        } catch (const std::bad_alloc&) {
+            m_lastError = "there is not enough memory for an image of " + std::to_string(image.width) + " x "
+                          + std::to_string(image.height) + " pixels";
+            return false;
+        }
     }
     else if (!resume)
         m_film->clear();
@@ -54,6 +71,23 @@ bool RenderView::start(std::shared_ptr<const Scene> scene, const Camera& camera,
     m_session = std::make_unique<Session>(std::move(setup));
     m_session->start();
     return true;
+}
+
+Result RenderView::checkImageFits(const ImageSize& image, int lightingChannels)
+{
+    // The film, plus the display image of the windows (4 bytes per pixel) and its composition.
+    const uint64_t pixels = uint64_t(std::max(1, image.width)) * uint64_t(std::max(1, image.height));
+    const uint64_t need = Film::bytesFor(image.width, image.height, lightingChannels) + pixels * 8;
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageBytes = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageBytes <= 0)
+        return Result::success();
+    const uint64_t memory = uint64_t(pages) * uint64_t(pageBytes);
+    if (need <= memory / 4 * 3)
+        return Result::success();
+    const auto gib = [](uint64_t bytes) { return std::to_string((bytes + (uint64_t(1) << 29)) >> 30); };
+    return Result::failure("an image of " + std::to_string(image.width) + " x " + std::to_string(image.height)
+                           + " pixels needs about " + gib(need) + " GB of memory; this machine has " + gib(memory) + " GB");
 }
 
 void RenderView::stop()
