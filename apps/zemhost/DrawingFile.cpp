@@ -482,6 +482,10 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
         if (!r.problem.isEmpty()) return refuse(QStringLiteral("it is damaged (%1).").arg(r.problem));
         QString importError;
         auto model = ModelImporter::read(source.path, {source.yUp, source.scale}, &importError);
+        if (!model && importError.isEmpty()) {  // cancelled
+            if (error) error->clear();
+            return nullptr;
+        }
         if (!model) return refuse(QStringLiteral("its model cannot be loaded. %1").arg(importError));
         const int index = d->addModel(source);
         for (DrawingObject& obj : model->objects) {

@@ -716,7 +716,7 @@ int HostServices::AddTexturedMesh() {
     if (path.isEmpty()) return 0;
     QString error;
     if (!DrawingLoader::addTexturedMesh(drawing(), path, &error)) {
-        zem::dialogs().warning(m_pWindow, QStringLiteral("Add Textured Mesh"), error);
+        if (!error.isEmpty()) zem::dialogs().warning(m_pWindow, QStringLiteral("Add Textured Mesh"), error);
         return 0;
     }
     changed();

@@ -3,6 +3,7 @@
 #include "DrawingFile.h"
 #include "DrawingLoader.h"
 #include "HostServices.h"
+#include "ImportProgressDialog.h"
 #include "ModelImporter.h"
 #include "UnitsDialog.h"
 #include "Viewport.h"
@@ -46,6 +47,7 @@ HostWindow::HostWindow(std::unique_ptr<CControlPanelDlg> panel)
     : m_drawing(std::make_unique<Drawing>()), m_doc(std::make_unique<CKyDoc>()), m_toolkit(std::make_unique<CKyToolkit>()),
       m_services(std::make_unique<HostServices>(this)), m_panel(std::move(panel)) {
     setObjectName(QStringLiteral("HostWindow"));
+    ImportProgressDialog::install();
     m_viewport = new Viewport(this);
     setCentralWidget(m_viewport);
     buildMenus();

@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "FarmNode.h"
 #include "HostWindow.h"
+#include "ModelImporter.h"
 
 #include "host/Exports.h"
 #include "shell/LanguageTemplate.h"
@@ -29,6 +30,8 @@ static int writeLanguageTemplate(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    // The model reader's child process (see ModelImporter): no window, no settings.
+    if (const int result = ModelImporter::runWorker(argc, argv); result >= 0) return result;
     if (const int result = writeLanguageTemplate(argc, argv); result >= 0) return result;
     const CommandLine cmd = CommandLine::parse(argc, argv);
     if (cmd.action == CommandLine::Action::Error) {
