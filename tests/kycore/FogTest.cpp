@@ -1,6 +1,6 @@
 // Fog in the three engines: a glowing wall seen through it dims as exp(-(scattering +
-// absorption) d), sunlight falling through a roof opening lights the fog it crosses and not the
-// air beside it, and fog that only scatters neither makes nor loses light in a glowing box.
+// absorption) d), so does the light of a lamp or the sun on its way down to a floor,
+// sunlight falling through a roof opening lights the fog it crosses and not the air beside it, and fog that only scatters neither makes nor loses light in a glowing box.
 // The phase function integrates to one and its samples scatter forward as much as it says.
 #include "RenderFixtures.h"
 #include "integrators/Medium.h"
@@ -131,6 +131,48 @@ TEST(Fog, DimsAGlowingWallAsExtinctionOverItsDistance)
             const double seen = mean(luminances(*run.film));
             const double expected = glow.glowLuminance() * std::exp(-(c.scattering + c.absorption) * d);
             EXPECT_NEAR(seen / expected, 1.0, 0.03) << engineName(engine) << " " << c.scattering << " " << c.absorption;
+        }
+    }
+}
+
+// A floor lit from straight above by a lamp 3 m up or by the sun, seen from 2 m above it:
+// black fog dims the light on its way down and again on its way to the camera.
+TEST(Fog, DimsTheLightOnAFloorAlongItsShadowRays)
+{
+    const float sigma = 0.25f, eye = 2.0f, lamp = 3.0f;
+    for (Engine engine : {Engine::PathTracer, Engine::Hybrid, Engine::Standard}) {
+        for (bool sun : {false, true}) {
+            double seen[2];
+            for (int withFog = 0; withFog < 2; ++withFog) {
+                auto scene = std::make_shared<Scene>();
+                Material white;
+                white.baseColor = Rgb(0.8f);
+                scene->addInstance(scene->addMesh(floorMesh(4.0f, scene->addMaterial(white))), Transform());
+                if (sun) {
+                    DaylightSettings day;
+                    day.sunDirection = Vec3(0, 0, 1);
+                    SceneEnvironment::Setup env;
+                    env.daylight = std::make_shared<DaylightSky>(day);
+                    env.skyOn = false;
+                    scene->setEnvironment(std::make_shared<SceneEnvironment>(env));
+                } else {
+                    Light l;
+                    l.position = {0.0f, 0.0f, lamp};
+                    scene->addLight(l);
+                }
+                if (withFog)
+                    scene->setFog(fogOf(sigma * 0.6f, sigma * 0.4f, 0.0f, 0.0f));
+                ASSERT_TRUE(scene->commit().ok);
+                RenderSettings s = settingsFor(engine);
+                s.ambient = AmbientLevel::Off;
+                const Camera camera = lookAt({0, 0, eye}, {0, 0, 0}, 0.03f, {0, 1, 0});
+                seen[withFog] = mean(luminances(*render(scene, camera, 32, 32, s, 32).film));
+            }
+            // The fog reaches the camera's height, which is above the sun's way in; the lamp
+            // stands above it and widens the box.
+            const float down = sun ? eye : lamp;
+            EXPECT_NEAR(seen[1] / seen[0], std::exp(-sigma * (down + eye)), 0.02 * std::exp(-sigma * (down + eye)))
+                << engineName(engine) << (sun ? " sun" : " lamp");
         }
     }
 }

@@ -662,59 +662,46 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
                                                    : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
 
-        if (ctx.medium) {
-            // Free flight through the fog, as in the Path Tracer. What follows a scattering in
-            // the fog is light after further bounces, switched by source as such.
-            float uDist, uPick, tFog;
-            sampler.next2D(uDist, uPick);
-            EmitterHit nearer;
-            if (ctx.medium->sampleDistance(org, dir, tMin, std::min(tHit, tMax), uDist, tFog) &&
-                !lights.intersectAreaLights(org, dir, tFog, camera, nearer)) {
-                const Vec3 p = org + dir * tFog;
-                throughput *= ctx.medium->albedo();
-                float l1, l2, s1, s2;
-                sampler.next2D(l1, l2);
-                sampler.next2D(s1, s2);
-                const bool skyOn = lightsIndirectly(Source::Sky), lightsOn = lightsIndirectly(Source::Lights);
-                addFogLight(ctx, p, dir, uPick, l1, l2, throughput, out.radiance, rays, [&](LightSample& ls) {
-                    if (!ls.environment)
-                        return lightsOn;
-                    if (skyOn)
-                        return true;
-                    ls.envRadiance.clear();
-                    if (!(m_sun && m_sun->contains(ls.wi)))
-                        return false;
-                    ls.envRadiance.add(m_sunChannel, m_sun->radiance());
-                    return true;
-                });
-                if (depth >= maxDepth)
+        // Free flight through the fog, as in the Path Tracer. What follows a scattering in the
+        // fog is light after further bounces, switched by source as such.
+        FogVertex fog;
+        const auto indirectSource = [&](LightSample& ls) {
+            if (!ls.environment)
+                return lightsIndirectly(Source::Lights);
+            if (lightsIndirectly(Source::Sky))
+                return true;
+            ls.envRadiance.clear();
+            if (!(m_sun && m_sun->contains(ls.wi)))
+                return false;
+            ls.envRadiance.add(m_sunChannel, m_sun->radiance());
+            return true;
+        };
+        if (ctx.medium && scatterInFog(ctx, org, dir, tMin, std::min(tHit, tMax), camera, sampler, throughput, out.radiance,
+                                       rays, fog, indirectSource)) {
+            if (depth >= maxDepth)
+                return;
+            kind = RayKind::Lighting;
+            hideEmitters = false;
+            scatterBounces = std::max(scatterBounces + 1, 2);
+            clearChain = true;
+            travelled += fog.t;
+            e.scatterDir = fog.wi;
+            e.scatterPdf = fog.pdf;
+            e.scatterPortalPdf = 0.0f;
+            e.portalChain = portals != nullptr;
+            if (depth >= 3) {
+                const float q = std::min(0.95f, throughput.maxComponent());
+                if (!(q > 0.0f) || sampler.uniform() >= q)
                     return;
-                float phasePdf;
-                const Vec3 wi = ctx.medium->samplePhase(dir, s1, s2, phasePdf);
-                kind = RayKind::Lighting;
-                hideEmitters = false;
-                scatterBounces = std::max(scatterBounces + 1, 2);
-                clearChain = true;
-                travelled += tFog;
-                e.scatterDir = wi;
-                e.scatterPdf = phasePdf;
-                e.scatterPortalPdf = 0.0f;
-                e.portalChain = portals != nullptr;
-                if (depth >= 3) {
-                    const float q = std::min(0.95f, throughput.maxComponent());
-                    if (!(q > 0.0f) || sampler.uniform() >= q)
-                        return;
-                    throughput *= 1.0f / q;
-                }
-                e.fromDelta = false;
-                e.prevPdf = phasePdf;
-                prevP = p;
-                org = p;
-                dir = wi;
-                tMin = 0.0f;
-                tMax = 1e30f;
-                continue;
+                throughput *= 1.0f / q;
             }
+            e.fromDelta = false;
+            e.prevPdf = fog.pdf;
+            prevP = org = fog.p;
+            dir = fog.wi;
+            tMin = 0.0f;
+            tMax = 1e30f;
+            continue;
         }
 
         // What this segment brings: light the camera sees through delta bounces only, light

@@ -92,6 +92,46 @@ void addFogLight(const RenderContext& ctx, const Vec3& p, const Vec3& dir, float
         out.add(ls.channel, scale * ls.value);
 }
 
+// A scattering of a path in the fog: where, and the direction it goes on in with its density.
+struct FogVertex {
+    Vec3 p;
+    Vec3 wi;
+    float pdf = 0.0f;
+    float t = 0.0f;  // along the ray that scattered
+};
+
+// Free flight of a path along (org, dir) over [tMin, tEnd], tEnd being the surface it meets
+// (or infinity): false when it gets there (its weight stays). Otherwise it scatters before:
+// the throughput takes the albedo, the light sample at the point is added (addFogLight, with
+// accept), and v holds the point and the phase function's sample to go on with. Draws its
+// numbers from the sampler only while there is fog on the ray.
+template <class Accept>
+bool scatterInFog(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMin, float tEnd, bool cameraRay,
+                  Sampler& sampler, Rgb& throughput, ChannelRgb& out, uint64_t& rays, FogVertex& v, Accept&& accept)
+{
+    float uDist, uPick;
+    sampler.next2D(uDist, uPick);
+    EmitterHit nearer;
+    if (!ctx.medium->sampleDistance(org, dir, tMin, tEnd, uDist, v.t) ||
+        ctx.lights.intersectAreaLights(org, dir, v.t, cameraRay, nearer))
+        return false;
+    v.p = org + dir * v.t;
+    throughput *= ctx.medium->albedo();
+    float l1, l2, s1, s2;
+    sampler.next2D(l1, l2);
+    sampler.next2D(s1, s2);
+    addFogLight(ctx, v.p, dir, uPick, l1, l2, throughput, out, rays, accept);
+    v.wi = ctx.medium->samplePhase(dir, s1, s2, v.pdf);
+    return true;
+}
+
+inline bool scatterInFog(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMin, float tEnd, bool cameraRay,
+                         Sampler& sampler, Rgb& throughput, ChannelRgb& out, uint64_t& rays, FogVertex& v)
+{
+    return scatterInFog(ctx, org, dir, tMin, tEnd, cameraRay, sampler, throughput, out, rays, v,
+                        [](LightSample&) { return true; });
+}
+
 // The Standard engine's fog along one stretch [tMin, tEnd] of a path (single scattering): the
 // light that the fog scatters once towards the path, from one point of the stretch drawn where
 // the fog scatters and one light sample there, is added to out with the path's throughput. The

@@ -73,51 +73,38 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
                                                    : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
 
-        if (ctx.medium) {
-            // Free flight through the fog: the path may scatter before it meets anything.
-            float uDist, uPick, tFog;
-            sampler.next2D(uDist, uPick);
-            EmitterHit nearer;
-            if (ctx.medium->sampleDistance(org, dir, tMin, std::min(tHit, tMax), uDist, tFog) &&
-                !lights.intersectAreaLights(org, dir, tFog, camera, nearer)) {
-                const Vec3 p = org + dir * tFog;
-                throughput *= ctx.medium->albedo();
-                float l1, l2, s1, s2;
-                sampler.next2D(l1, l2);
-                sampler.next2D(s1, s2);
-                addFogLight(ctx, p, dir, uPick, l1, l2, throughput, out.radiance, rays);
-                if (depth >= maxDepth)
-                    return;
-                float phasePdf;
-                const Vec3 wi = ctx.medium->samplePhase(dir, s1, s2, phasePdf);
-                kind = RayKind::Lighting;
-                hideEmitters = false;
-                if constexpr (kCaustics) {
-                    // Light scattered in the fog is never a caustic's.
-                    scatterBounces = std::max(scatterBounces + 1, 2);
-                    travelled += tFog;
-                }
-                if constexpr (kPortals) {
-                    scatterDir = wi;
-                    scatterPdf = phasePdf;
-                    scatterPortalPdf = 0.0f;
-                    portalChain = true;
-                }
-                if (depth >= 3) {
-                    const float q = std::min(0.95f, throughput.maxComponent());
-                    if (!(q > 0.0f) || sampler.uniform() >= q)
-                        return;
-                    throughput *= 1.0f / q;
-                }
-                fromDelta = false;
-                prevPdf = phasePdf;
-                prevP = p;
-                org = p;
-                dir = wi;
-                tMin = 0.0f;
-                tMax = 1e30f;
-                continue;
+        // Free flight through the fog: the path may scatter before it meets anything.
+        FogVertex fog;
+        if (ctx.medium && scatterInFog(ctx, org, dir, tMin, std::min(tHit, tMax), camera, sampler, throughput, out.radiance,
+                                       rays, fog)) {
+            if (depth >= maxDepth)
+                return;
+            kind = RayKind::Lighting;
+            hideEmitters = false;
+            if constexpr (kCaustics) {
+                // Light scattered in the fog is never a caustic's.
+                scatterBounces = std::max(scatterBounces + 1, 2);
+                travelled += fog.t;
             }
+            if constexpr (kPortals) {
+                scatterDir = fog.wi;
+                scatterPdf = fog.pdf;
+                scatterPortalPdf = 0.0f;
+                portalChain = true;
+            }
+            if (depth >= 3) {
+                const float q = std::min(0.95f, throughput.maxComponent());
+                if (!(q > 0.0f) || sampler.uniform() >= q)
+                    return;
+                throughput *= 1.0f / q;
+            }
+            fromDelta = false;
+            prevPdf = fog.pdf;
+            prevP = org = fog.p;
+            dir = fog.wi;
+            tMin = 0.0f;
+            tMax = 1e30f;
+            continue;
         }
 
         // A caustic path: photons carry it.
