@@ -1,6 +1,7 @@
 // Fog in the three engines: a glowing wall seen through it dims as exp(-(scattering +
 // absorption) d), so does the light of a lamp or the sun on its way down to a floor,
-// sunlight falling through a roof opening lights the fog it crosses and not the air beside it, and fog that only scatters neither makes nor loses light in a glowing box.
+// sunlight falling through a roof opening lights the fog it crosses and not the air beside it,
+// and fog that only scatters neither makes nor loses light in a glowing box.
 // The phase function integrates to one and its samples scatter forward as much as it says.
 #include "RenderFixtures.h"
 #include "integrators/Medium.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -177,15 +179,26 @@ TEST(Fog, DimsTheLightOnAFloorAlongItsShadowRays)
     }
 }
 
-// A dark room (every surface black) lit only by the sun through an opening in its roof; the
-// camera looks across the shaft of light at the far wall.
-std::shared_ptr<Scene> sunlitRoom(const Fog* fog)
+// A dark room (every surface black) lit only by the sun through an opening in its roof, open
+// or glazed with a clear pane that is a daylight portal; the camera looks across the shaft of
+// light at the far wall.
+std::shared_ptr<Scene> sunlitRoom(const Fog* fog, bool glazed = false)
 {
     auto scene = std::make_shared<Scene>();
     Material black;
     black.baseColor = Rgb(0.0f);
     const uint32_t mat = scene->addMaterial(black);
     scene->addInstance(scene->addMesh(innerBox({-2, 0, 0}, {2, 6, 3}, mat, -0.5f, 0.5f, 2.5f, 3.5f)), Transform());
+    if (glazed) {
+        Material clear;
+        clear.baseColor = Rgb(1.0f);
+        clear.transparency = 1.0f;
+        Mesh pane;
+        pane.material = scene->addMaterial(clear);
+        addQuad(pane, {-0.5f, 2.5f, 3}, {0.5f, 2.5f, 3}, {0.5f, 3.5f, 3}, {-0.5f, 3.5f, 3}, Vec3(0, 3, 0));
+        scene->addInstance(scene->addMesh(std::move(pane)), Transform());
+        scene->addDaylightPortal({1, {}});
+    }
     DaylightSettings day;
     day.sunDirection = normalize(Vec3(0.0f, 0.02f, 1.0f));
     SceneEnvironment::Setup env;
@@ -215,17 +228,26 @@ TEST(Fog, SunbeamLightsTheFogItCrossesAndNotTheAirBesideIt)
     const Fog fog = fogOf(0.08f, 0.02f, 0.3f, 1.0f);
     const Camera camera = lookAt({0, 0.5f, 1.5f}, {0, 6, 1.5f}, 1.05f);
     for (Engine engine : {Engine::PathTracer, Engine::Hybrid, Engine::Standard}) {
-        // Columns 12 .. 19 of 32 look through the shaft, 0 .. 6 and 25 .. 31 pass beside it.
-        const RenderRun foggy = render(sunlitRoom(&fog), camera, 32, 24, settingsFor(engine), 16);
-        const double beam = columns(*foggy.film, 12, 19);
-        const double beside = 0.5 * (columns(*foggy.film, 0, 6) + columns(*foggy.film, 25, 31));
-        EXPECT_GT(beam, 0.0) << engineName(engine);
-        EXPECT_GT(beam, 5.0 * beside) << engineName(engine);
-        if (engine == Engine::Standard) {
-            EXPECT_EQ(beside, 0.0) << "single scattering sees the shaft only where it looks through it";
+        double open = 0.0;
+        for (bool glazed : {false, true}) {
+            const std::string name = std::string(engineName(engine)) + (glazed ? " glazed" : " open");
+            // Columns 12 .. 19 of 32 look through the shaft, 0 .. 6 and 25 .. 31 pass beside it.
+            const RenderRun foggy = render(sunlitRoom(&fog, glazed), camera, 32, 24, settingsFor(engine), 16);
+            const double beam = columns(*foggy.film, 12, 19);
+            const double beside = 0.5 * (columns(*foggy.film, 0, 6) + columns(*foggy.film, 25, 31));
+            EXPECT_GT(beam, 0.0) << name;
+            EXPECT_GT(beam, 5.0 * beside) << name;
+            if (engine == Engine::Standard) {
+                EXPECT_EQ(beside, 0.0) << name << ": single scattering sees the shaft only where it looks through it";
+            }
+            // A clear pane with nothing to reflect lets the shaft through as the opening does.
+            if (glazed) {
+                EXPECT_NEAR(beam / open, 1.0, 0.1) << name;
+            }
+            open = beam;
+            const RenderRun clear = render(sunlitRoom(nullptr, glazed), camera, 32, 24, settingsFor(engine), 4);
+            EXPECT_EQ(columns(*clear.film, 12, 19), 0.0) << name;
         }
-        const RenderRun clear = render(sunlitRoom(nullptr), camera, 32, 24, settingsFor(engine), 4);
-        EXPECT_EQ(columns(*clear.film, 12, 19), 0.0) << engineName(engine);
     }
 }
 
