@@ -1,5 +1,6 @@
 // Fog in the three engines: a glowing wall seen through it dims as exp(-(scattering +
-// absorption) d), so does the light of a lamp or the sun on its way down to a floor,
+// absorption) d), so do the light of a lamp or the sun on its way down to a floor and a sky
+// seen through black fog (white fog keeps a uniform sky as bright as it is),
 // sunlight falling through a roof opening lights the fog it crosses and not the air beside it,
 // and fog that only scatters neither makes nor loses light in a glowing box.
 // The phase function integrates to one and its samples scatter forward as much as it says.
@@ -175,6 +176,44 @@ TEST(Fog, DimsTheLightOnAFloorAlongItsShadowRays)
             const float down = sun ? eye : lamp;
             EXPECT_NEAR(seen[1] / seen[0], std::exp(-sigma * (down + eye)), 0.02 * std::exp(-sigma * (down + eye)))
                 << engineName(engine) << (sun ? " sun" : " lamp");
+        }
+    }
+}
+
+// A uniform sky of 1 cd/m^2 seen through 11 m of fog (the box from the camera to two white balls
+// above and below the view): black fog fades it as exp(-(scattering + absorption) d); white fog that only
+// scatters keeps it, the light scattered out of the view made up by the sky's light scattered
+// into it, in the unbiased engines, while single scattering makes up only part of it.
+TEST(Fog, SkySeenThroughFogFadesByWhatTheFogStopsAndDoesNotScatterBack)
+{
+    const float sigma = 0.06f, depth = 11.0f;
+    for (Engine engine : {Engine::PathTracer, Engine::Hybrid, Engine::Standard}) {
+        for (float color : {0.0f, 1.0f}) {
+            auto scene = std::make_shared<Scene>();
+            Material white;
+            white.baseColor = Rgb(1.0f);
+            Mesh ball;
+            const uint32_t mat = scene->addMaterial(white);
+            ball.spheres.push_back({Vec3(0, -(depth - 1.0f), -5), 1.0f, mat});
+            ball.spheres.push_back({Vec3(0, -(depth - 1.0f), 5), 1.0f, mat});
+            scene->addInstance(scene->addMesh(std::move(ball)), Transform());
+            scene->setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(1.0f), 0));
+            scene->setFog(fogOf(color > 0.0f ? sigma : 0.6f * sigma, color > 0.0f ? 0.0f : 0.4f * sigma, 0.2f, color));
+            ASSERT_TRUE(scene->commit().ok);
+            RenderSettings s = settingsFor(engine);
+            s.maxBounces = 64;
+            s.ambient = AmbientLevel::Off;
+            const double seen = mean(luminances(*render(scene, lookAt({0, 0, 0}, {0, -1, 0}, 0.03f), 32, 32, s, 32).film));
+            const double faded = std::exp(-sigma * depth);
+            const std::string name = std::string(engineName(engine)) + (color > 0.0f ? " white" : " black");
+            if (color == 0.0f) {
+                EXPECT_NEAR(seen / faded, 1.0, 0.02) << name;
+            } else if (engine == Engine::Standard) {
+                EXPECT_GT(seen, 1.05 * faded) << name;
+                EXPECT_LT(seen, 0.98) << name;
+            } else {
+                EXPECT_NEAR(seen, 1.0, 0.02) << name;
+            }
         }
     }
 }
