@@ -136,6 +136,7 @@ float addFogSingleScattering(const RenderContext& ctx, const Vec3& org, const Ve
     const Vec3 p = org + dir * t;
     LightSample ls;
     if (!ctx.lights.empty() && ctx.lights.sample(p, uPick, u1, u2, ls) && ls.pdf > 0.0f) {
+        limitAtBulb(ctx, ls);
         const Rgb shadow = fogShadow(ctx, p, ls, rays);
         if (!shadow.isBlack()) {
             const Rgb scale = throughput * m.albedo() * shadow * ((1.0f - passed) * m.phase(dir, ls.wi) / ls.pdf);

@@ -68,6 +68,15 @@ inline void addFogLight(const RenderContext& ctx, const Vec3& p, const Vec3& dir
     addFogLight(ctx, p, dir, uPick, u1, u2, weight, out, rays, [](LightSample&) { return true; });
 }
 
+// A point in the fog closer to a point-like lamp than its bulb's radius receives the light as
+// at the bulb's surface: 1/d^2 stays finite there, and with it the noise around the lamp.
+inline void limitAtBulb(const RenderContext& ctx, LightSample& ls)
+{
+    const float r = ctx.lights.bulbRadiusMeters();
+    if (ls.delta && !ls.environment && ls.distance < r)
+        ls.value *= (ls.distance * ls.distance) / (r * r);
+}
+
 // What reaches p along the light sample ls through the scene and the fog (black when blocked).
 Rgb fogShadow(const RenderContext& ctx, const Vec3& p, const LightSample& ls, uint64_t& rays);
 
@@ -78,6 +87,7 @@ void addFogLight(const RenderContext& ctx, const Vec3& p, const Vec3& dir, float
     LightSample ls;
     if (ctx.lights.empty() || !ctx.lights.sample(p, uPick, u1, u2, ls) || !(ls.pdf > 0.0f) || !accept(ls))
         return;
+    limitAtBulb(ctx, ls);
     const float ph = ctx.medium->phase(dir, ls.wi);
     if (!(ph > 0.0f))
         return;
