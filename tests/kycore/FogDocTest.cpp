@@ -37,8 +37,8 @@ TEST(FogDocument, ReachesTheSceneAsStoredWhileEnabled)
         ASSERT_TRUE(job.error.empty()) << job.error;
         const kycore::Fog& fog = job.scene->fog();
         EXPECT_EQ(fog.enabled, enabled != 0);
-        EXPECT_FLOAT_EQ(fog.scattering, 0.25f);
-        EXPECT_FLOAT_EQ(fog.absorption, 0.125f);
+        EXPECT_FLOAT_EQ(fog.scatteringPerMeter, 0.25f);
+        EXPECT_FLOAT_EQ(fog.absorptionPerMeter, 0.125f);
         EXPECT_FLOAT_EQ(fog.direction, -0.5f);
         EXPECT_FLOAT_EQ(fog.color.r, 0.5f);
         EXPECT_FLOAT_EQ(fog.color.g, 0.75f);

@@ -59,8 +59,8 @@ Fog fogOf(float scattering, float absorption, float direction, float color)
 {
     Fog f;
     f.enabled = true;
-    f.scattering = scattering;
-    f.absorption = absorption;
+    f.scatteringPerMeter = scattering;
+    f.absorptionPerMeter = absorption;
     f.direction = direction;
     f.color = Rgb(color);
     return f;

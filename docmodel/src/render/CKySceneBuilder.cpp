@@ -444,8 +444,8 @@ Fog CKySceneBuilder::TranslateFog(const CKyDoc& doc)
 {
     Fog fog;
     fog.enabled = doc.IsFogEnabled() != 0;
-    fog.scattering = doc.FogDensity();
-    fog.absorption = doc.FogAbsorption();
+    fog.scatteringPerMeter = doc.FogDensity();
+    fog.absorptionPerMeter = doc.FogAbsorption();
     fog.direction = doc.FogScatterDirection();
     float rgb[3];
     doc.FogColor(rgb);

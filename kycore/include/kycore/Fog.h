@@ -11,10 +11,10 @@ namespace kycore {
 
 struct Fog {
     bool enabled = false;
-    float scattering = 0.0f;  // per metre, >= 0
-    float absorption = 0.0f;  // per metre, >= 0
-    float direction = 0.0f;   // -1 ... 1
-    Rgb color{1.0f};          // 0 ... 1 per component
+    float scatteringPerMeter = 0.0f;  // >= 0
+    float absorptionPerMeter = 0.0f;  // >= 0
+    float direction = 0.0f;           // -1 ... 1
+    Rgb color{1.0f};                  // 0 ... 1 per component
 };
 
 }  // namespace kycore

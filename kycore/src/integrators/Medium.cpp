@@ -33,8 +33,8 @@ Medium::Medium(const Fog& fog, const Vec3& lo, const Vec3& hi)
     m_hi = hi + Vec3(margin, margin, margin);
     if (!fog.enabled)
         return;
-    const float scattering = nonNegative(fog.scattering);
-    m_extinction = scattering + nonNegative(fog.absorption);
+    const float scattering = nonNegative(fog.scatteringPerMeter);
+    m_extinction = scattering + nonNegative(fog.absorptionPerMeter);
     if (m_extinction > 0.0f) {
         const float share = scattering / m_extinction;
         m_albedo = Rgb(clamp01(fog.color.r), clamp01(fog.color.g), clamp01(fog.color.b)) * share;
@@ -126,13 +126,13 @@ float addFogSingleScattering(const RenderContext& ctx, const Vec3& org, const Ve
     float t0, t1;
     if (!m.active() || !m.clip(org, dir, tMin, tEnd, t0, t1))
         return 1.0f;
-    const float passed = std::exp(-m.extinction() * (t1 - t0));
+    const float passed = std::exp(-m.extinctionPerMeter() * (t1 - t0));
     float u, uPick, u1, u2;
     sampler.next2D(u, uPick);
     sampler.next2D(u1, u2);
     // A point drawn with density extinction x transmittance / (1 - passed) over the stretch:
     // the scattered light it finds, over that density, is the albedo times (1 - passed).
-    const float t = std::min(t0 - std::log1p(-u * (1.0f - passed)) / m.extinction(), t1);
+    const float t = std::min(t0 - std::log1p(-u * (1.0f - passed)) / m.extinctionPerMeter(), t1);
     const Vec3 p = org + dir * t;
     LightSample ls;
     if (!ctx.lights.empty() && ctx.lights.sample(p, uPick, u1, u2, ls) && ls.pdf > 0.0f) {

@@ -19,7 +19,7 @@ public:
 
     // Whether the fog is on and dims anything.
     bool active() const { return m_extinction > 0.0f; }
-    float extinction() const { return m_extinction; }  // per metre
+    float extinctionPerMeter() const { return m_extinction; }
     const Rgb& albedo() const { return m_albedo; }     // scattered share of what the fog stops
     float asymmetry() const { return m_g; }
 
