@@ -133,6 +133,11 @@ void tabObjectProps::buildControls() {
     Tesselation->setDecimals(2);
     Tesselation->setSingleStep(0.5);
     Tesselation->setValue(1.0);
+    const QString tessellationTip =
+        tr("How finely curved surfaces made for rendering are cut into triangles: spheres and cylindrical "
+           "decals (1 normal, higher finer). Imported meshes arrive as triangles and keep them.");
+    Tesselation->setToolTip(tessellationTip);
+    tesselationLabel->setToolTip(tessellationTip);
     tesselationRow->addWidget(tesselationLabel);
     tesselationRow->addWidget(Tesselation);
     tesselationRow->addStretch(1);

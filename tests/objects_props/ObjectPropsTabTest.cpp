@@ -149,6 +149,8 @@ TEST(ObjectPropsTab, DifferingTessellationShowsItsMagnitudeInRedAndAnEditSendsTh
     f.tab.Reset();
     EXPECT_EQ(f.tab.Tesselation->displayText(), QStringLiteral("0.75"));
     EXPECT_EQ(f.tab.Tesselation->editor()->palette().color(QPalette::Text), QColor(0, 0, 0));
+    // The tooltip says where the value can act and where not.
+    EXPECT_TRUE(f.tab.Tesselation->toolTip().contains(QStringLiteral("Imported meshes"))) << f.tab.Tesselation->toolTip().toStdString();
 }
 
 TEST(ObjectPropsTab, TheSelectionCountDecidesStatusAndWhatIsVisible) {

@@ -385,3 +385,39 @@ TEST_F(PlantsAndDecals, ADecalsMaskingTravelsWithTheDrawingFile) {
     EXPECT_FALSE(DrawingFile::read(broken, &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+// A cylindrical decal bends in finer strips at a higher tessellation of its object: more faces,
+// their corners on the cylinder, the middle of their edges closer to it.
+TEST(DecalGeometry, CylindricalDecalsFollowTheObjectsTessellation) {
+    const QString dir = QDir::tempPath();
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString file = dir + QStringLiteral("/tess.png");
+    ASSERT_TRUE(image.save(file));
+    CKyDecal decal;
+    ASSERT_GT(decal.Load(reinterpret_cast<const char16_t*>(file.utf16())), 0);
+    const float origin[3] = {0.0f, 0.0f, 0.0f}, u[3] = {0.2f, 0.0f, 0.0f}, v[3] = {0.0f, 0.1f, 0.0f};
+    ASSERT_EQ(decal.SetPlacement(origin, u, v, 0.05f), 1);
+    decal.SetProjection(1);
+    double lastGap = 1e9;
+    int lastFaces = 0;
+    for (const float t : {0.5f, 1.0f, 4.0f}) {
+        CKyDoc doc;
+        ASSERT_TRUE(decal_geometry::addDecal(doc, decal, 0, t));
+        const CKyMesh& mesh = *doc.Mesh(0);
+        EXPECT_GT(mesh.NumFaces(), lastFaces) << t;
+        // The cylinder's axis runs along v at x = 0.1, 0.05 below the plane.
+        const auto& p = mesh.Positions();
+        const auto& ix = mesh.Indices();
+        double gap = 0.0;
+        for (std::size_t f = 0; f < ix.size(); f += 3) {
+            const float* a = &p[std::size_t(ix[f]) * 3];
+            const float* b = &p[std::size_t(ix[f + 1]) * 3];
+            const double mx = 0.5 * (a[0] + b[0]) - 0.1, mz = 0.5 * (a[2] + b[2]) + 0.05;
+            gap = std::max(gap, 0.05 + decal_geometry::kLiftMeters - std::sqrt(mx * mx + mz * mz));
+        }
+        EXPECT_LT(gap, lastGap) << t;
+        lastGap = gap;
+        lastFaces = mesh.NumFaces();
+    }
+}

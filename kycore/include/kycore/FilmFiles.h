@@ -16,10 +16,11 @@
 
 namespace kycore {
 
-// Linear combined image (sum of channels times multipliers), cd/m^2, in Radiance RGBE.
+// Linear combined image (sum of channels times multipliers) in Radiance RGBE, in the files' unit
+// (kycore/HdrFiles.h: a value of 1 is 179 cd/m^2).
 Result writeHdrFile(const Film& film, const ChannelMultipliers& multipliers, const std::filesystem::path& path);
 
-// Half-float RGB (and A) of the combined image, plus one layer "<name>.R/G/B" per lighting
+// Half-float RGB (and A) of the combined image in the files' unit, with whiteLuminance 179, plus one layer "<name>.R/G/B" per lighting
 // channel and "Background.R/G/B"; layerNames[i] names channel i (8 = background) when given.
 Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, const std::filesystem::path& path,
                     bool withAlpha, const std::vector<std::string>& layerNames = {});

@@ -25,6 +25,13 @@ struct ObjectProperties {
     bool visibleToCamera = true;
     int materialOverride = -1;  // >= 0: every face uses this material
     bool castsCaustics = true;  // Hybrid: light through or off it may cast caustics
+    bool thin = false;          // transparent faces are single sheets: light passes unbent
+    bool writesAlpha = true;    // false: the image's alpha stays 0 where the camera sees it
+    bool transparentAlpha = true;  // its transparency lets the alpha of what lies behind through
+    bool glows = true;          // false: glowing materials on it neither glow nor light
+    bool receivesLight = true;  // false: it shows its glow only, lit by nothing
+    bool gathers = true;        // false: no diffuse bounce leaves its surfaces
+    bool monteCarlo = false;    // Standard: its glossy reflections gather a diffuse bounce
 };
 
 struct Instance {

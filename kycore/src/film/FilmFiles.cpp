@@ -1,5 +1,7 @@
 #include "kycore/FilmFiles.h"
 
+#include "kycore/HdrFiles.h"
+
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
@@ -117,16 +119,17 @@ Result writeHdrFile(const Film& film, const ChannelMultipliers& multipliers, con
 {
     const int w = film.width(), h = film.height();
     std::vector<float> pixels(size_t(w) * size_t(h) * 3);
+    const float toFile = 1.0f / kFileWhiteLuminance;
+    // Film rows count from the bottom, the file's from the top.
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const Rgb c = film.combined(x, y, multipliers);
-            float* p = &pixels[(size_t(y) * size_t(w) + size_t(x)) * 3];
-            p[0] = std::max(0.0f, c.r);
-            p[1] = std::max(0.0f, c.g);
-            p[2] = std::max(0.0f, c.b);
+            float* p = &pixels[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 3];
+            p[0] = std::max(0.0f, c.r) * toFile;
+            p[1] = std::max(0.0f, c.g) * toFile;
+            p[2] = std::max(0.0f, c.b) * toFile;
         }
-    OIIO::ImageSpec spec(w, h, 3, OIIO::TypeDesc::FLOAT);
-    return writeWithOiio("hdr", path, spec, pixels);
+    return writeRadianceFile(path, w, h, pixels);
 }
 
 Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, const fs::path& path, bool withAlpha,
@@ -148,25 +151,26 @@ Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, con
     }
     const size_t n = names.size();
     std::vector<float> pixels(size_t(w) * size_t(h) * n);
+    const float toFile = 1.0f / kFileWhiteLuminance;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             float* p = &pixels[(size_t(y) * size_t(w) + size_t(x)) * n];
             const Rgb c = film.combined(x, y, multipliers);
-            *p++ = c.r;
-            *p++ = c.g;
-            *p++ = c.b;
+            *p++ = c.r * toFile;
+            *p++ = c.g * toFile;
+            *p++ = c.b * toFile;
             if (withAlpha)
                 *p++ = film.alpha(x, y);
             for (int ch : channels) {
                 // Layers hold each channel as weighted in the image, so they sum to it.
-                const Rgb v = film.channelValue(x, y, ch) * multipliers[size_t(ch)];
+                const Rgb v = film.channelValue(x, y, ch) * (multipliers[size_t(ch)] * toFile);
                 *p++ = v.r;
                 *p++ = v.g;
                 *p++ = v.b;
             }
         }
-    // Half floats end at 65504; the sun's disc and bright lamps in cd/m^2 go far beyond, and a
-    // half file would hold infinities there. Such images are written in full 32-bit floats.
+    // Half floats end at 65504 (11.7 million cd/m^2); the sun's disc goes far beyond, and a half
+    // file would hold infinities there. Such images are written in full 32-bit floats.
     float largest = 0.0f;
     for (float v : pixels)
         largest = std::max(largest, std::fabs(v));
@@ -175,6 +179,7 @@ Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, con
     spec.channelnames = names;
     spec.alpha_channel = withAlpha ? 3 : -1;
     spec.attribute("compression", "zip");
+    spec.attribute("whiteLuminance", kFileWhiteLuminance);
     return writeWithOiio("openexr", path, spec, pixels);
 }
 

@@ -1,6 +1,8 @@
 #include "integrators/HybridIntegrator.h"
 
 #include "integrators/Medium.h"
+#include "integrators/ObjectShading.h"
+
 #include "kycore/SceneEnvironment.h"
 #include "lights/PortalSet.h"
 #include "shading/Bsdf.h"
@@ -231,7 +233,7 @@ void HybridIntegrator::tracePhoton(uint64_t index, int pass, std::vector<Photon>
         if (m_ctx.medium)
             power *= fogTransmittance(m_ctx, org, dir, hit.t);
         const Material& m = *hit.material;
-        const Bsdf bsdf(m, hit.baseColor, hit.ns, hit.ng, -dir, hit.frontFace);
+        const Bsdf bsdf(m, hit.baseColor, hit.ns, hit.ng, -dir, hit.frontFace, propertiesOf(hit).thin);
         if (bsdf.hasEvaluableLobes()) {
             // Light that came straight from the emitter is the path tracer's direct light.
             if (bounces > 0)
@@ -655,6 +657,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
     float travelled = 0.0f;
     const int maxDepth = std::max(0, ctx.settings.maxBounces);
     SurfaceHit hit;
+    CoverageTracker coverage;
 
     for (int depth = 0;; ++depth) {
         const bool camera = depth == 0;
@@ -722,21 +725,21 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
                                   : powerHeuristic(e.prevPdf, lights.pdfHit(eh.light, prevP, dir, eh.t));
                 out.radiance.add(eh.channel, throughput * eh.radiance * w);
             }
-            if (camera)
-                out.alpha = 1.0f;
+            coverage.covered(out);
             return;
         }
         if (!found) {
             if (env && !causticPath)
                 addEscape(dir, kind, e, throughput, out.radiance);
+            coverage.escaped(out);
             return;
         }
-        if (camera)
-            out.alpha = 1.0f;
+        coverage.surface(ctx, hit, out);
 
         const Material& m = *hit.material;
+        const ObjectProperties& props = propertiesOf(hit);
         const Vec3 wo = -dir;
-        if (m.emits() && !hideEmitters && !causticPath && lightsCount) {
+        if (m.emits() && props.glows && !hideEmitters && !causticPath && lightsCount) {
             const Rgb le = hit.baseColor * m.glowLuminance();
             float w = 1.0f;
             const int li = hit.sphere ? -1 : lights.triangleLight(hit.instance, hit.face);
@@ -745,8 +748,10 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
                               : powerHeuristic(e.prevPdf, lights.pdfHit(li, prevP, dir, hit.t, hit.face));
             out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1), throughput * le * w);
         }
+        if (!props.receivesLight)
+            return;
 
-        const Bsdf bsdf(m, hit.baseColor, hit.ns, hit.ng, wo, hit.frontFace);
+        const Bsdf bsdf(m, scatteringColour(ctx, hit.baseColor, scatterBounces > 0), hit.ns, hit.ng, wo, hit.frontFace, props.thin);
         const bool highlights = showsHighlights(m.reflectionShader);
         travelled += hit.t;
         if (scatterBounces == 0 && bsdf.hasEvaluableLobes())
@@ -776,8 +781,9 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         float s1, s2;
         sampler.next2D(s1, s2);
         BsdfSample bs;
-        if (!bsdf.sample(uLobe, s1, s2, bs))
+        if (!bsdf.sample(uLobe, s1, s2, bs) || (bs.lobe == LobeDiffuse && !props.gathers))
             return;
+        coverage.bounce(bs);
         if (bs.lobe == LobeSpecular || bs.lobe == LobeGlossy) {
             if (++reflections > reflectiveLimit(ctx, m))
                 return;

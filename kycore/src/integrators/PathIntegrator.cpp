@@ -1,6 +1,7 @@
 #include "integrators/PathIntegrator.h"
 
 #include "integrators/Medium.h"
+#include "integrators/ObjectShading.h"
 #include "lights/PortalLighting.h"
 #include "lights/PortalSet.h"
 #include "shading/Bsdf.h"
@@ -66,6 +67,8 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
     // Filled anew at every bounce; kept out of the loop so their zeroing is paid once per path.
     SurfaceHit hit;
     LightSample ls;
+    bool scattered = false;  // some bounce so far was diffuse or glossy
+    CoverageTracker coverage;
 
     for (int depth = 0;; ++depth) {
         const bool camera = depth == 0;
@@ -117,8 +120,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
                     w = powerHeuristic(prevPdf, lights.pdfHit(eh.light, prevP, dir, eh.t));
                 out.radiance.add(eh.channel, throughput * eh.radiance * w);
             }
-            if (camera)
-                out.alpha = 1.0f;
+            coverage.covered(out);
             return;
         }
         if (!found) {
@@ -134,14 +136,15 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
                     w = powerHeuristic3(scatterPdf, lights.pdfEnvironment(scatterDir), scatterPortalPdf);
                 out.radiance.addScaled(le, throughput * w);
             }
+            coverage.escaped(out);
             return;
         }
-        if (camera)
-            out.alpha = 1.0f;
+        coverage.surface(ctx, hit, out);
 
         const Material& m = *hit.material;
+        const ObjectProperties& props = propertiesOf(hit);
         const Vec3 wo = -dir;
-        if (m.emits() && !hideEmitters && !causticPath) {
+        if (m.emits() && props.glows && !hideEmitters && !causticPath) {
             const Rgb le = hit.baseColor * m.glowLuminance();
             float w = 1.0f;
             const int li = hit.sphere ? -1 : lights.triangleLight(hit.instance, hit.face);
@@ -149,8 +152,10 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
                 w = powerHeuristic(prevPdf, lights.pdfHit(li, prevP, dir, hit.t, hit.face));
             out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1), throughput * le * w);
         }
+        if (!props.receivesLight)
+            return;
 
-        const Bsdf bsdf(m, hit.baseColor, hit.ns, hit.ng, wo, hit.frontFace);
+        const Bsdf bsdf(m, scatteringColour(ctx, hit.baseColor, scattered), hit.ns, hit.ng, wo, hit.frontFace, props.thin);
         const bool highlights = showsHighlights(m.reflectionShader);
         if constexpr (kCaustics) {
             travelled += hit.t;
@@ -217,8 +222,10 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         if (depth >= maxDepth)
             return;
         BsdfSample bs;
-        if (!bsdf.sample(uLobe, s1, s2, bs))
+        if (!bsdf.sample(uLobe, s1, s2, bs) || (bs.lobe == LobeDiffuse && !props.gathers))
             return;
+        coverage.bounce(bs);
+        scattered = scattered || !bs.delta;
         if (bs.lobe == LobeSpecular || bs.lobe == LobeGlossy) {
             if (++reflections > reflectiveLimit(ctx, m))
                 return;

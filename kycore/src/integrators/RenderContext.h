@@ -52,6 +52,7 @@ struct SurfaceHit {
     float t = 0.0f;
     Rgb baseColor;   // after colour maps
     const Material* material = nullptr;
+    const ObjectProperties* props = nullptr;  // the placement's render properties
     uint32_t instance = 0;
     uint32_t face = 0;
     bool sphere = false;
@@ -78,6 +79,7 @@ inline void resolveHitGeometry(const RenderContext& ctx, const Vec3& org, const 
     const Instance& inst = *ps.instance;
     const Mesh& mesh = *ps.mesh;
     hit.t = rh.ray.tfar;
+    hit.props = &inst.properties;
     hit.instance = g.instance;
     hit.face = rh.hit.primID;
     hit.sphere = g.spheres;
