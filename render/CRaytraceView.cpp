@@ -146,6 +146,7 @@ int CRaytraceView::Notify(CKyRaytraceNotify* pNotify) {
         form->m_Elapsed = static_cast<std::int32_t>(pNotify->m_Elapsed);
         form->rtDisplay->requestRepaint();
         QMetaObject::invokeMethod(form, "HideStopMsg", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(form, "PassEnded", Qt::QueuedConnection);
     }
     if (m_StopAtPass > 0 && pNotify->m_Pass >= m_StopAtPass) {
         m_Result = 2;
