@@ -11,12 +11,12 @@ LuminanceHistogramView::LuminanceHistogramView(QWidget* parent) : QWidget(parent
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void LuminanceHistogramView::setHistogram(kycore::LuminanceHistogram histogram) {
+void LuminanceHistogramView::setHistogram(kycore::LuminanceHistogram histogram, const QString& tipFormat) {
     m_histogram = std::move(histogram);
     const auto cd = [](float v) { return QString::number(static_cast<double>(v), 'g', 3); };
     setToolTip(m_histogram.pixels == 0
                    ? QString()
-                   : tr("Luminance %1 to %2 cd/m², mean %3 cd/m²")
+                   : QString(tipFormat)
                          .arg(cd(m_histogram.minimum), cd(m_histogram.maximum), cd(static_cast<float>(m_histogram.mean))));
     update();
 }

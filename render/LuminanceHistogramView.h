@@ -12,7 +12,8 @@ class LuminanceHistogramView : public QWidget {
 public:
     explicit LuminanceHistogramView(QWidget* parent = nullptr);
 
-    void setHistogram(kycore::LuminanceHistogram histogram);
+    // tipFormat: the tooltip with %1 the least, %2 the greatest and %3 the mean luminance.
+    void setHistogram(kycore::LuminanceHistogram histogram, const QString& tipFormat);
     const kycore::LuminanceHistogram& histogram() const { return m_histogram; }
     // The tallest bar's height in the plot area, as drawn (0 before any pixels).
     int plotHeight() const;

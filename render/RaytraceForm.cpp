@@ -55,18 +55,6 @@ QString str(const char16_t* english, int id) { return zem::localString(english, 
 
 int evenDown(int v) { return v & ~1; }
 
-// "Name|*.a|Other|*.b" as a Qt filter list, in the same order (the filter number is its index + 1).
-QStringList qtFilters(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(u';', u' ');
-        filters << parts[i] + QStringLiteral(" (") + patterns + u')';
-    }
-    return filters;
-}
-
 QIcon magnifier(bool plus) {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -278,6 +266,19 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
     StatusText->setObjectName(QStringLiteral("StatusText"));
     status->addPermanentWidget(StatusText);
     layout->addWidget(status);
+
+    // Texts the window composes while it runs, translated with the window.
+    auto phrase = [this](const char* name, const QString& text) {
+        QLabel* l = factLabel(this, name, text);
+        l->hide();
+        return l;
+    };
+    finishedPhrase = phrase("finishedPhrase", tr("Finished: %1 passes in %2"));
+    stoppedPhrase = phrase("stoppedPhrase", tr("Stopped after pass %1"));
+    failedPhrase = phrase("failedPhrase", tr("Rendering failed"));
+    sharedNamesPhrase =
+        phrase("sharedNamesPhrase", tr("Some lighting channels share a name; their layers in the image are named %1."));
+    histogramPhrase = phrase("histogramPhrase", tr("Luminance %1 to %2 cd/m², mean %3 cd/m²"));
 
     timer1 = new QTimer(this);
     timer1->setObjectName(QStringLiteral("timer1"));
@@ -494,7 +495,7 @@ void RaytraceForm::UpdateLuminanceViews() {
     // The false colours span the histogram's decades, and the legend says so.
     m_pView->SetFalseColourRange(histogram.low, histogram.high);
     Legend->setRange(histogram.low, histogram.high);
-    Histogram->setHistogram(std::move(histogram));
+    Histogram->setHistogram(std::move(histogram), histogramPhrase->text());
     if (m_pView->DisplayMode() == CKyView::kDisplayFalseColour) rtDisplay->update();
 }
 
@@ -502,12 +503,12 @@ void RaytraceForm::ShowEndState() {
     if (!m_pView) return;
     const int limit = m_pView->m_StopAtPass;
     if (m_pView->m_Result == -1) {
-        StatusText->setText(tr("Rendering failed"));
+        StatusText->setText(failedPhrase->text());
         setWindowTitle(StatusText->text());
     } else if (limit > 0 && m_pView->Pass() >= limit) {
         ShowFinished();
     } else if (m_pView->m_Result == 2) {
-        StatusText->setText(tr("Stopped after pass %1").arg(m_pView->Pass()));
+        StatusText->setText(stoppedPhrase->text().arg(m_pView->Pass()));
         setWindowTitle(StatusText->text());
     }
     UpdateLuminanceViews();
@@ -618,7 +619,7 @@ void RaytraceForm::ShowFinished() {
     const int passes = m_pView->Pass();
     const qint64 seconds = m_pView->Elapsed() / 1000;
     // "Finished: %1 passes in %2"
-    const QString text = tr("Finished: %1 passes in %2").arg(passes).arg(clockText(seconds));
+    const QString text = finishedPhrase->text().arg(passes).arg(clockText(seconds));
     setWindowTitle(text);
     StatusText->setText(text);
     Pass->setText(QString::number(passes));
@@ -821,6 +822,21 @@ bool RaytraceForm::SaveImage(const QString& path, int number) {
     if (!ok) {
         if (error.isEmpty()) error = tr("The image file could not be written.");
         zem::dialogs().warning(this, tr("Save Rendering"), error + u'\n' + QDir::toNativeSeparators(path));
+    } else if (number == 7 || number == 8) {
+        // Channels that share a name get numbered layers in the file: say which.
+        const std::vector<std::string> layers = m_pView->ExrLayerNames();
+        QStringList renamed;
+        for (const std::string& layer : layers) {
+            const QString name = QString::fromStdString(layer);
+            const qsizetype mark = name.lastIndexOf(u'_');
+            bool numbered = false;
+            if (mark > 0) name.mid(mark + 1).toInt(&numbered);
+            if (numbered && std::find(layers.begin(), layers.end(), name.left(mark).toStdString()) != layers.end())
+                renamed << name;
+        }
+        if (!renamed.isEmpty())
+            zem::dialogs().information(this, tr("Save Rendering"),
+                                       sharedNamesPhrase->text().arg(renamed.join(QStringLiteral(", "))));
     }
     return ok;
 }
@@ -842,7 +858,7 @@ void RaytraceForm::saveRendering_Click() {
     const QString filter = m_pView->IsRaytracing()
                                ? str(u"JPEG (*.jpg)|*.jpg|TIFF (*.tif)|*.tif|TIFF with Alpha Channel (*.tif)|*.tif|PNG (*.png)|*.png|PNG with Alpha Channel (*.png)|*.png|HDR File (*.hdr)|*.hdr|EXR File (*.exr)|*.exr|EXR with Alpha Channel (*.exr)|*.exr", 124)
                                : str(u"JPEG (*.jpg)|*.jpg|TIFF (*.tif)|*.tif|TIFF with Alpha Channel (*.tif)|*.tif|PNG (*.png)|*.png|PNG with Alpha Channel (*.png)|*.png|HDR File (*.hdr)|*.hdr|EXR File (*.exr)|*.exr|EXR with Alpha Channel (*.exr)|*.exr|Native Zem Image (*.ZemImage)|*.ZemImage", 125);
-    const QStringList filters = qtFilters(filter);
+    const QStringList filters = zem::Dialogs::fromPairs(filter).split(QStringLiteral(";;"));
     int number = 0;
     const QString path =
         zem::dialogs().saveFileAs(this, QString(), saveRenderingPath, filters.join(QStringLiteral(";;")), &number);
@@ -858,9 +874,9 @@ void RaytraceForm::saveRendering_Click() {
                 break;
             }
     }
-    m_pView->m_bSaved = 1;
     saveRenderingPath = QFileInfo(path).absolutePath();
-    SaveImage(path, number);
+    // Only a written image counts as saved: a failed save keeps the overwrite warning.
+    if (SaveImage(path, number)) m_pView->m_bSaved = 1;
 }
 
 void RaytraceForm::closeEvent(QCloseEvent* event) {

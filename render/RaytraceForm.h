@@ -95,6 +95,12 @@ public:
     QLabel* PixelsPerSecond = nullptr;
     QLabel* TimeLeft = nullptr;    // estimate while a pass limit is set
     QLabel* StatusText = nullptr;  // the end state: finished, stopped or failed
+    // Hidden labels holding the texts the window composes, so they are translated with it.
+    QLabel* finishedPhrase = nullptr;
+    QLabel* stoppedPhrase = nullptr;
+    QLabel* failedPhrase = nullptr;
+    QLabel* sharedNamesPhrase = nullptr;
+    QLabel* histogramPhrase = nullptr;
     QWidget* infoBox = nullptr;
     QLabel* Resolution = nullptr;
     QLabel* Faces = nullptr;

@@ -12,6 +12,7 @@
 #include "support/QtPrint.h"
 #include "support/RecordingHost.h"
 #include "support/Screenshot.h"
+#include "support/ScriptedDialogs.h"
 
 #include <kycore/FilmFiles.h>
 #include <kycore/Luminance.h>
@@ -22,6 +23,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -271,4 +274,34 @@ TEST(RenderWindowState, StatisticsStayReadableOnADarkTheme) {
         zem::test::saveScreenshot(&s.form, QStringLiteral("render_window_dark_theme"));
     }
     QApplication::setPalette(before);
+}
+
+TEST(RenderWindowState, SavingAddsTheFormatsExtensionAndOnlyAWrittenImageCountsAsSaved) {
+    ShownImage s;
+    loadFilm(s.view, 8, 6, [](int x, int) { return kycore::Rgb(0.1f * float(x)); });
+    s.show();
+    zem::test::ScriptedDialogs script;
+    const QString folder = QDir::temp().filePath(QStringLiteral("saves"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // A name without extension, PNG chosen: a PNG file named so.
+    script.paths = {folder + QStringLiteral("/dining")};
+    script.filterNumbers = {4};
+    s.form.saveRendering_Click();
+    ASSERT_EQ(script.count("saveFile"), 1);
+    const QString shown = script.asked.back().filterText;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("JPEG (*.jpg);;TIFF (*.tif);;"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral(") ("))) << shown.toStdString();
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/dining.png")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/dining")));
+    EXPECT_EQ(QImage(folder + QStringLiteral("/dining.png")).size(), QSize(8, 6));
+    EXPECT_EQ(s.view.m_bSaved, 1);
+
+    // A write that fails leaves the image unsaved, so the overwrite warning stays on.
+    s.view.m_bSaved = 0;
+    script.paths = {folder + QStringLiteral("/missing/dining")};
+    script.filterNumbers = {4};
+    script.buttons = {QMessageBox::Ok};
+    s.form.saveRendering_Click();
+    EXPECT_EQ(script.count("message"), 1);
+    EXPECT_EQ(s.view.m_bSaved, 0);
 }

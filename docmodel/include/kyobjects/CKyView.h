@@ -13,6 +13,8 @@
 #include "KyVersion.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <kycore/Luminance.h>
 #include <string>
@@ -84,6 +86,9 @@ public:
     kycore::LuminanceHistogram LuminanceHistogram(int bins, float low = 0.0f, float high = 0.0f) const;
     // cd/m^2 at the ends of the false-colour display (display mode 2).
     void SetFalseColourRange(float low, float high);
+    // The layer names WriteExrFile gives the image's lighting channels and background (UTF-8),
+    // made unique when channels share a name; empty without an image.
+    std::vector<std::string> ExrLayerNames() const;
     // 1: keep the current exposure (tone operator state) for the following renders; 0: free.
     void LockToneOp(int lock) { m_ToneLocked = lock; }
     int ToneLocked() const { return m_ToneLocked; }

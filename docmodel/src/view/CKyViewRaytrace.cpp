@@ -269,6 +269,18 @@ int CKyView::WriteHdrFile(const char16_t* path)
     return m_pRender->view.writeHdr(pathOf(path)).ok ? 1 : 0;
 }
 
+std::vector<std::string> CKyView::ExrLayerNames() const
+{
+    const kycore::Film* film = m_pRender ? m_pRender->view.film() : nullptr;
+    if (!film)
+        return {};
+    std::vector<std::string> names;
+    if (m_pDoc)
+        for (int i = 0; i < kNumChannelMultipliers; ++i)
+            names.push_back(utf8(m_pDoc->ChannelName(i)));
+    return kycore::exrLayerNames(names, film->lightingChannels());
+}
+
 int CKyView::WriteExrFile(const char16_t* path, int withAlpha)
 {
     if (!m_pRender || !path)
