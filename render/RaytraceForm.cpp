@@ -507,7 +507,7 @@ void RaytraceForm::ShowEndState() {
         setWindowTitle(StatusText->text());
     } else if (limit > 0 && m_pView->Pass() >= limit) {
         ShowFinished();
-    } else if (m_pView->m_Result == 2) {
+    } else {
         StatusText->setText(stoppedPhrase->text().arg(m_pView->Pass()));
         setWindowTitle(StatusText->text());
     }
@@ -528,6 +528,7 @@ void RaytraceForm::stopButton_Click() {
         StopRendering();
         Continue->setEnabled(false);
         setStopImage(0, str(u"Pause", 91));
+        ShowEndState();
         return;
     }
     // A stop the pass end has already carried out (its queued actions not yet run) needs no

@@ -118,6 +118,39 @@ TEST(RenderWindowState, ASecondStopJustAfterThePassEndLeavesNoMessageAndTheNextR
     form->close();
 }
 
+TEST(RenderWindowState, APassLimitGivesTheTimeLeftAtTheRateSoFar) {
+    zem::test::RecordingHost host;
+    host.log.setAnswer("PrepareDocument", 1);
+    CRaytraceView view(host.doc.get());
+    view.m_pHost = &host;
+    view.SetResolutionType(CKyView::kResolutionPixels);
+    view.SetPixelRes(64, 48);
+    view.m_StopAtPass = 4;
+    view.LaunchRaytraceWindowModeless();
+    RaytraceForm* form = view.window();
+    ASSERT_NE(form, nullptr);
+    struct Case {
+        int pass, scanline;
+        unsigned elapsed;
+        const char* left;
+    } cases[] = {
+        {2, 24, 3000, "00:00:05"},   // 1.5 of 4 passes in 3 s
+        {1, 12, 1000, "00:00:15"},   // a quarter pass in 1 s
+        {4, 48, 20000, "00:00:00"},  // the last pass done
+        {1, 0, 500, "-"},            // nothing done yet
+    };
+    for (const Case& c : cases) {
+        CKyRaytraceNotify progress{CKyRaytraceNotify::kProgress, c.elapsed, c.pass, c.scanline};
+        view.Notify(&progress);
+        form->WriteProgress();
+        EXPECT_EQ(form->TimeLeft->text().toStdString(), c.left) << c.pass << "/" << c.scanline;
+    }
+    view.m_StopAtPass = 0;
+    form->WriteProgress();
+    EXPECT_EQ(form->TimeLeft->text(), QStringLiteral("-"));
+    form->close();
+}
+
 TEST(RenderWindowState, ReadoutNamesThePixelShownAndDraggingMovesTheImageWithTheMouse) {
     // Odd columns bright red, odd rows bright green, blue rising across the image: a pixel off by
     // one or a flipped row shows another colour.
