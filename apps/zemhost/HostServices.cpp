@@ -135,6 +135,8 @@ CRaytraceView* HostServices::GetRenderView() {
     if (!m_renderView) {
         m_renderView = std::make_unique<CRaytraceView>(GetDoc());
         m_renderView->m_pHost = this;
+        // The drawing's stored image size and lens.
+        if (const auto& stored = drawing().documentState().renderView) document_sync::applyView(*stored, *m_renderView);
     }
     // The viewport the render follows.
     m_renderView->m_hViewportWnd = static_cast<QWidget*>(m_pWindow->viewport());
@@ -929,8 +931,10 @@ int HostServices::SearchPathsChanged() {
 }
 
 void HostServices::ChannelNamesChanged() {
-    // The names live in the render document, which is saved with the drawing.
+    // The names live in the render document, which is saved with the drawing; every channel list
+    // of the lighting tab shows them.
     drawing().touch();
+    m_pWindow->controlPanel()->ResetChannelNames();
     changed();
 }
 
