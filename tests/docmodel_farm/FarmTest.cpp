@@ -77,7 +77,7 @@ TEST(Farm, StartChoicesWriteTheMarkerOrNone)
         const fs::path farm = zem::test::makeTempFolder((std::string("start") + c.name).c_str());
         {
             Job job(farm, c.name);
-            ASSERT_EQ(job.writer.WriteNumTasks(0), 1);
+            ASSERT_EQ(farmtest::completeWithOneTask(job.writer), 1);
             if (c.start) {
                 EXPECT_EQ(c.start(job.writer), 1) << job.writer.LastError();
             }
@@ -241,7 +241,7 @@ TEST(Farm, StartTimesMustBeRealDates)
                      std::to_string(c.h) + ":" + std::to_string(c.mi));
         const fs::path farm = zem::test::makeTempFolder("date");
         Job job(farm);
-        ASSERT_EQ(job.writer.WriteNumTasks(0), 1);
+        ASSERT_EQ(farmtest::completeWithOneTask(job.writer), 1);
         EXPECT_EQ(job.writer.StartJob(c.y, c.mo, c.d, c.h, c.mi), c.ok);
         EXPECT_EQ(fs::exists(farm / "ZemJob-Anim" / "start.txt"), c.ok == 1);
     }

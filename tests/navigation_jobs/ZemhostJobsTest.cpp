@@ -180,7 +180,9 @@ TEST_F(ZemhostJobsTest, ARenderNodeRendersTheFramesOfAnAnimationFarmJobOnce)
     ASSERT_EQ(first.code, 0) << first.out.toStdString() << first.err.toStdString();
     EXPECT_TRUE(first.out.contains(QStringLiteral("ZemJob-Animation: done"))) << first.out.toStdString();
     EXPECT_TRUE(QFile::exists(job + QStringLiteral("/done.txt")));
-    EXPECT_TRUE(readText(job + QStringLiteral("/taken.txt")).contains(QStringLiteral("by ")));
+    // A finished job keeps no taken marker; the done marker names the node.
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
+    EXPECT_TRUE(readText(job + QStringLiteral("/done.txt")).contains(QStringLiteral("by "))) << readText(job + QStringLiteral("/done.txt")).toStdString();
     EXPECT_FALSE(QFile::exists(job + QStringLiteral("/start.txt")));
     QImage frames[2];
     for (int i = 0; i < 2; ++i) {
