@@ -13,6 +13,8 @@
 
 #include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKyFarmJob.h>
+#include <kyobjects/CKyModelFiler.h>
+#include <kyobjects/CKyRaytraceNotify.h>
 #include <kyobjects/CKyView.h>
 #include <kyobjects/KyText.h>
 #include <kyobjects/SettingsStore.h>
@@ -26,6 +28,13 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
+
+#include "render/RenderImageWriter.h"
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zemhost_test;
 
@@ -59,6 +68,49 @@ NodeRun runNode(const QString& farm)
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A node started in the background, for the tests that stop or kill it mid-job.
+QStringList nodeArguments(const QString& farm, QStringList more = {})
+{
+    return QStringList{QStringLiteral("--farm-node"), farm, QStringLiteral("--threads"), QStringLiteral("2")} + more;
+}
+
+bool waitFor(const std::function<bool()>& condition, int seconds = 120)
+{
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+// One machine rendering the model of a job the usual way: the reference the farm must match.
+class ReferenceView final : public CKyView {
+public:
+    explicit ReferenceView(CKyDoc* doc, int passes) : CKyView(doc), m_Passes(passes) {}
+    int Notify(CKyRaytraceNotify* n) override
+    {
+        return n->m_Type == CKyRaytraceNotify::kPassEnd && n->m_Pass >= m_Passes ? 0 : 1;
+    }
+    int m_Passes;
+};
+
+QImage renderAlone(const QString& model, int passes)
+{
+    CKyDoc doc;
+    ReferenceView view(&doc, passes);
+    CKyModelFiler filer(&doc);
+    if (!filer.Read(reinterpret_cast<const char16_t*>(model.utf16()), &view))
+        return {};
+    doc.LoadAllMaterials();
+    doc.SetMaxPass(passes);
+    if (!view.StartRaytracing())
+        return {};
+    while (view.IsRaytracing())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return zem::exportImage8(view, false);
 }
 
 QString readText(const QString& file)
@@ -117,6 +169,24 @@ protected:
         FarmCommand command(target());
         zem::test::whenModal([](QDialog* d) { qobject_cast<FarmJob*>(d)->KO->click(); }, QStringLiteral("FarmJob"));
         return command.Animation() ? farm + QStringLiteral("/ZemJob-Animation") : QString();
+    }
+    // Writes the single-image farm job "Image" (w x h, its picture in the given format).
+    QString writeImageJob(const QString& farm, int engine, int w, int h, int passes, int tasks, int writer)
+    {
+        if (!QDir().mkpath(farm) || !SettingsStore().writeString(u"Farm", reinterpret_cast<const char16_t*>(farm.utf16())))
+            return {};
+        host().GetDoc()->SetEngine(engine);
+        host().GetDoc()->m_AutoSaveFormat = writer;
+        nav->m_pNavView->SetResolution(w, h);
+        FarmCommand command(target());
+        command.finalSize = [w, h](int& fw, int& fh) { fw = w; fh = h; };
+        zem::test::whenModal([passes, tasks](QDialog* d) {
+            auto* job = qobject_cast<FarmJob*>(d);
+            job->Passes->setValue(passes);
+            job->Tasks->setValue(tasks);
+            job->KO->click();
+        }, QStringLiteral("FarmJob"));
+        return command.SingleImage() ? farm + QStringLiteral("/ZemJob-Image") : QString();
     }
     std::unique_ptr<NavHost> nav;
     std::unique_ptr<QWidget> display;
@@ -342,4 +412,152 @@ TEST_F(ZemhostJobsTest, ARenderNodeRendersEveryTaskOfABatchFarmJobIntoItsImage)
     }
     // The tasks rendered their own views.
     EXPECT_NE(pixels[0], pixels[1]);
+}
+
+TEST_F(ZemhostJobsTest, TheStripsOfASingleImageJobJoinIntoThePictureOneMachineRenders)
+{
+    const QString job = writeImageJob(folder + QStringLiteral("/farm"), CKyDoc::kEngineStandard, 40, 70, 2, 1, CKyDoc::kSavePng);
+    ASSERT_FALSE(job.isEmpty());
+    const NodeRun run = runNode(folder + QStringLiteral("/farm"));
+    ASSERT_EQ(run.code, 0) << run.out.toStdString() << run.err.toStdString();
+    const QImage joined(job + QStringLiteral("/Image.png"));
+    ASSERT_EQ(joined.size(), QSize(40, 70));
+    const QImage alone = renderAlone(job + QStringLiteral("/0.ZemModel"), 2);
+    ASSERT_EQ(alone.size(), QSize(40, 70));
+    int unlike = 0;
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 40; ++x)
+            unlike += joined.pixel(x, y) != alone.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(unlike, 0);
+    EXPECT_GT(joined.convertToFormat(QImage::Format_Grayscale8).bits()[70 / 2 * joined.width() + 20], 0);
+    // Done, with every task marked and no taken marker; the node's working folder is gone.
+    EXPECT_TRUE(QFile::exists(job + QStringLiteral("/done.txt")));
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
+    EXPECT_EQ(QDir(job).entryList({QStringLiteral("*.ZemDone")}, QDir::Files).size(), 3);
+    EXPECT_TRUE(QDir(job).entryList({QStringLiteral(".zemnode-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+TEST_F(ZemhostJobsTest, ThePassSharesOfASingleImageJobAddUpToOneFilm)
+{
+    const QString job = writeImageJob(folder + QStringLiteral("/farm"), CKyDoc::kEnginePathTracer, 24, 18, 20, 2, CKyDoc::kSaveNative);
+    ASSERT_FALSE(job.isEmpty());
+    const NodeRun run = runNode(folder + QStringLiteral("/farm"));
+    ASSERT_EQ(run.code, 0) << run.out.toStdString() << run.err.toStdString();
+    CKyDoc doc;
+    CKyView whole(&doc), part[2] = {CKyView(&doc), CKyView(&doc)};
+    const auto read = [&](CKyView& v, const QString& name) {
+        const QString file = job + u'/' + name;
+        return v.ReadNativeFile(reinterpret_cast<const char16_t*>(file.utf16()));
+    };
+    ASSERT_EQ(read(whole, QStringLiteral("Image.ZemImage")), 1);
+    ASSERT_EQ(read(part[0], QStringLiteral("00000.ZemImage")), 1);
+    ASSERT_EQ(read(part[1], QStringLiteral("00001.ZemImage")), 1);
+    EXPECT_EQ(whole.CurrentPass(), 20);
+    // The shares were rendered with patterns of their own, and the picture is their mean.
+    double apart = 0.0, off = 0.0;
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 24; ++x) {
+            float a[4], b[4], w[4];
+            part[0].PixelColor(x, y, a, 0);
+            part[1].PixelColor(x, y, b, 0);
+            whole.PixelColor(x, y, w, 0);
+            apart += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+            for (int c = 0; c < 3; ++c)
+                off = std::max(off, double(std::abs(w[c] - 0.5f * (a[c] + b[c]))));
+        }
+    EXPECT_GT(apart, 0.0);
+    EXPECT_LT(off, 2.0 / 255.0);
+}
+
+TEST_F(ZemhostJobsTest, ANodeKilledMidJobLeavesItToAnotherNodeOnceItsLeaseRunsOut)
+{
+    const QString farm = folder + QStringLiteral("/farm");
+    const QString job = writeImageJob(farm, CKyDoc::kEngineStandard, 48, 160, 1500, 1, CKyDoc::kSavePng);
+    ASSERT_FALSE(job.isEmpty());
+    QProcess first;
+    first.start(QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"), nodeArguments(farm, {QStringLiteral("--lease"), QStringLiteral("2")}));
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(job + QStringLiteral("/000000.ZemDone")); }));
+    ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+    first.waitForFinished();
+    ASSERT_FALSE(QFile::exists(job + QStringLiteral("/done.txt"))) << "the job ended before the node was killed";
+    ASSERT_TRUE(QFile::exists(job + QStringLiteral("/taken.txt")));
+    // Its lease runs out, as no node renews it; then another node takes it over.
+    CKyFarmJob held(job.toStdString());
+    ASSERT_TRUE(waitFor([&] { return held.LeaseExpired(std::time(nullptr)); }, 10));
+    QProcess second;
+    second.start(QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"), nodeArguments(farm, {QStringLiteral("--once")}));
+    ASSERT_TRUE(second.waitForFinished(300000));
+    const QString out = QString::fromUtf8(second.readAllStandardOutput());
+    EXPECT_EQ(second.exitCode(), 0) << out.toStdString() << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("taken over"))) << out.toStdString();
+    // It resumed after the task the first node finished.
+    EXPECT_FALSE(out.contains(QStringLiteral("task 0 ("))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("task 4 ("))) << out.toStdString();
+    EXPECT_TRUE(QFile::exists(job + QStringLiteral("/done.txt")));
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
+    EXPECT_EQ(QImage(job + QStringLiteral("/Image.png")).size(), QSize(48, 160));
+}
+
+TEST_F(ZemhostJobsTest, ANodeStoppedMidTaskHandsTheJobBackAtTheNextPass)
+{
+    const QString farm = folder + QStringLiteral("/farm");
+    // One strip of passes without end, as far as a test is concerned.
+    const QString job = writeImageJob(farm, CKyDoc::kEngineStandard, 16, 8, 100000, 1, CKyDoc::kSavePng);
+    ASSERT_FALSE(job.isEmpty());
+    QProcess node;
+    node.start(QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"), nodeArguments(farm, {QStringLiteral("--lease"), QStringLiteral("2")}));
+    ASSERT_TRUE(node.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(job + QStringLiteral("/taken.txt")); }));
+    // Longer than its lease, well into the task's passes: the node renews its lease, so the
+    // job is not to be taken over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    EXPECT_FALSE(CKyFarmJob(job.toStdString()).LeaseExpired(std::time(nullptr)));
+    ::kill(static_cast<pid_t>(node.processId()), SIGTERM);
+    ASSERT_TRUE(node.waitForFinished(60000)) << "the node rendered on";
+    EXPECT_EQ(node.exitStatus(), QProcess::NormalExit);
+    const QString out = QString::fromUtf8(node.readAllStandardOutput()) + QString::fromUtf8(node.readAllStandardError());
+    EXPECT_TRUE(out.contains(QStringLiteral("handed back"))) << out.toStdString();
+    EXPECT_EQ(readText(job + QStringLiteral("/start.txt")), QStringLiteral("ZemStart 1\nnow\n"));
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/failed.txt"))) << readText(job + QStringLiteral("/failed.txt")).toStdString();
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/000000.ZemDone")));
+}
+
+TEST_F(ZemhostJobsTest, ANodeWritesNothingThroughALinkAndFailsTheJobWithTheReason)
+{
+    const QString farm = folder + QStringLiteral("/farm");
+    const QString job = writeAnimationJob(farm, 1);
+    ASSERT_FALSE(job.isEmpty());
+    const QString outside = folder + QStringLiteral("/precious.png");
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    ASSERT_TRUE(QFile::link(outside, job + QStringLiteral("/000000.png")));
+    const NodeRun run = runNode(farm);
+    EXPECT_EQ(run.code, 5) << run.out.toStdString();
+    EXPECT_TRUE(readText(job + QStringLiteral("/failed.txt")).contains(QStringLiteral("000000.png is a symbolic link")))
+        << readText(job + QStringLiteral("/failed.txt")).toStdString();
+    EXPECT_EQ(readText(outside), QStringLiteral("keep"));
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
+}
+
+TEST_F(ZemhostJobsTest, ANodeThatCannotWriteItsImagesStillLeavesTheReason)
+{
+    const QString farm = folder + QStringLiteral("/farm");
+    const QString job = writeImageJob(farm, CKyDoc::kEngineStandard, 64, 40, 1, 1, CKyDoc::kSavePng);
+    ASSERT_FALSE(job.isEmpty());
+    // Files may grow to 16 KiB only, as on a disk that is full: the strip images do not fit.
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\""),
+                                        QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"), QStringLiteral("--farm-node"), farm,
+                                        QStringLiteral("--once"), QStringLiteral("--threads"), QStringLiteral("2")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 5) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+    const QString failed = readText(job + QStringLiteral("/failed.txt"));
+    EXPECT_TRUE(failed.contains(QStringLiteral("task 0: cannot write 00000.ZemImage"))) << failed.toStdString();
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/00000.ZemImage")));
 }

@@ -358,15 +358,18 @@ bool CKyFarmJob::readTask(const std::string& file, Task& task)
 
 int CKyFarmJob::Open(const fs::path& jobFolder)
 {
-    m_Folder = jobFolder;
     m_Tasks.clear();
     m_Error.clear();
     std::string text, why;
-    releaseLease();
-    if (m_Dir >= 0)
-        ::close(m_Dir);
-    m_Dir = -1;
-    m_bDirTried = false;
+    // Reading the tasks of a job this object took keeps its hold on it.
+    if (jobFolder != m_Folder || m_Dir < 0) {
+        releaseLease();
+        if (m_Dir >= 0)
+            ::close(m_Dir);
+        m_Dir = -1;
+        m_bDirTried = false;
+    }
+    m_Folder = jobFolder;
     m_Images.clear();
     if (dir() < 0)
         return fail(errno == ELOOP || errno == ENOTDIR ? "the job folder is a symbolic link" : "the job folder cannot be opened")
