@@ -3,6 +3,7 @@
 // and a render node (zemhost --farm-node) renders the job the farm command wrote.
 #include "WindowFixture.h"
 
+#include "CommandLine.h"
 #include "NavHost.h"
 #include "navigation/animation/AnimationRun.h"
 #include "navigation/batch/BatchForm.h"
@@ -19,10 +20,13 @@
 #include <kyobjects/KyText.h>
 #include <kyobjects/SettingsStore.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QWidget>
 
@@ -560,4 +564,101 @@ TEST_F(ZemhostJobsTest, ANodeThatCannotWriteItsImagesStillLeavesTheReason)
     EXPECT_TRUE(failed.contains(QStringLiteral("task 0: cannot write 00000.ZemImage"))) << failed.toStdString();
     EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
     EXPECT_FALSE(QFile::exists(job + QStringLiteral("/00000.ZemImage")));
+}
+
+namespace {
+
+NodeRun runZemhost(const QStringList& arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"), arguments);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The line of --farm-status about a job, with its runs of spaces made single.
+QString statusLine(const QString& status, const QString& job)
+{
+    for (const QString& line : status.split(u'\n'))
+        if (line.startsWith(job + u' '))
+            return line.simplified();
+    return {};
+}
+
+}  // namespace
+
+TEST_F(ZemhostJobsTest, EachTaskRunsOnItsOwnOnceAndTheLastOneFinishesThePicture)
+{
+    const QString farm = folder + QStringLiteral("/farm");
+    const QString job = writeImageJob(farm, CKyDoc::kEngineStandard, 40, 70, 2, 1, CKyDoc::kSavePng);
+    ASSERT_FALSE(job.isEmpty());
+    EXPECT_EQ(statusLine(runZemhost({QStringLiteral("--farm-status"), farm}).out, QStringLiteral("ZemJob-Image")),
+              QStringLiteral("ZemJob-Image ready 0/3"));
+    const auto task = [&](int n) { return runZemhost({QStringLiteral("--farm-task"), job, QString::number(n)}); };
+    for (int n : {2, 0}) {
+        const NodeRun r = task(n);
+        ASSERT_EQ(r.code, 0) << n << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/Image.png")));
+    EXPECT_EQ(statusLine(runZemhost({QStringLiteral("--farm-status"), farm}).out, QStringLiteral("ZemJob-Image")),
+              QStringLiteral("ZemJob-Image ready 2/3"));
+    // A task done already is skipped and its image left alone.
+    const QDateTime written = QFileInfo(job + QStringLiteral("/00000.ZemImage")).lastModified();
+    const NodeRun again = task(0);
+    EXPECT_EQ(again.code, 0);
+    EXPECT_TRUE(again.out.contains(QStringLiteral("already done"))) << again.out.toStdString();
+    EXPECT_EQ(QFileInfo(job + QStringLiteral("/00000.ZemImage")).lastModified(), written);
+    EXPECT_EQ(task(7).code, CommandLine::kExitUsage);
+    // The last task joins the strips and finishes the job.
+    const NodeRun last = task(1);
+    ASSERT_EQ(last.code, 0) << last.err.toStdString();
+    const QImage joined(job + QStringLiteral("/Image.png"));
+    EXPECT_EQ(joined, renderAlone(job + QStringLiteral("/0.ZemModel"), 2).convertToFormat(joined.format()));
+    const QString done = statusLine(runZemhost({QStringLiteral("--farm-status"), farm}).out, QStringLiteral("ZemJob-Image"));
+    EXPECT_TRUE(done.startsWith(QStringLiteral("ZemJob-Image done 3/3 "))) << done.toStdString();
+    EXPECT_EQ(task(1).code, 0);
+}
+
+TEST_F(ZemhostJobsTest, ANodeOfAnotherUserInTheFarmsGroupRendersAJob)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a second user account is created only when the tests run as root";
+    const auto sh = [](const QString& command) { return QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}); };
+    if (sh(QStringLiteral("getent group zemfarm >/dev/null || groupadd --system zemfarm")) != 0
+        || sh(QStringLiteral("getent passwd zemfarmnode >/dev/null || useradd --system -M -N -g zemfarm -s /usr/sbin/nologin zemfarmnode"))
+               != 0)
+        GTEST_SKIP() << "the account zemfarmnode (group zemfarm) cannot be created here";
+    // A shared farm folder: the farm's group, set-group-id, writable by the group.
+    QByteArray pattern("/tmp/zemfarm-XXXXXX");
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const QString farm = QString::fromLocal8Bit(pattern);
+    ASSERT_EQ(sh(QStringLiteral("chgrp zemfarm '%1' && chmod 2775 '%1'").arg(farm)), 0);
+    const mode_t previous = ::umask(002);
+    const QString job = writeImageJob(farm, CKyDoc::kEngineStandard, 24, 40, 1, 1, CKyDoc::kSavePng);
+    ::umask(previous);
+    ASSERT_FALSE(job.isEmpty());
+    struct stat st {};
+    ASSERT_EQ(::stat(job.toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 02775u);
+    QProcess node;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), farm);
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    node.setProcessEnvironment(env);
+    ::umask(002);
+    node.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=zemfarmnode"), QStringLiteral("--regid=zemfarm"),
+                                           QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"),
+                                           QStringLiteral("--farm-node"), farm, QStringLiteral("--once"), QStringLiteral("--threads"),
+                                           QStringLiteral("2")});
+    ::umask(previous);
+    ASSERT_TRUE(node.waitForFinished(120000));
+    const QString out = QString::fromUtf8(node.readAllStandardOutput());
+    EXPECT_EQ(node.exitCode(), 0) << out.toStdString() << node.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("ZemJob-Image: done"))) << out.toStdString();
+    // The other user's results are the group's too.
+    ASSERT_EQ(::stat((job + QStringLiteral("/Image.png")).toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0060, 0060u);
+    EXPECT_EQ(QImage(job + QStringLiteral("/Image.png")).size(), QSize(24, 40));
+    QDir(farm).removeRecursively();
 }
