@@ -662,3 +662,25 @@ TEST_F(ZemhostJobsTest, ANodeOfAnotherUserInTheFarmsGroupRendersAJob)
     EXPECT_EQ(QImage(job + QStringLiteral("/Image.png")).size(), QSize(24, 40));
     QDir(farm).removeRecursively();
 }
+
+TEST_F(ZemhostJobsTest, AJobSubmittedToSlurmRunsAsAnArrayAndEndsInThePicture)
+{
+    const QString farm = folder + QStringLiteral("/farm");
+    const QString job = writeImageJob(farm, CKyDoc::kEngineStandard, 40, 70, 2, 1, CKyDoc::kSavePng);
+    ASSERT_FALSE(job.isEmpty());
+    // The cluster is started, used and stopped by the script, which leaves no daemon behind.
+    QProcess cluster;
+    cluster.setProcessChannelMode(QProcess::MergedChannels);
+    cluster.start(QStringLiteral(ZEM_TEST_SOURCE_DIR "/farm/slurm_cluster.sh"), {QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"), job});
+    ASSERT_TRUE(cluster.waitForFinished(900000));
+    const QString out = QString::fromUtf8(cluster.readAll());
+    if (cluster.exitCode() == 77)
+        GTEST_SKIP() << out.toStdString();
+    ASSERT_EQ(cluster.exitCode(), 0) << out.toStdString();
+    // Every task ran as a task of the array, and the last one joined the strips.
+    EXPECT_EQ(QDir(job).entryList({QStringLiteral("slurm-*_*.out")}, QDir::Files).size(), 3) << out.toStdString();
+    EXPECT_TRUE(readText(job + QStringLiteral("/slurm.sh")).contains(QStringLiteral("#SBATCH --array=0-2\n")));
+    const QImage joined(job + QStringLiteral("/Image.png"));
+    EXPECT_EQ(joined, renderAlone(job + QStringLiteral("/0.ZemModel"), 2).convertToFormat(joined.format()));
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
+}
