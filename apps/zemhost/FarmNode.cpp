@@ -470,8 +470,12 @@ FarmNode::Sweep FarmNode::sweep()
     for (const fs::path& folder : CKyFarmJob::ListJobs(m_Options.farmFolder)) {
         if (s_bStop)
             break;
-        if (fs::is_symlink(fs::symlink_status(folder, ec)))
-            continue;  // never rendered: it would be written where the link points
+        if (fs::is_symlink(fs::symlink_status(folder, ec))) {
+            // Never rendered, and no marker is written into it: both would land where it points.
+            if (m_Refused.insert(folder.filename().string()).second)
+                say(folder.filename().string() + ": refused, the job folder is a symbolic link");
+            continue;
+        }
         // Only the markers are looked at before the job is taken; its tasks are read after.
         CKyFarmJob job(folder);
         const std::time_t now = std::time(nullptr);

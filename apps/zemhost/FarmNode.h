@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 class FarmNode {
@@ -81,4 +82,5 @@ private:
     std::atomic<bool> m_bLeaseLost{false};
     int m_Private = -1;
     std::string m_PrivateName;
+    std::set<std::string> m_Refused;  // linked job folders already reported
 };

@@ -117,6 +117,24 @@ QImage renderAlone(const QString& model, int passes)
     return zem::exportImage8(view, false);
 }
 
+NodeRun runZemhost(const QStringList& arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"), arguments);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The line of --farm-status about a job, with its runs of spaces made single.
+QString statusLine(const QString& status, const QString& job)
+{
+    for (const QString& line : status.split(u'\n'))
+        if (line.startsWith(job + u' '))
+            return line.simplified();
+    return {};
+}
+
 QString readText(const QString& file)
 {
     QFile f(file);
@@ -546,6 +564,21 @@ TEST_F(ZemhostJobsTest, ANodeWritesNothingThroughALinkAndFailsTheJobWithTheReaso
         << readText(job + QStringLiteral("/failed.txt")).toStdString();
     EXPECT_EQ(readText(outside), QStringLiteral("keep"));
     EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
+
+    // A job folder that is a link to a job elsewhere is refused and left as it is.
+    const QString elsewhere = writeImageJob(folder + QStringLiteral("/elsewhere"), CKyDoc::kEngineStandard, 8, 8, 1, 1,
+                                            CKyDoc::kSavePng);
+    ASSERT_FALSE(elsewhere.isEmpty());
+    const QString linked = folder + QStringLiteral("/linked");
+    ASSERT_TRUE(QDir().mkpath(linked));
+    ASSERT_TRUE(QFile::link(elsewhere, linked + QStringLiteral("/ZemJob-Away")));
+    const NodeRun away = runNode(linked);
+    EXPECT_EQ(away.code, 0) << away.err.toStdString();
+    EXPECT_TRUE(away.out.contains(QStringLiteral("ZemJob-Away: refused"))) << away.out.toStdString();
+    EXPECT_EQ(QDir(elsewhere).entryList({QStringLiteral("*.txt")}, QDir::Files), (QStringList{"slices.txt", "start.txt", "tasks.txt"}));
+    const NodeRun status = runZemhost({QStringLiteral("--farm-status"), linked});
+    EXPECT_TRUE(statusLine(status.out, QStringLiteral("ZemJob-Away")).startsWith(QStringLiteral("ZemJob-Away refused")))
+        << status.out.toStdString();
 }
 
 TEST_F(ZemhostJobsTest, ANodeThatCannotWriteItsImagesStillLeavesTheReason)
@@ -566,27 +599,6 @@ TEST_F(ZemhostJobsTest, ANodeThatCannotWriteItsImagesStillLeavesTheReason)
     EXPECT_FALSE(QFile::exists(job + QStringLiteral("/00000.ZemImage")));
 }
 
-namespace {
-
-NodeRun runZemhost(const QStringList& arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"), arguments);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-// The line of --farm-status about a job, with its runs of spaces made single.
-QString statusLine(const QString& status, const QString& job)
-{
-    for (const QString& line : status.split(u'\n'))
-        if (line.startsWith(job + u' '))
-            return line.simplified();
-    return {};
-}
-
-}  // namespace
 
 TEST_F(ZemhostJobsTest, EachTaskRunsOnItsOwnOnceAndTheLastOneFinishesThePicture)
 {
