@@ -131,6 +131,23 @@ TEST(Farm, AFailedJobLeavesNothingBehind)
         const char* reason;
     } cases[] = {
         {"render outside a task", [](CKyFarm& w, const fs::path&) { w.TaskRender(5); }, "no task is open"},
+        {"a job without tasks", [](CKyFarm& w, const fs::path&) { w.WriteNumTasks(0); }, "nothing to render"},
+        {"a count without the tasks", [](CKyFarm& w, const fs::path&) { w.WriteNumTasks(1); }, "nothing to render"},
+        {"a picture without a native image",
+         [](CKyFarm& w, const fs::path&) {
+             w.OpenTask(0);
+             w.TaskRender(1);
+             w.TaskOutputImage(u"Image.png", 4);
+         },
+         "saves no native image"},
+        {"a picture in no format",
+         [](CKyFarm& w, const fs::path&) {
+             w.OpenTask(0);
+             w.TaskRender(1);
+             w.TaskSaveNative(u"00000.ZemImage");
+             w.TaskOutputImage(u"Image.png", 12);
+         },
+         "not an image format"},
         {"a data file that was never written",
          [](CKyFarm& w, const fs::path&) {
              w.OpenTask(0);

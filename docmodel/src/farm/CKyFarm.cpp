@@ -305,7 +305,7 @@ int CKyFarm::WriteNumTasks(int count)
         return fail("WriteNumTasks: task " + std::to_string(m_Task) + " is still open") ? 1 : 0;
     if (count < 0 || count > kMaxTasks)
         return fail("WriteNumTasks: " + std::to_string(count) + " is not a task count") ? 1 : 0;
-    if (count == 0)
+    if (count == 0 || m_WrittenTasks.empty())
         return fail("WriteNumTasks: the job has nothing to render") ? 1 : 0;
     // A render machine reads the job only when the count and the tasks agree.
     if (static_cast<std::size_t>(count) != m_WrittenTasks.size())
