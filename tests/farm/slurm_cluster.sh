@@ -68,9 +68,10 @@ pids+=($!)
 for _ in $(seq 100); do [ -S "$dir/munge-run/socket" ] && break; sleep 0.1; done
 [ -S "$dir/munge-run/socket" ] || skip "munged does not start: $(cat "$dir/munge/munged.log" 2>/dev/null | tail -n 3)"
 
-host=$(hostname -s)
+host=$(uname -n | cut -d. -f1)
 cpus=$(nproc)
-mb=$(($(free -m | awk '/^Mem:/ {print $2}') * 9 / 10))
+# Below what the machine has, or the node is refused and jobs wait for ever.
+mb=$(awk '/^MemTotal:/ {print int($2 / 1024 * 0.9)}' /proc/meminfo)
 port=$((20000 + $$ % 20000))
 mkdir -p "$dir/state" "$dir/spool" "$dir/log"
 cat >"$dir/slurm.conf" <<EOF

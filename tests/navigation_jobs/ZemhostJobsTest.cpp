@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -431,6 +432,15 @@ TEST_F(ZemhostJobsTest, ARenderNodeRendersEveryTaskOfABatchFarmJobIntoItsImage)
                 meanGray[i] += (c[0] + c[1] + c[2]) / float(3 * w * h);
             }
         EXPECT_GT(meanGray[i], 0.01f);
+        // The picture the task named is written in its format, from the native image.
+        const QString picture = job + (i == 0 ? QStringLiteral("/left.png") : QStringLiteral("/right.jpg"));
+        QImageReader reader(picture);
+        EXPECT_EQ(reader.format(), i == 0 ? QByteArray("png") : QByteArray("jpeg")) << picture.toStdString();
+        const QImage written = reader.read();
+        ASSERT_EQ(written.size(), QSize(32, 24));
+        if (i == 0) {
+            EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), zem::exportImage8(image, false));
+        }
     }
     // The tasks rendered their own views.
     EXPECT_NE(pixels[0], pixels[1]);
