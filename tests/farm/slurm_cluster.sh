@@ -63,7 +63,7 @@ chmod 755 "$dir/munge-run"
 setpriv --reuid=munge --regid=munge --init-groups mungekey --create --keyfile="$dir/munge/munge.key" >/dev/null 2>&1 ||
   skip "mungekey cannot create a key"
 setpriv --reuid=munge --regid=munge --init-groups munged -F --socket="$dir/munge-run/socket" --key-file="$dir/munge/munge.key" \
-  --pid-file="$dir/munge-run/munged.pid" --log-file="$dir/munge/munged.log" --seed-file="$dir/munge/seed" &
+  --pid-file="$dir/munge-run/munged.pid" --log-file="$dir/munge/munged.log" --seed-file="$dir/munge/seed" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 100); do [ -S "$dir/munge-run/socket" ] && break; sleep 0.1; done
 [ -S "$dir/munge-run/socket" ] || skip "munged does not start: $(cat "$dir/munge/munged.log" 2>/dev/null | tail -n 3)"
