@@ -476,6 +476,12 @@ FarmNode::Sweep FarmNode::sweep()
                 say(folder.filename().string() + ": refused, the job folder is a symbolic link");
             continue;
         }
+        if (::access(folder.c_str(), R_OK | W_OK | X_OK) != 0) {
+            // A job this node may not read or write is somebody else's: said once, not taken.
+            if (m_Refused.insert(folder.filename().string()).second)
+                say(folder.filename().string() + ": left alone, this node cannot work in it: " + std::strerror(errno));
+            continue;
+        }
         // Only the markers are looked at before the job is taken; its tasks are read after.
         CKyFarmJob job(folder);
         const std::time_t now = std::time(nullptr);

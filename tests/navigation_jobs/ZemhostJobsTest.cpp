@@ -13,6 +13,7 @@
 #include "support/ModalDriver.h"
 
 #include <kyobjects/CKyDoc.h>
+#include <kyobjects/CKyFarm.h>
 #include <kyobjects/CKyFarmJob.h>
 #include <kyobjects/CKyModelFiler.h>
 #include <kyobjects/CKyRaytraceNotify.h>
@@ -656,7 +657,19 @@ TEST_F(ZemhostJobsTest, ANodeOfAnotherUserInTheFarmsGroupRendersAJob)
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const QString farm = QString::fromLocal8Bit(pattern);
     ASSERT_EQ(sh(QStringLiteral("chgrp zemfarm '%1' && chmod 2775 '%1'").arg(farm)), 0);
-    const mode_t previous = ::umask(002);
+    // A job written with a private umask is its writer's alone.
+    mode_t previous = ::umask(077);
+    {
+        CKyFarm w;
+        w.SetFarmFolder(reinterpret_cast<const char16_t*>(farm.utf16()));
+        w.CreateJobFolder(u"Private");
+        w.OpenTask(0);
+        w.TaskRender(1);
+        w.CloseTask();
+        w.WriteNumTasks(1);
+        ASSERT_EQ(w.StartJob(), 1) << w.LastError();
+    }
+    ::umask(002);
     const QString job = writeImageJob(farm, CKyDoc::kEngineStandard, 24, 40, 1, 1, CKyDoc::kSavePng);
     ::umask(previous);
     ASSERT_FALSE(job.isEmpty());
@@ -678,6 +691,8 @@ TEST_F(ZemhostJobsTest, ANodeOfAnotherUserInTheFarmsGroupRendersAJob)
     const QString out = QString::fromUtf8(node.readAllStandardOutput());
     EXPECT_EQ(node.exitCode(), 0) << out.toStdString() << node.readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("ZemJob-Image: done"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("ZemJob-Private: left alone"))) << out.toStdString();
+    EXPECT_TRUE(QFile::exists(farm + QStringLiteral("/ZemJob-Private/start.txt")));
     // The other user's results are the group's too.
     ASSERT_EQ(::stat((job + QStringLiteral("/Image.png")).toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0060, 0060u);
