@@ -51,6 +51,13 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         return FarmNode::run(cmd);
     }
+    if (cmd.action == CommandLine::Action::FarmTask || cmd.action == CommandLine::Action::FarmStatus
+        || cmd.action == CommandLine::Action::FarmSubmit) {
+        QCoreApplication app(argc, argv);
+        return cmd.action == CommandLine::Action::FarmTask     ? FarmNode::runTask(cmd)
+               : cmd.action == CommandLine::Action::FarmStatus ? FarmNode::status(cmd)
+                                                               : FarmNode::submit(cmd);
+    }
 
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Caldmoor"));

@@ -192,6 +192,10 @@ public:
     void SetUseRegion(int on) { m_UseRegion = on; }
     void Region(float& startX, float& stopX, float& startY, float& stopY) const;
     void SetRegion(float startX, float stopX, float startY, float stopY);
+    // Varies the sample pattern of the next renders (0, the default, is every render's usual
+    // pattern): renders of one view with different seeds add up to a render of their passes.
+    unsigned SampleSeed() const { return m_SampleSeed; }
+    void SetSampleSeed(unsigned seed) { m_SampleSeed = seed; }
 
     // ---- Tone and display ----
     // Exposure adjustments of the displayed and saved image: brightness -1 ... 1 (0 neutral),
@@ -251,6 +255,7 @@ private:
     int startRender(bool resume);
 
     CKyDoc* m_pDoc = nullptr;
+    unsigned m_SampleSeed = 0;
     RenderState* m_pRender = nullptr;
 
     int m_Width = 640;

@@ -94,6 +94,7 @@ int CKyView::startRender(bool resume)
         return 0;
     if (!resume) {
         state->job = CKySceneBuilder::Build(*self.Doc(), self);
+        state->job.settings.seed ^= m_SampleSeed;
         state->scene = state->job.scene;
     }
     syncView(self, state->view);
