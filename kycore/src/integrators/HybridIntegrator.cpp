@@ -338,11 +338,11 @@ namespace {
 // Whether nothing hides the sampled light from the hit.
 bool unoccluded(const RenderContext& ctx, const SurfaceHit& hit, const LightSample& ls, uint64_t& rays)
 {
-    const Vec3 o = offsetRayOrigin(hit, ls.wi);
-    const float dist = ls.environment ? 1e30f : ls.distance * (1.0f - 1e-4f);
+    const ShadowRay sr = ls.environment ? ShadowRay{offsetRayOrigin(hit, ls.wi), ls.wi, 1e30f} : shadowRayTo(hit, ls.wi, ls.distance);
     EmitterHit block;
-    const bool blockedByLight = !ls.environment && ls.delta ? ctx.lights.intersectAreaLights(o, ls.wi, dist, false, block) : false;
-    return !blockedByLight && !occludedScene(ctx, o, ls.wi, dist, rays);
+    const bool blockedByLight =
+        !ls.environment && ls.delta ? ctx.lights.intersectAreaLights(sr.org, sr.dir, sr.tMax, false, block) : false;
+    return !blockedByLight && (sr.tMax <= 0.0f || !occludedScene(ctx, sr.org, sr.dir, sr.tMax, rays));
 }
 
 // Whether light from far away along wi reaches the vertex, and what the portals' surfaces it

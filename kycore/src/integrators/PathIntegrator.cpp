@@ -150,13 +150,13 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
             } else if (sampled) {
                 const Rgb f = bsdf.evaluate(ls.wi, highlights, ls.delta);
                 if (!f.isBlack()) {
-                    const Vec3 o = offsetRayOrigin(hit, ls.wi);
-                    const float dist = ls.environment ? 1e30f : ls.distance * (1.0f - 1e-4f);
+                    const ShadowRay sr = ls.environment ? ShadowRay{offsetRayOrigin(hit, ls.wi), ls.wi, 1e30f}
+                                                        : shadowRayTo(hit, ls.wi, ls.distance);
                     EmitterHit block;
                     const bool blockedByLight = !ls.environment && ls.delta
-                        ? lights.intersectAreaLights(o, ls.wi, dist, false, block)
+                        ? lights.intersectAreaLights(sr.org, sr.dir, sr.tMax, false, block)
                         : false;
-                    if (!blockedByLight && !occludedScene(ctx, o, ls.wi, dist, rays)) {
+                    if (!blockedByLight && (sr.tMax <= 0.0f || !occludedScene(ctx, sr.org, sr.dir, sr.tMax, rays))) {
                         const float w = ls.delta ? 1.0f : powerHeuristic(ls.pdf, bsdf.pdf(ls.wi));
                         const Rgb scale = throughput * f * (w / ls.pdf);
                         if (ls.environment)

@@ -26,9 +26,8 @@ void addLight(const RenderContext& ctx, const SurfaceHit& hit, const Bsdf& bsdf,
     const Rgb f = bsdf.evaluate(ls.wi, highlights, ls.delta);
     if (f.isBlack())
         return;
-    const Vec3 o = offsetRayOrigin(hit, ls.wi);
-    const float dist = ls.environment ? 1e30f : ls.distance * (1.0f - 1e-4f);
-    if (occludedScene(ctx, o, ls.wi, dist, rays))
+    const ShadowRay sr = ls.environment ? ShadowRay{offsetRayOrigin(hit, ls.wi), ls.wi, 1e30f} : shadowRayTo(hit, ls.wi, ls.distance);
+    if (sr.tMax > 0.0f && occludedScene(ctx, sr.org, sr.dir, sr.tMax, rays))
         return;
     const Rgb scale = throughput * f * (weight / ls.pdf);
     if (ls.environment)

@@ -328,7 +328,8 @@ void Session::run()
 
     const Vec3 extent = scene->boundsMax() - scene->boundsMin();
     const float radius = std::max(0.5f * length(extent), 1e-3f);
-    const LightSet lights(*scene, radius, LightSet::kAreaLightLoopLimit, m_setup.settings.lightSelection);
+    const LightSet lights(*scene, radius, LightSet::kAreaLightLoopLimit, m_setup.settings.lightSelection,
+                          m_setup.settings.emitterSampling);
     RenderContext ctx{*scene, scene->accel(), lights, m_setup.settings, radius, {}, nullptr};
     ctx.ambientRadiance = ambientRadiance(m_setup.settings, lights, *scene, radius);
     const PortalSet portals(ctx, m_setup.settings.portalChoice);
