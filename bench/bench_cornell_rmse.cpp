@@ -423,6 +423,69 @@ int alone(const std::shared_ptr<const Scene>& scene)
     return 0;
 }
 
+// Time to relative RMSEs 0.05 and 0.02 against a reference of refPasses passes (two halves) on
+// the named scene: per run the curve at every power of two up to maxPasses, then the medians.
+int converge(const std::string& name, int w, int h, int refPasses, int maxPasses, int runs)
+{
+    std::vector<Mesh> meshes;
+    std::shared_ptr<const Scene> scene;
+    if (name == "area")
+        scene = cornell::cornellBox(meshes);
+    else if (name == "glow")
+        scene = cornell::cornellGlowBox();
+    else {
+        std::fprintf(stderr, "bench_cornell_rmse: no scene %s (area, glow)\n", name.c_str());
+        return 2;
+    }
+    Image a, b;
+    double refSeconds = 0.0;
+    for (uint32_t seed : {1u, 2u})
+        render(scene, w, h, refPasses / 2, seed, [&](int pass, double elapsed, const Film& film) {
+            if (pass == refPasses / 2) {
+                (seed == 1 ? a : b) = filmImage(film);
+                refSeconds += elapsed;
+            }
+        });
+    const Reference ref = makeReference(a, b);
+    std::printf("converge %s %dx%d reference %d passes in %.1f s, its own noise %.4f\n", name.c_str(), w, h, refPasses,
+                refSeconds, std::sqrt(ref.noiseMeanSquare) / ref.mean);
+    render(scene, w, h, 2, 1000, [](int, double, const Film&) {});
+    const std::vector<double> targets = {0.05, 0.02};
+    std::vector<std::vector<double>> times(targets.size()), passes(targets.size());
+    std::vector<double> passMs;
+    for (int run = 0; run < runs; ++run) {
+        std::vector<Point> curve;
+        double lastMs = 0.0;
+        render(scene, w, h, maxPasses, uint32_t(100 + run), [&](int pass, double elapsed, const Film& film) {
+            lastMs = 1000.0 * elapsed;
+            if (isPowerOfTwo(pass))
+                curve.push_back({pass, 1000.0 * elapsed, relativeRmse(filmImage(film), ref)});
+        });
+        passMs.push_back(lastMs / maxPasses);
+        std::printf("  run %d:", run);
+        for (const Point& p : curve)
+            std::printf(" %d: %.0f ms %.4f;", p.spp, p.ms, p.rmse);
+        std::printf("\n");
+        for (size_t t = 0; t < targets.size(); ++t) {
+            double ms = 0, spp = 0;
+            if (timeToReach(curve, targets[t], ms, spp)) {
+                times[t].push_back(ms);
+                passes[t].push_back(spp);
+            }
+        }
+    }
+    std::printf("converge %s %dx%d: %.2f ms a pass (median of %d runs)\n", name.c_str(), w, h, median(passMs), runs);
+    for (size_t t = 0; t < targets.size(); ++t) {
+        if (times[t].size() == size_t(runs))
+            std::printf("converge %s %dx%d: relative RMSE %.2f after %.0f ms (%.0f passes)\n", name.c_str(), w, h, targets[t],
+                        median(times[t]), median(passes[t]));
+        else
+            std::printf("converge %s %dx%d: relative RMSE %.2f not reached in %d passes\n", name.c_str(), w, h, targets[t],
+                        maxPasses);
+    }
+    return 0;
+}
+
 void usage()
 {
     std::printf("usage: bench_cornell_rmse                                  this renderer alone, 192x192\n"
@@ -430,7 +493,8 @@ void usage()
                 "       bench_cornell_rmse curve WxH PASSES SEED REF-A REF-B [LAST.exr]\n"
                 "       bench_cornell_rmse rmse IMAGE REF-A REF-B\n"
                 "       bench_cornell_rmse match OURS-A OURS-B CYCLES-A CYCLES-B OURS-LAST CYCLES-LAST\n"
-                "       bench_cornell_rmse table POINTS-FILE [TARGET...]     targets as fractions, e.g. 0.05\n");
+                "       bench_cornell_rmse table POINTS-FILE [TARGET...]     targets as fractions, e.g. 0.05\n"
+                "       bench_cornell_rmse converge area|glow WxH REF-PASSES MAX-PASSES [RUNS]\n");
 }
 
 }  // namespace
@@ -478,8 +542,12 @@ int main(int argc, char** argv)
             targets = {0.1, 0.05, 0.02};
         return table(args[1], targets);
     }
+    if (verb == "converge" && (args.size() == 5 || args.size() == 6) && parseSize(args[2].c_str(), w, h) &&
+        std::atoi(args[3].c_str()) >= 2 && std::atoi(args[4].c_str()) >= 1)
+        return converge(args[1], w, h, std::atoi(args[3].c_str()), std::atoi(args[4].c_str()),
+                        args.size() == 6 ? std::max(1, std::atoi(args[5].c_str())) : 3);
     // ./zem bench hands every benchmark the same arguments; other benchmarks' arguments are not ours.
-    if (verb == "reference" || verb == "curve" || verb == "rmse" || verb == "match" || verb == "table") {
+    if (verb == "reference" || verb == "curve" || verb == "rmse" || verb == "match" || verb == "table" || verb == "converge") {
         usage();
         return 2;
     }
