@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 using namespace kytest;
@@ -156,6 +157,50 @@ TEST(Daylight, SkyLightEntersThroughAnOpenAndAGlazedWindow) {
             const double lum = centreLuminance(*run.film, 6);
             EXPECT_GT(lum, 5.0) << "engine " << int(engine) << (glazed ? " glazed" : " open");
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Mean combined luminance of each quarter of the film.
+std::array<double, 4> quarterLuminances(const Film& film)
+{
+    std::array<double, 4> q{};
+    const auto mult = unitMultipliers();
+    for (int y = 0; y < film.height(); ++y)
+        for (int x = 0; x < film.width(); ++x)
+            q[size_t((2 * y / film.height()) * 2 + 2 * x / film.width())] += film.combined(x, y, mult).luminance();
+    return q;
+}
+
+TEST(StandardAmbient, StandsInForTheLightTheRoomReceivesThroughItsWindow) {
+    // The room takes in a small part of the sky's light; the ambient term must be what arrives
+    // inside, not the sky's whole power, so each quarter of the image agrees with the path
+    // tracer's.
+    const auto scene = roomWithWindow(false);
+    const Camera cam = lookAt({2, 3.8f, 2.5f}, {2, 0.5f, 0.5f}, 1.4f);
+    RenderSettings pt;
+    pt.maxThreads = 4;
+    const auto reference = quarterLuminances(*render(scene, cam, 24, 24, pt, 1024).film);
+    struct Case {
+        IndirectMode indirect;
+        int bounces;
+        double tolerance;
+    } cases[] = {{IndirectMode::Interior, 2, 0.06}, {IndirectMode::Interior, 1, 0.1}, {IndirectMode::Exterior, 1, 0.1},
+                 {IndirectMode::Off, 0, 0.1}};
+    for (const Case& c : cases) {
+        RenderSettings s;
+        s.engine = Engine::Standard;
+        s.ambient = AmbientLevel::High;
+        s.indirect = c.indirect;
+        s.indirectBounces = c.bounces;
+        s.maxThreads = 4;
+        const auto standard = quarterLuminances(*render(scene, cam, 24, 24, s, 128).film);
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(standard[k], reference[k], c.tolerance * reference[k])
+                << "quarter " << k << ", indirect " << int(c.indirect) << " with " << c.bounces << " bounces";
     }
 }
 
