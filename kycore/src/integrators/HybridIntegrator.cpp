@@ -639,6 +639,12 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
     bool clearChain = true;
     float travelled = 0.0f;
     const int maxDepth = std::max(0, ctx.settings.maxBounces);
+    // Crossings of clear glass (delta refractions) so far: the refractive limit bounds them, the
+    // bounce limit does not count them, so a window's two faces leave the room its bounces.
+    int crossings = 0;
+    // The bounce limit is reached: the last segment only counts the emitters and the sky it
+    // meets (the other half of the last vertex's light sampling), through clear glass too.
+    bool lastSegment = false;
     SurfaceHit hit;
 
     for (int depth = 0;; ++depth) {
@@ -698,14 +704,14 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         float uPick, uLobe, l1, l2;
         sampler.next2D(uPick, uLobe);
         sampler.next2D(l1, l2);
-        if (bsdf.hasEvaluableLobes() && !lights.empty()) {
+        if (!lastSegment && bsdf.hasEvaluableLobes() && !lights.empty()) {
             PortalVertex v;
             v.hit = &hit;
             v.bsdf = &bsdf;
             v.highlights = highlights;
             v.throughput = throughput;
-            // As many portal surfaces as later bounces could pass.
-            v.maxSurfaces = std::min(maxDepth - depth - 1, ctx.settings.refractiveBounces - refractions);
+            // As many portal surfaces as the refractive limit leaves.
+            v.maxSurfaces = ctx.settings.refractiveBounces - refractions;
             // Light through clear glass onto the surfaces the camera sees is the photons' part.
             v.leaveClearGlass = scatterBounces == 0;
             if (scatterBounces == 0)
@@ -714,13 +720,16 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
                 indirectLight(v, uPick, l1, l2, sampler, out.radiance, rays);
         }
 
-        if (depth >= maxDepth)
-            return;
         float s1, s2;
         sampler.next2D(s1, s2);
         BsdfSample bs;
         if (!bsdf.sample(uLobe, s1, s2, bs))
             return;
+        // Beyond the bounce limit only a crossing of clear glass goes on.
+        const bool crossing = bs.lobe == LobeTransmission && bs.delta;
+        if (lastSegment && !crossing)
+            return;
+        lastSegment = lastSegment || (depth - crossings >= maxDepth && !crossing);
         if (bs.lobe == LobeSpecular || bs.lobe == LobeGlossy) {
             if (++reflections > reflectiveLimit(ctx, m))
                 return;
@@ -730,6 +739,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         } else if (bs.lobe == LobeTransmission) {
             if (++refractions > ctx.settings.refractiveBounces)
                 return;
+            crossings += bs.delta ? 1 : 0;
             if (kind != RayKind::Lighting)
                 kind = RayKind::Refracted;
             hideEmitters = false;
@@ -759,7 +769,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
             e.scatterPdf = bs.pdf;
         }
         throughput *= bs.weight;
-        if (depth >= 3) {
+        if (depth - crossings >= 3) {
             const float q = std::min(0.95f, throughput.maxComponent());
             if (!(q > 0.0f) || sampler.uniform() >= q)
                 return;

@@ -56,6 +56,12 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
     bool clearChain = true;
     float travelled = 0.0f;
     const int maxDepth = std::max(0, ctx.settings.maxBounces);
+    // Crossings of clear glass (delta refractions) so far: the refractive limit bounds them, the
+    // bounce limit does not count them, so a window's two faces leave the room its bounces.
+    int crossings = 0;
+    // The bounce limit is reached: the last segment only counts the emitters and the sky it
+    // meets (the other half of the last vertex's light sampling), through clear glass too.
+    bool lastSegment = false;
     // Daylight portals: the last scattering vertex's sampled direction, its BSDF and portal
     // densities, and whether every bounce since went straight through a portal's surface.
     const PortalSet* const portals = kPortals ? ctx.portals : nullptr;
@@ -138,12 +144,12 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
             v.bsdf = &bsdf;
             v.highlights = highlights;
             v.throughput = throughput;
-            // As many portal surfaces as later bounces could pass.
-            v.maxSurfaces = std::min(maxDepth - depth - 1, ctx.settings.refractiveBounces - refractions);
+            // As many portal surfaces as the refractive limit leaves.
+            v.maxSurfaces = ctx.settings.refractiveBounces - refractions;
             v.leaveClearGlass = caustics && scatterBounces == 0;
             return v;
         };
-        if (bsdf.hasEvaluableLobes() && !lights.empty()) {
+        if (!lastSegment && bsdf.hasEvaluableLobes() && !lights.empty()) {
             const bool sampled = lights.sample(hit.p, uPick, l1, l2, ls);
             if (kPortals && sampled && ls.environment) {
                 addEnvironmentThroughPortals(ctx, portalVertex(), ls, out.radiance, rays);
@@ -171,17 +177,20 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         // the same decisions as without portals (a path that ends here never uses it).
         float s1, s2;
         sampler.next2D(s1, s2);
-        if (kPortals && bsdf.hasEvaluableLobes()) {
+        if (kPortals && !lastSegment && bsdf.hasEvaluableLobes()) {
             float p1, p2;
             sampler.next2D(p1, p2);
             addPortalSkyLight(ctx, portalVertex(), p1, p2, out.radiance, rays);
         }
 
-        if (depth >= maxDepth)
-            return;
         BsdfSample bs;
         if (!bsdf.sample(uLobe, s1, s2, bs))
             return;
+        // Beyond the bounce limit only a crossing of clear glass goes on.
+        const bool crossing = bs.lobe == LobeTransmission && bs.delta;
+        if (lastSegment && !crossing)
+            return;
+        lastSegment = lastSegment || (depth - crossings >= maxDepth && !crossing);
         if (bs.lobe == LobeSpecular || bs.lobe == LobeGlossy) {
             if (++reflections > reflectiveLimit(ctx, m))
                 return;
@@ -191,6 +200,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         } else if (bs.lobe == LobeTransmission) {
             if (++refractions > ctx.settings.refractiveBounces)
                 return;
+            crossings += bs.delta ? 1 : 0;
             if (kind != RayKind::Lighting)
                 kind = RayKind::Refracted;
             hideEmitters = false;
@@ -219,7 +229,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
             }
         }
         throughput *= bs.weight;
-        if (depth >= 3) {
+        if (depth - crossings >= 3) {
             const float q = std::min(0.95f, throughput.maxComponent());
             if (!(q > 0.0f) || sampler.uniform() >= q)
                 return;
