@@ -78,7 +78,7 @@ struct RenderSettings {
     int maxThreads = 0;              // 0 = every core
     uint32_t seed = 0;               // varies the sample pattern; same seed, same image
     HybridSettings hybrid;           // Hybrid engine only
-    bool causticsDisabled = false;   // Hybrid: no surface casts caustics
+    bool causticsDisabled = false;   // Path Tracer and Hybrid: no surface casts caustics
     PortalChoice portalChoice = PortalChoice::Nearby;
     RayRecorder* rayRecorder = nullptr;  // when set, every traced ray is recorded (benchmarks)
     LightSelection lightSelection = LightSelection::Tree;

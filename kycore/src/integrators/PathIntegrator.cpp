@@ -62,6 +62,9 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
     // The bounce limit is reached: the last segment only counts the emitters and the sky it
     // meets (the other half of the last vertex's light sampling), through clear glass too.
     bool lastSegment = false;
+    // Whether the path has scattered (a diffuse or glossy bounce), for "Disable Caustics".
+    const bool noCaustics = ctx.settings.causticsDisabled;
+    bool scattered = false;
     // Daylight portals: the last scattering vertex's sampled direction, its BSDF and portal
     // densities, and whether every bounce since went straight through a portal's surface.
     const PortalSet* const portals = kPortals ? ctx.portals : nullptr;
@@ -79,7 +82,10 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
 
         // A caustic path: photons carry it.
-        const bool causticPath = caustics && scatterBounces == 1 && fromDelta && clearChain;
+        // With caustics disabled, light through mirrors and clear glass onto a surface is left
+        // out too (the sky through a portal's glass is a window's light, not a caustic).
+        const bool causticPath = (caustics && scatterBounces == 1 && fromDelta && clearChain) ||
+                                 (noCaustics && scattered && fromDelta && !portalChain);
         EmitterHit eh;
         if (lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh)) {
             if (!hideEmitters && !causticPath) {
@@ -228,6 +234,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
                               dot(bs.wi, hit.ng) * dot(dir, hit.ng) > 0.0f;
             }
         }
+        scattered = scattered || !bs.delta;
         throughput *= bs.weight;
         if (depth - crossings >= 3) {
             const float q = std::min(0.95f, throughput.maxComponent());
