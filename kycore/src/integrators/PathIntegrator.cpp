@@ -64,7 +64,8 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
     // The bounce limit is reached: the last segment only counts the emitters and the sky it
     // meets (the other half of the last vertex's light sampling), through clear glass too.
     bool lastSegment = false;
-    // Whether the path has scattered (a diffuse or glossy bounce), for "Disable Caustics".
+    // Whether the path has scattered (a diffuse or glossy bounce, or in the fog), for "Disable
+    // Caustics" and colour bleed.
     const bool noCaustics = ctx.settings.causticsDisabled;
     bool scattered = false;
     // Daylight portals: the last scattering vertex's sampled direction, its BSDF and portal
@@ -76,7 +77,6 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
     // Filled anew at every bounce; kept out of the loop so their zeroing is paid once per path.
     SurfaceHit hit;
     LightSample ls;
-    bool scattered = false;  // some bounce so far was diffuse or glossy
     CoverageTracker coverage;
 
     for (int depth = 0;; ++depth) {
@@ -93,6 +93,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
                 return;
             kind = RayKind::Lighting;
             hideEmitters = false;
+            scattered = true;
             if constexpr (kCaustics) {
                 // Light scattered in the fog is never a caustic's.
                 scatterBounces = std::max(scatterBounces + 1, 2);
@@ -278,7 +279,6 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
                               dot(bs.wi, hit.ng) * dot(dir, hit.ng) > 0.0f;
             }
         }
-        scattered = scattered || !bs.delta;
         throughput *= bs.weight;
         if (depth - crossings >= 3) {
             const float q = std::min(0.95f, throughput.maxComponent());

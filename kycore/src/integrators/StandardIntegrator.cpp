@@ -39,7 +39,7 @@ void addLight(const RenderContext& ctx, const SurfaceHit& hit, const Bsdf& bsdf,
         return;
     Rgb scale = throughput * f * (weight / ls.pdf);
     if (ctx.medium)
-        scale *= fogTransmittance(ctx, o, ls.wi, dist);
+        scale *= fogTransmittance(ctx, sr.org, sr.dir, sr.tMax);
     if (ls.environment)
         out.radiance.addScaled(ls.envRadiance, scale);
     else

@@ -91,6 +91,8 @@ Result RenderView::checkImageFits(const ImageSize& image, int lightingChannels)
     const auto gib = [](uint64_t bytes) { return std::to_string((bytes + (uint64_t(1) << 29)) >> 30); };
     return Result::failure("an image of " + std::to_string(image.width) + " x " + std::to_string(image.height)
                            + " pixels needs about " + gib(need) + " GB of memory; this machine has " + gib(memory) + " GB");
+}
+
 uint64_t RenderView::raysCastThisImage() const
 {
     const uint64_t total = m_raysBefore + (m_session ? m_session->raysCast() : 0);
