@@ -1,5 +1,6 @@
 #include "kyobjects/CKyFarmJob.h"
 
+
 #include "core/AtomicFile.h"
 #include "kyobjects/CKyFarm.h"
 
