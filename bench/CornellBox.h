@@ -100,3 +100,60 @@ inline kycore::Camera boxCamera()
 }
 
 }  // namespace cornell
+
+namespace cornell {
+
+// An axis-aligned block of Lambert material mat from lo to hi, turned by angle about its
+// vertical centre line (five faces; it stands on the floor).
+inline void addBlock(kycore::Mesh& m, kycore::Vec3 lo, kycore::Vec3 hi, float angle, uint32_t mat)
+{
+    using kycore::Vec3;
+    const Vec3 c = (lo + hi) * 0.5f;
+    const float ca = std::cos(angle), sa = std::sin(angle);
+    auto at = [&](float x, float y, float z) {
+        const float dx = x - c.x, dy = y - c.y;
+        return Vec3(c.x + ca * dx - sa * dy, c.y + sa * dx + ca * dy, z);
+    };
+    const Vec3 b0 = at(lo.x, lo.y, lo.z), b1 = at(hi.x, lo.y, lo.z), b2 = at(hi.x, hi.y, lo.z), b3 = at(lo.x, hi.y, lo.z);
+    const Vec3 t0 = at(lo.x, lo.y, hi.z), t1 = at(hi.x, lo.y, hi.z), t2 = at(hi.x, hi.y, hi.z), t3 = at(lo.x, hi.y, hi.z);
+    addQuad(m, t0, t1, t2, t3, mat);  // top
+    addQuad(m, b0, b1, t1, t0, mat);
+    addQuad(m, b1, b2, t2, t1, mat);
+    addQuad(m, b2, b3, t3, t2, mat);
+    addQuad(m, b3, b0, t0, t3, mat);
+}
+
+// The classic box as a model brings it: Lambert walls and two blocks, lit by a glowing panel
+// (two triangles of an emitting material) 0.1 mm under the ceiling; drop lowers the panel by so
+// many metres. The panel gives about 2000 lm downwards.
+inline std::shared_ptr<kycore::Scene> cornellGlowBox(float drop = 0.0f)
+{
+    using namespace kycore;
+    auto scene = std::make_shared<Scene>();
+    Material white, red, green, panel;
+    white.baseColor = Rgb(0.73f);
+    red.baseColor = Rgb(0.63f, 0.065f, 0.05f);
+    green.baseColor = Rgb(0.14f, 0.45f, 0.091f);
+    panel.baseColor = Rgb(1.0f, 0.72f, 0.25f) * (1.0f / Rgb(1.0f, 0.72f, 0.25f).luminance());
+    const float side = 0.5f, luminance = 2000.0f / (kPi * side * side);
+    panel.glow = std::pow(luminance / 200000.0f, 0.25f);
+    const uint32_t w = scene->addMaterial(white), r = scene->addMaterial(red), g = scene->addMaterial(green),
+                   l = scene->addMaterial(panel);
+    Mesh room;
+    addQuad(room, {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, w);
+    addQuad(room, {-1, -1, 2}, {-1, 1, 2}, {1, 1, 2}, {1, -1, 2}, w);
+    addQuad(room, {-1, 1, 0}, {1, 1, 0}, {1, 1, 2}, {-1, 1, 2}, w);
+    addQuad(room, {-1, -1, 0}, {-1, 1, 0}, {-1, 1, 2}, {-1, -1, 2}, r);
+    addQuad(room, {1, -1, 0}, {1, -1, 2}, {1, 1, 2}, {1, 1, 0}, g);
+    addBlock(room, {0.05f, -0.65f, 0}, {0.65f, -0.05f, 0.6f}, -0.3f, w);
+    addBlock(room, {-0.7f, -0.1f, 0}, {-0.1f, 0.5f, 1.2f}, 0.3f, w);
+    scene->addInstance(scene->addMesh(room), Transform());
+    Mesh light;
+    const float z = 2.0f - 1e-4f - drop, h = 0.5f * side;
+    addQuad(light, {-h, -h, z}, {-h, h, z}, {h, h, z}, {h, -h, z}, l);
+    scene->addInstance(scene->addMesh(light), Transform());
+    scene->commit();
+    return scene;
+}
+
+}  // namespace cornell

@@ -423,6 +423,126 @@ int alone(const std::shared_ptr<const Scene>& scene)
     return 0;
 }
 
+// Time to relative RMSEs 0.05 and 0.02 against a reference of refPasses passes (two halves) on
+// the named scene: per run the curve at every power of two up to maxPasses, then the medians.
+int converge(const std::string& name, int w, int h, int refPasses, int maxPasses, int runs)
+{
+    std::vector<Mesh> meshes;
+    std::shared_ptr<const Scene> scene;
+    if (name == "area")
+        scene = cornell::cornellBox(meshes);
+    else if (name == "glow")
+        scene = cornell::cornellGlowBox();
+    else {
+        std::fprintf(stderr, "bench_cornell_rmse: no scene %s (area, glow)\n", name.c_str());
+        return 2;
+    }
+    Image a, b;
+    double refSeconds = 0.0;
+    for (uint32_t seed : {1u, 2u})
+        render(scene, w, h, refPasses / 2, seed, [&](int pass, double elapsed, const Film& film) {
+            if (pass == refPasses / 2) {
+                (seed == 1 ? a : b) = filmImage(film);
+                refSeconds += elapsed;
+            }
+        });
+    const Reference ref = makeReference(a, b);
+    std::printf("converge %s %dx%d reference %d passes in %.1f s, its own noise %.4f\n", name.c_str(), w, h, refPasses,
+                refSeconds, std::sqrt(ref.noiseMeanSquare) / ref.mean);
+    render(scene, w, h, 2, 1000, [](int, double, const Film&) {});
+    const std::vector<double> targets = {0.05, 0.02};
+    std::vector<std::vector<double>> times(targets.size()), passes(targets.size());
+    std::vector<double> passMs;
+    for (int run = 0; run < runs; ++run) {
+        std::vector<Point> curve;
+        double lastMs = 0.0;
+        render(scene, w, h, maxPasses, uint32_t(100 + run), [&](int pass, double elapsed, const Film& film) {
+            lastMs = 1000.0 * elapsed;
+            if (isPowerOfTwo(pass))
+                curve.push_back({pass, 1000.0 * elapsed, relativeRmse(filmImage(film), ref)});
+        });
+        passMs.push_back(lastMs / maxPasses);
+        std::printf("  run %d:", run);
+        for (const Point& p : curve)
+            std::printf(" %d: %.0f ms %.4f;", p.spp, p.ms, p.rmse);
+        std::printf("\n");
+        for (size_t t = 0; t < targets.size(); ++t) {
+            double ms = 0, spp = 0;
+            if (timeToReach(curve, targets[t], ms, spp)) {
+                times[t].push_back(ms);
+                passes[t].push_back(spp);
+            }
+        }
+    }
+    std::printf("converge %s %dx%d: %.2f ms a pass (median of %d runs)\n", name.c_str(), w, h, median(passMs), runs);
+    for (size_t t = 0; t < targets.size(); ++t) {
+        if (times[t].size() == size_t(runs))
+            std::printf("converge %s %dx%d: relative RMSE %.2f after %.0f ms (%.0f passes)\n", name.c_str(), w, h, targets[t],
+                        median(times[t]), median(passes[t]));
+        else
+            std::printf("converge %s %dx%d: relative RMSE %.2f not reached in %d passes\n", name.c_str(), w, h, targets[t],
+                        maxPasses);
+    }
+    return 0;
+}
+
+// Isolated hot pixels removed: a pixel brighter (in luminance) than 4x the median of its 3x3
+// neighbourhood and 2x the image's mean luminance takes that median's colour.
+Image withoutHotPixels(const Image& img)
+{
+    Image out = img;
+    const int w = img.width, h = img.height;
+    std::vector<float> lum(size_t(w) * size_t(h));
+    double total = 0.0;
+    for (size_t i = 0; i < lum.size(); ++i) {
+        lum[i] = 0.2126f * img.rgb[3 * i] + 0.7152f * img.rgb[3 * i + 1] + 0.0722f * img.rgb[3 * i + 2];
+        total += lum[i];
+    }
+    const double meanLum = lum.empty() ? 0.0 : total / double(lum.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::vector<std::pair<float, int>> around;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int xx = std::clamp(x + dx, 0, w - 1), yy = std::clamp(y + dy, 0, h - 1);
+                    around.push_back({lum[size_t(yy) * size_t(w) + size_t(xx)], yy * w + xx});
+                }
+            std::nth_element(around.begin(), around.begin() + 4, around.end());
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            if (lum[i] > 4.0f * around[4].first && lum[i] > 2.0 * meanLum)
+                for (int c = 0; c < 3; ++c)
+                    out.rgb[3 * i + size_t(c)] = img.rgb[3 * size_t(around[4].second) + size_t(c)];
+        }
+    return out;
+}
+
+// The ratio of two images' mean luminance over an n x n grid of regions (top row first).
+int regions(const Image& a, const Image& b, int n)
+{
+    if (!sameSize(a, b))
+        return 1;
+    std::vector<double> sa(size_t(n * n), 0.0), sb(size_t(n * n), 0.0);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const size_t i = size_t(y) * size_t(a.width) + size_t(x);
+            const size_t r = size_t(y * n / a.height) * size_t(n) + size_t(x * n / a.width);
+            sa[r] += 0.2126 * a.rgb[3 * i] + 0.7152 * a.rgb[3 * i + 1] + 0.0722 * a.rgb[3 * i + 2];
+            sb[r] += 0.2126 * b.rgb[3 * i] + 0.7152 * b.rgb[3 * i + 1] + 0.0722 * b.rgb[3 * i + 2];
+        }
+    double worst = 0.0;
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            const size_t k = size_t(r * n + c);
+            const double q = sb[k] > 0.0 ? sa[k] / sb[k] : 0.0;
+            worst = std::max(worst, std::fabs(q - 1.0));
+            std::printf(" %6.3f", q);
+        }
+        std::printf("\n");
+    }
+    std::printf("regions: worst difference %.1f %%\n", 100.0 * worst);
+    return 0;
+}
+
 void usage()
 {
     std::printf("usage: bench_cornell_rmse                                  this renderer alone, 192x192\n"
@@ -430,7 +550,10 @@ void usage()
                 "       bench_cornell_rmse curve WxH PASSES SEED REF-A REF-B [LAST.exr]\n"
                 "       bench_cornell_rmse rmse IMAGE REF-A REF-B\n"
                 "       bench_cornell_rmse match OURS-A OURS-B CYCLES-A CYCLES-B OURS-LAST CYCLES-LAST\n"
-                "       bench_cornell_rmse table POINTS-FILE [TARGET...]     targets as fractions, e.g. 0.05\n");
+                "       bench_cornell_rmse table POINTS-FILE [TARGET...]     targets as fractions, e.g. 0.05\n"
+                "       bench_cornell_rmse converge area|glow WxH REF-PASSES MAX-PASSES [RUNS]\n"
+                "       bench_cornell_rmse regions IMAGE-A IMAGE-B [N]          mean luminance ratios A/B on N x N regions\n"
+                "       bench_cornell_rmse hot IMAGE REF-A REF-B             RMSE after removing isolated hot pixels\n");
 }
 
 }  // namespace
@@ -478,8 +601,27 @@ int main(int argc, char** argv)
             targets = {0.1, 0.05, 0.02};
         return table(args[1], targets);
     }
+    if (verb == "converge" && (args.size() == 5 || args.size() == 6) && parseSize(args[2].c_str(), w, h) &&
+        std::atoi(args[3].c_str()) >= 2 && std::atoi(args[4].c_str()) >= 1)
+        return converge(args[1], w, h, std::atoi(args[3].c_str()), std::atoi(args[4].c_str()),
+                        args.size() == 6 ? std::max(1, std::atoi(args[5].c_str())) : 3);
+    if (verb == "regions" && (args.size() == 3 || args.size() == 4)) {
+        Image a, b;
+        if (!readExr(args[1], a) || !readExr(args[2], b))
+            return 1;
+        return regions(a, b, args.size() == 4 ? std::clamp(std::atoi(args[3].c_str()), 1, 64) : 4);
+    }
+    if (verb == "hot" && args.size() == 4) {
+        Image a, b, img;
+        if (!readExr(args[2], a) || !readExr(args[3], b) || !readExr(args[1], img) || !sameSize(a, b) || !sameSize(img, a))
+            return 1;
+        const Reference ref = makeReference(withoutHotPixels(a), withoutHotPixels(b));
+        std::printf("%.6f %.6f\n", relativeRmse(img, makeReference(a, b)), relativeRmse(withoutHotPixels(img), ref));
+        return 0;
+    }
     // ./zem bench hands every benchmark the same arguments; other benchmarks' arguments are not ours.
-    if (verb == "reference" || verb == "curve" || verb == "rmse" || verb == "match" || verb == "table") {
+    if (verb == "reference" || verb == "curve" || verb == "rmse" || verb == "match" || verb == "table" || verb == "converge" ||
+        verb == "regions" || verb == "hot") {
         usage();
         return 2;
     }

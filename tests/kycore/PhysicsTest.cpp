@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 using namespace kytest;
@@ -157,6 +158,95 @@ TEST(Daylight, SkyLightEntersThroughAnOpenAndAGlazedWindow) {
             EXPECT_GT(lum, 5.0) << "engine " << int(engine) << (glazed ? " glazed" : " open");
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Mean combined luminance of each quarter of the film.
+std::array<double, 4> quarterLuminances(const Film& film)
+{
+    std::array<double, 4> q{};
+    const auto mult = unitMultipliers();
+    for (int y = 0; y < film.height(); ++y)
+        for (int x = 0; x < film.width(); ++x)
+            q[size_t((2 * y / film.height()) * 2 + 2 * x / film.width())] += film.combined(x, y, mult).luminance();
+    return q;
+}
+
+TEST(StandardAmbient, StandsInForTheLightTheRoomReceivesThroughItsWindow) {
+    // The room takes in a small part of the sky's light; the ambient term must be what arrives
+    // inside, not the sky's whole power, so each quarter of the image agrees with the path
+    // tracer's.
+    const auto scene = roomWithWindow(false);
+    const Camera cam = lookAt({2, 3.8f, 2.5f}, {2, 0.5f, 0.5f}, 1.4f);
+    RenderSettings pt;
+    pt.maxThreads = 4;
+    const auto reference = quarterLuminances(*render(scene, cam, 24, 24, pt, 1024).film);
+    struct Case {
+        IndirectMode indirect;
+        int bounces;
+        double tolerance;
+    } cases[] = {{IndirectMode::Interior, 2, 0.06}, {IndirectMode::Interior, 1, 0.1}, {IndirectMode::Exterior, 1, 0.1},
+                 {IndirectMode::Off, 0, 0.1}};
+    for (const Case& c : cases) {
+        RenderSettings s;
+        s.engine = Engine::Standard;
+        s.ambient = AmbientLevel::High;
+        s.indirect = c.indirect;
+        s.indirectBounces = c.bounces;
+        s.maxThreads = 4;
+        const auto standard = quarterLuminances(*render(scene, cam, 24, 24, s, 128).film);
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(standard[k], reference[k], c.tolerance * reference[k])
+                << "quarter " << k << ", indirect " << int(c.indirect) << " with " << c.bounces << " bounces";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The floor below an area light that shines up at a mirror ceiling: all it gets is the
+// caustic the mirror throws.
+double causticFloor(bool disabled)
+{
+    auto scene = std::make_shared<Scene>();
+    Material floor, mirror;
+    floor.baseColor = Rgb(0.5f);
+    mirror.baseColor = Rgb(0.0f);
+    mirror.reflectionIntensity = 1.0f;
+    mirror.reflectionSharpness = 1.0f;
+    const uint32_t f = scene->addMaterial(floor), m = scene->addMaterial(mirror);
+    scene->addInstance(scene->addMesh(floorMesh(5.0f, f)), Transform());
+    Mesh ceiling = floorMesh(5.0f, m);
+    for (Vec3& p : ceiling.positions)
+        p.z = 2.0f;
+    ceiling.indices = {0, 2, 1, 0, 3, 2};
+    scene->addInstance(scene->addMesh(std::move(ceiling)), Transform());
+    Light l;
+    l.kind = LightKind::Area;
+    l.position = {-0.25f, -0.25f, 1.0f};
+    l.edgeU = {0.5f, 0, 0};
+    l.edgeV = {0, 0.5f, 0};  // facing up
+    l.fluxLumens = 1000.0f;
+    scene->addLight(l);
+    EXPECT_TRUE(scene->commit().ok);
+    RenderSettings s;
+    s.causticsDisabled = disabled;
+    s.ambient = AmbientLevel::Off;
+    s.maxBounces = 1;  // the light's image in the mirror, not the floor's own seen there
+    return centreLuminance(*render(scene, lookAt({0, 0, 0.9f}, {0, 0, 0}, 0.01f, {0, 1, 0}), 8, 8, s, 256).film, 4);
+}
+
+TEST(DisableCaustics, ThePathTracerLeavesOutLightThroughMirrorsButKeepsTheRest) {
+    // Seen in the mirror the light's image is at 3 m: E = pi L F of a 0.5 m square at that height.
+    const double x = 0.25 / 3.0, sx = std::sqrt(1.0 + x * x);
+    const double factor = 4.0 * (2.0 * x / sx * std::atan(x / sx)) / (2.0 * M_PI);
+    const double expected = 0.5 * (1000.0 / (M_PI * 0.25)) * factor;
+    EXPECT_NEAR(causticFloor(false), expected, 0.03 * expected);
+    EXPECT_EQ(causticFloor(true), 0.0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 using namespace kytest;
 
@@ -22,7 +23,7 @@ void addQuad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, uint32_t material)
     m.faceMaterials.insert(m.faceMaterials.end(), {material, material});
 }
 
-enum class Pane { GlassSlab, TintedSlab, ClearOpening };
+enum class Pane { GlassSlab, TintedSlab, ClearOpening, ClearSlab, Hole };
 
 struct Room {
     std::shared_ptr<Scene> scene;
@@ -31,7 +32,8 @@ struct Room {
 
 // A 4 x 4 x 3 m room with a 1.2 x 1 m window in its north wall (y = 2), under a uniform sky.
 // The window holds a pane of glass 1 cm thick (clear, or tinted with some Fresnel weighting),
-// or a clear sheet (IOR 1) marking an opening.
+// or a clear sheet (IOR 1) marking an opening, or a slab 1 cm thick of that clear sheet (two
+// faces that bend and dim nothing), or nothing at all (a hole, which cannot be a portal).
 // With glassBox, a glass cube of 0.4 m stands on the floor, a second portal (as a glass bowl is
 // one with automatic portals).
 Room windowRoom(Pane pane, bool portal, bool glassBox = false)
@@ -46,7 +48,7 @@ Room windowRoom(Pane pane, bool portal, bool glassBox = false)
     glass.baseColor = pane == Pane::TintedSlab ? Rgb(0.5f, 0.8f, 0.9f) : Rgb(1.0f);
     glass.transparency = pane == Pane::TintedSlab ? 0.9f : 1.0f;
     glass.transparencyFresnel = pane == Pane::TintedSlab ? 1.6f : 1.0f;
-    glass.ior = pane == Pane::ClearOpening ? 1.0f : 1.5f;
+    glass.ior = pane == Pane::ClearOpening || pane == Pane::ClearSlab ? 1.0f : 1.5f;
     const uint32_t g = s.addMaterial(glass);
 
     Mesh shell;
@@ -65,6 +67,11 @@ Room windowRoom(Pane pane, bool portal, bool glassBox = false)
     s.addInstance(s.addMesh(std::move(shell)), Transform());
 
     Mesh window;
+    if (pane == Pane::Hole) {
+        s.setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(1000.0f), 0));
+        EXPECT_TRUE(s.commit().ok);
+        return room;
+    }
     const bool slab = pane != Pane::ClearOpening;
     const float half = slab ? 0.005f : 0.0f;
     addQuad(window, {wx0, y1 - half, wz0}, {wx1, y1 - half, wz0}, {wx1, y1 - half, wz1}, {wx0, y1 - half, wz1}, g);
@@ -101,9 +108,11 @@ Camera roomCamera()
 
 constexpr int kWidth = 12, kHeight = 8;
 
-std::vector<double> renderRoom(Pane pane, bool portal, Engine engine, int passes, uint32_t seed, int threads = 2)
+std::vector<double> renderRoom(Pane pane, bool portal, Engine engine, int passes, uint32_t seed, int threads = 2,
+                               int bounces = 8)
 {
-    const RenderSettings settings = daylightSettings(engine, threads, seed);
+    RenderSettings settings = daylightSettings(engine, threads, seed);
+    settings.maxBounces = bounces;
     const Room room = windowRoom(pane, portal);
     const RenderRun run = render(room.scene, roomCamera(), kWidth, kHeight, settings, passes);
     EXPECT_EQ(run.film->passes(), passes);
@@ -135,6 +144,38 @@ TEST_P(WindowRoom, PortalsKeepTheMeanAndCutTheError) {
     const double errPlain = rmse(plain, reference.image), errPortals = rmse(portals.images.front(), reference.image);
     EXPECT_LT(2.0 * errPortals, errPlain) << c.name << ": portals " << errPortals << ", plain " << errPlain;
 
+}
+
+TEST(WindowRoomBounces, ClearGlassCrossedOnTheWayOutLeavesTheBouncesToTheRoom) {
+    // Glass that bends and dims nothing lights the room as the bare hole does, whatever the
+    // bounce limit: its two faces are no bounces.
+    for (Engine engine : {Engine::PathTracer, Engine::Hybrid})
+        for (int bounces : {1, 2, 8}) {
+            const auto renderWith = [&](Pane pane, bool portal, uint32_t seed) {
+                return renderRoom(pane, portal, engine, 24, seed, 2, bounces);
+            };
+            const Estimate hole = estimateOf([&](uint32_t s) { return renderWith(Pane::Hole, false, s); }, 8, 300u);
+            const Estimate slab = estimateOf([&](uint32_t s) { return renderWith(Pane::ClearSlab, true, s); }, 8, 400u);
+            const Estimate bare = estimateOf([&](uint32_t s) { return renderWith(Pane::ClearSlab, false, s); }, 8, 500u);
+            const std::string what = std::string(engine == Engine::PathTracer ? "path tracer" : "hybrid") + ", " +
+                                     std::to_string(bounces) + " bounces";
+            ASSERT_GT(hole.mean, 0.0) << what;
+            expectSameMean(slab, hole, (what + ", through portals").c_str());
+            expectSameMean(bare, hole, (what + ", without portals").c_str());
+        }
+}
+
+TEST(WindowRoomCaustics, DisablingCausticsInThePathTracerKeepsTheSkyThroughThePortalsGlass) {
+    const auto renderWith = [&](bool disabled, uint32_t seed) {
+        RenderSettings settings = daylightSettings(Engine::PathTracer, 2, seed);
+        settings.causticsDisabled = disabled;
+        const Room room = windowRoom(Pane::ClearSlab, true);
+        return luminances(*render(room.scene, roomCamera(), kWidth, kHeight, settings, 24).film);
+    };
+    const Estimate on = estimateOf([&](uint32_t s) { return renderWith(false, s); }, 8, 600u);
+    const Estimate off = estimateOf([&](uint32_t s) { return renderWith(true, s); }, 8, 700u);
+    ASSERT_GT(on.mean, 0.0);
+    expectSameMean(off, on, "path tracer");
 }
 
 INSTANTIATE_TEST_SUITE_P(Panes, WindowRoom,

@@ -1,6 +1,5 @@
 #include "kyobjects/CKyFarmJob.h"
 
-
 #include "core/AtomicFile.h"
 #include "kyobjects/CKyFarm.h"
 

@@ -54,6 +54,11 @@ enum class IndirectMode : uint8_t { Off = 0, Interior = 1, Exterior = 2 };
 // (what each could give the point), or by power alone, the same everywhere (for comparison).
 enum class LightSelection : uint8_t { Tree, Power };
 
+// How a point on a flat emitter (a glowing triangle, an area light) is drawn for a shading
+// point: by the solid angle the emitter covers where it looks large from there and by area where
+// it looks small, or by area alone (for comparison).
+enum class EmitterSampling : uint8_t { PerPoint, Area };
+
 // How a shading point chooses among the daylight portals it samples the sky through. Nearby:
 // among the portal surfaces that can matter there, found in a tree over them (none outdoors,
 // where the sky is sampled directly). Every: among every portal, weighed one by one at every
@@ -73,13 +78,14 @@ struct RenderSettings {
     int maxThreads = 0;              // 0 = every core
     uint32_t seed = 0;               // varies the sample pattern; same seed, same image
     HybridSettings hybrid;           // Hybrid engine only
-    bool causticsDisabled = false;   // Hybrid: no surface casts caustics
+    bool causticsDisabled = false;   // Path Tracer and Hybrid: no surface casts caustics
     float colorBleed = 1.0f;         // 0..1: how much of a surface's colour its diffusely and glossily reflected light carries to others
     bool monteCarloReflections = false;  // Standard: every glossy reflection gathers a diffuse bounce
     bool transparentAlpha = true;    // transparency lets the alpha of what lies behind through
     PortalChoice portalChoice = PortalChoice::Nearby;
     RayRecorder* rayRecorder = nullptr;  // when set, every traced ray is recorded (benchmarks)
     LightSelection lightSelection = LightSelection::Tree;
+    EmitterSampling emitterSampling = EmitterSampling::PerPoint;
 };
 
 }  // namespace kycore

@@ -344,14 +344,14 @@ namespace {
 // Whether nothing hides the sampled light from the hit; the fog on the way dims the sample's light.
 bool unoccluded(const RenderContext& ctx, const SurfaceHit& hit, LightSample& ls, uint64_t& rays)
 {
-    const Vec3 o = offsetRayOrigin(hit, ls.wi);
-    const float dist = ls.environment ? 1e30f : ls.distance * (1.0f - 1e-4f);
+    const ShadowRay sr = ls.environment ? ShadowRay{offsetRayOrigin(hit, ls.wi), ls.wi, 1e30f} : shadowRayTo(hit, ls.wi, ls.distance);
     EmitterHit block;
-    const bool blockedByLight = !ls.environment && ls.delta ? ctx.lights.intersectAreaLights(o, ls.wi, dist, false, block) : false;
-    if (blockedByLight || occludedScene(ctx, o, ls.wi, dist, rays))
+    const bool blockedByLight =
+        !ls.environment && ls.delta ? ctx.lights.intersectAreaLights(sr.org, sr.dir, sr.tMax, false, block) : false;
+    if (blockedByLight || (sr.tMax > 0.0f && occludedScene(ctx, sr.org, sr.dir, sr.tMax, rays)))
         return false;
     if (ctx.medium) {
-        const float fog = fogTransmittance(ctx, o, ls.wi, dist);
+        const float fog = fogTransmittance(ctx, sr.org, sr.dir, sr.tMax);
         ls.value *= fog;
         for (Rgb& c : ls.envRadiance.channel)
             c *= fog;
@@ -656,6 +656,12 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
     bool clearChain = true;
     float travelled = 0.0f;
     const int maxDepth = std::max(0, ctx.settings.maxBounces);
+    // Crossings of clear glass (delta refractions) so far: the refractive limit bounds them, the
+    // bounce limit does not count them, so a window's two faces leave the room its bounces.
+    int crossings = 0;
+    // The bounce limit is reached: the last segment only counts the emitters and the sky it
+    // meets (the other half of the last vertex's light sampling), through clear glass too.
+    bool lastSegment = false;
     SurfaceHit hit;
     CoverageTracker coverage;
 
@@ -681,7 +687,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         };
         if (ctx.medium && scatterInFog(ctx, org, dir, tMin, std::min(tHit, tMax), camera, sampler, throughput, out.radiance,
                                        rays, fog, indirectSource)) {
-            if (depth >= maxDepth)
+            if (lastSegment || depth - crossings >= maxDepth)
                 return;
             kind = RayKind::Lighting;
             hideEmitters = false;
@@ -760,14 +766,14 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         float uPick, uLobe, l1, l2;
         sampler.next2D(uPick, uLobe);
         sampler.next2D(l1, l2);
-        if (bsdf.hasEvaluableLobes() && !lights.empty()) {
+        if (!lastSegment && bsdf.hasEvaluableLobes() && !lights.empty()) {
             PortalVertex v;
             v.hit = &hit;
             v.bsdf = &bsdf;
             v.highlights = highlights;
             v.throughput = throughput;
-            // As many portal surfaces as later bounces could pass.
-            v.maxSurfaces = std::min(maxDepth - depth - 1, ctx.settings.refractiveBounces - refractions);
+            // As many portal surfaces as the refractive limit leaves.
+            v.maxSurfaces = ctx.settings.refractiveBounces - refractions;
             // Light through clear glass onto the surfaces the camera sees is the photons' part.
             v.leaveClearGlass = scatterBounces == 0;
             if (scatterBounces == 0)
@@ -776,14 +782,17 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
                 indirectLight(v, uPick, l1, l2, sampler, out.radiance, rays);
         }
 
-        if (depth >= maxDepth)
-            return;
         float s1, s2;
         sampler.next2D(s1, s2);
         BsdfSample bs;
         if (!bsdf.sample(uLobe, s1, s2, bs) || (bs.lobe == LobeDiffuse && !props.gathers))
             return;
         coverage.bounce(bs);
+        // Beyond the bounce limit only a crossing of clear glass goes on.
+        const bool crossing = bs.lobe == LobeTransmission && bs.delta;
+        if (lastSegment && !crossing)
+            return;
+        lastSegment = lastSegment || (depth - crossings >= maxDepth && !crossing);
         if (bs.lobe == LobeSpecular || bs.lobe == LobeGlossy) {
             if (++reflections > reflectiveLimit(ctx, m))
                 return;
@@ -793,6 +802,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         } else if (bs.lobe == LobeTransmission) {
             if (++refractions > ctx.settings.refractiveBounces)
                 return;
+            crossings += bs.delta ? 1 : 0;
             if (kind != RayKind::Lighting)
                 kind = RayKind::Refracted;
             hideEmitters = false;
@@ -822,7 +832,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
             e.scatterPdf = bs.pdf;
         }
         throughput *= bs.weight;
-        if (depth >= 3) {
+        if (depth - crossings >= 3) {
             const float q = std::min(0.95f, throughput.maxComponent());
             if (!(q > 0.0f) || sampler.uniform() >= q)
                 return;

@@ -58,6 +58,16 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
     bool clearChain = true;
     float travelled = 0.0f;
     const int maxDepth = std::max(0, ctx.settings.maxBounces);
+    // Crossings of clear glass (delta refractions) so far: the refractive limit bounds them, the
+    // bounce limit does not count them, so a window's two faces leave the room its bounces.
+    int crossings = 0;
+    // The bounce limit is reached: the last segment only counts the emitters and the sky it
+    // meets (the other half of the last vertex's light sampling), through clear glass too.
+    bool lastSegment = false;
+    // Whether the path has scattered (a diffuse or glossy bounce, or in the fog), for "Disable
+    // Caustics" and colour bleed.
+    const bool noCaustics = ctx.settings.causticsDisabled;
+    bool scattered = false;
     // Daylight portals: the last scattering vertex's sampled direction, its BSDF and portal
     // densities, and whether every bounce since went straight through a portal's surface.
     const PortalSet* const portals = kPortals ? ctx.portals : nullptr;
@@ -67,7 +77,6 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
     // Filled anew at every bounce; kept out of the loop so their zeroing is paid once per path.
     SurfaceHit hit;
     LightSample ls;
-    bool scattered = false;  // some bounce so far was diffuse or glossy
     CoverageTracker coverage;
 
     for (int depth = 0;; ++depth) {
@@ -80,10 +89,11 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         FogVertex fog;
         if (ctx.medium && scatterInFog(ctx, org, dir, tMin, std::min(tHit, tMax), camera, sampler, throughput, out.radiance,
                                        rays, fog)) {
-            if (depth >= maxDepth)
+            if (lastSegment || depth - crossings >= maxDepth)
                 return;
             kind = RayKind::Lighting;
             hideEmitters = false;
+            scattered = true;
             if constexpr (kCaustics) {
                 // Light scattered in the fog is never a caustic's.
                 scatterBounces = std::max(scatterBounces + 1, 2);
@@ -111,7 +121,10 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         }
 
         // A caustic path: photons carry it.
-        const bool causticPath = caustics && scatterBounces == 1 && fromDelta && clearChain;
+        // With caustics disabled, light through mirrors and clear glass onto a surface is left
+        // out too (the sky through a portal's glass is a window's light, not a caustic).
+        const bool causticPath = (caustics && scatterBounces == 1 && fromDelta && clearChain) ||
+                                 (noCaustics && scattered && fromDelta && !portalChain);
         EmitterHit eh;
         if (lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh)) {
             if (!hideEmitters && !causticPath) {
@@ -178,29 +191,29 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
             v.bsdf = &bsdf;
             v.highlights = highlights;
             v.throughput = throughput;
-            // As many portal surfaces as later bounces could pass.
-            v.maxSurfaces = std::min(maxDepth - depth - 1, ctx.settings.refractiveBounces - refractions);
+            // As many portal surfaces as the refractive limit leaves.
+            v.maxSurfaces = ctx.settings.refractiveBounces - refractions;
             v.leaveClearGlass = caustics && scatterBounces == 0;
             return v;
         };
-        if (bsdf.hasEvaluableLobes() && !lights.empty()) {
+        if (!lastSegment && bsdf.hasEvaluableLobes() && !lights.empty()) {
             const bool sampled = lights.sample(hit.p, uPick, l1, l2, ls);
             if (kPortals && sampled && ls.environment) {
                 addEnvironmentThroughPortals(ctx, portalVertex(), ls, out.radiance, rays);
             } else if (sampled) {
                 const Rgb f = bsdf.evaluate(ls.wi, highlights, ls.delta);
                 if (!f.isBlack()) {
-                    const Vec3 o = offsetRayOrigin(hit, ls.wi);
-                    const float dist = ls.environment ? 1e30f : ls.distance * (1.0f - 1e-4f);
+                    const ShadowRay sr = ls.environment ? ShadowRay{offsetRayOrigin(hit, ls.wi), ls.wi, 1e30f}
+                                                        : shadowRayTo(hit, ls.wi, ls.distance);
                     EmitterHit block;
                     const bool blockedByLight = !ls.environment && ls.delta
-                        ? lights.intersectAreaLights(o, ls.wi, dist, false, block)
+                        ? lights.intersectAreaLights(sr.org, sr.dir, sr.tMax, false, block)
                         : false;
-                    if (!blockedByLight && !occludedScene(ctx, o, ls.wi, dist, rays)) {
+                    if (!blockedByLight && (sr.tMax <= 0.0f || !occludedScene(ctx, sr.org, sr.dir, sr.tMax, rays))) {
                         const float w = ls.delta ? 1.0f : powerHeuristic(ls.pdf, bsdf.pdf(ls.wi));
                         Rgb scale = throughput * f * (w / ls.pdf);
                         if (ctx.medium)
-                            scale *= fogTransmittance(ctx, o, ls.wi, ls.environment ? 1e30f : ls.distance);
+                            scale *= fogTransmittance(ctx, sr.org, sr.dir, sr.tMax);
                         if (ls.environment)
                             out.radiance.addScaled(ls.envRadiance, scale);
                         else
@@ -213,19 +226,22 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         // the same decisions as without portals (a path that ends here never uses it).
         float s1, s2;
         sampler.next2D(s1, s2);
-        if (kPortals && bsdf.hasEvaluableLobes()) {
+        if (kPortals && !lastSegment && bsdf.hasEvaluableLobes()) {
             float p1, p2;
             sampler.next2D(p1, p2);
             addPortalSkyLight(ctx, portalVertex(), p1, p2, out.radiance, rays);
         }
 
-        if (depth >= maxDepth)
-            return;
         BsdfSample bs;
         if (!bsdf.sample(uLobe, s1, s2, bs) || (bs.lobe == LobeDiffuse && !props.gathers))
             return;
         coverage.bounce(bs);
         scattered = scattered || !bs.delta;
+        // Beyond the bounce limit only a crossing of clear glass goes on.
+        const bool crossing = bs.lobe == LobeTransmission && bs.delta;
+        if (lastSegment && !crossing)
+            return;
+        lastSegment = lastSegment || (depth - crossings >= maxDepth && !crossing);
         if (bs.lobe == LobeSpecular || bs.lobe == LobeGlossy) {
             if (++reflections > reflectiveLimit(ctx, m))
                 return;
@@ -235,6 +251,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         } else if (bs.lobe == LobeTransmission) {
             if (++refractions > ctx.settings.refractiveBounces)
                 return;
+            crossings += bs.delta ? 1 : 0;
             if (kind != RayKind::Lighting)
                 kind = RayKind::Refracted;
             hideEmitters = false;
@@ -263,7 +280,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
             }
         }
         throughput *= bs.weight;
-        if (depth >= 3) {
+        if (depth - crossings >= 3) {
             const float q = std::min(0.95f, throughput.maxComponent());
             if (!(q > 0.0f) || sampler.uniform() >= q)
                 return;

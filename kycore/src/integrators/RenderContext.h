@@ -181,4 +181,25 @@ inline Vec3 offsetRayOrigin(const SurfaceHit& hit, const Vec3& dir)
     return hit.p + (dot(dir, hit.ng) >= 0.0f ? hit.ng : -hit.ng) * eps;
 }
 
+// A shadow ray from just off the surface at hit to the point distance along the unit wi (a
+// sampled point of an emitter): aimed at that point from the moved origin and stopped just short
+// of it. Measured from the hit point instead, the move off the surface would carry the ray's end
+// onto the emitter wherever it is close (within some tens of centimetres at grazing angles).
+struct ShadowRay {
+    Vec3 org, dir;
+    float tMax = 0.0f;  // 0: the point touches the surface, nothing can lie between
+};
+
+inline ShadowRay shadowRayTo(const SurfaceHit& hit, const Vec3& wi, float distance)
+{
+    ShadowRay r;
+    r.org = offsetRayOrigin(hit, wi);
+    const Vec3 to = hit.p + wi * distance - r.org;
+    const float len = length(to);
+    const float scale = std::max(std::max(1.0f, std::fabs(hit.p.x)), std::max(std::fabs(hit.p.y), std::fabs(hit.p.z)));
+    r.dir = len > 0.0f ? to * (1.0f / len) : wi;
+    r.tMax = std::max(0.0f, len - std::max(1e-4f * len, 1e-6f * scale));
+    return r;
+}
+
 }  // namespace kycore

@@ -6,7 +6,13 @@
 #include "lights/PortalSet.h"
 #include "shading/Bsdf.h"
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include <atomic>
 #include <limits>
+#include <vector>
 
 namespace kycore {
 
@@ -28,20 +34,168 @@ void addLight(const RenderContext& ctx, const SurfaceHit& hit, const Bsdf& bsdf,
     const Rgb f = bsdf.evaluate(ls.wi, highlights, ls.delta);
     if (f.isBlack())
         return;
-    const Vec3 o = offsetRayOrigin(hit, ls.wi);
-    const float dist = ls.environment ? 1e30f : ls.distance * (1.0f - 1e-4f);
-    if (occludedScene(ctx, o, ls.wi, dist, rays))
+    const ShadowRay sr = ls.environment ? ShadowRay{offsetRayOrigin(hit, ls.wi), ls.wi, 1e30f} : shadowRayTo(hit, ls.wi, ls.distance);
+    if (sr.tMax > 0.0f && occludedScene(ctx, sr.org, sr.dir, sr.tMax, rays))
         return;
     Rgb scale = throughput * f * (weight / ls.pdf);
     if (ctx.medium)
-        scale *= fogTransmittance(ctx, o, ls.wi, dist);
+        scale *= fogTransmittance(ctx, sr.org, sr.dir, sr.tMax);
     if (ls.environment)
         out.radiance.addScaled(ls.envRadiance, scale);
     else
         out.radiance.add(ls.channel, scale * ls.value);
 }
 
+// What arrives at the ambient point hit (a diffuse point where no further diffuse bounce is
+// allowed) from other surfaces along one cosine-distributed direction, as the path tracer finds
+// it with the bounces it has left after depth of them: lamps, glowing surfaces and the sky seen
+// directly are left out, as light sampling gives those. Into out.
+void incomingIndirect(const RenderContext& ctx, int depth, const SurfaceHit& hit, const Vec3& wo, Sampler& sampler,
+                      ChannelRgb& out, uint64_t& rays)
+{
+    if (ctx.settings.maxBounces - depth - 1 < 0)
+        return;
+    float u1, u2;
+    sampler.next2D(u1, u2);
+    const Vec3 n = dot(hit.ns, wo) >= 0.0f ? hit.ns : -hit.ns;
+    Vec3 t, b;
+    orthonormalBasis(n, t, b);
+    const float r = std::sqrt(u1), phi = 2.0f * kPi * u2;
+    const Vec3 d = normalize(t * (r * std::cos(phi)) + b * (r * std::sin(phi)) + n * std::sqrt(std::max(0.0f, 1.0f - u1)));
+    if (dot(d, hit.ng) * dot(wo, hit.ng) <= 0.0f)
+        return;
+    const Vec3 o = offsetRayOrigin(hit, d);
+    RTCIntersectContext ic;
+    rtcInitIntersectContext(&ic);
+    RTCRayHit rh = rayHit(o, d, 0.0f, 1e30f, 0xFFFFFFFFu);
+    rtcIntersect1(ctx.accel.rtcScene(), &ic, &rh);
+    ++rays;
+    if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID)
+        return;
+    EmitterHit eh;
+    if (ctx.lights.intersectAreaLights(o, d, rh.ray.tfar, false, eh) || ctx.lights.intersectAreaLights(o, d, rh.ray.tfar, true, eh))
+        return;
+    SurfaceHit y;
+    if (!resolveHit(ctx, o, d, rh, y))
+        return;
+    CameraRay ray;
+    ray.origin = o;
+    ray.direction = d;
+    ray.traced = &rh;
+    RenderContext rest{ctx.scene, ctx.accel, ctx.lights, ctx.settings, ctx.sceneRadius, ctx.ambientRadiance, ctx.portals};
+    rest.settings.maxBounces = ctx.settings.maxBounces - depth - 1;
+    PixelSample ps;
+    PathIntegrator::trace(rest, ray, sampler, ps, rays);
+    // The path counts the surface's own glow in full; that is direct light.
+    if (y.material->emits())
+        ps.radiance.add(std::clamp(y.material->glowChannel, 0, kLightingChannelCount - 1),
+                        y.baseColor * -y.material->glowLuminance());
+    out = ps.radiance;
+}
+
+// One survey path from the camera through pixel (px, py) to its first ambient point, as trace()
+// walks it; adds what arrives there times the point's weight to sum, and the weight to weights.
+void surveyPath(const RenderContext& ctx, const CameraModel& camera, float px, float py, Sampler& sampler, ChannelRgb& sum,
+                double& weights, uint64_t& rays)
+{
+    const RenderSettings& rs = ctx.settings;
+    const int diffuseLimit = rs.indirect != IndirectMode::Off ? std::max(0, rs.indirectBounces) : 0;
+    float lu, lv;
+    sampler.next2D(lu, lv);
+    CameraRay cam;
+    if (!camera.generate(px, py, lu, lv, cam))
+        return;
+    Vec3 org = cam.origin, dir = cam.direction;
+    float tMin = cam.tMin, tMax = cam.tMax;
+    Rgb throughput(1.0f);
+    int reflections = 0, refractions = 0, diffuseBounces = 0;
+    SurfaceHit hit;
+    for (int depth = 0; depth < 64; ++depth) {
+        if (!intersectScene(ctx, org, dir, tMin, tMax, depth == 0, depth == 0, hit, rays))
+            return;
+        EmitterHit eh;
+        if (ctx.lights.intersectAreaLights(org, dir, std::min(hit.t, tMax), depth == 0, eh))
+            return;
+        const Material& m = *hit.material;
+        const Bsdf bsdf(m, hit.baseColor, hit.ns, hit.ng, -dir, hit.frontFace);
+        float uLobe, s1, s2;
+        sampler.next2D(uLobe, s1);
+        s2 = sampler.uniform();
+        if (diffuseBounces >= diffuseLimit) {
+            const float w = (throughput * bsdf.diffuseAlbedo()).luminance();
+            if (w > 0.0f) {
+                ChannelRgb in;
+                incomingIndirect(ctx, reflections + diffuseBounces, hit, -dir, sampler, in, rays);
+                sum.addScaled(in, Rgb(w));
+                weights += double(w);
+            }
+        }
+        BsdfSample bs;
+        if (!bsdf.sample(uLobe, s1, s2, bs))
+            return;
+        if (bs.lobe == LobeSpecular || bs.lobe == LobeGlossy) {
+            if (++reflections > reflectiveLimit(ctx, m))
+                return;
+        } else if (bs.lobe == LobeTransmission) {
+            if (++refractions > rs.refractiveBounces)
+                return;
+        } else if (++diffuseBounces > diffuseLimit) {
+            return;
+        }
+        throughput *= bs.weight;
+        if (!(throughput.maxComponent() > 1e-4f))
+            return;
+        org = offsetRayOrigin(hit, bs.wi);
+        dir = bs.wi;
+        tMin = 0.0f;
+        tMax = 1e30f;
+    }
+}
+
 }  // namespace
+
+ChannelRgb StandardIntegrator::surveyAmbient(const RenderContext& ctx, const CameraModel& camera, int width, int height,
+                                             int samples, uint64_t& rays)
+{
+    // Stratified over the image: a grid of cells, one jittered path per cell.
+    const int side = std::max(1, int(std::sqrt(double(std::max(1, samples)))));
+    constexpr int kBlock = 64;
+    const int blocks = (side * side + kBlock - 1) / kBlock;
+    std::vector<ChannelRgb> sums(static_cast<size_t>(blocks));
+    std::vector<double> weights(size_t(blocks), 0.0);
+    std::vector<uint64_t> blockRays(size_t(blocks), 0);
+    tbb::task_arena arena(ctx.settings.maxThreads > 0 ? ctx.settings.maxThreads : tbb::task_arena::automatic);
+    std::atomic<int> handOver{0};
+    handOver.store(1, std::memory_order_release);
+    arena.execute([&] {
+        tbb::parallel_for(tbb::blocked_range<int>(0, blocks, 1), [&](const tbb::blocked_range<int>& r) {
+            (void)handOver.load(std::memory_order_acquire);
+            setFlushToZero();
+            for (int blk = r.begin(); blk < r.end(); ++blk)
+                for (int i = blk * kBlock; i < std::min(side * side, (blk + 1) * kBlock); ++i) {
+                    Sampler sampler(uint32_t(i), 0u, ctx.settings.seed ^ 0xA3B1E5u);
+                    float jx, jy;
+                    sampler.next2D(jx, jy);
+                    const float px = (float(i % side) + jx) * float(width) / float(side);
+                    const float py = (float(i / side) + jy) * float(height) / float(side);
+                    surveyPath(ctx, camera, px, py, sampler, sums[size_t(blk)], weights[size_t(blk)], blockRays[size_t(blk)]);
+                }
+            handOver.fetch_add(1, std::memory_order_release);
+        });
+    });
+    (void)handOver.load(std::memory_order_acquire);
+    ChannelRgb total;
+    double weight = 0.0;
+    for (int blk = 0; blk < blocks; ++blk) {
+        total.addScaled(sums[size_t(blk)], Rgb(1.0f));
+        weight += weights[size_t(blk)];
+        rays += blockRays[size_t(blk)];
+    }
+    ChannelRgb out;
+    if (weight > 0.0)
+        out.addScaled(total, Rgb(float(1.0 / weight)));
+    return out;
+}
 
 void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampler, PixelSample& out, uint64_t& rays)
 {

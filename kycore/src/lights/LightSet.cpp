@@ -1,6 +1,7 @@
 #include "lights/LightSet.h"
 
 #include "geometry/SceneAccel.h"
+#include "lights/SolidAngle.h"
 
 #include <limits>
 #include <map>
@@ -50,6 +51,9 @@ float interpolate(const std::vector<float>& angles, float value, size_t& i0, siz
 
 // Glowing faces of one table up to this many are chosen by area times luminance alone.
 constexpr size_t kGlowTreeMinimum = 8;
+// World-space glowing triangles kept for sampling, at most (about 200 MB); placements beyond
+// transform theirs at each use.
+constexpr size_t kKeptTriangles = size_t(1) << 22;
 
 // The inverse of an affine transform; false when it has none.
 bool inverseOf(const Transform& t, Transform& inv)
@@ -142,8 +146,10 @@ void LightSet::add(const Entry& e, float power)
     m_power.push_back(std::max(0.0f, power));
 }
 
-LightSet::LightSet(const Scene& scene, float sceneRadiusMeters, int areaLightLoopLimit, LightSelection selection)
-    : m_scene(scene), m_sceneRadius(sceneRadiusMeters), m_selection(selection), m_bulbRadius(std::clamp(0.01f * sceneRadiusMeters, 0.01f, 0.25f))
+LightSet::LightSet(const Scene& scene, float sceneRadiusMeters, int areaLightLoopLimit, LightSelection selection,
+                   EmitterSampling sampling)
+    : m_scene(scene), m_sceneRadius(sceneRadiusMeters), m_selection(selection), m_bulbRadius(std::clamp(0.01f * sceneRadiusMeters, 0.01f, 0.25f)),
+      m_emitterSampling(sampling)
 {
     for (const Light& l : scene.lights()) {
         if (!l.on || !(l.fluxLumens > 0.0f || l.kind == LightKind::Photometric))
@@ -353,6 +359,15 @@ void LightSet::addGlowingTriangles(const Scene& scene)
         }
         if (!(power > 0.0))
             continue;
+        if (m_triangles.size() + g.faces.size() <= kKeptTriangles) {
+            e.triangles = int32_t(m_triangles.size());
+            for (size_t k = 0; k < g.faces.size(); ++k) {
+                WorldTriangle t;
+                worldTriangle(e, g.faces[k], t.p0, t.e1, t.e2);
+                t.n = cross(t.e1, t.e2);
+                m_triangles.push_back(t);
+            }
+        }
         m_instanceGlow[i] = int(m_entries.size());
         add(e, float(power));
     }
@@ -367,13 +382,29 @@ void LightSet::worldTriangle(const Entry& e, uint32_t face, Vec3& p0, Vec3& e1, 
     e2 = inst.toWorld.point(mesh.positions[mesh.indices[3 * size_t(face) + 2]]) - p0;
 }
 
+LightSet::WorldTriangle LightSet::glowTriangle(const Entry& e, size_t slot) const
+{
+    if (e.triangles >= 0)
+        return m_triangles[size_t(e.triangles) + slot];
+    WorldTriangle t;
+    worldTriangle(e, m_glowTables[size_t(e.table)].faces[slot], t.p0, t.e1, t.e2);
+    t.n = cross(t.e1, t.e2);
+    return t;
+}
+
 namespace {
 
 // The index the uniform number u falls on in a cumulative distribution; u is rescaled to a
-// fresh uniform number within that index's share.
+// fresh uniform number within that index's share. Tables of a few entries are walked.
 size_t pickFrom(const std::vector<float>& cdf, const std::vector<float>& prob, float& u)
 {
-    const size_t k = std::min(size_t(std::lower_bound(cdf.begin(), cdf.end(), u) - cdf.begin()), cdf.size() - 1);
+    size_t k = 0;
+    if (cdf.size() <= 8) {
+        while (k + 1 < cdf.size() && cdf[k] < u)
+            ++k;
+    } else {
+        k = std::min(size_t(std::lower_bound(cdf.begin(), cdf.end(), u) - cdf.begin()), cdf.size() - 1);
+    }
     const float below = k > 0 ? cdf[k - 1] : 0.0f;
     u = prob[k] > 0.0f ? std::clamp((u - below) / prob[k], 0.0f, 0.99999994f) : 0.0f;
     return k;
@@ -395,27 +426,59 @@ bool LightSet::sampleGlow(const Entry& e, const Vec3& p, float u1, float u2, Lig
         k = pickFrom(g.cdf, g.prob, u1);
         faceProb = g.prob[k];
     }
-    Vec3 p0, a, b;
-    worldTriangle(e, g.faces[k], p0, a, b);
-    const Vec3 c = cross(a, b);
-    const float area = 0.5f * length(c);
+    const WorldTriangle tri = glowTriangle(e, k);
+    const float area = 0.5f * length(tri.n);
     if (!(area > 0.0f))
         return false;
-    const Vec3 lp = trianglePoint(p0, a, b, u1, u2);
-    const Vec3 d = lp - p;
-    const float d2 = dot(d, d);
-    if (!(d2 > 0.0f))
-        return false;
-    out.distance = std::sqrt(d2);
-    out.wi = d / out.distance;
-    const float cosL = std::fabs(dot(out.wi, c)) / (2.0f * area);
-    if (cosL <= 1e-6f)
-        return false;
+    const Vec3 a = tri.p0 - p, b = a + tri.e1, c = a + tri.e2;
+    const float omega = m_emitterSampling == EmitterSampling::PerPoint ? triangleSolidAngle(a, b, c) : 0.0f;
+    if (useSolidAngle(omega)) {
+        // Uniformly over the solid angle the triangle covers.
+        float t;
+        if (!sampleSphericalTriangle(normalize(a), normalize(b), normalize(c), u1, u2, out.wi) ||
+            !planeDistance(p, out.wi, tri.p0, tri.n, t))
+            return false;
+        out.distance = t;
+        out.pdf = faceProb / omega;
+    } else {
+        const Vec3 d = trianglePoint(a, tri.e1, tri.e2, u1, u2);
+        const float d2 = dot(d, d);
+        if (!(d2 > 0.0f))
+            return false;
+        out.distance = std::sqrt(d2);
+        out.wi = d / out.distance;
+        const float cosL = std::fabs(dot(out.wi, tri.n)) / (2.0f * area);
+        if (cosL <= 1e-6f)
+            return false;
+        out.pdf = faceProb * d2 / (cosL * area);
+    }
     out.value = g.radiance[k];
     out.channel = g.channel[k];
-    out.pdf = faceProb * d2 / (cosL * area);
     out.delta = false;
     return true;
+}
+
+float LightSet::trianglePdf(const WorldTriangle& tri, const Vec3& p, float t, float cosL) const
+{
+    if (m_emitterSampling == EmitterSampling::PerPoint) {
+        const Vec3 a = tri.p0 - p;
+        const float omega = triangleSolidAngle(a, a + tri.e1, a + tri.e2);
+        if (useSolidAngle(omega))
+            return 1.0f / omega;
+    }
+    const float area = 0.5f * length(tri.n);
+    return cosL > 1e-6f && area > 0.0f ? t * t / (cosL * area) : 0.0f;
+}
+
+float LightSet::areaPdf(const Entry& e, const Vec3& p, float t, float cosL) const
+{
+    if (m_emitterSampling == EmitterSampling::PerPoint) {
+        const Vec3 a = e.p - p, b = a + e.e1, c = b + e.e2, d = a + e.e2;
+        const float omega = triangleSolidAngle(a, b, c) + triangleSolidAngle(a, c, d);
+        if (useSolidAngle(omega))
+            return 1.0f / omega;
+    }
+    return cosL > 1e-6f ? t * t / (cosL * e.area) : 0.0f;
 }
 
 void LightSet::areaLightFilter(const RTCFilterFunctionNArguments* args)
@@ -564,9 +627,8 @@ bool LightSet::sampleEmission(float uPick, float u1, float u2, float u3, float u
         const GlowTable& g = m_glowTables[size_t(e.table)];
         float u = u1;
         const size_t k = pickFrom(g.cdf, g.prob, u);
-        Vec3 p0, a, b;
-        worldTriangle(e, g.faces[k], p0, a, b);
-        const Vec3 c = cross(a, b);
+        const WorldTriangle tri = glowTriangle(e, k);
+        const Vec3 &p0 = tri.p0, &a = tri.e1, &b = tri.e2, &c = tri.n;
         const float area = 0.5f * length(c);
         if (!(area > 0.0f))
             return false;
@@ -856,8 +918,31 @@ bool LightSet::sampleOne(int index, const Vec3& p, float u1, float u2, LightSamp
         return true;
     }
     case Kind::Area: {
-        const Vec3 lp = e.p + e.e1 * u1 + e.e2 * u2;
-        const Vec3 d = lp - p;
+        // One-sided: nothing reaches a point behind the light.
+        const Vec3 a = e.p - p;
+        if (!(dot(a, e.n) < 0.0f))
+            return false;
+        out.value = e.value;
+        out.delta = false;
+        if (m_emitterSampling == EmitterSampling::PerPoint) {
+            // The parallelogram as two triangles, chosen by the solid angle each covers.
+            const Vec3 b = a + e.e1, c = b + e.e2, d = a + e.e2;
+            const float first = triangleSolidAngle(a, b, c), omega = first + triangleSolidAngle(a, c, d);
+            if (useSolidAngle(omega)) {
+                const float share = first / omega;
+                const bool one = u1 < share;
+                const float u = one ? u1 / share : (u1 - share) / (1.0f - share);
+                float t;
+                if (!sampleSphericalTriangle(normalize(a), normalize(one ? b : c), normalize(one ? c : d),
+                                             std::min(u, 0.99999994f), u2, out.wi) ||
+                    !planeDistance(p, out.wi, e.p, e.n, t) || !(-dot(out.wi, e.n) > 1e-6f))
+                    return false;
+                out.distance = t;
+                out.pdf = 1.0f / omega;
+                return true;
+            }
+        }
+        const Vec3 d = a + e.e1 * u1 + e.e2 * u2;
         const float d2 = dot(d, d);
         if (!(d2 > 0.0f))
             return false;
@@ -867,9 +952,7 @@ bool LightSet::sampleOne(int index, const Vec3& p, float u1, float u2, LightSamp
         const float cosL = -dot(out.wi, e.n);
         if (cosL <= 1e-6f)
             return false;
-        out.value = e.value;
         out.pdf = d2 / (cosL * e.area);
-        out.delta = false;
         return true;
     }
     case Kind::Glow:
@@ -899,21 +982,19 @@ float LightSet::pdfHit(int index, const Vec3& p, const Vec3& wi, float t, uint32
         const float cosL = -dot(wi, e.n);
         if (cosL <= 1e-6f)
             return 0.0f;
-        return pickProbability(index, p) * t * t / (cosL * e.area);
+        return pickProbability(index, p) * areaPdf(e, p, t, cosL);
     }
     if (e.kind != Kind::Glow)
         return 0.0f;
     const GlowTable& g = m_glowTables[size_t(e.table)];
     if (face >= g.slot.size() || g.slot[face] < 0)
         return 0.0f;
-    Vec3 p0, a, b;
-    worldTriangle(e, face, p0, a, b);
-    const Vec3 c = cross(a, b);
-    const float area = 0.5f * length(c);
-    const float cosL = area > 0.0f ? std::fabs(dot(wi, c)) / (2.0f * area) : 0.0f;
+    const WorldTriangle tri = glowTriangle(e, size_t(g.slot[face]));
+    const float len = length(tri.n);
+    const float cosL = len > 0.0f ? std::fabs(dot(wi, tri.n)) / len : 0.0f;
     if (cosL <= 1e-6f)
         return 0.0f;
-    return pickProbability(index, p) * glowFaceProbability(e, g, g.slot[face], p) * t * t / (cosL * area);
+    return pickProbability(index, p) * glowFaceProbability(e, g, g.slot[face], p) * trianglePdf(tri, p, t, cosL);
 }
 
 float LightSet::glowFaceProbability(const Entry& e, const GlowTable& g, int slot, const Vec3& p) const

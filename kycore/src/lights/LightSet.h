@@ -55,7 +55,7 @@ public:
     static constexpr int kAreaLightLoopLimit = 4;
 
     LightSet(const Scene& scene, float sceneRadiusMeters, int areaLightLoopLimit = kAreaLightLoopLimit,
-             LightSelection selection = LightSelection::Tree);
+             LightSelection selection = LightSelection::Tree, EmitterSampling sampling = EmitterSampling::PerPoint);
     ~LightSet();
     LightSet(const LightSet&) = delete;
     LightSet& operator=(const LightSet&) = delete;
@@ -127,7 +127,13 @@ private:
         float goniometryScale = 1.0f;
         uint32_t instance = 0;  // Glow: the placement
         int table = -1;         // Glow: its glowing triangles in m_glowTables
+        int32_t triangles = -1; // Glow: its first world-space triangle in m_triangles, or -1
         Transform toObject;     // Glow: world to the mesh's space, for the table's tree
+    };
+    // A glowing triangle of a placement in world space: a corner, its two edges from there and
+    // their cross product (twice the area along the normal).
+    struct WorldTriangle {
+        Vec3 p0, e1, e2, n;
     };
     // The glowing triangles of a mesh under one material assignment, shared by its placements.
     struct GlowTable {
@@ -163,8 +169,17 @@ private:
     void addGlowingTriangles(const Scene& scene);
     // The world-space triangle (corner, two edges) of face of a Glow entry's placement.
     void worldTriangle(const Entry& e, uint32_t face, Vec3& p0, Vec3& e1, Vec3& e2) const;
+    // The world-space triangle of the listed face slot of a Glow entry (kept, or made anew for
+    // placements beyond the kept budget).
+    WorldTriangle glowTriangle(const Entry& e, size_t slot) const;
     // Samples a point of a Glow entry; u1 picks the triangle and is reused for the point.
     bool sampleGlow(const Entry& e, const Vec3& p, float u1, float u2, LightSample& out) const;
+    // Solid-angle density (without the emitter's choice) with which a point p reaches the
+    // triangle, or the area density of a point seen at distance t with cosine cosL, as the
+    // strategy sampleGlow chooses at p would have it.
+    float trianglePdf(const WorldTriangle& tri, const Vec3& p, float t, float cosL) const;
+    // The same for an area light (a parallelogram, sampled as two triangles by solid angle).
+    float areaPdf(const Entry& e, const Vec3& p, float t, float cosL) const;
     void buildAreaScene(const Scene& scene);
     static void areaLightFilter(const RTCFilterFunctionNArguments* args);
     static void bulbFilter(const RTCFilterFunctionNArguments* args);
@@ -188,6 +203,8 @@ private:
     std::vector<int> m_bulbs;  // visible lights without area
     float m_bulbRadius = 0.01f;
     std::vector<GlowTable> m_glowTables;
+    std::vector<WorldTriangle> m_triangles;  // the glowing triangles of the placements, world space
+    EmitterSampling m_emitterSampling = EmitterSampling::PerPoint;
     std::vector<int> m_instanceGlow;  // by instance: its Glow entry, or -1
     RTCScene m_areaScene = nullptr;   // area lights, when there are many
     // 0: area lights visible to the camera, 1: the other area lights, 2: the bulbs of visible

@@ -31,36 +31,27 @@ uint64_t nowMs()
                         std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
-ChannelRgb ambientRadiance(const RenderSettings& s, const LightSet& lights, const Scene& scene, float radius)
+// The Standard engine's ambient term: the level's share (0.25, 0.5, 1 for low, medium, high)
+// times the multiplier of the light that reaches the points where it stands in, surveyed with
+// the path tracer before the first pass.
+ChannelRgb ambientRadiance(const RenderContext& ctx, const CameraModel& camera, int width, int height, uint64_t& rays)
 {
-    // Light of an enclosure of the scene's size after diffuse interreflection:
-    // k * flux / (4 pi^2 r^2), per channel; k is 0.25, 0.5 or 1 for low, medium and high.
-    ChannelRgb a;
+    const RenderSettings& s = ctx.settings;
     float k = 0.0f;
     switch (s.ambient) {
-    case AmbientLevel::Off: return a;
+    case AmbientLevel::Off: return {};
     case AmbientLevel::Low: k = 0.25f; break;
     case AmbientLevel::Medium: k = 0.5f; break;
     case AmbientLevel::High: k = 1.0f; break;
     }
-    const float norm = k * std::max(0.0f, s.ambientMultiplier) / (4.0f * kPi * kPi * radius * radius);
-    // Exterior scenes are lit by the sky: their ambient term comes from the environment alone.
-    if (s.indirect != IndirectMode::Exterior)
-        for (const Light& l : scene.lights())
-            if (l.on)
-                a.add(std::clamp(l.channel, 0, kLightingChannelCount - 1), l.color * (std::max(0.0f, l.fluxLumens) * norm));
-    if (const Environment* env = scene.environment()) {
-        // The environment's share goes to the channel it lights.
-        ChannelRgb probe;
-        env->radiance({0, 0, 1}, RayKind::Lighting, probe);
-        const Rgb sum = probe.sum();
-        const float power = env->estimatedPower(radius) * norm;
-        const float y = sum.luminance();
-        if (y > 0.0f)
-            for (int c = 0; c < kLightingChannelCount; ++c)
-                a.add(c, probe.channel[size_t(c)] * (power / y));
-    }
-    (void)lights;
+    const float scale = k * std::max(0.0f, s.ambientMultiplier);
+    if (!(scale > 0.0f))
+        return {};
+    // A path per four pixels, between 1024 and 16384 of them.
+    const int samples = std::clamp(width * height / 4, 1024, 16384);
+    const ChannelRgb surveyed = StandardIntegrator::surveyAmbient(ctx, camera, width, height, samples, rays);
+    ChannelRgb a;
+    a.addScaled(surveyed, Rgb(scale));
     return a;
 }
 
@@ -329,9 +320,9 @@ void Session::run()
 
     const Vec3 extent = scene->boundsMax() - scene->boundsMin();
     const float radius = std::max(0.5f * length(extent), 1e-3f);
-    const LightSet lights(*scene, radius, LightSet::kAreaLightLoopLimit, m_setup.settings.lightSelection);
+    const LightSet lights(*scene, radius, LightSet::kAreaLightLoopLimit, m_setup.settings.lightSelection,
+                          m_setup.settings.emitterSampling);
     RenderContext ctx{*scene, scene->accel(), lights, m_setup.settings, radius, {}, nullptr};
-    ctx.ambientRadiance = ambientRadiance(m_setup.settings, lights, *scene, radius);
     const PortalSet portals(ctx, m_setup.settings.portalChoice);
     if (!portals.empty() && lights.environmentIndex() >= 0)
         ctx.portals = &portals;
@@ -341,6 +332,11 @@ void Session::run()
     if (fog.active())
         ctx.medium = &fog;
     const CameraModel camera(m_setup.camera, film.width(), film.height());
+    if (m_setup.settings.engine == Engine::Standard) {
+        uint64_t rays = 0;
+        ctx.ambientRadiance = ambientRadiance(ctx, camera, film.width(), film.height(), rays);
+        m_rays.fetch_add(rays, std::memory_order_relaxed);
+    }
 
     PassContext pc{};
     pc.ctx = &ctx;
