@@ -22,6 +22,7 @@
 #include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKySun.h>
 
+#include <QSignalBlocker>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -350,9 +351,13 @@ void RaytraceForm::showEvent(QShowEvent* event) {
         m_pView->Resolution(w, h);
         FitToImage(w, h);
     }
-    Brightness->setValue(static_cast<double>(m_pView->Brightness()));
-    Burn->setValue(static_cast<double>(m_pView->Burn()));
-    Saturation->setValue(static_cast<double>(m_pView->Saturation()));
+    {
+        // Filled from the view: a box that changes first must not write the others' old values.
+        const QSignalBlocker b1(Brightness), b2(Burn), b3(Saturation);
+        Brightness->setValue(static_cast<double>(m_pView->Brightness()));
+        Burn->setValue(static_cast<double>(m_pView->Burn()));
+        Saturation->setValue(static_cast<double>(m_pView->Saturation()));
+    }
     saveRendering->setEnabled(m_pView->RaytraceImageExists() && !m_pView->m_bViewOnly);
     for (zem::NumberBox* box : {Brightness, Burn, Saturation}) box->setEnabled(!m_pView->m_bViewOnly);
     Channels->setEnabled((m_pDoc && m_pDoc->NumLightingChannels() > 1) ||
