@@ -384,12 +384,13 @@ TEST_F(ZemhostJobsTest, SlideShowFramesHaveTheShowsResolutionAndExposure)
     nav->m_pNavView->PixelRes(viewW, viewH);
     const float viewBrightness = nav->m_pNavView->Brightness();
     struct Look {
-        float brightness, saturation;
+        float brightness, burn, saturation;
         QImage frame;
-    } looks[] = {{-1.0f, 1.0f, {}}, {1.0f, 1.0f, {}}, {0.0f, 0.0f, {}}};
+    } looks[] = {{-1.0f, 0.0f, 1.0f, {}}, {1.0f, 0.0f, 1.0f, {}}, {0.0f, 0.0f, 0.0f, {}}, {1.0f, 1.0f, 1.0f, {}}};
     int runs = 0;
     for (Look& look : looks) {
         nav->m_SlideBrightness = look.brightness;
+        nav->m_SlideBurn = look.burn;
         nav->m_SlideSaturation = look.saturation;
         const QString frames = folder + QStringLiteral("/slides%1").arg(++runs);
         ASSERT_TRUE(QDir().mkpath(frames));
@@ -409,6 +410,8 @@ TEST_F(ZemhostJobsTest, SlideShowFramesHaveTheShowsResolutionAndExposure)
             coloured += std::abs(qRed(looks[1].frame.pixel(x, y)) - qBlue(looks[1].frame.pixel(x, y))) > 3 ? 1 : 0;
         }
     EXPECT_GT(coloured, 0) << "at saturation 1 the scene has colour";
+    // Burn 1 clips the highlights that burn 0 rolls off: brighter where they are bright.
+    EXPECT_GT(meanGray(looks[3].frame), meanGray(looks[1].frame) + 15.0);
     int w = 0, h = 0;
     nav->m_pNavView->PixelRes(w, h);
     EXPECT_EQ(QSize(w, h), QSize(viewW, viewH));
