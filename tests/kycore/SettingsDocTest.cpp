@@ -2,6 +2,7 @@
 // colour background beside a daylight scene.
 #include "RenderFixtures.h"
 
+#include "kycore/FilmFiles.h"
 #include "kycore/ToneMapper.h"
 #include "kyobjects/CKyDoc.h"
 #include "kyobjects/CKyMaterial.h"
@@ -134,4 +135,58 @@ TEST(DocumentSettings, AColourBackgroundShowsAsItsOwnColourBesideDaylight) {
     EXPECT_LT(shown.b, 1.0f);
     EXPECT_GT(shown.b, shown.g);
     EXPECT_GT(shown.g, shown.r);
+}
+
+// A daylight render saved as HDR and as EXR, then used as the document's visible background
+// filling the same view, renders at the luminances it was saved with (within 1 %).
+TEST(DocumentSettings, ARenderSavedAsHdrOrExrComesBackAsABackgroundAtItsLuminances) {
+    CKyDoc doc;
+    CKyMaterial grey;
+    grey.SetColor(0.4f, 0.5f, 0.6f);
+    doc.NewMaterial(grey);
+    floorOf(doc, 200.0f);
+    doc.Prep();
+    doc.SetEngine(CKyDoc::kEnginePathTracer);
+    doc.Sun()->SetFlags(CKySun::kAnglesGivenDirectly);
+    doc.Sun()->SetAltitude(40.0f * 3.1415927f / 180.0f);
+    CKyView view(&doc);
+    const float eye[3] = {0, 0, 1.5f}, dir[3] = {0, 1, -0.2f}, up[3] = {0, 0, 1};
+    view.SetPerspectiveCamera(eye, dir, up, 0.8f);
+    view.SetResolution(24, 16);
+    const KyRenderJob job = CKySceneBuilder::Build(doc, view);
+    ASSERT_TRUE(job.error.empty()) << job.error;
+    kycore::RenderSettings s = job.settings;
+    s.maxThreads = 4;
+    const auto film = kytest::render(job.scene, job.camera, 24, 16, s, 16).film;
+    const double rendered = kytest::mean(kytest::luminances(*film));
+    ASSERT_GT(rendered, 1000.0) << "daylight, far beyond what an 8-bit picture would hold";
+
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    for (const char* name : {"saved.hdr", "saved.exr"}) {
+        const std::filesystem::path file = folder / name;
+        const kycore::Result written = std::string(name).ends_with(".hdr")
+            ? kycore::writeHdrFile(*film, kytest::unitMultipliers(), file)
+            : kycore::writeExrFile(*film, kytest::unitMultipliers(), file, false);
+        ASSERT_TRUE(written.ok) << written.error;
+        CKyDoc backdrop;
+        KyLightingSettings l = backdrop.LightingSettings();
+        l.m_SunOn = 0;
+        l.m_SkyOn = 0;
+        l.m_CustomVisibleSkyOn = 1;
+        l.m_Backgrounds[0].m_Type = 3;        // an HDR picture
+        l.m_Backgrounds[0].m_Projection = 0;  // filling the view
+        l.m_Backgrounds[0].m_HdrFile = file.u16string();
+        backdrop.SetLightingSettings(l);
+        backdrop.SetEngine(CKyDoc::kEnginePathTracer);
+        backdrop.Prep();
+        CKyView same(&backdrop);
+        same.SetPerspectiveCamera(eye, dir, up, 0.8f);
+        same.SetResolution(24, 16);
+        const KyRenderJob back = CKySceneBuilder::Build(backdrop, same);
+        ASSERT_TRUE(back.error.empty()) << back.error;
+        const auto seen = kytest::render(back.scene, back.camera, 24, 16, s, 16).film;
+        EXPECT_NEAR(kytest::mean(kytest::luminances(*seen)), rendered, 0.01 * rendered) << name;
+        EXPECT_NEAR(kytest::centreLuminance(*seen, 4), kytest::centreLuminance(*film, 4), 0.01 * kytest::centreLuminance(*film, 4))
+            << name;
+    }
 }
