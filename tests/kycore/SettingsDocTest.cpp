@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -124,6 +127,31 @@ TEST(DocumentSettings, AColourBackgroundShowsAsItsOwnColourBesideDaylight) {
     const float colourLuminance = 0.2126f * colour[0] + 0.7152f * colour[1] + 0.0722f * colour[2];
     EXPECT_NEAR(background.luminance() / floor.luminance(), colourLuminance / 0.5f, 0.05f * colourLuminance / 0.5f);
     EXPECT_NEAR(background.r / background.b, colour[0] / colour[2], 0.01f);
+
+    // An 8-bit picture of that colour (sRGB-encoded) as the background is as bright.
+    auto encode = [](float c) { return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f; };
+    const auto bytes = kytest::bmp24(4, 4, [&](int, int) {
+        return std::array<uint8_t, 3>{uint8_t(encode(colour[0]) * 255.0f + 0.5f), uint8_t(encode(colour[1]) * 255.0f + 0.5f),
+                                      uint8_t(encode(colour[2]) * 255.0f + 0.5f)};
+    });
+    const std::filesystem::path picture = std::filesystem::temp_directory_path() / "backdrop.bmp";
+    {
+        std::ofstream out(picture, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    l.m_Backgrounds[0].m_UseImage = 1;
+    l.m_Backgrounds[0].m_ImageFile = picture.u16string();
+    l.m_Backgrounds[0].m_Projection = 0;
+    for (int c = 0; c < 3; ++c)
+        l.m_Backgrounds[0].m_Colors[0][c] = 0.0f;  // only the picture can show
+    doc.SetLightingSettings(l);
+    const KyRenderJob pictured = CKySceneBuilder::Build(doc, view);
+    ASSERT_TRUE(pictured.error.empty()) << pictured.error;
+    const auto withPicture = kytest::render(pictured.scene, pictured.camera, 16, 16, s, 32).film;
+    kycore::Rgb pictureRow;
+    for (int x = 0; x < 16; ++x)
+        pictureRow += withPicture->combined(x, 14, kytest::unitMultipliers());
+    EXPECT_NEAR(pictureRow.luminance() / 16.0f, background.luminance(), 0.02f * background.luminance());
 
     const auto all = kytest::luminances(*film);
     double logSum = 0.0;
