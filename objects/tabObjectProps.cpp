@@ -114,6 +114,9 @@ void tabObjectProps::buildControls() {
     tabControl1->addTab(tabPage1, tr("Advanced"));
     tabControl1->addTab(tabPage2, tr("Luminaire"));
     layout->addWidget(tabControl1);
+    // Takes the room the hidden list and pages leave, so that the status stays at the top; with
+    // the decal list shown, the list's stretch wins.
+    layout->addStretch(0);
 
     auto check = [](QWidget* page, const char* name, const QString& text) {
         auto* box = new QCheckBox(text, page);

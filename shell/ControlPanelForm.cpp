@@ -12,6 +12,7 @@
 #include "WinFormsLocalizer.h"
 #include "WindowRegistry.h"
 #include "ZemStringTable.h"
+#include "ToolButtonText.h"
 
 #include "host/CCPInput.h"
 #include "host/CCPServices.h"
@@ -155,6 +156,7 @@ void ControlPanelForm::buildToolbar() {
 
     auto* walkAbout = toolStrip1->addAction(panelIcon("walkabout"), tr("WalkAbout..."));
     walkAbout->setObjectName(QStringLiteral("walkAbout"));
+    zem::keepEllipsis(walkAbout);
     connect(walkAbout, &QAction::triggered, this, &ControlPanelForm::walkAbout_Click);
     if (auto* button = qobject_cast<QToolButton*>(toolStrip1->widgetForAction(walkAbout)))
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

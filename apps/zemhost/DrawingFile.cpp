@@ -1,5 +1,7 @@
 #include "DrawingFile.h"
 
+#include "kycore/InputFile.h"
+
 #include "ModelImporter.h"
 
 #include <kyobjects/CKyDecal.h>
@@ -15,6 +17,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -49,6 +52,22 @@ QJsonObject writeDecal(const CKyDecal& d) {
         j.insert(QStringLiteral("picture"), QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes->data()),
                                                                             qsizetype(bytes->size())).toBase64()));
     return j;
+}
+
+// The picture bytes the first leaf of a render material embeds; null when none.
+std::shared_ptr<const std::vector<std::uint8_t>> firstPicture(const CKyMaterial& ky) {
+    CKyMaterial leaf = ky;
+    leaf.SetMaterialTreePtr(CKyMaterial::kRoot);
+    while (!leaf.IsLeaf() && leaf.SetMaterialTreePtr(CKyMaterial::kFirstChild)) {}
+    const CKyMaterialImage* image = leaf.Image(0);
+    return image ? image->EmbeddedBytes() : nullptr;
+}
+
+// Whether the render material embeds the material's texture bytes already.
+bool renderMaterialEmbeds(const DrawingMaterial& m) {
+    const auto bytes = m.ky ? firstPicture(*m.ky) : nullptr;
+    return bytes && bytes->size() == std::size_t(m.textureBytes.size()) &&
+           std::memcmp(bytes->data(), m.textureBytes.constData(), bytes->size()) == 0;
 }
 
 QJsonArray vec(const Vec3& v) { return QJsonArray{v.x, v.y, v.z}; }
@@ -225,8 +244,13 @@ QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool ab
                       {QStringLiteral("roughness"), m.roughness},
                       {QStringLiteral("metallic"), m.metallic}};
         if (!m.texturePath.isEmpty()) o.insert(QStringLiteral("texture"), storedPath(m.texturePath, path, absolutePaths));
-        if (!m.textureBytes.isEmpty())
-            o.insert(QStringLiteral("textureData"), QString::fromLatin1(m.textureBytes.toBase64()));
+        if (!m.textureBytes.isEmpty()) {
+            // Stored once: in the render material when it embeds these very bytes.
+            if (renderMaterialEmbeds(m))
+                o.insert(QStringLiteral("textureInMaterial"), true);
+            else
+                o.insert(QStringLiteral("textureData"), QString::fromLatin1(m.textureBytes.toBase64()));
+        }
         if (!m.filePath.isEmpty()) o.insert(QStringLiteral("file"), m.filePath);
         if (m.ky) {
             // Pictures beside the drawing are named relative to it, like the model and textures.
@@ -320,6 +344,33 @@ QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool ab
                          {QStringLiteral("engine"), state.engine},
                          {QStringLiteral("maxThreads"), state.maxThreads},
                          {QStringLiteral("renderFlags"), state.renderFlags}};
+    document.insert(QStringLiteral("autoSave"), state.autoSave);
+    document.insert(QStringLiteral("autoSavePath"), state.autoSavePath);
+    document.insert(QStringLiteral("autoSaveInterval"), state.autoSaveInterval);
+    document.insert(QStringLiteral("autoSaveFormat"), state.autoSaveFormat);
+    const CKyHybridControl& hy = state.hybrid;
+    document.insert(QStringLiteral("hybrid"),
+                    QJsonObject{{QStringLiteral("flags"), hy.m_Flags},
+                                {QStringLiteral("skyDirect"), hy.m_nSkyDirect},
+                                {QStringLiteral("sunDirect"), hy.m_nSunDirect},
+                                {QStringLiteral("lightsDirect"), hy.m_nLightsDirect},
+                                {QStringLiteral("skyCaustics"), hy.m_nSkyCaustics},
+                                {QStringLiteral("sunCaustics"), hy.m_nSunCaustics},
+                                {QStringLiteral("lightsCaustics"), hy.m_nLightsCaustics},
+                                {QStringLiteral("r0"), double(hy.m_PhotonsR0)},
+                                {QStringLiteral("alpha"), double(hy.m_PhotonsAlpha)},
+                                {QStringLiteral("A"), double(hy.m_PhotonsA)},
+                                {QStringLiteral("e"), hy.m_PhotonsE}});
+    if (const auto& v = state.renderView)
+        document.insert(QStringLiteral("renderView"),
+                        QJsonObject{{QStringLiteral("resolutionType"), v->resolutionType},
+                                    {QStringLiteral("totalPixels"), v->totalPixels},
+                                    {QStringLiteral("pixels"), QJsonArray{v->pixelWidth, v->pixelHeight}},
+                                    {QStringLiteral("pageUnits"), v->pageUnits},
+                                    {QStringLiteral("page"), QJsonArray{double(v->pageWidth), double(v->pageHeight)}},
+                                    {QStringLiteral("density"), v->density},
+                                    {QStringLiteral("depthOfField"), double(v->depthOfField)},
+                                    {QStringLiteral("focalDistance"), double(v->focalDistance)}});
     if (!state.lightingScheme.isEmpty()) document.insert(QStringLiteral("lighting"), QString::fromUtf8(state.lightingScheme));
     root.insert(QStringLiteral("document"), document);
 
@@ -337,6 +388,16 @@ QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool ab
 bool DrawingFile::write(const Drawing& drawing, const QString& path, QString* error, bool absolutePaths,
                         const Camera* view) {
     const QByteArray bytes = serialize(drawing, path, absolutePaths, view);
+    if (bytes.size() > kMaxBytes) {
+        // Never write what the reader would refuse.
+        if (error)
+            *error = QStringLiteral("Cannot save %1: the drawing would take %2 MB, more than the %3 MB a drawing may hold. "
+                                    "Link large pictures instead of embedding them.")
+                         .arg(QDir::toNativeSeparators(path))
+                         .arg((bytes.size() + (1 << 20) - 1) >> 20)
+                         .arg(kMaxBytes >> 20);
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error) *error = QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
@@ -346,16 +407,20 @@ bool DrawingFile::write(const Drawing& drawing, const QString& path, QString* er
 }
 
 std::unique_ptr<Drawing> DrawingFile::read(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return nullptr;
-    }
-    if (file.size() > kMaxBytes) {
+    std::string bytes;
+    const kycore::InputStatus status = kycore::readInputFile(QFile::encodeName(path).toStdString(), std::size_t(kMaxBytes), bytes);
+    if (status == kycore::InputStatus::TooLarge) {
         if (error) *error = QStringLiteral("Cannot open %1: the file is too large to be a drawing.").arg(QDir::toNativeSeparators(path));
         return nullptr;
     }
-    return parse(file.readAll(), path, error);
+    if (status != kycore::InputStatus::Ok) {
+        const QString why = status == kycore::InputStatus::Missing      ? QStringLiteral("No such file or directory")
+                            : status == kycore::InputStatus::NotRegular ? QStringLiteral("it is not a regular file.")
+                                                                        : QStringLiteral("it cannot be read.");
+        if (error) *error = QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), why);
+        return nullptr;
+    }
+    return parse(QByteArray(bytes.data(), qsizetype(bytes.size())), path, error);
 }
 
 std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QString& path, QString* error) {
@@ -410,6 +475,11 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
                 r.fail(QStringLiteral("material \"%1\" is damaged").arg(m.name));
             m.ky = std::move(material);
         }
+        if (r.flag(o, "textureInMaterial", false)) {
+            const auto bytes = m.ky ? firstPicture(*m.ky) : nullptr;
+            if (!bytes) r.fail(QStringLiteral("material \"%1\" lacks its picture").arg(m.name));
+            else m.textureBytes = QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
+        }
         if (!d->addMaterial(m)) r.fail(QStringLiteral("a material name is empty or used twice"));
     }
     for (const QJsonValue& v : r.array(root, "layers")) {
@@ -439,6 +509,10 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
         if (!r.problem.isEmpty()) return refuse(QStringLiteral("it is damaged (%1).").arg(r.problem));
         QString importError;
         auto model = ModelImporter::read(source.path, {source.yUp, source.scale}, &importError);
+        if (!model && importError.isEmpty()) {  // cancelled
+            if (error) error->clear();
+            return nullptr;
+        }
         if (!model) return refuse(QStringLiteral("its model cannot be loaded. %1").arg(importError));
         const int index = d->addModel(source);
         for (DrawingObject& obj : model->objects) {
@@ -595,6 +669,60 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
     state.maxThreads = r.integer(document, "maxThreads", 0, 0, 4096);
     state.renderFlags = r.integer(document, "renderFlags", 1, 0, 0xffff);
     state.lightingScheme = r.text(document, "lighting").toUtf8();
+    state.autoSave = r.flag(document, "autoSave", false);
+    state.autoSavePath = r.text(document, "autoSavePath");
+    if (state.autoSavePath.size() > 255) r.fail(QStringLiteral("the automatic save path is too long"));
+    state.autoSaveInterval = r.integer(document, "autoSaveInterval", 1, 1, 100000);
+    state.autoSaveFormat = r.integer(document, "autoSaveFormat", 1, 1, 9);
+    if (document.contains(QStringLiteral("hybrid"))) {
+        const QJsonValue value = document.value(QStringLiteral("hybrid"));
+        if (!value.isObject()) r.fail(QStringLiteral("\"hybrid\" is not a record"));
+        const QJsonObject o = value.toObject();
+        CKyHybridControl& hy = state.hybrid;
+        hy.m_Flags = r.integer(o, "flags", hy.m_Flags, 0, 0xFFFFFF);
+        hy.m_nSkyDirect = r.integer(o, "skyDirect", hy.m_nSkyDirect, 1, 32);
+        hy.m_nSunDirect = r.integer(o, "sunDirect", hy.m_nSunDirect, 1, 32);
+        hy.m_nLightsDirect = r.integer(o, "lightsDirect", hy.m_nLightsDirect, 1, 32);
+        hy.m_nSkyCaustics = r.integer(o, "skyCaustics", hy.m_nSkyCaustics, 1, 32);
+        hy.m_nSunCaustics = r.integer(o, "sunCaustics", hy.m_nSunCaustics, 1, 32);
+        hy.m_nLightsCaustics = r.integer(o, "lightsCaustics", hy.m_nLightsCaustics, 1, 16);
+        hy.m_PhotonsR0 = float(r.number(o, "r0", double(hy.m_PhotonsR0), 1.0, 16.0));
+        hy.m_PhotonsAlpha = float(r.number(o, "alpha", double(hy.m_PhotonsAlpha), 0.0, 1.0));
+        hy.m_PhotonsA = float(r.number(o, "A", double(hy.m_PhotonsA), 0.1, 0.9));
+        hy.m_PhotonsE = r.integer(o, "e", hy.m_PhotonsE, 1, 20);
+    }
+    if (document.contains(QStringLiteral("renderView"))) {
+        const QJsonValue value = document.value(QStringLiteral("renderView"));
+        if (!value.isObject()) r.fail(QStringLiteral("\"renderView\" is not a record"));
+        const QJsonObject o = value.toObject();
+        Drawing::DocumentState::RenderView v;
+        v.resolutionType = r.integer(o, "resolutionType", v.resolutionType, 1, 3);
+        v.totalPixels = r.integer(o, "totalPixels", v.totalPixels, 1, 1000000000);
+        auto pair = [&](const char* key, double& a, double& b, double lo, double hi) {
+            const QJsonValue p = o.value(QLatin1String(key));
+            if (p.isUndefined()) return;
+            const QJsonArray list = p.toArray();
+            if (!p.isArray() || list.size() != 2 || !list[0].isDouble() || !list[1].isDouble() ||
+                !(list[0].toDouble() >= lo && list[0].toDouble() <= hi) || !(list[1].toDouble() >= lo && list[1].toDouble() <= hi)) {
+                r.fail(QStringLiteral("the value \"%1\" is out of range").arg(QLatin1String(key)));
+                return;
+            }
+            a = list[0].toDouble();
+            b = list[1].toDouble();
+        };
+        double pw = v.pixelWidth, ph = v.pixelHeight, sw = v.pageWidth, sh = v.pageHeight;
+        pair("pixels", pw, ph, 1, 1000000);
+        pair("page", sw, sh, 0, 1000000);
+        v.pixelWidth = int(std::lround(pw));
+        v.pixelHeight = int(std::lround(ph));
+        v.pageWidth = float(sw);
+        v.pageHeight = float(sh);
+        v.pageUnits = r.integer(o, "pageUnits", v.pageUnits, 0, 1);
+        v.density = r.integer(o, "density", v.density, 0, 1000000);
+        v.depthOfField = float(r.number(o, "depthOfField", double(v.depthOfField), 0.0, 10.0));
+        v.focalDistance = float(r.number(o, "focalDistance", double(v.focalDistance), 0.0, 1e9));
+        state.renderView = v;
+    }
     d->storeDocumentState(state);
     const QJsonObject schemes = root.value(QStringLiteral("layerSchemes")).toObject();
     for (auto it = schemes.constBegin(); it != schemes.constEnd(); ++it) {

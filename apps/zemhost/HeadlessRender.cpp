@@ -115,7 +115,11 @@ int HeadlessRender::run(const CommandLine& cmd) {
 
     const auto started = std::chrono::steady_clock::now();
     if (!view.StartRaytracing()) {
-        std::fprintf(stderr, "zemhost: the renderer did not start\n");
+        const std::string why = view.LastRenderError();
+        if (!why.empty())
+            std::fprintf(stderr, "zemhost: the image is refused: %s\n", why.c_str());
+        else
+            std::fprintf(stderr, "zemhost: the renderer did not start\n");
         return CommandLine::kExitRender;
     }
     while (view.IsRaytracing()) std::this_thread::sleep_for(std::chrono::milliseconds(20));

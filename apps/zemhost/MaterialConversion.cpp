@@ -46,8 +46,9 @@ std::shared_ptr<CKyMaterial> toKyMaterial(const DrawingMaterial& m, float tileMe
                                    std::size_t(m.textureBytes.size()), u"texture.png") > 0
             : image.Load(path.c_str()) > 0;
         if (loaded) {
-            // Embedded, so that the material renders wherever the drawing goes.
-            image.SetEmbedded(1);
+            // A picture the model carried inside itself travels inside the drawing; a picture
+            // the model names stays a link to that file, as the model has it.
+            image.SetEmbedded(m.textureBytes.isEmpty() ? 0 : 1);
             image.SetTileWidth(tileMeters);
             image.SetTileHeight(tileMeters);
             out->SetImage(0, &image);

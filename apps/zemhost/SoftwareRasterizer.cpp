@@ -1,6 +1,8 @@
 // oneTBB before Qt: Qt's "emit" keyword clashes with a TBB identifier.
 #include <tbb/parallel_for.h>
 
+#include "shell/PictureFileReader.h"
+
 #include "SoftwareRasterizer.h"
 
 #include <QBuffer>
@@ -254,10 +256,11 @@ QRgb SoftwareRasterizer::textureColor(const QString& path, const QByteArray& byt
     if (!bytes.isEmpty()) {
         image.loadFromData(bytes);
     } else {
-        QImageReader reader(path);
+        zem::PictureFileReader source(path);
+        QImageReader& reader = source.reader();
         const QSize size = reader.size();
         if (size.isValid() && size.width() > 64) reader.setScaledSize(QSize(64, std::max(1, 64 * size.height() / size.width())));
-        image = reader.read();
+        if (source.opened()) image = reader.read();
     }
     QRgb color = qRgb(180, 180, 180);
     if (!image.isNull()) {

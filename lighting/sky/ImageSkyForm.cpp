@@ -1,5 +1,7 @@
 #include "ImageSkyForm.h"
 
+#include "shell/PictureFileReader.h"
+
 #include "ProjectionControls.h"
 #include "SkyAngles.h"
 
@@ -141,9 +143,9 @@ void ImageSkyForm::RefreshImageButton() {
     KyChar path[kKyPathChars] = {};
     if (!toolkit->FindFile(name.c_str(), path)) return;
     const QString found = QString::fromUtf16(path);
-    QImageReader reader(found);
-    reader.setAutoTransform(true);
-    const QImage picture = reader.read();
+    zem::PictureFileReader source(found);
+    source.reader().setAutoTransform(true);
+    const QImage picture = source.opened() ? source.reader().read() : QImage();
     if (picture.isNull() || picture.height() <= 0) return;
     const int width = std::max(1, kButtonHeight * picture.width() / picture.height());
     imageButton->setFixedSize(width, kButtonHeight);

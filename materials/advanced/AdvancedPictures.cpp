@@ -1,5 +1,7 @@
 #include "AdvancedPictures.h"
 
+#include "shell/PictureFileReader.h"
+
 #include "AdvancedControls.h"
 
 #include <kyobjects/CKyImageMap.h>
@@ -14,9 +16,9 @@ namespace zem::advanced {
 QPixmap picture(const CKyImageMap& map, QSize size) {
     const QString file = QString::fromUtf16(map.PictureFile());
     if (file.isEmpty()) return {};
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    PictureFileReader source(file);
+    source.reader().setAutoTransform(true);
+    const QImage image = source.opened() ? source.reader().read() : QImage();
     if (image.isNull()) return {};
     return QPixmap::fromImage(image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

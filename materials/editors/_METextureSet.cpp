@@ -1,5 +1,7 @@
 #include "_METextureSet.h"
 
+#include "shell/PictureFileReader.h"
+
 #include "shell/WindowRegistry.h"
 
 #include "materials/preview/_MEPreview.h"
@@ -277,9 +279,9 @@ void _METextureSet::FillList() {
         item->setText(1, link);
         item->setToolTip(0, link);
         item->setToolTip(1, link);
-        QImageReader reader(QString::fromUtf16(map.PictureFile()));
-        reader.setScaledSize(QSize(16, 16));
-        const QImage picture = reader.read();
+        zem::PictureFileReader source(QString::fromUtf16(map.PictureFile()));
+        source.reader().setScaledSize(QSize(16, 16));
+        const QImage picture = source.opened() ? source.reader().read() : QImage();
         if (!picture.isNull()) item->setIcon(0, QIcon(QPixmap::fromImage(picture)));
     }
     m_bIgnore = saved;

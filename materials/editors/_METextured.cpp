@@ -1,5 +1,7 @@
 #include "_METextured.h"
 
+#include "shell/PictureFileReader.h"
+
 #include "shell/WindowRegistry.h"
 
 #include "_MEScaleControl2d.h"
@@ -77,9 +79,9 @@ void _METextured::showPicture() {
     QIcon icon;
     if (m_pMaterial && m_pMaterial->GetImage(map, 0)) {
         const QString file = QString::fromUtf16(map.PictureFile());
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
-        const QImage picture = file.isEmpty() ? QImage() : reader.read();
+        zem::PictureFileReader source(file);
+        source.reader().setAutoTransform(true);
+        const QImage picture = source.opened() ? source.reader().read() : QImage();
         if (!picture.isNull())
             icon = QIcon(QPixmap::fromImage(picture.scaled(94, 94, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }

@@ -144,6 +144,32 @@ TEST(ImageMapLoad, UnsupportedBrokenAndOversizedFilesChangeNothing)
     EXPECT_LE(map.Load(nullptr), 0);
 }
 
+TEST(ImageMapLoad, PicturesClaimingGiantRastersAreRefusedBeforeDecoding)
+{
+    // A GIF whose screen is 65535 x 65535 (the decoder would take 16 GB for its canvas), and a
+    // PSD of 1 x 1 pixels with an RGB layer of 30000 x 30000: refused from their headers.
+    std::vector<std::uint8_t> gif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0xFF,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01,
+        0x00, 0x3B};
+    std::vector<std::uint8_t> psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 8, 0, 3,
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 58, 0, 0, 0, 54, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30,
+        0, 3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, '8', 'B', 'I', 'M', 'n', 'o', 'r', 'm', 0xFF, 0, 0, 0, 0,
+        0, 0, 0};
+    CKyImageMap map;
+    const fs::path folder = zem::test::makeTempFolder("giant");
+    ASSERT_TRUE(kytest::writePicture(folder / "good.png", 4, 2, 3, sample));
+    ASSERT_EQ(map.Load(kytest::u16(folder / "good.png").c_str()), CKyImageMap::kLoaded);
+    const auto pixels = map.Pixels();
+    for (const auto* bytes : {&gif, &psd}) {
+        EXPECT_EQ(map.LoadFromMemory(bytes->data(), bytes->size(), u"hostile"), CKyImageMap::kBroken);
+        EXPECT_EQ(map.Pixels(), pixels);
+        // Every cut of the file is refused as well, never thrown out of the reader.
+        for (std::size_t cut = 1; cut < bytes->size(); ++cut)
+            EXPECT_LE(map.LoadFromMemory(bytes->data(), cut, u"cut"), 0) << cut;
+    }
+    EXPECT_EQ(map.Pixels(), pixels);
+}
+
 TEST(ImageMapCopies, CopiesSharePixelsAndALoadChangesOnlyOneCopy)
 {
     const fs::path folder = zem::test::makeTempFolder("cow");

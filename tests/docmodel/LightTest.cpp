@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -194,6 +195,12 @@ TEST(CKyLight, LoadGoniometryReplacesFileAndFluxOnlyOnSuccess)
     EXPECT_EQ(light.Flux(), 1700.0f);
     EXPECT_EQ(light.LoadGoniometry(u"/no/such/file.ies"), 0);
     EXPECT_EQ(light.LastGoniometryError(), CKyGoniometry::Error::Unreadable);
+    // A pipe under a photometric file's name is refused at once (reading it would never end).
+    const auto pipe = bad.parent_path() / "pipe.ies";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(light.LoadGoniometry(ky::fromPath(pipe)), 0);
+    EXPECT_EQ(light.LastGoniometryError(), CKyGoniometry::Error::Unreadable);
+    EXPECT_EQ(light.FileName(), u"");
 
     ASSERT_NE(light.LoadGoniometry(ky::fromPath(good)), 0);
     EXPECT_EQ(light.FileName(), ky::fromPath(good));

@@ -149,6 +149,30 @@ TEST(SettingsStore, BadNamesAndBrokenFilesAreRefused)
     EXPECT_EQ(store.readInt(u"Embed"), 4);
 }
 
+TEST(SettingsStore, AValueAfterALastLineEndingInABackslashIsKept)
+{
+    // The file's last line ends in a backslash (with and without a line end after it); the
+    // value written next must not become part of that line.
+    const struct {
+        const char* file;
+        const char16_t* search; // what "Search" reads before and after the write
+    } cases[] = {{"[General]\nSearch=/a\\", u"/a"}, {"[General]\nSearch=/a\\\n", u"/a"},
+        {"[General]\nSearch=/a\\\\", u"/a\\"}, {"Search=x\\\r\n", u"x"}};
+    for (const auto& c : cases) {
+        SettingsStore store;
+        std::filesystem::create_directories(store.filePath().parent_path());
+        {
+            std::ofstream out(store.filePath(), std::ios::binary | std::ios::trunc);
+            out << c.file;
+        }
+        EXPECT_EQ(store.readString(u"Search"), std::u16string(c.search)) << c.file;
+        ASSERT_TRUE(store.writeInt(u"Embed", 1)) << c.file;
+        EXPECT_EQ(store.readInt(u"Embed"), 1) << c.file;
+        EXPECT_EQ(store.readString(u"Search"), std::u16string(c.search)) << c.file;
+        EXPECT_EQ(qtSettings(store).value("Embed").toInt(), 1) << c.file;
+    }
+}
+
 TEST(SettingsStore, FallsBackToDotConfigWithoutXdg)
 {
     const std::string saved = std::getenv("XDG_CONFIG_HOME");

@@ -283,3 +283,64 @@ TEST(DrawingFile, SampleDrawingsOpen) {
         for (const DrawingObject& o : d->objects()) EXPECT_TRUE(d->effectiveMaterial(o)) << c.file << ": " << o.name.toStdString();
     }
 }
+
+TEST(DrawingFile, APictureIsStoredOnceAndOnlyWhenEmbedded) {
+    // A texture the model names stays linked; one the model carried inside itself is stored
+    // once. Both drawings open again with their pictures.
+    const QString folder = tempFolder();
+    QImage picture(8, 4, QImage::Format_RGB32);
+    picture.fill(QColor(200, 120, 40));
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/wood.png")));
+    const QByteArray png = readAll(folder + QStringLiteral("/wood.png"));
+    const QByteArray encoded = png.toBase64().left(60); // before any line break of the material file
+    const struct {
+        const char* name;
+        bool linked;
+        int copies; // of the picture's bytes in the saved file
+    } cases[] = {{"linked", true, 0}, {"carried by the model", false, 1}};
+    for (const auto& c : cases) {
+        auto d = sampleDrawing(folder);
+        ASSERT_TRUE(d);
+        DrawingMaterial wood;
+        wood.name = QStringLiteral("Wood");
+        if (c.linked)
+            wood.texturePath = folder + QStringLiteral("/wood.png");
+        else
+            wood.textureBytes = png;
+        ASSERT_TRUE(d->addMaterial(wood)) << c.name;
+        const QString path = folder + QStringLiteral("/room.zemdrawing");
+        QString error;
+        ASSERT_TRUE(DrawingFile::write(*d, path, &error)) << c.name << error.toStdString();
+        const QByteArray stored = readAll(path);
+        EXPECT_EQ(stored.count(encoded), c.copies) << c.name;
+        const auto back = DrawingFile::read(path, &error);
+        ASSERT_TRUE(back) << c.name << error.toStdString();
+        const DrawingMaterial* m = back->material(QStringLiteral("Wood"));
+        ASSERT_TRUE(m && m->ky) << c.name;
+        ASSERT_TRUE(m->ky->HasImage(0)) << c.name;
+        EXPECT_EQ(m->ky->Image(0)->Width(), 8) << c.name;
+        EXPECT_EQ(m->textureBytes, c.linked ? QByteArray() : png) << c.name << ": the viewport keeps its texture";
+        // Saved again, it stays as it was.
+        ASSERT_TRUE(DrawingFile::write(*back, path, &error)) << c.name;
+        EXPECT_EQ(readAll(path), stored) << c.name;
+    }
+}
+
+TEST(DrawingFile, ADrawingTheReaderWouldRefuseIsNotWritten) {
+    // Pictures the model carried, too many to fit a drawing: refused before writing, and the
+    // previous file stays.
+    const QString folder = tempFolder();
+    auto d = sampleDrawing(folder);
+    ASSERT_TRUE(d);
+    const QString path = folder + QStringLiteral("/big.zemdrawing");
+    QString error;
+    ASSERT_TRUE(DrawingFile::write(*d, path, &error)) << error.toStdString();
+    const QByteArray before = readAll(path);
+    DrawingMaterial big;
+    big.name = QStringLiteral("Big");
+    big.textureBytes = QByteArray(DrawingFile::kMaxBytes / 4 * 3 + 1, 'x'); // base64 makes it larger than the limit
+    ASSERT_TRUE(d->addMaterial(big));
+    EXPECT_FALSE(DrawingFile::write(*d, path, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("more than the 64 MB a drawing may hold"))) << error.toStdString();
+    EXPECT_EQ(readAll(path), before);
+}

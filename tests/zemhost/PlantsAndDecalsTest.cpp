@@ -144,12 +144,14 @@ TEST_F(PlantsAndDecals, RandomizePlantsVariesEveryPickedPlantWithTheChosenOption
     EXPECT_FLOAT_EQ(plant(first).scale, 1.0f);
 
     const QPoint a = pixelOfPlant(first), b = pixelOfPlant(second);
+    QString prompt;
     zem::test::whenModal([&](QDialog* d) {
         auto* form = static_cast<RandomizePlant*>(d);
         form->Rotation->setChecked(true);
         form->numericUpDown1->setValue(0.3);
         form->okButton->click();
         during([&] {
+            prompt = window->viewport()->promptText();
             click(a);
             QTimer::singleShot(0, [&] {
                 click(b);
@@ -158,6 +160,9 @@ TEST_F(PlantsAndDecals, RandomizePlantsVariesEveryPickedPlantWithTheChosenOption
         });
     }, QStringLiteral("RandomizePlant"));
     EXPECT_EQ(host().RandomizePlants(), 1);
+    // Escape ends the series here; the prompt says so once, and does not also offer to cancel.
+    EXPECT_EQ(prompt.count(QStringLiteral("Esc")), 1) << qPrintable(prompt);
+    EXPECT_TRUE(prompt.endsWith(QStringLiteral("(Esc when done)"))) << qPrintable(prompt);
     for (int id : {first, second}) {
         SCOPED_TRACE(id);
         EXPECT_GE(plant(id).rotationDeg, 0.0f);

@@ -3,6 +3,8 @@
 // (lighting scheme, material files), the geometry as raw little-endian arrays.
 #include "kyobjects/CKyModelFiler.h"
 
+#include "kycore/InputFile.h"
+
 #include "core/AtomicFile.h"
 #include "farm/KyByteWriter.h"
 #include "farm/KyModelFormat.h"
@@ -185,14 +187,9 @@ void lightElement(pugi::xml_node parent, const CKyLight& light, bool embed)
     e.append_attribute("photometricFile") = utf8(light.FileName()).c_str();
     if (!embed || light.FileName().empty())
         return;
-    std::error_code ec;
     const std::filesystem::path file = ky::toPath(light.FileName());
-    const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
-    if (ec || bytes > kMaxPhotometryBytes)
-        return;
-    std::ifstream in(file, std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.bad() && content.size() == bytes) {
+    std::string content;
+    if (kycore::readInputFile(file, std::size_t(kMaxPhotometryBytes), content) == kycore::InputStatus::Ok) {
         pugi::xml_node p = e.append_child("Photometry");
         p.append_attribute("length") = static_cast<unsigned long long>(content.size());
         p.text() = ky::base64(content).c_str();

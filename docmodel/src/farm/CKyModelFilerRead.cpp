@@ -3,6 +3,8 @@
 // whole file has been found sound.
 #include "kyobjects/CKyModelFiler.h"
 
+#include "kycore/InputFile.h"
+
 #include "farm/KyByteReader.h"
 #include "farm/KyByteWriter.h"
 #include "farm/KyModelFormat.h"
@@ -95,23 +97,15 @@ bool readWholeFile(const char16_t* path, std::string& bytes, std::string& error)
         return false;
     }
     const std::filesystem::path file = ky::toPath(path);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        error = "cannot open " + file.string();
-        return false;
+    switch (kycore::readInputFile(file, std::size_t(CKyModelFiler::kMaxFileBytes), bytes)) {
+    case kycore::InputStatus::Ok: return true;
+    case kycore::InputStatus::TooLarge: error = file.string() + " is larger than 2 GiB"; return false;
+    case kycore::InputStatus::NotRegular: error = "cannot open " + file.string() + ": not a regular file"; return false;
+    case kycore::InputStatus::Missing: error = "cannot open " + file.string(); return false;
+    case kycore::InputStatus::CannotRead: break;
     }
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size > CKyModelFiler::kMaxFileBytes) {
-        error = ec ? "cannot open " + file.string() : file.string() + " is larger than 2 GiB";
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    bytes.resize(static_cast<std::size_t>(size));
-    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size)) || in.peek() != std::char_traits<char>::eof()) {
-        error = "cannot read " + file.string();
-        return false;
-    }
-    return true;
+    error = "cannot read " + file.string();
+    return false;
 }
 
 // ---- Views ----------------------------------------------------------------------------------

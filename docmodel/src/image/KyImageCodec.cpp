@@ -4,6 +4,11 @@
 
 #include "kyobjects/CKyImageMap.h"
 
+#include "kycore/BoundedMemReader.h"
+#include "kycore/InputFile.h"
+#include "kycore/PictureHeader.h"
+#include "kycore/PngDecoder.h"
+
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 
@@ -117,40 +122,12 @@ std::u16string fromPath(const std::filesystem::path& path)
 
 ReadStatus readFile(const std::filesystem::path& path, std::size_t maxBytes, std::vector<std::uint8_t>& out)
 {
-    // Only regular files: a path from an untrusted material file may name a device or a pipe,
-    // which would never end or block the reader.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return ReadStatus::CannotRead;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return ReadStatus::CannotRead;
-    std::vector<std::uint8_t> bytes;
-    std::array<std::uint8_t, 1 << 16> chunk;
-    ReadStatus status = ReadStatus::Ok;
-    // Read in chunks rather than trusting a size from stat: the file may be a pipe or grow.
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long size = std::ftell(f);
-        if (size > 0 && std::size_t(size) <= maxBytes)
-            bytes.reserve(std::size_t(size));
-        std::fseek(f, 0, SEEK_SET);
+    // Paths come from untrusted material files and drawings: only regular files are read.
+    switch (kycore::readInputFile(path, maxBytes, out)) {
+    case kycore::InputStatus::Ok: return ReadStatus::Ok;
+    case kycore::InputStatus::TooLarge: return ReadStatus::TooLarge;
+    default: return ReadStatus::CannotRead;
     }
-    for (;;) {
-        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f);
-        if (n == 0)
-            break;
-        if (bytes.size() + n > maxBytes) {
-            status = ReadStatus::TooLarge;
-            break;
-        }
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + long(n));
-    }
-    if (status == ReadStatus::Ok && std::ferror(f))
-        status = ReadStatus::CannotRead;
-    std::fclose(f);
-    if (status == ReadStatus::Ok)
-        out = std::move(bytes);
-    return status;
 }
 
 bool makeTempBeside(const std::filesystem::path& target, std::filesystem::path& temp)
@@ -215,49 +192,9 @@ bool replaceWithTemp(const std::filesystem::path& temp, const std::filesystem::p
     return false;
 }
 
-namespace {
-
-bool startsWith(const std::uint8_t* data, std::size_t length, std::string_view magic)
-{
-    return length >= magic.size() && std::memcmp(data, magic.data(), magic.size()) == 0;
-}
-
-std::string lowerExtension(std::string_view fileName)
-{
-    const auto dot = fileName.rfind('.');
-    if (dot == std::string_view::npos)
-        return {};
-    std::string ext(fileName.substr(dot + 1));
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return ext;
-}
-
-} // namespace
-
 std::string pictureFormat(const std::uint8_t* data, std::size_t length, std::string_view fileName)
 {
-    if (startsWith(data, length, "\x89PNG\r\n\x1a\n"))
-        return "png";
-    if (startsWith(data, length, "\xFF\xD8\xFF"))
-        return "jpeg";
-    if (startsWith(data, length, "GIF87a") || startsWith(data, length, "GIF89a"))
-        return "gif";
-    if (startsWith(data, length, "BM"))
-        return "bmp";
-    if (startsWith(data, length, std::string_view("II*\0", 4)) || startsWith(data, length, std::string_view("MM\0*", 4)))
-        return "tiff";
-    if (startsWith(data, length, "#?RADIANCE") || startsWith(data, length, "#?RGBE"))
-        return "hdr";
-    if (startsWith(data, length, "\x76\x2F\x31\x01"))
-        return "openexr";
-    if (startsWith(data, length, "8BPS"))
-        return "psd";
-    const std::string ext = lowerExtension(fileName);
-    if (ext == "tga" || ext == "tpic")
-        return "targa";
-    return {};
+    return kycore::pictureFormat(data, length, fileName);
 }
 
 std::string extensionOf(std::string_view format)
@@ -273,20 +210,35 @@ std::string extensionOf(std::string_view format)
     return std::string(format);
 }
 
-Decoded decode(const std::uint8_t* data, std::size_t length, std::string_view fileName)
+namespace {
+
+Decoded decodeProbed(const std::uint8_t* data, std::size_t length, Decoded out)
 {
-    Decoded out;
-    out.format = pictureFormat(data, length, fileName);
-    if (out.format.empty()) {
-        out.result = CKyImageMap::kUnsupported;
-        return out;
-    }
     if (out.format == "jpeg" && haveJpegDecoder()) {
         Decoded jpeg = decodeJpeg(data, length);
-        if (jpeg.result != CKyImageMap::kUnsupported)
+        if (jpeg.result != CKyImageMap::kUnsupported) {
+            if (jpeg.result != CKyImageMap::kLoaded && jpeg.message.empty())
+                jpeg.message = "the JPEG picture is damaged";
             return jpeg;
+        }
     }
     out.result = CKyImageMap::kBroken;
+    if (out.format == "png") {
+        kycore::PngPicture size;
+        CKyImagePixels::ByteBuffer samples;
+        const bool ok = kycore::decodePng(data, length, [&](const kycore::PngPicture& picture) -> std::uint8_t* {
+            if (!CKyImagePixels::FitsLimits(picture.width, picture.height, picture.channels, CKyImagePixels::Format::UInt8))
+                return nullptr;
+            size = picture;
+            samples.resize(std::size_t(picture.width) * std::size_t(picture.height) * std::size_t(picture.channels));
+            return samples.data();
+        }, out.message);
+        if (!ok)
+            return out;
+        out.pixels = std::make_shared<const CKyImagePixels>(size.width, size.height, size.channels, std::move(samples));
+        out.result = CKyImageMap::kLoaded;
+        return out;
+    }
     OIIO::ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
     auto input = OIIO::ImageInput::create(out.format, false, &config);
@@ -295,11 +247,11 @@ Decoded decode(const std::uint8_t* data, std::size_t length, std::string_view fi
         out.result = CKyImageMap::kUnsupported;
         return out;
     }
-    OIIO::Filesystem::IOMemReader reader(data, length);
+    kycore::BoundedMemReader reader(data, length);
     input->set_ioproxy(&reader);
     OIIO::ImageSpec spec;
     if (!input->open("memory." + extensionOf(out.format), spec, config)) {
-        input->geterror();
+        out.message = "the picture is damaged: " + input->geterror();
         return out;
     }
     const int channels = std::min(spec.nchannels, 4);
@@ -308,6 +260,7 @@ Decoded decode(const std::uint8_t* data, std::size_t length, std::string_view fi
     const auto format = isFloat ? CKyImagePixels::Format::Float32 : CKyImagePixels::Format::UInt8;
     if (spec.depth > 1 || channels < 1 || !CKyImagePixels::FitsLimits(spec.width, spec.height, channels, format)) {
         input->close();
+        out.message = "the picture's size is beyond what can be read";
         return out;
     }
     const std::size_t count = std::size_t(spec.width) * std::size_t(spec.height) * std::size_t(channels);
@@ -329,13 +282,51 @@ Decoded decode(const std::uint8_t* data, std::size_t length, std::string_view fi
             pixels = std::make_shared<const CKyImagePixels>(spec.width, spec.height, channels, std::move(samples));
     }
     if (!ok)
-        input->geterror();
+        out.message = "the picture is damaged: " + input->geterror();
     input->close();
     if (!ok)
         return out;
     out.pixels = std::move(pixels);
     out.result = CKyImageMap::kLoaded;
     return out;
+}
+
+} // namespace
+
+Decoded decode(const std::uint8_t* data, std::size_t length, std::string_view fileName)
+{
+    Decoded out;
+    out.format = pictureFormat(data, length, fileName);
+    if (out.format.empty()) {
+        out.result = CKyImageMap::kUnsupported;
+        out.message = "not a picture format this program reads";
+        return out;
+    }
+    out.result = CKyImageMap::kBroken;
+    // The headers decide before any decoder allocates: a few bytes may claim a giant raster.
+    kycore::PictureLimits limits;
+    limits.maxSide = CKyImagePixels::kMaxSide;
+    limits.maxBytes = CKyImagePixels::kMaxBytes;
+    kycore::PictureHeader header;
+    if (!kycore::probePicture(data, length, out.format, limits, header, out.message))
+        return out;
+    // The decoders throw on some damaged files (std::length_error, std::bad_alloc, their own
+    // exceptions); none may leave this function.
+    try {
+        return decodeProbed(data, length, std::move(out));
+    } catch (const std::exception& e) {
+        Decoded failed;
+        failed.format = pictureFormat(data, length, fileName);
+        failed.result = CKyImageMap::kBroken;
+        failed.message = std::string("the picture could not be decoded: ") + e.what();
+        return failed;
+    } catch (...) {
+        Decoded failed;
+        failed.format = pictureFormat(data, length, fileName);
+        failed.result = CKyImageMap::kBroken;
+        failed.message = "the picture could not be decoded";
+        return failed;
+    }
 }
 
 float srgbToLinear(float v)

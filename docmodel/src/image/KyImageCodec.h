@@ -45,10 +45,12 @@ struct Decoded {
     int result = 0; // CKyImageMap::LoadResult
     std::shared_ptr<const CKyImagePixels> pixels;
     std::string format; // OpenImageIO format name
+    std::string message; // why the picture was refused (empty when loaded)
 };
 // Decodes the first picture of file bytes held in memory. 8-bit integer pictures keep 8 bits,
 // deeper integer pictures are reduced to 8 bits, half and float pictures are kept as floats.
-// Sizes are checked against CKyImagePixels limits before anything is allocated.
+// The headers are checked against CKyImagePixels limits before anything is allocated, and no
+// decoder's exception leaves the function: every fault becomes a refusal with a message.
 Decoded decode(const std::uint8_t* data, std::size_t length, std::string_view fileName);
 
 // sRGB <-> linear for values 0..1.

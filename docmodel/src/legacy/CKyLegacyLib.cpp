@@ -1,5 +1,7 @@
 #include "CKyLegacyLib.h"
 
+#include "kycore/InputFile.h"
+
 #include "core/AtomicFile.h"
 
 #include <cstring>
@@ -62,14 +64,12 @@ int CKyLegacyLib::Open(const KyChar* path) { return OpenFile(path) == kOk ? 1 : 
 CKyLegacyLib::Result CKyLegacyLib::OpenFile(const KyChar* path) {
     if (!path) return kCannotOpen;
     const std::filesystem::path file = ky::toPath(path);
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error || !std::filesystem::is_regular_file(file, error)) return kCannotOpen;
-    if (size > kMaxFileBytes) return kTooLarge;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return kCannotOpen;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) return kCannotOpen;
+    std::vector<std::uint8_t> bytes;
+    switch (kycore::readInputFile(file, std::size_t(kMaxFileBytes), bytes)) {
+    case kycore::InputStatus::Ok: break;
+    case kycore::InputStatus::TooLarge: return kTooLarge;
+    default: return kCannotOpen;
+    }
     return OpenMemory(bytes.data(), bytes.size());
 }
 

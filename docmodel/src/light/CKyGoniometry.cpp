@@ -1,5 +1,7 @@
 #include "kyobjects/CKyGoniometry.h"
 
+#include "kycore/InputFile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -103,20 +105,11 @@ const char* CKyGoniometry::ErrorText(Error error)
 
 bool CKyGoniometry::Load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A light's file name comes from the drawing: a pipe or device there must not block.
+    std::string bytes;
+    if (kycore::readInputFile(path, static_cast<std::size_t>(kMaxFileBytes), bytes) != kycore::InputStatus::Ok) {
         m_Error = Error::Unreadable;
         return false;
-    }
-    std::string bytes;
-    char buffer[65536];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (static_cast<long long>(bytes.size()) > kMaxFileBytes) {
-            m_Error = Error::Unreadable;
-            return false;
-        }
     }
     return Parse(bytes);
 }

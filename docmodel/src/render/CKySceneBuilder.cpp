@@ -443,6 +443,19 @@ RenderSettings CKySceneBuilder::TranslateSettings(const CKyDoc& doc)
     return s;
 }
 
+Fog CKySceneBuilder::TranslateFog(const CKyDoc& doc)
+{
+    Fog fog;
+    fog.enabled = doc.IsFogEnabled() != 0;
+    fog.scatteringPerMeter = doc.FogDensity();
+    fog.absorptionPerMeter = doc.FogAbsorption();
+    fog.direction = doc.FogScatterDirection();
+    float rgb[3];
+    doc.FogColor(rgb);
+    fog.color = Rgb(rgb[0], rgb[1], rgb[2]);
+    return fog;
+}
+
 KyRenderJob CKySceneBuilder::Build(const CKyDoc& doc, const CKyView& view)
 {
     KyRenderJob job;
@@ -574,6 +587,7 @@ KyRenderJob CKySceneBuilder::Build(const CKyDoc& doc, const CKyView& view)
     frame.tanHalfHeight = frame.tanHalfWidth * float(job.image.height) / float(job.image.width);
     const CKyToolkit toolkit;
     scene->setEnvironment(CKyEnvironmentBuilder::Build(doc, toolkit, frame));
+    scene->setFog(TranslateFog(doc));
 
     job.settings = TranslateSettings(doc);
     job.lightingChannels = std::clamp(doc.NumLightingChannels(), 1, kLightingChannelCount);

@@ -1,5 +1,7 @@
 #include "kyobjects/SettingsStore.h"
 
+#include "kycore/InputFile.h"
+
 #include "kyobjects/KyText.h"
 #include "core/AtomicFile.h"
 
@@ -249,16 +251,8 @@ std::vector<std::string> unescapeValue(std::string_view raw)
 
 std::optional<std::string> readFileBytes(const std::filesystem::path& path)
 {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxIniBytes)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    if (static_cast<std::uintmax_t>(in.gcount()) != size)
+    std::string bytes;
+    if (kycore::readInputFile(path, static_cast<std::size_t>(kMaxIniBytes), bytes) != kycore::InputStatus::Ok)
         return std::nullopt;
     return bytes;
 }
@@ -286,13 +280,19 @@ std::vector<IniEntry> parseIni(std::string_view bytes)
         std::string line(bytes.substr(pos, end - pos));
         pos = end + 1;
         // A line ending in an odd number of backslashes continues on the next line.
-        while (pos <= bytes.size()) {
+        for (;;) {
             std::string_view t = trim(line);
             std::size_t slashes = 0;
             while (slashes < t.size() && t[t.size() - 1 - slashes] == '\\')
                 ++slashes;
-            if (slashes % 2 == 0 || pos >= bytes.size())
+            if (slashes % 2 == 0)
                 break;
+            if (pos >= bytes.size()) {
+                // A continuation with nothing after it: kept, the backslash would swallow the
+                // next line this store appends.
+                line = std::string(t.substr(0, t.size() - 1));
+                break;
+            }
             line = std::string(t.substr(0, t.size() - 1));
             std::size_t next = bytes.find('\n', pos);
             if (next == std::string_view::npos)

@@ -1,5 +1,7 @@
 #include "kyobjects/CKyXmlReader.h"
 
+#include "kycore/InputFile.h"
+
 #include "kyobjects/KyText.h"
 #include "xml/KyXmlImpl.h"
 
@@ -13,22 +15,15 @@ int CKyXmlReader::Init(std::u16string_view path)
 {
     Close();
     const auto file = ky::toPath(path);
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (path.empty() || ec) {
-        m_pImpl->error = "the file cannot be opened";
-        return 0;
-    }
-    if (size > static_cast<std::uintmax_t>(kMaxFileBytes)) {
-        m_pImpl->error = "the file is too large";
-        return 0;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    if (!in || static_cast<std::uintmax_t>(in.gcount()) != size) {
-        m_pImpl->error = "the file cannot be read";
-        return 0;
+    std::string bytes;
+    const kycore::InputStatus status = path.empty() ? kycore::InputStatus::Missing
+                                                    : kycore::readInputFile(file, static_cast<std::size_t>(kMaxFileBytes), bytes);
+    switch (status) {
+    case kycore::InputStatus::Ok: break;
+    case kycore::InputStatus::TooLarge: m_pImpl->error = "the file is too large"; return 0;
+    case kycore::InputStatus::NotRegular: m_pImpl->error = "the path does not name a regular file"; return 0;
+    case kycore::InputStatus::Missing: m_pImpl->error = "the file cannot be opened"; return 0;
+    case kycore::InputStatus::CannotRead: m_pImpl->error = "the file cannot be read"; return 0;
     }
     return InitFromText(bytes);
 }

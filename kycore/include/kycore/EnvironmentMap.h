@@ -10,6 +10,7 @@
 
 #include "kycore/Math.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -65,6 +66,12 @@ public:
     static Vec3 uvToDirection(float u, float v);
 
 private:
+    bool loadChecked(const std::filesystem::path& path, std::string& error, int maxWidth);
+    bool loadPng(const std::vector<uint8_t>& bytes, const std::filesystem::path& path, std::string& error, int maxWidth);
+    // Takes decoded samples (channels 1 to 3 per pixel; encoded: sRGB 0..1, else linear) and the
+    // cd/m^2 that a stored 1 stands for (0 for encoded pictures, whose values are colours).
+    void adopt(int width, int height, int channels, const std::vector<float>& data, bool encoded, int maxWidth,
+               float whiteLuminance);
     std::vector<Rgb> m_pixels;
     int m_width = 0;
     int m_height = 0;

@@ -20,6 +20,8 @@ class Film {
 public:
     // lightingChannels 1..8 (clamped); the background channel is always kept.
     Film(int width, int height, int lightingChannels);
+    // What a film of this size holds in memory, in bytes.
+    static uint64_t bytesFor(int width, int height, int lightingChannels);
 
     int width() const { return m_width; }
     int height() const { return m_height; }

@@ -23,5 +23,7 @@ Result writeRadianceFile(const std::filesystem::path& path, int width, int heigh
 // The product of the EXPOSURE lines of a Radiance file's header (1 without any, or when the
 // file cannot be read); a stored value v stands for v / exposure * kFileWhiteLuminance cd/m^2.
 float radianceExposure(const std::filesystem::path& path);
+// The same, from the file's bytes already read.
+float radianceExposure(const std::uint8_t* data, std::size_t size);
 
 }  // namespace kycore

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kycore/Environment.h"
+#include "kycore/Fog.h"
 #include "kycore/Light.h"
 #include "kycore/Material.h"
 #include "kycore/Mesh.h"
@@ -60,6 +61,8 @@ public:
     void addLight(const Light& light);
     void addDaylightPortal(DaylightPortal portal);
     void setEnvironment(std::shared_ptr<const Environment> environment);
+    // The fog filling the scene (off by default).
+    void setFog(const Fog& fog) { m_fog = fog; }
 
     // Checks the data, displaces the meshes whose materials have displacement maps (each
     // placement scale and material override its own copy) and builds the acceleration
@@ -77,6 +80,7 @@ public:
     const std::vector<Light>& lights() const { return m_lights; }
     const std::vector<DaylightPortal>& daylightPortals() const { return m_portals; }
     const Environment* environment() const { return m_environment.get(); }
+    const Fog& fog() const { return m_fog; }
     const SceneAccel& accel() const { return *m_accel; }
     // Some material (or leaf of one) has holes cut by a mask (valid after commit).
     bool hasCutouts() const { return m_hasCutouts; }
@@ -100,6 +104,7 @@ private:
     std::vector<Light> m_lights;
     std::vector<DaylightPortal> m_portals;
     std::shared_ptr<const Environment> m_environment;
+    Fog m_fog;
     std::unique_ptr<SceneAccel> m_accel;
     Vec3 m_boundsMin, m_boundsMax;
 };

@@ -14,6 +14,13 @@ Film::Film(int width, int height, int lightingChannels)
 {
 }
 
+uint64_t Film::bytesFor(int width, int height, int lightingChannels)
+{
+    const uint64_t stride = uint64_t(3 * (std::clamp(lightingChannels, 1, kLightingChannelCount) + 1) + 1);
+    const uint64_t pixels = uint64_t(std::max(1, width)) * uint64_t(std::max(1, height));
+    return pixels * (stride * sizeof(float) + sizeof(uint32_t));
+}
+
 int Film::slotOf(int channel) const
 {
     if (channel == kBackgroundChannel)

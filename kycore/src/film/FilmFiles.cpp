@@ -79,6 +79,29 @@ std::string layerName(const std::vector<std::string>& names, int channel)
     return n;
 }
 
+}  // namespace
+
+std::vector<std::string> exrLayerNames(const std::vector<std::string>& names, int lightingChannels)
+{
+    std::vector<int> channels;
+    for (int c = 0; c < std::clamp(lightingChannels, 1, kLightingChannelCount); ++c)
+        channels.push_back(c);
+    channels.push_back(kBackgroundChannel);
+    std::vector<std::string> layers;
+    for (int c : channels) {
+        const std::string base = layerName(names, c);
+        std::string layer = base;
+        // A name taken by an earlier layer gets the first free number: two layers of one name
+        // would merge their channels in the file.
+        for (int k = 2; std::find(layers.begin(), layers.end(), layer) != layers.end(); ++k)
+            layer = base + "_" + std::to_string(k);
+        layers.push_back(layer);
+    }
+    return layers;
+}
+
+namespace {
+
 // FNV-1a over the bytes written, so a damaged file is refused.
 struct Checksum {
     uint64_t h = 1469598103934665603ull;
@@ -143,8 +166,9 @@ Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, con
     for (int c = 0; c < film.lightingChannels(); ++c)
         channels.push_back(c);
     channels.push_back(kBackgroundChannel);
-    for (int c : channels) {
-        const std::string layer = layerName(layerNames, c);
+    const std::vector<std::string> layers = exrLayerNames(layerNames, film.lightingChannels());
+    for (size_t i = 0; i < channels.size(); ++i) {
+        const std::string& layer = layers[i];
         names.push_back(layer + ".R");
         names.push_back(layer + ".G");
         names.push_back(layer + ".B");

@@ -1,5 +1,7 @@
 #include "kycore/HdrFiles.h"
 
+#include "kycore/InputFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +9,8 @@
 #include <fstream>
 #include <random>
 #include <string>
+
+#include <unistd.h>
 
 namespace kycore {
 
@@ -107,13 +111,36 @@ Result writeRadianceFile(const fs::path& path, int width, int height, const std:
 
 float radianceExposure(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // The header is at the start; a pipe or a device under the name is not waited for.
+    InputStatus status = InputStatus::Ok;
+    const int fd = openInputFile(path, status);
+    if (fd < 0)
         return 1.0f;
-    std::string line;
+    std::vector<std::uint8_t> head(64 * 1024);
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    return radianceExposure(head.data(), got);
+}
+
+float radianceExposure(const std::uint8_t* data, std::size_t size)
+{
     float exposure = 1.0f;
+    std::size_t at = 0;
     // The header ends at its first empty line; a few kilobytes are plenty.
-    for (int n = 0; n < 256 && std::getline(in, line) && !line.empty(); ++n) {
+    for (int n = 0; n < 256 && at < size; ++n) {
+        std::size_t end = at;
+        while (end < size && data[end] != '\n')
+            ++end;
+        const std::string line(reinterpret_cast<const char*>(data) + at, end - at);
+        at = end + 1;
+        if (line.empty())
+            break;
         if (n == 0 && line.rfind("#?", 0) != 0)
             return 1.0f;
         if (line.rfind("EXPOSURE=", 0) == 0) {

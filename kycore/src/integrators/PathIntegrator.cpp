@@ -1,5 +1,6 @@
 #include "integrators/PathIntegrator.h"
 
+#include "integrators/Medium.h"
 #include "integrators/ObjectShading.h"
 #include "lights/PortalLighting.h"
 #include "lights/PortalSet.h"
@@ -74,6 +75,40 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         const bool found = camera && camRay.traced ? resolveHit(ctx, org, dir, *camRay.traced, hit)
                                                    : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
+
+        // Free flight through the fog: the path may scatter before it meets anything.
+        FogVertex fog;
+        if (ctx.medium && scatterInFog(ctx, org, dir, tMin, std::min(tHit, tMax), camera, sampler, throughput, out.radiance,
+                                       rays, fog)) {
+            if (depth >= maxDepth)
+                return;
+            kind = RayKind::Lighting;
+            hideEmitters = false;
+            if constexpr (kCaustics) {
+                // Light scattered in the fog is never a caustic's.
+                scatterBounces = std::max(scatterBounces + 1, 2);
+                travelled += fog.t;
+            }
+            if constexpr (kPortals) {
+                scatterDir = fog.wi;
+                scatterPdf = fog.pdf;
+                scatterPortalPdf = 0.0f;
+                portalChain = true;
+            }
+            if (depth >= 3) {
+                const float q = std::min(0.95f, throughput.maxComponent());
+                if (!(q > 0.0f) || sampler.uniform() >= q)
+                    return;
+                throughput *= 1.0f / q;
+            }
+            fromDelta = false;
+            prevPdf = fog.pdf;
+            prevP = org = fog.p;
+            dir = fog.wi;
+            tMin = 0.0f;
+            tMax = 1e30f;
+            continue;
+        }
 
         // A caustic path: photons carry it.
         const bool causticPath = caustics && scatterBounces == 1 && fromDelta && clearChain;
@@ -163,7 +198,9 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
                         : false;
                     if (!blockedByLight && !occludedScene(ctx, o, ls.wi, dist, rays)) {
                         const float w = ls.delta ? 1.0f : powerHeuristic(ls.pdf, bsdf.pdf(ls.wi));
-                        const Rgb scale = throughput * f * (w / ls.pdf);
+                        Rgb scale = throughput * f * (w / ls.pdf);
+                        if (ctx.medium)
+                            scale *= fogTransmittance(ctx, o, ls.wi, ls.environment ? 1e30f : ls.distance);
                         if (ls.environment)
                             out.radiance.addScaled(ls.envRadiance, scale);
                         else

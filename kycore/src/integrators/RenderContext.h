@@ -26,6 +26,7 @@ inline void setFlushToZero()
 #endif
 }
 
+class Medium;
 class PortalSet;
 
 struct RenderContext {
@@ -36,6 +37,7 @@ struct RenderContext {
     float sceneRadius = 1.0f;
     ChannelRgb ambientRadiance;  // Standard engine's ambient term per channel, cd/m^2
     const PortalSet* portals = nullptr;  // daylight portals; null when there are none or no sky to sample
+    const Medium* medium = nullptr;      // the fog; null when there is none
 };
 
 // A surface point found by a ray, in world space.

@@ -1,5 +1,6 @@
 #include "integrators/StandardIntegrator.h"
 
+#include "integrators/Medium.h"
 #include "integrators/ObjectShading.h"
 #include "lights/PortalLighting.h"
 #include "lights/PortalSet.h"
@@ -31,7 +32,9 @@ void addLight(const RenderContext& ctx, const SurfaceHit& hit, const Bsdf& bsdf,
     const float dist = ls.environment ? 1e30f : ls.distance * (1.0f - 1e-4f);
     if (occludedScene(ctx, o, ls.wi, dist, rays))
         return;
-    const Rgb scale = throughput * f * (weight / ls.pdf);
+    Rgb scale = throughput * f * (weight / ls.pdf);
+    if (ctx.medium)
+        scale *= fogTransmittance(ctx, o, ls.wi, dist);
     if (ls.environment)
         out.radiance.addScaled(ls.envRadiance, scale);
     else
@@ -70,7 +73,11 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
                                                    : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
         EmitterHit eh;
-        if (lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh)) {
+        const bool emitterHit = lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh);
+        if (ctx.medium)
+            throughput *= addFogSingleScattering(ctx, org, dir, tMin, emitterHit ? eh.t : std::min(tHit, tMax), sampler,
+                                                 throughput, out.radiance, rays);
+        if (emitterHit) {
             if (fromDelta && !hideEmitters)
                 out.radiance.add(eh.channel, throughput * eh.radiance);
             coverage.covered(out);

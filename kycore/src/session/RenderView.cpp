@@ -1,5 +1,9 @@
 #include "kycore/RenderView.h"
 
+#include <new>
+#include <string>
+#include <unistd.h>
+
 namespace kycore {
 
 RenderView::RenderView()
@@ -26,13 +30,29 @@ bool RenderView::start(std::shared_ptr<const Scene> scene, const Camera& camera,
         m_raysBefore += m_session->raysCast();
         m_session.reset();
     }
+    m_lastError.clear();
+    if (!resume)
+        m_imageRaysStart = m_raysBefore;
+    m_rays.store(m_raysBefore, std::memory_order_relaxed);
     const int channels = std::clamp(lightingChannels, 1, kLightingChannelCount);
     const bool fits = m_film && m_film->width() == image.width && m_film->height() == image.height
                       && m_film->lightingChannels() == channels;
     if (!fits) {
-        // A reader that fetched the old film just before keeps a valid one until the next change.
-        m_previousFilm = std::move(m_film);
-        m_film = std::make_shared<Film>(image.width, image.height, channels);
+        const Result room = checkImageFits(image, channels);
+        if (!room) {
+            m_lastError = room.error;
+            return false;
+        }
+        try {
+            auto film = std::make_shared<Film>(image.width, image.height, channels);
+            // A reader that fetched the old film just before keeps a valid one until the next change.
+            m_previousFilm = std::move(m_film);
+            m_film = std::move(film);
+        } catch (const std::bad_alloc&) {
+            m_lastError = "there is not enough memory for an image of " + std::to_string(image.width) + " x "
+                          + std::to_string(image.height) + " pixels";
+            return false;
+        }
     }
     else if (!resume)
         m_film->clear();
@@ -54,6 +74,29 @@ bool RenderView::start(std::shared_ptr<const Scene> scene, const Camera& camera,
     m_session = std::make_unique<Session>(std::move(setup));
     m_session->start();
     return true;
+}
+
+Result RenderView::checkImageFits(const ImageSize& image, int lightingChannels)
+{
+    // The film, plus the display image of the windows (4 bytes per pixel) and its composition.
+    const uint64_t pixels = uint64_t(std::max(1, image.width)) * uint64_t(std::max(1, image.height));
+    const uint64_t need = Film::bytesFor(image.width, image.height, lightingChannels) + pixels * 8;
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageBytes = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageBytes <= 0)
+        return Result::success();
+    const uint64_t memory = uint64_t(pages) * uint64_t(pageBytes);
+    if (need <= memory / 4 * 3)
+        return Result::success();
+    const auto gib = [](uint64_t bytes) { return std::to_string((bytes + (uint64_t(1) << 29)) >> 30); };
+    return Result::failure("an image of " + std::to_string(image.width) + " x " + std::to_string(image.height)
+                           + " pixels needs about " + gib(need) + " GB of memory; this machine has " + gib(memory) + " GB");
+}
+
+uint64_t RenderView::raysCastThisImage() const
+{
+    const uint64_t total = m_raysBefore + (m_session ? m_session->raysCast() : 0);
+    return total - m_imageRaysStart;
 }
 
 void RenderView::stop()
@@ -221,6 +264,8 @@ bool RenderView::composeDisplay(int width, int height, float magnification, int 
     const ToneMapper tone = currentTone();
     const ChannelMultipliers mult = multipliers();
     auto byte = [](float v) { return uint32_t(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); };
+    const float falseLow = m_falseLow.load(std::memory_order_relaxed);
+    const float falseHigh = m_falseHigh.load(std::memory_order_relaxed);
     for (int dy = 0; dy < height; ++dy) {
         const int fyTop = offsetY + int(float(dy) / mag);
         const int fy = f->height() - 1 - fyTop;
@@ -231,9 +276,13 @@ bool RenderView::composeDisplay(int width, int height, float magnification, int 
             const int fx = offsetX + int(float(dx) / mag);
             if (fx < 0 || fx >= f->width())
                 continue;
-            if (mode == 1) {
+            if (mode == kDisplayAlpha) {
                 const uint32_t a = byte(f->alpha(fx, fy));
                 row[dx] = 0xFF000000u | (a << 16) | (a << 8) | a;
+            } else if (mode == kDisplayFalseColour) {
+                const float l = f->combined(fx, fy, mult).luminance();
+                const Rgb c = falseColour(falseColourPosition(l, falseLow, falseHigh));
+                row[dx] = 0xFF000000u | (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
             } else {
                 const Rgb d = tone.display(f->combined(fx, fy, mult));
                 row[dx] = 0xFF000000u | (byte(d.r) << 16) | (byte(d.g) << 8) | byte(d.b);
@@ -241,6 +290,14 @@ bool RenderView::composeDisplay(int width, int height, float magnification, int 
         }
     }
     return true;
+}
+
+void RenderView::setFalseColourRange(float low, float high)
+{
+    if (!(low > 0.0f) || !(high > low))
+        return;
+    m_falseLow.store(low, std::memory_order_relaxed);
+    m_falseHigh.store(high, std::memory_order_relaxed);
 }
 
 Result RenderView::writeHdr(const std::filesystem::path& path) const

@@ -3,6 +3,12 @@
 #include "FastMath.h"
 #include "kycore/HdrFiles.h"
 
+#include "kycore/BoundedMemReader.h"
+#include "kycore/InputFile.h"
+#include "kycore/PictureHeader.h"
+#include "kycore/PngDecoder.h"
+
+#include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 
 #include <system_error>
@@ -13,6 +19,7 @@ namespace {
 
 // Pictures beyond 64 million pixels (an 11k x 5.5k panorama) are refused rather than read.
 constexpr int64_t kMaxPixels = int64_t(1) << 26;
+constexpr std::size_t kMaxFileBytes = std::size_t(1) << 30;
 
 float srgbToLinear(float c)
 {
@@ -162,12 +169,52 @@ EnvironmentMap EnvironmentMap::fromMirrorBall(int width, int height, const std::
 
 bool EnvironmentMap::load(const std::filesystem::path& path, std::string& error, int maxWidth)
 {
-    auto in = OIIO::ImageInput::open(path.string());
-    if (!in) {
+    // The decoders throw on some damaged files; nothing may leave the library.
+    try {
+        return loadChecked(path, error, maxWidth);
+    } catch (const std::exception& e) {
+        error = "cannot read image '" + path.string() + "': " + e.what();
+    } catch (...) {
+        error = "cannot read image '" + path.string() + "'";
+    }
+    return false;
+}
+
+bool EnvironmentMap::loadChecked(const std::filesystem::path& path, std::string& error, int maxWidth)
+{
+    std::vector<uint8_t> bytes;
+    const InputStatus status = readInputFile(path, kMaxFileBytes, bytes);
+    if (status != InputStatus::Ok) {
+        error = "cannot open image: " + describeInput(status, path);
+        return false;
+    }
+    const std::string format = pictureFormat(bytes.data(), bytes.size(), path.filename().string());
+    if (format.empty()) {
+        error = "image '" + path.string() + "' is not a picture format this program reads";
+        return false;
+    }
+    PictureLimits limits;
+    limits.maxBytes = kMaxFileBytes;
+    PictureHeader header;
+    std::string why;
+    if (!probePicture(bytes.data(), bytes.size(), format, limits, header, why)) {
+        error = "image '" + path.string() + "' is refused: " + why;
+        return false;
+    }
+    if (format == "png")
+        return loadPng(bytes, path, error, maxWidth);
+    auto in = OIIO::ImageInput::create(format);
+    if (!in || !in->supports("ioproxy")) {
         error = "cannot open image '" + path.string() + "': " + OIIO::geterror();
         return false;
     }
-    const OIIO::ImageSpec spec = in->spec();
+    kycore::BoundedMemReader reader(bytes.data(), bytes.size());
+    in->set_ioproxy(&reader);
+    OIIO::ImageSpec spec;
+    if (!in->open(path.filename().string(), spec)) {
+        error = "cannot open image '" + path.string() + "': " + in->geterror();
+        return false;
+    }
     const int64_t pixels = int64_t(spec.width) * int64_t(spec.height);
     if (spec.width <= 0 || spec.height <= 0 || spec.depth > 1 || pixels > kMaxPixels || spec.nchannels <= 0) {
         error = "image '" + path.string() + "' has an unsupported size";
@@ -182,7 +229,48 @@ bool EnvironmentMap::load(const std::filesystem::path& path, std::string& error,
     }
     const bool encoded = !(spec.format == OIIO::TypeDesc::FLOAT || spec.format == OIIO::TypeDesc::HALF
                            || spec.format == OIIO::TypeDesc::DOUBLE);
-    std::vector<Rgb> rgb(static_cast<size_t>(pixels));
+    // What a stored 1 stands for: the file's own statement (a Radiance EXPOSURE, an EXR
+    // whiteLuminance), the files' common unit when it makes none, nothing for 8- and 16-bit
+    // pictures, whose values are colours.
+    float white = 0.0f;
+    if (!encoded) {
+        white = kFileWhiteLuminance;
+        if (format == "hdr") {
+            white = kFileWhiteLuminance / radianceExposure(bytes.data(), bytes.size());
+        } else if (format == "openexr") {
+            const float w = spec.get_float_attribute("whiteLuminance", kFileWhiteLuminance);
+            white = std::isfinite(w) && w > 0.0f ? w : kFileWhiteLuminance;
+        }
+    }
+    in->close();
+    adopt(spec.width, spec.height, channels, data, encoded, maxWidth, white);
+    return true;
+}
+
+bool EnvironmentMap::loadPng(const std::vector<uint8_t>& bytes, const std::filesystem::path& path, std::string& error,
+                             int maxWidth)
+{
+    PngPicture picture;
+    std::string why;
+    if (!decodePng(bytes.data(), bytes.size(), picture, why)) {
+        error = "cannot read image '" + path.string() + "': " + why;
+        return false;
+    }
+    // Grey with alpha keeps its grey; colour keeps red, green and blue.
+    const int channels = picture.channels >= 3 ? 3 : 1;
+    const size_t pixels = size_t(picture.width) * size_t(picture.height);
+    std::vector<float> data(pixels * size_t(channels));
+    for (size_t i = 0; i < pixels; ++i)
+        for (int c = 0; c < channels; ++c)
+            data[i * size_t(channels) + size_t(c)] = float(picture.samples[i * size_t(picture.channels) + size_t(c)]) / 255.0f;
+    adopt(picture.width, picture.height, channels, data, true, maxWidth, 0.0f);
+    return true;
+}
+
+void EnvironmentMap::adopt(int width, int height, int channels, const std::vector<float>& data, bool encoded, int maxWidth,
+                           float whiteLuminance)
+{
+    std::vector<Rgb> rgb(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (size_t i = 0; i < rgb.size(); ++i) {
         const float* p = &data[i * static_cast<size_t>(channels)];
         float c[3] = {p[0], channels > 1 ? p[1] : p[0], channels > 2 ? p[2] : p[0]};
@@ -194,29 +282,12 @@ bool EnvironmentMap::load(const std::filesystem::path& path, std::string& error,
         }
         rgb[i] = {c[0], c[1], c[2]};
     }
-    // What a stored 1 stands for: the file's own statement (a Radiance EXPOSURE, an EXR
-    // whiteLuminance), the files' common unit when it makes none, nothing for 8- and 16-bit
-    // pictures, whose values are colours.
-    float white = 0.0f;
-    if (!encoded) {
-        white = kFileWhiteLuminance;
-        const std::string format = in->format_name();
-        if (format == "hdr")
-            white = kFileWhiteLuminance / radianceExposure(path);
-        else if (format == "openexr") {
-            const float w = spec.get_float_attribute("whiteLuminance", kFileWhiteLuminance);
-            white = std::isfinite(w) && w > 0.0f ? w : kFileWhiteLuminance;
-        }
-    }
-    in->close();
-    EnvironmentMap map = looksLikeMirrorBall(spec.width, spec.height, rgb)
-        ? fromMirrorBall(spec.width, spec.height, rgb)
-        : EnvironmentMap(spec.width, spec.height, std::move(rgb));
+    EnvironmentMap map = looksLikeMirrorBall(width, height, rgb) ? fromMirrorBall(width, height, rgb)
+                                                                 : EnvironmentMap(width, height, std::move(rgb));
     if (map.m_width > maxWidth)
         map = map.reduced(maxWidth);
-    map.m_whiteLuminance = white;
+    map.m_whiteLuminance = whiteLuminance;
     *this = std::move(map);
-    return true;
 }
 
 bool EnvironmentMap::save(const std::filesystem::path& path, std::string& error) const
