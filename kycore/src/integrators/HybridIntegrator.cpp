@@ -650,6 +650,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
     bool hideEmitters = false;
     RayKind kind = RayKind::Camera;
     int reflections = 0, refractions = 0;
+    CoverageTracker coverage;
     // Scattering (not delta) bounces so far, whether every delta bounce since the last one left a
     // surface without diffuse or glossy lobes, and the camera path's length.
     int scatterBounces = 0;
@@ -657,7 +658,6 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
     float travelled = 0.0f;
     const int maxDepth = std::max(0, ctx.settings.maxBounces);
     SurfaceHit hit;
-    CoverageTracker coverage;
 
     for (int depth = 0;; ++depth) {
         const bool camera = depth == 0;

@@ -57,6 +57,8 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
     int scatterBounces = 0;
     bool clearChain = true;
     float travelled = 0.0f;
+    bool scattered = false;  // some bounce so far was diffuse or glossy
+    CoverageTracker coverage;
     const int maxDepth = std::max(0, ctx.settings.maxBounces);
     // Daylight portals: the last scattering vertex's sampled direction, its BSDF and portal
     // densities, and whether every bounce since went straight through a portal's surface.
@@ -67,8 +69,6 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
     // Filled anew at every bounce; kept out of the loop so their zeroing is paid once per path.
     SurfaceHit hit;
     LightSample ls;
-    bool scattered = false;  // some bounce so far was diffuse or glossy
-    CoverageTracker coverage;
 
     for (int depth = 0;; ++depth) {
         const bool camera = depth == 0;
