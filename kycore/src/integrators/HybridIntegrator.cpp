@@ -650,6 +650,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
     bool hideEmitters = false;
     RayKind kind = RayKind::Camera;
     int reflections = 0, refractions = 0;
+    CoverageTracker coverage;
     // Scattering (not delta) bounces so far, whether every delta bounce since the last one left a
     // surface without diffuse or glossy lobes, and the camera path's length.
     int scatterBounces = 0;
@@ -663,7 +664,6 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
     // meets (the other half of the last vertex's light sampling), through clear glass too.
     bool lastSegment = false;
     SurfaceHit hit;
-    CoverageTracker coverage;
 
     for (int depth = 0;; ++depth) {
         const bool camera = depth == 0;
