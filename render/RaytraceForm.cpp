@@ -107,6 +107,12 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
     zoomOut->setObjectName(QStringLiteral("zoomOut"));
     Magnification = factLabel(toolStrip1, "Magnification", QStringLiteral("1.000"));
     Magnification->setMinimumWidth(48);
+    {
+        // The toolbar keeps its light colours on any theme, and so its text stays dark.
+        QPalette dark = Magnification->palette();
+        dark.setColor(QPalette::WindowText, QColor(20, 20, 20));
+        Magnification->setPalette(dark);
+    }
     Magnification->setAlignment(Qt::AlignCenter);
     toolStrip1->addWidget(Magnification);
     for (QAction* a : {startRendering, stopButton, Continue, saveRendering, zoomIn, zoomOut}) a->setToolTip(a->text());
@@ -162,6 +168,13 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
         return value;
     };
     heading("progressHeading", tr("Progress"));
+    StatusText = factLabel(infoBox, "StatusText");
+    StatusText->setWordWrap(true);
+    QFont endFont = StatusText->font();
+    endFont.setBold(true);
+    StatusText->setFont(endFont);
+    StatusText->hide();
+    grid->addWidget(StatusText, row++, 0, 1, 2);
     Pass = fact("passCaption", tr("Pass"), "Pass", QStringLiteral("0"));
     ElapsedTime = fact("elapsedCaption", tr("Elapsed"), "ElapsedTime", QStringLiteral("00:00:00"));
     RaysPerSecond = fact("raysCaption", tr("Rays/s"), "RaysPerSecond", QStringLiteral("0"));
@@ -262,9 +275,6 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
     valueR = statusLabel("valueR", QString(), 60);
     valueG = statusLabel("valueG", QString(), 60);
     valueB = statusLabel("valueB", QString(), 60);
-    StatusText = new QLabel(status);
-    StatusText->setObjectName(QStringLiteral("StatusText"));
-    status->addPermanentWidget(StatusText);
     layout->addWidget(status);
 
     // Texts the window composes while it runs, translated with the window.
@@ -404,6 +414,7 @@ void RaytraceForm::StartRendering() {
     m_pView->m_bStopAfterPass = 0;
     setStopImage(0, str(u"Pause", 123));
     StatusText->clear();
+    StatusText->hide();
     m_Kill = 0;
     m_pView->m_bPassComplete = 0;
     stopButton->setEnabled(true);
@@ -501,6 +512,8 @@ void RaytraceForm::UpdateLuminanceViews() {
 
 void RaytraceForm::ShowEndState() {
     if (!m_pView) return;
+    // The last figures of the render, then its end.
+    if (m_Pass > 0) WriteProgress();
     const int limit = m_pView->m_StopAtPass;
     if (m_pView->m_Result == -1) {
         StatusText->setText(failedPhrase->text());
@@ -511,6 +524,8 @@ void RaytraceForm::ShowEndState() {
         StatusText->setText(stoppedPhrase->text().arg(m_pView->Pass()));
         setWindowTitle(StatusText->text());
     }
+    StatusText->setVisible(!StatusText->text().isEmpty());
+    saveRendering->setEnabled(m_pView->RaytraceImageExists() && !m_pView->m_bViewOnly);
     UpdateLuminanceViews();
 }
 

@@ -290,8 +290,8 @@ TEST(RenderWindowState, StatisticsStayReadableOnADarkTheme) {
             };
             return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
         };
-        for (const char* name : {"passCaption", "Pass", "resolutionCaption", "generalHeading"}) {
-            auto* label = s.form.infoBox->findChild<QLabel*>(QString::fromLatin1(name));
+        for (const char* name : {"passCaption", "Pass", "resolutionCaption", "generalHeading", "Magnification"}) {
+            auto* label = s.form.findChild<QLabel*>(QString::fromLatin1(name));
             ASSERT_NE(label, nullptr) << name;
             const QImage picture = label->grab().toImage();
             double lo = 1.0, hi = 0.0;
