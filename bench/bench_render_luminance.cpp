@@ -1,11 +1,12 @@
 // The render window's luminance histogram and false-colour view cost the render nothing it can
-// measure: the same render with and without both computed at every pass end, on a second thread
-// as the window's thread does while the next pass runs. Target: passes at most 2 % slower.
-// Also reports one histogram and one false-colour composition of the image alone.
-#include <kyobjects/CKyDoc.h>
-#include <kyobjects/CKyRaytraceNotify.h>
-#include <kyobjects/CKyView.h>
-#include <kyobjects/KyDisplaySink.h>
+// measure: the Cornell box rendered with and without both brought up to date at the pass ends,
+// on a second thread as the window's thread does while the next pass renders, paced as the
+// window paces them (kycore::PassEndPacing). Target: passes at most 2 % slower. Also reports one
+// update unpaced: a 48-bin histogram of the film and a false-colour composition of the display.
+#include "CornellBox.h"
+
+#include "kycore/Luminance.h"
+#include "kycore/RenderView.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,109 +17,122 @@
 #include <thread>
 #include <vector>
 
+using namespace kycore;
+
 namespace {
 
-constexpr int kWidth = 960, kHeight = 720, kPasses = 6, kDisplayW = 900, kDisplayH = 680;
+constexpr int kWidth = 640, kHeight = 480, kPasses = 16, kDisplayW = 900, kDisplayH = 680, kThreads = 4;
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-int gDisplayWindow = 0;
-std::vector<std::uint32_t> gShown;
+struct Run {
+    double seconds = 0.0;
+    int updates = 0;
+};
 
-bool windowSize(void* window, int* w, int* h) {
-    if (window != &gDisplayWindow) return false;
-    *w = kDisplayW;
-    *h = kDisplayH;
-    return true;
-}
-
-bool show(void*, const std::uint32_t* pixels, int w, int h) {
-    gShown.assign(pixels, pixels + size_t(w) * size_t(h));
-    return true;
-}
-
-// Renders kPasses passes; at each pass end it wakes the "window" thread, which computes the
-// histogram and composes the false-colour display while the next pass renders.
-class View : public CKyView {
-public:
-    using CKyView::CKyView;
-    bool luminanceViews = false;
+Run render(const std::shared_ptr<const Scene>& scene, bool luminanceViews) {
+    RenderView view;
     std::mutex mutex;
     std::condition_variable wake;
     int passEnds = 0;
-    int Notify(CKyRaytraceNotify* n) override {
-        if (!n || n->m_Type != CKyRaytraceNotify::kPassEnd) return 1;
-        {
-            std::lock_guard lock(mutex);
-            ++passEnds;
-        }
-        wake.notify_one();
-        return n->m_Pass >= kPasses ? 0 : 1;
-    }
-};
-
-double renderSeconds(CKyDoc& doc, bool luminanceViews, double* perUpdate) {
-    View view(&doc);
-    view.SetResolution(kWidth, kHeight);
-    view.SetDisplayMode(CKyView::kDisplayFalseColour);
-    std::atomic<bool> done{false};
-    std::vector<double> updates;
+    bool finished = false;
+    Run run;
     std::thread window([&] {
+        PassEndPacing pacing;
+        std::vector<uint32_t> display;
+        const auto epoch = Clock::now();
         int seen = 0;
         while (true) {
-            std::unique_lock lock(view.mutex);
-            view.wake.wait(lock, [&] { return view.passEnds > seen || done.load(); });
-            if (view.passEnds == seen && done.load()) return;
-            seen = view.passEnds;
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return passEnds > seen || finished; });
+            if (passEnds == seen && finished) return;
+            seen = passEnds;
             lock.unlock();
-            if (!luminanceViews) continue;
-            const auto start = std::chrono::steady_clock::now();
-            const kycore::LuminanceHistogram h = view.LuminanceHistogram(48);
-            view.SetFalseColourRange(h.low, h.high);
-            view.DisplayRaytracingInWindow(&gDisplayWindow);
-            updates.push_back(seconds(std::chrono::steady_clock::now() - start));
+            const double now = seconds(Clock::now() - epoch);
+            if (!luminanceViews || !pacing.due(now) || !view.film()) continue;
+            const LuminanceHistogram h = luminanceHistogram(*view.film(), view.multipliers(), 48);
+            view.setFalseColourRange(h.low, h.high);
+            view.composeDisplay(kDisplayW, kDisplayH, 1.0f, 0, 0, RenderView::kDisplayFalseColour, display);
+            pacing.ran(now, seconds(Clock::now() - epoch));
+            ++run.updates;
         }
     });
-    const auto start = std::chrono::steady_clock::now();
-    if (!view.StartRaytracing()) {
-        std::printf("the render did not start\n");
-        std::exit(1);
+    ImageSize image;
+    image.width = kWidth;
+    image.height = kHeight;
+    RenderSettings settings;
+    settings.engine = Engine::PathTracer;
+    settings.maxThreads = kThreads;
+    settings.maxBounces = 8;
+    const auto start = Clock::now();
+    view.start(scene, cornell::boxCamera(), image, settings, 1,
+               [&](const RenderProgress& p) {
+                   if (p.kind == ProgressPassEnd) {
+                       {
+                           std::lock_guard lock(mutex);
+                           ++passEnds;
+                       }
+                       wake.notify_one();
+                   }
+                   return 1;
+               },
+               false, kPasses);
+    view.wait();
+    run.seconds = seconds(Clock::now() - start);
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
     }
-    while (view.IsRaytracing()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const double total = seconds(std::chrono::steady_clock::now() - start);
-    done = true;
-    view.wake.notify_one();
+    wake.notify_one();
     window.join();
-    if (perUpdate && !updates.empty()) *perUpdate = median(updates);
-    return total;
+    return run;
 }
 
 }  // namespace
 
 int main() {
-    KyDisplaySink sink;
-    sink.windowSize = windowSize;
-    sink.show = show;
-    KySetDisplaySink(&sink);
-    CKyDoc doc;
-    std::vector<double> plain, with, updates;
-    renderSeconds(doc, false, nullptr);  // warm caches and threads
-    for (int run = 0; run < 5; ++run) {
-        plain.push_back(renderSeconds(doc, false, nullptr));
-        double update = 0.0;
-        with.push_back(renderSeconds(doc, true, &update));
-        updates.push_back(update);
+    std::vector<Mesh> meshes;
+    const std::shared_ptr<const Scene> scene = cornell::cornellBox(meshes);
+    render(scene, false);  // warm caches and threads
+    std::vector<double> plain, with;
+    int updates = 0;
+    for (int i = 0; i < 5; ++i) {
+        plain.push_back(render(scene, false).seconds);
+        const Run r = render(scene, true);
+        with.push_back(r.seconds);
+        updates = r.updates;
     }
     const double a = median(plain), b = median(with);
-    std::printf("%d passes of %d x %d: median %.3f s without, %.3f s with histogram and false colour at every "
-                "pass end (%+.1f %%, target <= +2 %%)\n",
-                kPasses, kWidth, kHeight, a, b, (b / a - 1.0) * 100.0);
-    std::printf("  one update (48-bin histogram of %d pixels and a %d x %d false-colour display): median %.1f ms\n",
-                kWidth * kHeight, kDisplayW, kDisplayH, median(updates) * 1e3);
+    std::printf("Cornell box, %d passes of %d x %d on %d threads: median %.3f s without, %.3f s with the histogram "
+                "and false colours (%+.1f %%, target <= +2 %%); %d of %d pass ends updated them\n",
+                kPasses, kWidth, kHeight, kThreads, a, b, (b / a - 1.0) * 100.0, updates, kPasses);
+
+    // One update on its own, on the finished image.
+    RenderView view;
+    ImageSize image;
+    image.width = kWidth;
+    image.height = kHeight;
+    RenderSettings settings;
+    settings.engine = Engine::PathTracer;
+    settings.maxThreads = kThreads;
+    view.start(scene, cornell::boxCamera(), image, settings, 1, nullptr, false, 1);
+    view.wait();
+    std::vector<double> costs;
+    std::vector<uint32_t> display;
+    for (int i = 0; i < 9; ++i) {
+        const auto start = Clock::now();
+        const LuminanceHistogram h = luminanceHistogram(*view.film(), view.multipliers(), 48);
+        view.setFalseColourRange(h.low, h.high);
+        view.composeDisplay(kDisplayW, kDisplayH, 1.0f, 0, 0, RenderView::kDisplayFalseColour, display);
+        costs.push_back(seconds(Clock::now() - start));
+    }
+    std::printf("  one update (histogram of %d pixels, %d x %d false-colour display): median %.1f ms\n", kWidth * kHeight,
+                kDisplayW, kDisplayH, median(costs) * 1e3);
     return 0;
 }

@@ -78,6 +78,7 @@ QLabel* factLabel(QWidget* parent, const char* name, const QString& text = QStri
 }  // namespace
 
 RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
+    m_Clock.start();
     setObjectName(QStringLiteral("RaytraceForm"));
     setWindowTitle(tr("Rendering"));
     setSizeGripEnabled(true);
@@ -498,16 +499,22 @@ void RaytraceForm::SetDisplayMode(int mode) {
     rtDisplay->update();
 }
 
-void RaytraceForm::PassEnded() { UpdateLuminanceViews(); }
+void RaytraceForm::PassEnded() {
+    // Quick passes follow each other faster than the views are worth redoing: they take at most
+    // a small share of the time (the end state brings them up to date).
+    if (m_LuminancePacing.due(static_cast<double>(m_Clock.nsecsElapsed()) * 1e-9)) UpdateLuminanceViews();
+}
 
 void RaytraceForm::UpdateLuminanceViews() {
     if (!m_pView || !m_pView->RaytraceImageExists()) return;
+    const double start = static_cast<double>(m_Clock.nsecsElapsed()) * 1e-9;
     kycore::LuminanceHistogram histogram = m_pView->LuminanceHistogram(kHistogramBins);
     // The false colours span the histogram's decades, and the legend says so.
     m_pView->SetFalseColourRange(histogram.low, histogram.high);
     Legend->setRange(histogram.low, histogram.high);
     Histogram->setHistogram(std::move(histogram), histogramPhrase->text());
-    if (m_pView->DisplayMode() == CKyView::kDisplayFalseColour) rtDisplay->update();
+    if (m_pView->DisplayMode() == CKyView::kDisplayFalseColour) rtDisplay->repaint();
+    m_LuminancePacing.ran(start, static_cast<double>(m_Clock.nsecsElapsed()) * 1e-9);
 }
 
 void RaytraceForm::ShowEndState() {
