@@ -569,7 +569,13 @@ void RaytraceForm::Continue_Click() {
     if (!m_pView) return;
     WriteSceneFacts();
     if (m_pView->m_StopAtPass > 0 && m_pView->CurrentPass() >= m_pView->m_StopAtPass) m_pView->m_StopAtPass = 0;
+    // A stop asked for in the run before does not carry over into this one.
+    HideStopMsg();
+    m_pView->m_bStopAfterPass = 0;
     if (m_pView->ResumeRaytracing()) {
+        setStopImage(0, str(u"Pause", 123));
+        StatusText->clear();
+        StatusText->hide();
         Continue->setEnabled(false);
         startRendering->setEnabled(false);
         stopButton->setEnabled(true);
