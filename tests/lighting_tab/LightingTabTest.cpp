@@ -598,7 +598,7 @@ TEST(LightingTab, NewLightsAreHandedToTheHost) {
     EXPECT_EQ(f.host.log.count("AddLight"), 1);
     EXPECT_EQ(f.tab.iesPath, folder.path());
     ASSERT_EQ(f.dialogs.count("openFile"), 3);
-    EXPECT_EQ(f.dialogs.asked[0].text, QStringLiteral("IES File(*.ies) (*.ies *.IES)"));
+    EXPECT_EQ(f.dialogs.asked[0].text, QStringLiteral("IES File (*.ies *.IES)"));
 }
 
 TEST(LightingTab, RowsRefreshedByTheTabNamePhotometryFiles) {
@@ -739,6 +739,17 @@ TEST(LightingTab, SchemeFilesRoundTripAndABrokenFileChangesNothing) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+}
+
+TEST(LightingTab, ASchemeNamedWithoutExtensionIsSavedAsASchemeFile) {
+    QTemporaryDir folder;
+    Fixture f;
+    f.reset();
+    f.dialogs.paths = {folder.filePath("night")};
+    f.tab.saveLightingScheme->trigger();
+    EXPECT_FALSE(QFile::exists(folder.filePath("night")));
+    EXPECT_TRUE(QFile::exists(folder.filePath("night.ZemLighting")));
+    EXPECT_FALSE(f.dialogs.asked.back().filterText.contains(QStringLiteral(") (")));
 }
 
 TEST(LightingTab, ScreenshotOfEveryPage) {

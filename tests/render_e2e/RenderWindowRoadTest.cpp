@@ -91,6 +91,11 @@ TEST_F(WindowTest, ARenderEndsFinishedWithItsPassesAndCountsItsOwnRaysLive) {
     EXPECT_EQ(form->TimeLeft->text(), QStringLiteral("00:00:00"));
     EXPECT_EQ(form->Pass->text(), QStringLiteral("4"));
     zem::test::saveScreenshot(form, QStringLiteral("render_window_finished"));
+    const int falseColour = form->DisplayOption->findData(CKyView::kDisplayFalseColour);
+    emit form->DisplayOption->activated(falseColour);
+    EXPECT_EQ(view->DisplayMode(), CKyView::kDisplayFalseColour);
+    zem::test::saveScreenshot(form, QStringLiteral("render_window_false_colour_render"));
+    emit form->DisplayOption->activated(form->DisplayOption->findData(CKyView::kDisplayImage));
 
     // Rays/s is this render's rays over its time, the first render and the next alike.
     const qint64 first = view->RaysCastThisImage();
