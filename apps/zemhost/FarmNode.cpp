@@ -492,8 +492,15 @@ FarmNode::Sweep FarmNode::sweep()
         if ((state != CKyFarmJob::State::kReady && !takeOver) || !job.Take(m_Options.machine, now, m_Options.leaseSeconds))
             continue;
         const std::string name = folder.filename().string();
-        if (takeOver)
+        if (takeOver) {
             say(name + ": taken over, its lease had run out");
+            // The working folders of the node that held it go; that node no longer writes.
+            for (fs::directory_iterator it(job.At("."), ec), end; !ec && it != end; it.increment(ec))
+                if (it->path().filename().string().rfind(".zemnode-", 0) == 0) {
+                    std::error_code ignored;
+                    fs::remove_all(job.At(it->path().filename().string()), ignored);
+                }
+        }
         m_bLeaseLost = false;
         std::atomic<bool> working{true};
         std::thread renewer([&] {
@@ -515,7 +522,8 @@ FarmNode::Sweep FarmNode::sweep()
             r = renderJob(job);
         working = false;
         renewer.join();
-        if (m_bLeaseLost)
+        // A node that lost the job marks nothing in it: it is the other node's now.
+        if (m_bLeaseLost || !job.Renew())
             r = {Outcome::kLeaseLost, "another node took the job over"};
         switch (r.outcome) {
         case Outcome::kDone: {

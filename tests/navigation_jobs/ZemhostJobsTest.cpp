@@ -643,6 +643,7 @@ TEST_F(ZemhostJobsTest, ANodeKilledMidJobLeavesItToAnotherNodeOnceItsLeaseRunsOu
     EXPECT_TRUE(QFile::exists(job + QStringLiteral("/done.txt")));
     EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
     EXPECT_EQ(QImage(job + QStringLiteral("/Image.png")).size(), QSize(48, 160));
+    EXPECT_TRUE(QDir(job).entryList({QStringLiteral(".zemnode-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
 TEST_F(ZemhostJobsTest, ANodeStoppedMidTaskHandsTheJobBackAtTheNextPass)

@@ -664,6 +664,20 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
     // meets (the other half of the last vertex's light sampling), through clear glass too.
     bool lastSegment = false;
     SurfaceHit hit;
+    // A scattering in the fog and the sources its light sample may take: what follows it is
+    // light after further bounces.
+    FogVertex fog;
+    const auto indirectSource = [&](LightSample& ls) {
+        if (!ls.environment)
+            return lightsIndirectly(Source::Lights);
+        if (lightsIndirectly(Source::Sky))
+            return true;
+        ls.envRadiance.clear();
+        if (!(m_sun && m_sun->contains(ls.wi)))
+            return false;
+        ls.envRadiance.add(m_sunChannel, m_sun->radiance());
+        return true;
+    };
 
     for (int depth = 0;; ++depth) {
         const bool camera = depth == 0;
@@ -671,20 +685,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
                                                    : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
 
-        // Free flight through the fog, as in the Path Tracer. What follows a scattering in the
-        // fog is light after further bounces, switched by source as such.
-        FogVertex fog;
-        const auto indirectSource = [&](LightSample& ls) {
-            if (!ls.environment)
-                return lightsIndirectly(Source::Lights);
-            if (lightsIndirectly(Source::Sky))
-                return true;
-            ls.envRadiance.clear();
-            if (!(m_sun && m_sun->contains(ls.wi)))
-                return false;
-            ls.envRadiance.add(m_sunChannel, m_sun->radiance());
-            return true;
-        };
+        // Free flight through the fog, as in the Path Tracer.
         if (ctx.medium && scatterInFog(ctx, org, dir, tMin, std::min(tHit, tMax), camera, sampler, throughput, out.radiance,
                                        rays, fog, indirectSource)) {
             if (lastSegment || depth - crossings >= maxDepth)
