@@ -72,14 +72,26 @@ void readVec(QDataStream& in, Vec3& v) { in >> v.x >> v.y >> v.z; }
 void writeMaterial(QDataStream& out, const DrawingMaterial& m) {
     out << m.name << static_cast<qint32>(m.kind);
     for (int i = 0; i < 3; ++i) out << m.diffuse[i] << m.specular[i] << m.emission[i];
-    out << m.opacity << m.ior << m.roughness << m.metallic << m.texturePath << m.textureBytes << m.filePath;
+    out << m.opacity << m.ior << m.roughness << m.metallic << m.texturePath << m.textureBytes << m.filePath
+        << m.textureAlphaCutout << static_cast<quint32>(m.maps.size());
+    for (const DrawingMaterial::Map& map : m.maps) out << static_cast<qint32>(map.use) << map.path << map.bytes << map.strength;
 }
 
 bool readMaterial(QDataStream& in, DrawingMaterial& m) {
     qint32 kind = 0;
     in >> m.name >> kind;
     for (int i = 0; i < 3; ++i) in >> m.diffuse[i] >> m.specular[i] >> m.emission[i];
-    in >> m.opacity >> m.ior >> m.roughness >> m.metallic >> m.texturePath >> m.textureBytes >> m.filePath;
+    quint32 maps = 0;
+    in >> m.opacity >> m.ior >> m.roughness >> m.metallic >> m.texturePath >> m.textureBytes >> m.filePath
+        >> m.textureAlphaCutout >> maps;
+    if (in.status() != QDataStream::Ok || maps > 16) return false;
+    m.maps.resize(maps);
+    for (DrawingMaterial::Map& map : m.maps) {
+        qint32 use = 0;
+        in >> use >> map.path >> map.bytes >> map.strength;
+        if (use < 0 || use > static_cast<qint32>(DrawingMaterial::Map::Use::Emission)) return false;
+        map.use = static_cast<DrawingMaterial::Map::Use>(use);
+    }
     if (kind < 0 || kind > static_cast<qint32>(DrawingMaterial::Kind::Emissive)) return false;
     m.kind = static_cast<DrawingMaterial::Kind>(kind);
     return in.status() == QDataStream::Ok;
@@ -118,7 +130,7 @@ QByteArray encodeModel(const ImportedModel& model) {
     QByteArray bytes(kMagic, sizeof kMagic);
     QDataStream out(&bytes, QIODevice::WriteOnly | QIODevice::Append);
     out.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    out << static_cast<qint32>(model.fileUnit ? static_cast<int>(*model.fileUnit) : -1) << model.yUp;
+    out << static_cast<qint32>(model.fileUnit ? static_cast<int>(*model.fileUnit) : -1) << model.yUp << model.unreadTextures;
     out << static_cast<quint32>(model.materials.size());
     for (const DrawingMaterial& m : model.materials) writeMaterial(out, m);
     out << static_cast<quint32>(model.lights.size());
@@ -141,7 +153,7 @@ std::optional<ImportedModel> decodeModel(const QByteArray& bytes) {
     in.setFloatingPointPrecision(QDataStream::SinglePrecision);
     ImportedModel model;
     qint32 unit = -1;
-    in >> unit >> model.yUp;
+    in >> unit >> model.yUp >> model.unreadTextures;
     if (unit > static_cast<qint32>(DrawingUnit::Feet)) return std::nullopt;
     if (unit >= 0) model.fileUnit = static_cast<DrawingUnit>(unit);
     const qint64 total = bytes.size();

@@ -37,6 +37,9 @@ struct ImportedModel {
     std::optional<DrawingUnit> fileUnit;
     // Whether the file was turned from Y-up.
     bool yUp = false;
+    // Pictures the file names that could not be found or read, each "name (why)"; the
+    // materials that named them go without.
+    QStringList unreadTextures;
 };
 
 class ModelImporter {

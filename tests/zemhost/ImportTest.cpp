@@ -1,10 +1,16 @@
 // Import of small fixtures in every supported format, written by the test.
 #include "Fixtures.h"
+#include "MaterialConversion.h"
 #include "ModelImporter.h"
+
+#include <kyobjects/CKyMaterialImage.h>
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
 
 #include <algorithm>
 #include <thread>
@@ -228,4 +234,73 @@ TEST(ImportWorker, ProgressFollowsTheReadAndCancels) {
     std::thread([&] { EXPECT_TRUE(ModelImporter::read(writeBoxObj(folder), {}, &error)); }).join();
     EXPECT_TRUE(seen.empty());
     ModelImporter::setProgressFactory({});
+}
+
+namespace {
+
+const DrawingMaterial* materialNamed(const ImportedModel& model, const char* name) {
+    for (const DrawingMaterial& m : model.materials)
+        if (m.name == QLatin1String(name)) return &m;
+    return nullptr;
+}
+
+}  // namespace
+
+// An OBJ's maps reach the render material: the base colour found under a name differing in
+// case, norm as a normal map, map_Ks driving the reflection, map_d the opacity, map_Bump heights
+// from brightness; Ke glows in its own colour over a black diffuse. Pictures that cannot be found
+// or read are listed once each and left out.
+TEST(Import, ObjMapsAndGlowReachTheRenderMaterial) {
+    const QString folder = tempFolder();
+    QString error;
+    const auto model = ModelImporter::read(writeMappedObj(folder, {QStringLiteral("Lamp"), QStringLiteral("Lamp"),
+                                                                   QStringLiteral("Painted"), QStringLiteral("Painted"),
+                                                                   QStringLiteral("Stone"), QStringLiteral("Stone")}),
+                                           {}, &error);
+    ASSERT_TRUE(model) << error.toStdString();
+    QStringList unread = model->unreadTextures;
+    unread.sort();
+    EXPECT_EQ(unread, QStringList({QStringLiteral("broken.png (cannot be read)"), QStringLiteral("missing.jpg (not found)")}));
+
+    const DrawingMaterial* lamp = materialNamed(*model, "Lamp");
+    ASSERT_TRUE(lamp);
+    EXPECT_EQ(lamp->kind, DrawingMaterial::Kind::Emissive);
+    const auto lampKy = material_conversion::toKyMaterial(*lamp);
+    float color[3];
+    lampKy->Color(color);
+    EXPECT_FLOAT_EQ(color[0], 1.0f);
+    EXPECT_FLOAT_EQ(color[1], 0.5f);
+    EXPECT_FLOAT_EQ(color[2], 0.0f);
+    // 1000 cd/m2 in red: glow^4 x 200000 = 1000.
+    EXPECT_NEAR(std::pow(lampKy->Glow(), 4.0f) * 200000.0f, 1000.0f, 1.0f);
+
+    const DrawingMaterial* painted = materialNamed(*model, "Painted");
+    ASSERT_TRUE(painted);
+    EXPECT_EQ(QFileInfo(painted->texturePath).fileName(), QStringLiteral("paint.png"));
+    const auto paintedKy = material_conversion::toKyMaterial(*painted);
+    struct Expected {
+        int position;
+        int type;
+        bool color, specular, transparency, invert;
+    } expected[] = {{0, CKyImageMap::kStandard, true, false, false, false},
+                    {1, CKyImageMap::kNormal, true, false, false, false},
+                    {2, CKyImageMap::kStandard, false, false, true, true}};
+    for (const Expected& e : expected) {
+        const CKyMaterialImage* image = paintedKy->HasImage(e.position) ? paintedKy->Image(e.position) : nullptr;
+        ASSERT_TRUE(image) << "position " << e.position;
+        EXPECT_EQ(image->MapType(), e.type) << "position " << e.position;
+        if (e.type == CKyImageMap::kNormal) continue;
+        EXPECT_EQ(image->ColorChannel() != 0, e.color) << "position " << e.position;
+        EXPECT_EQ(image->TransparencyChannel() != 0, e.transparency) << "position " << e.position;
+        EXPECT_EQ(image->InvertChannels() != 0, e.invert) << "position " << e.position;
+    }
+    EXPECT_FALSE(paintedKy->HasImage(3)) << "the missing specular map is left out";
+
+    const DrawingMaterial* stone = materialNamed(*model, "Stone");
+    ASSERT_TRUE(stone);
+    EXPECT_TRUE(stone->texturePath.isEmpty()) << "the broken picture is left out";
+    const auto stoneKy = material_conversion::toKyMaterial(*stone);
+    ASSERT_TRUE(stoneKy->HasImage(0));
+    EXPECT_EQ(stoneKy->Image(0)->ColorChannel(), 0);
+    EXPECT_FLOAT_EQ(stoneKy->Image(0)->Bump(), 1.0f);
 }
