@@ -171,17 +171,19 @@ private:
     QHash<QString, std::optional<Found>> m_found;
 };
 
-// Mean of one channel (0 red, 1 green, 2 blue; -1 brightness) of a picture, over a grid of samples.
+// Mean of one channel (0 red, 1 green, 2 blue; -1 brightness) of a picture's values as stored
+// (a data picture such as a roughness map is not a colour), over a grid of pixels, 0..1.
 float meanOf(const CKyImageMap& picture, int channel) {
     constexpr int kGrid = 16;
+    const int w = std::max(1, picture.Width()), h = std::max(1, picture.Height());
     double sum = 0.0;
     for (int y = 0; y < kGrid; ++y)
         for (int x = 0; x < kGrid; ++x) {
-            float rgba[4];
-            picture.SampleLinear((x + 0.5f) / kGrid, (y + 0.5f) / kGrid, rgba);
-            sum += channel >= 0 ? rgba[channel] : 0.2126f * rgba[0] + 0.7152f * rgba[1] + 0.0722f * rgba[2];
+            unsigned char rgb[3];
+            picture.PixelColor(x * w / kGrid, y * h / kGrid, rgb);
+            sum += channel >= 0 ? rgb[channel] : 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
         }
-    return static_cast<float>(sum / (kGrid * kGrid));
+    return static_cast<float>(sum / (kGrid * kGrid * 255.0));
 }
 
 DrawingMaterial convertMaterial(const aiMaterial* in, TextureFinder& textures, bool gltf) {

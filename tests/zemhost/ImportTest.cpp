@@ -9,8 +9,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <cmath>
+#include <cstdint>
 
 #include <algorithm>
 #include <thread>
@@ -303,4 +305,92 @@ TEST(Import, ObjMapsAndGlowReachTheRenderMaterial) {
     ASSERT_TRUE(stoneKy->HasImage(0));
     EXPECT_EQ(stoneKy->Image(0)->ColorChannel(), 0);
     EXPECT_FLOAT_EQ(stoneKy->Image(0)->Bump(), 1.0f);
+}
+
+namespace {
+
+// A glTF triangle drawn twice: with "Metal" (base colour picture cut out by its alpha, packed
+// metalness and roughness picture, normal picture at scale 0.5) and with "Glow" (emissive
+// factor 0 0.8 0.4 and an emissive picture). Pictures of a single colour, written beside it.
+QString writePbrGltf(const QString& folder) {
+    QByteArray buffer;
+    const float positions[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const float uvs[] = {0, 0, 1, 0, 0, 1};
+    const std::uint16_t indices[] = {0, 1, 2, 0};
+    buffer.append(reinterpret_cast<const char*>(positions), sizeof positions);
+    buffer.append(reinterpret_cast<const char*>(uvs), sizeof uvs);
+    buffer.append(reinterpret_cast<const char*>(indices), sizeof indices);
+    const QByteArray json = QByteArray(R"({
+ "asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, 1]}],
+ "nodes": [{"mesh": 0, "name": "MetalPanel"}, {"mesh": 1, "name": "GlowPanel"}],
+ "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "TEXCOORD_0": 1}, "indices": 2, "material": 0}]},
+            {"primitives": [{"attributes": {"POSITION": 0, "TEXCOORD_0": 1}, "indices": 2, "material": 1}]}],
+ "materials": [
+  {"name": "Metal", "alphaMode": "MASK",
+   "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}, "metallicFactor": 1.0, "roughnessFactor": 0.5,
+                            "metallicRoughnessTexture": {"index": 1}},
+   "normalTexture": {"index": 2, "scale": 0.5}},
+  {"name": "Glow", "pbrMetallicRoughness": {"baseColorFactor": [0, 0, 0, 1], "metallicFactor": 0.0},
+   "emissiveFactor": [0, 0.8, 0.4], "emissiveTexture": {"index": 3}}],
+ "textures": [{"source": 0}, {"source": 1}, {"source": 2}, {"source": 3}],
+ "images": [{"uri": "base.png"}, {"uri": "packed.png"}, {"uri": "normal.png"}, {"uri": "glow.png"}],
+ "buffers": [{"byteLength": 68, "uri": "data:application/octet-stream;base64,)") + buffer.toBase64() + R"("}],
+ "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 24},
+                 {"buffer": 0, "byteOffset": 60, "byteLength": 6}],
+ "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+               {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC2"},
+               {"bufferView": 2, "componentType": 5123, "count": 3, "type": "SCALAR"}]
+})";
+    const struct {
+        const char* name;
+        QRgb color;
+    } pictures[] = {{"base.png", qRgba(200, 200, 200, 128)}, {"packed.png", qRgb(0, 128, 255)},
+                    {"normal.png", qRgb(128, 128, 255)}, {"glow.png", qRgb(255, 255, 255)}};
+    for (const auto& p : pictures) {
+        QImage picture(4, 4, QImage::Format_ARGB32);
+        picture.fill(p.color);
+        if (!picture.save(folder + QLatin1Char('/') + QLatin1String(p.name))) return {};
+    }
+    QFile f(folder + QStringLiteral("/panel.gltf"));
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(json);
+    return f.fileName();
+}
+
+}  // namespace
+
+// glTF 2: metalness and roughness are their factors times the packed picture's blue and green,
+// the normal picture keeps its scale, MASK cuts the base colour out by its alpha, and the
+// emissive factor and picture make the glow in the emissive colour.
+TEST(Import, GltfPbrMapsReachTheRenderMaterial) {
+    QString error;
+    const auto model = ModelImporter::read(writePbrGltf(tempFolder()), {}, &error);
+    ASSERT_TRUE(model) << error.toStdString();
+    EXPECT_TRUE(model->unreadTextures.isEmpty()) << model->unreadTextures.join(',').toStdString();
+
+    const DrawingMaterial* metal = materialNamed(*model, "Metal");
+    ASSERT_TRUE(metal);
+    EXPECT_EQ(metal->kind, DrawingMaterial::Kind::Metal);
+    EXPECT_NEAR(metal->metallic, 1.0f, 1e-3f);
+    EXPECT_NEAR(metal->roughness, 0.5f * 128.0f / 255.0f, 2e-3f);
+    EXPECT_TRUE(metal->textureAlphaCutout);
+    const auto metalKy = material_conversion::toKyMaterial(*metal);
+    ASSERT_TRUE(metalKy->HasImage(0) && metalKy->HasImage(1));
+    EXPECT_EQ(metalKy->Image(0)->MaskType(), CKyImageMap::kMaskAlpha);
+    EXPECT_EQ(metalKy->Image(0)->TransparentMask(), 1);
+    EXPECT_EQ(metalKy->Image(1)->MapType(), CKyImageMap::kNormal);
+    EXPECT_FLOAT_EQ(metalKy->Image(1)->NormalBump(), 0.5f);
+
+    const DrawingMaterial* glow = materialNamed(*model, "Glow");
+    ASSERT_TRUE(glow);
+    EXPECT_EQ(glow->kind, DrawingMaterial::Kind::Emissive);
+    const auto glowKy = material_conversion::toKyMaterial(*glow);
+    float color[3];
+    glowKy->Color(color);
+    EXPECT_FLOAT_EQ(color[0], 0.0f);
+    EXPECT_FLOAT_EQ(color[1], 1.0f);
+    EXPECT_FLOAT_EQ(color[2], 0.5f);
+    EXPECT_NEAR(std::pow(glowKy->Glow(), 4.0f) * 200000.0f, 800.0f, 1.0f);
+    ASSERT_TRUE(glowKy->HasImage(0)) << "the emissive picture colours the glow";
+    EXPECT_EQ(QFileInfo(QString::fromUtf16(glowKy->Image(0)->FileName())).fileName(), QStringLiteral("glow.png"));
 }
