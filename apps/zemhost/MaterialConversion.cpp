@@ -22,7 +22,48 @@ bool loadPicture(CKyMaterialImage& image, const QString& path, const QByteArray&
     return loaded;
 }
 
+float encodeSrgb(float linear) {
+    linear = std::clamp(linear, 0.0f, 1.0f);
+    return linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
+}
+
+// The colour of the subtree at the cursor (which it moves).
+void nodeColor(CKyMaterial& m, int depth, int path, float rgb[3]) {
+    m.SetMaterialTreePtr(depth, path);
+    if (!m.IsLeaf()) {
+        float first[3], second[3];
+        nodeColor(m, depth + 1, path, first);
+        nodeColor(m, depth + 1, path | (1 << depth), second);
+        for (int i = 0; i < 3; ++i) rgb[i] = 0.5f * (first[i] + second[i]);
+        return;
+    }
+    m.Color(rgb);
+    for (int pos = 0; pos < CKyMaterial::kMaxMaps; ++pos) {
+        const CKyMaterialImage* image = m.HasImage(pos) ? m.Image(pos) : nullptr;
+        if (!image || image->MapType() != CKyImageMap::kStandard || !image->ColorChannel() || image->Width() <= 0) continue;
+        constexpr int kGrid = 8;
+        float mean[3] = {0.0f, 0.0f, 0.0f};
+        for (int y = 0; y < kGrid; ++y)
+            for (int x = 0; x < kGrid; ++x) {
+                float rgba[4];
+                image->SampleLinear((x + 0.5f) / kGrid, (y + 0.5f) / kGrid, rgba);
+                for (int i = 0; i < 3; ++i) mean[i] += rgba[i] / (kGrid * kGrid);
+            }
+        const float s = std::clamp(image->Strength(), 0.0f, 1.0f);
+        for (int i = 0; i < 3; ++i) {
+            const float picture = image->InvertChannels() ? 1.0f - encodeSrgb(mean[i]) : encodeSrgb(mean[i]);
+            rgb[i] = rgb[i] * (1.0f - s) + picture * s;
+        }
+    }
+}
+
 }  // namespace
+
+void displayColor(const CKyMaterial& material, float rgb[3]) {
+    CKyMaterial walker = material;
+    nodeColor(walker, 0, 0, rgb);
+    for (int i = 0; i < 3; ++i) rgb[i] = std::clamp(rgb[i], 0.0f, 1.0f);
+}
 
 std::shared_ptr<CKyMaterial> toKyMaterial(const DrawingMaterial& m, float tileMeters) {
     auto out = std::make_shared<CKyMaterial>();
