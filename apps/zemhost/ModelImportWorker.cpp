@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <sys/prctl.h>
@@ -328,6 +329,15 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
                          options.yUp ? (*options.yUp ? QStringLiteral("y") : QStringLiteral("z")) : QStringLiteral("file"),
                          QString::number(options.scale, 'g', 17)});
     worker.setInputChannelMode(QProcess::ManagedInputChannel);
+    if (kSanitized) {
+        // What assimp leaves allocated at the worker's exit is returned with the process; a leak
+        // report would turn a read model into a failed one.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
+        worker.setProcessEnvironment(environment);
+    }
     worker.setChildProcessModifier([memoryLimit] {
         // Runs in the child before it starts: async-signal-safe calls only.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
