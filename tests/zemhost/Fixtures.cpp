@@ -112,6 +112,41 @@ QString writeTwoBoxes(const QString& folder, const char* formatId, const char* e
     return path;
 }
 
+QString writeMappedFbx(const QString& folder) {
+    aiScene scene;
+    aiMaterial* material = makeMaterial("Glowing", aiColor3D(0.0f, 0.0f, 0.0f));
+    const aiColor3D emissive(0.2f, 1.0f, 0.2f);
+    material->AddProperty(&emissive, 1, AI_MATKEY_COLOR_EMISSIVE);
+    const struct {
+        aiTextureType type;
+        const char* file;
+    } pictures[] = {{aiTextureType_NORMALS, "normal.png"}, {aiTextureType_SPECULAR, "specular.png"},
+                    {aiTextureType_OPACITY, "opacity.png"}, {aiTextureType_EMISSIVE, "glow.png"}};
+    for (const auto& p : pictures) {
+        const aiString file(p.file);
+        material->AddProperty(&file, AI_MATKEY_TEXTURE(p.type, 0));
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(qRgb(128, 128, 255));
+        if (!picture.save(folder + QLatin1Char('/') + QLatin1String(p.file))) return {};
+    }
+    scene.mNumMaterials = 1;
+    scene.mMaterials = new aiMaterial*[1]{material};
+    scene.mNumMeshes = 1;
+    scene.mMeshes = new aiMesh*[1]{makeBoxMesh({0, 0, 0}, {1, 1, 1}, true, 0)};
+    scene.mMeshes[0]->mName = aiString("Box");
+    scene.mRootNode = new aiNode("Root");
+    auto* leaf = new aiNode("Box");
+    leaf->mParent = scene.mRootNode;
+    leaf->mNumMeshes = 1;
+    leaf->mMeshes = new unsigned[1]{0};
+    scene.mRootNode->mNumChildren = 1;
+    scene.mRootNode->mChildren = new aiNode*[1]{leaf};
+    const QString path = folder + QStringLiteral("/glowing.fbx");
+    Assimp::Exporter exporter;
+    if (exporter.Export(&scene, "fbxa", QFile::encodeName(path).constData()) != AI_SUCCESS) return {};
+    return path;
+}
+
 QString writeDxf(const QString& folder) {
     const auto face = [](const char* layer, std::initializer_list<Vec3> corners) {
         QString s = QStringLiteral("0\n3DFACE\n8\n%1\n").arg(QLatin1String(layer));

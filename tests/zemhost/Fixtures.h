@@ -24,6 +24,10 @@ QString writeBoxObj(const QString& folder, const QString& name = QStringLiteral(
 // Paint.PNG, on disk as paint.png; norm normal.png; map_Ks missing.jpg, not on disk; map_d
 // opacity.png) and "Stone" (map_Bump bump.png; map_Kd broken.png, not a picture).
 QString writeMappedObj(const QString& folder, const QStringList& faceMaterials);
+// An ASCII FBX box (written by assimp) whose material "Glowing" is black with emissive colour
+// 0.2 1 0.2 (which assimp writes where its reader does not look) and names the pictures normal.png, specular.png, opacity.png and glow.png, all
+// written beside it.
+QString writeMappedFbx(const QString& folder);
 
 // A box mesh from lo to hi.
 std::shared_ptr<DrawingMesh> boxMesh(const Vec3& lo, const Vec3& hi);

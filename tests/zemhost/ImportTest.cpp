@@ -12,10 +12,12 @@
 #include <QImage>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace zemhost_test;
@@ -393,4 +395,32 @@ TEST(Import, GltfPbrMapsReachTheRenderMaterial) {
     EXPECT_NEAR(std::pow(glowKy->Glow(), 4.0f) * 200000.0f, 800.0f, 1.0f);
     ASSERT_TRUE(glowKy->HasImage(0)) << "the emissive picture colours the glow";
     EXPECT_EQ(QFileInfo(QString::fromUtf16(glowKy->Image(0)->FileName())).fileName(), QStringLiteral("glow.png"));
+}
+
+// FBX: NormalMap, SpecularColor, TransparentColor and EmissiveColor pictures become the normal,
+// specular, opacity and emission maps; the emission picture colours the glow.
+TEST(Import, FbxMapsReachTheMaterial) {
+    const QString path = writeMappedFbx(tempFolder());
+    ASSERT_FALSE(path.isEmpty()) << "assimp could not write the fixture";
+    QString error;
+    const auto model = ModelImporter::read(path, {}, &error);
+    ASSERT_TRUE(model) << error.toStdString();
+    const DrawingMaterial* glowing = materialNamed(*model, "Glowing");
+    ASSERT_TRUE(glowing);
+    using Use = DrawingMaterial::Map::Use;
+    for (const auto& [use, file] : {std::pair{Use::Normal, "normal.png"}, std::pair{Use::Specular, "specular.png"},
+                                    std::pair{Use::Opacity, "opacity.png"}, std::pair{Use::Emission, "glow.png"}}) {
+        const DrawingMaterial::Map* map = glowing->map(use);
+        ASSERT_TRUE(map) << file;
+        EXPECT_EQ(QFileInfo(map->path).fileName(), QLatin1String(file));
+    }
+    // assimp writes the colour as the legacy "Emissive" only and reads EmissiveColor (black): the
+    // emission picture without a colour glows white.
+    EXPECT_EQ(glowing->kind, DrawingMaterial::Kind::Emissive);
+    const auto ky = material_conversion::toKyMaterial(*glowing);
+    float color[3];
+    ky->Color(color);
+    EXPECT_EQ(std::vector<float>(color, color + 3), std::vector<float>({1.0f, 1.0f, 1.0f}));
+    ASSERT_TRUE(ky->HasImage(0));
+    EXPECT_EQ(QFileInfo(QString::fromUtf16(ky->Image(0)->FileName())).fileName(), QStringLiteral("glow.png"));
 }
