@@ -364,6 +364,8 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
     enum class Stop { None, Cancelled, Time, Memory } stop = Stop::None;
     const auto readErrors = [&] {
         errors += worker.readAllStandardError();
+        // Only our own short lines matter; a flood of anything else is dropped.
+        if (errors.size() > (1 << 20) && errors.lastIndexOf('\n') < 0) errors.clear();
         qsizetype end;
         while ((end = errors.indexOf('\n')) >= 0) {
             const QByteArray line = errors.left(end);
@@ -408,8 +410,8 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
         return std::nullopt;
     case kExitOutOfMemory:
         return fail(damaged.arg(QStringLiteral("reading it needs more than %1 MB of memory").arg(memoryLimit >> 20)));
-    default:
-        return fail(damaged.arg(QStringLiteral("reading it made the importer stop")));
+    default:  // a sanitizer's report of a crash, or an exit of the library's own
+        return fail(damaged.arg(QStringLiteral("reading it made the importer crash (exit code %1)").arg(worker.exitCode())));
     }
     auto model = decodeModel(worker.readAllStandardOutput());
     if (!model) return fail(damaged.arg(QStringLiteral("the importer handed back an incomplete model")));

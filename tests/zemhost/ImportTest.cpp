@@ -12,7 +12,6 @@
 #include <QImage>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
 
 #include <algorithm>
