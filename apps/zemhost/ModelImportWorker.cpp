@@ -1,8 +1,9 @@
 // The child-process side of model import: ModelImporter::read starts `zemhost --import-worker`,
 // watches its time, memory and progress, and reads the model back from the worker's output.
 //
-// Worker protocol: standard output carries one binary model (kMagic, then a QDataStream of the
-// model) written when the read has succeeded; standard error carries lines
+// Worker protocol: one binary model (kMagic, then a QDataStream of the model), written when the
+// read has succeeded to descriptor 3 when that is a file the parent opened, else to standard
+// output; standard error carries lines
 // "zem-progress <fraction>" while reading and "zem-error <message>" when the file is refused.
 // Exit codes: 0 read, 2 refused, 3 out of memory; anything else, or a signal, is a crash.
 #include "ModelImporter.h"
@@ -18,12 +19,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QThread>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +40,8 @@ namespace {
 constexpr char kMagic[] = "ZEMMODEL1";
 constexpr int kExitRefused = 2;
 constexpr int kExitOutOfMemory = 3;
+// Where the worker writes the model when the parent gives it a file there (else standard output).
+constexpr int kModelFd = 3;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
@@ -280,8 +287,9 @@ void ModelImporter::setProgressFactory(ProgressFactory factory) {
 
 int ModelImporter::runWorker(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--import-worker") != 0) return -1;
-    if (argc != 5) {
-        std::fputs("zemhost: --import-worker needs PATH UP SCALE\n", stderr);
+    const bool toFile = argc == 6 && std::strcmp(argv[5], "--model-fd") == 0;
+    if (argc != 5 && !toFile) {
+        std::fputs("zemhost: --import-worker needs PATH UP SCALE [--model-fd]\n", stderr);
         return kExitRefused;
     }
     QCoreApplication app(argc, argv);
@@ -304,7 +312,11 @@ int ModelImporter::runWorker(int argc, char** argv) {
             std::fprintf(stderr, "zem-error %s\n", error.simplified().toUtf8().constData());
             return kExitRefused;
         }
-        return writeAll(STDOUT_FILENO, encodeModel(*model)) ? 0 : kExitRefused;
+        // A parent that says so hands over an anonymous file as descriptor kModelFd, faster than
+        // the pipe.
+        struct stat target {};
+        const int out = toFile && ::fstat(kModelFd, &target) == 0 && S_ISREG(target.st_mode) ? kModelFd : STDOUT_FILENO;
+        return writeAll(out, encodeModel(*model)) ? 0 : kExitRefused;
     } catch (const std::bad_alloc&) {
         return kExitOutOfMemory;
     } catch (const std::exception& e) {
@@ -325,9 +337,9 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
     const qint64 memoryLimit = options.memoryLimit > 0 ? options.memoryLimit : defaultMemoryLimit();
     QProcess worker;
     worker.setProgram(workerProgram());
-    worker.setArguments({QStringLiteral("--import-worker"), info.absoluteFilePath(),
-                         options.yUp ? (*options.yUp ? QStringLiteral("y") : QStringLiteral("z")) : QStringLiteral("file"),
-                         QString::number(options.scale, 'g', 17)});
+    QStringList arguments{QStringLiteral("--import-worker"), info.absoluteFilePath(),
+                          options.yUp ? (*options.yUp ? QStringLiteral("y") : QStringLiteral("z")) : QStringLiteral("file"),
+                          QString::number(options.scale, 'g', 17)};
     worker.setInputChannelMode(QProcess::ManagedInputChannel);
     if (kSanitized) {
         // What assimp leaves allocated at the worker's exit is returned with the process; a leak
@@ -338,9 +350,19 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
                            (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
         worker.setProcessEnvironment(environment);
     }
-    worker.setChildProcessModifier([memoryLimit] {
+    // An anonymous file in the temporary folder for the model: never seen by name, gone with
+    // its last descriptor, so nothing is left behind whatever happens to either process.
+    const QByteArray temporary = QFile::encodeName(QDir::tempPath());
+    const int modelFile = ::open(temporary.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const auto closeModelFile = qScopeGuard([modelFile] {
+        if (modelFile >= 0) ::close(modelFile);
+    });
+    if (modelFile >= 0) arguments << QStringLiteral("--model-fd");
+    worker.setArguments(arguments);
+    worker.setChildProcessModifier([memoryLimit, modelFile] {
         // Runs in the child before it starts: async-signal-safe calls only.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (modelFile >= 0) ::dup2(modelFile, kModelFd);  // dup2 clears close-on-exec
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         if (!kSanitized) {
@@ -413,7 +435,22 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
     default:  // a sanitizer's report of a crash, or an exit of the library's own
         return fail(damaged.arg(QStringLiteral("reading it made the importer crash (exit code %1)").arg(worker.exitCode())));
     }
-    auto model = decodeModel(worker.readAllStandardOutput());
+    QByteArray bytes = worker.readAllStandardOutput();
+    if (bytes.isEmpty() && modelFile >= 0) {
+        struct stat written {};
+        if (::fstat(modelFile, &written) == 0 && written.st_size > 0) {
+            bytes.resize(static_cast<qsizetype>(written.st_size));
+            qsizetype done = 0;
+            while (done < bytes.size()) {
+                const ssize_t n = ::pread(modelFile, bytes.data() + done, static_cast<std::size_t>(bytes.size() - done), done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                done += n;
+            }
+            bytes.truncate(done);
+        }
+    }
+    auto model = decodeModel(bytes);
     if (!model) return fail(damaged.arg(QStringLiteral("the importer handed back an incomplete model")));
     return model;
 }
