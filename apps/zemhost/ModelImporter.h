@@ -2,9 +2,9 @@
 // Any thread (one call at a time per importer; each call uses its own assimp importer).
 //
 // A model file is read in a child process, the zemhost program started as
-// `zemhost --import-worker`, under a time and a memory limit, and the meshes are handed back
-// in an anonymous temporary file. A file that crashes the reader, makes it hang or exceed its memory limit is
-// refused as damaged; the calling process is never at risk.
+// `zemhost --import-worker`, under a time and a memory limit, and the meshes are handed back in
+// an anonymous temporary file. A file that crashes the reader, makes it hang or exceed its
+// memory limit is refused as damaged; the calling process is never at risk.
 //
 // Coordinates: the drawing is Z-up. assimp presents OBJ, glTF/GLB, FBX, COLLADA, 3DS and DXF
 // Y-up (turning Z-up 3DS and DXF files itself); they are turned so that up becomes Z. STL and PLY
