@@ -514,6 +514,7 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
             return nullptr;
         }
         if (!model) return refuse(QStringLiteral("its model cannot be loaded. %1").arg(importError));
+        d->noteUnreadTextures(model->unreadTextures);
         const int index = d->addModel(source);
         for (DrawingObject& obj : model->objects) {
             obj.model = index;

@@ -723,6 +723,7 @@ int HostServices::AddTexturedMesh() {
     }
     changed();
     m_pWindow->refreshPanelMaterials();
+    m_pWindow->reportUnreadTextures(QFileInfo(path).fileName(), drawing().takeUnreadTextures());
     return 1;
 }
 

@@ -257,9 +257,18 @@ bool HostWindow::openPath(const QString& path) {
         if (!error.isEmpty()) zem::dialogs().warning(this, tr("Zem Host"), error);
         return false;
     }
+    const QStringList unread = drawing->takeUnreadTextures();
     installDrawing(std::move(drawing), isDrawing ? absolute : QString(), recovered);
     addRecentFile(absolute);
+    reportUnreadTextures(QFileInfo(absolute).fileName(), unread);
     return true;
+}
+
+void HostWindow::reportUnreadTextures(const QString& model, const QStringList& unread) {
+    if (unread.isEmpty()) return;
+    zem::dialogs().warning(this, tr("Zem Host"),
+                           tr("%1 was opened without these textures, which cannot be found or read:\n\n%2")
+                               .arg(model, unread.join(QLatin1Char('\n'))));
 }
 
 bool HostWindow::save() {

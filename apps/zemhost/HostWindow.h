@@ -44,6 +44,9 @@ public:
     // Opens a drawing file or a model file in place of the current drawing, asking first when
     // the current one has unsaved changes. False (and nothing changed) when refused or cancelled.
     bool openPath(const QString& path);
+    // Tells in one message which textures of the model just opened or added could not be found
+    // or read; nothing when the list is empty.
+    void reportUnreadTextures(const QString& model, const QStringList& unread);
     bool save();
     bool saveAs(const QString& path);
     // Asks whether to save unsaved changes; false when the user cancelled.

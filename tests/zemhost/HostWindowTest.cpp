@@ -171,3 +171,23 @@ TEST_F(HostWindowTest, AnImportShowsProgressAndCancelKeepsTheDrawing) {
     EXPECT_EQ(&window->drawing(), before);
     EXPECT_EQ(window->drawing().objects().size(), objects);
 }
+
+// After an import, the textures that could not be found or read are listed in one message; the
+// one named in another case is found and coloured the material.
+TEST_F(HostWindowTest, TexturesThatCannotBeFoundAreListedInOneMessage) {
+    const QString model = writeMappedObj(folder, {QStringLiteral("Painted"), QStringLiteral("Painted"), QStringLiteral("Painted"),
+                                                  QStringLiteral("Stone"), QStringLiteral("Stone"), QStringLiteral("Stone")});
+    ASSERT_TRUE(window->openPath(model));
+    ASSERT_EQ(dialogs.count("message"), 1);
+    const QString text = dialogs.asked.back().text;
+    EXPECT_EQ(dialogs.asked.back().icon, QMessageBox::Warning);
+    EXPECT_TRUE(text.contains(QStringLiteral("box.obj"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("missing.jpg (not found)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("broken.png (cannot be read)"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Paint.PNG"))) << text.toStdString();
+    const DrawingMaterial* painted = window->drawing().material(QStringLiteral("Painted"));
+    ASSERT_TRUE(painted);
+    ASSERT_TRUE(painted->ky);
+    EXPECT_TRUE(painted->ky->HasImage(0)) << "the picture found in another case colours the material";
+    EXPECT_EQ(window->drawing().takeUnreadTextures(), QStringList()) << "reported once";
+}
