@@ -1,6 +1,7 @@
 #include "DrawingFile.h"
 
 #include "kycore/InputFile.h"
+#include "kycore/OutputFile.h"
 
 #include "ModelImporter.h"
 
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstring>
@@ -371,9 +371,11 @@ bool DrawingFile::write(const Drawing& drawing, const QString& path, QString* er
                          .arg(kMaxBytes >> 20);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    const kycore::Result written = kycore::writeFileReplacing(QFile::encodeName(path).toStdString(), bytes.constData(),
+                                                             std::size_t(bytes.size()));
+    if (!written) {
+        if (error)
+            *error = QStringLiteral("Cannot save %1: %2.").arg(QDir::toNativeSeparators(path), QString::fromStdString(written.error));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "FarmNode.h"
 
 #include "kycore/InputFile.h"
+#include "kycore/OutputFile.h"
 
 #include "render/RenderImageWriter.h"
 
@@ -236,6 +237,10 @@ int FarmNode::run(const CommandLine& cmd)
     options.threads = cmd.threads;
     options.machine = QSysInfo::machineHostName().toStdString() + ":" + std::to_string(::getpid());
     FarmNode node(options);
+    // Temporary files of a node killed while it wrote markers or images.
+    kycore::sweepStaleTemps(options.farmFolder);
+    for (const fs::path& job : CKyFarmJob::ListJobs(options.farmFolder))
+        kycore::sweepStaleTemps(job);
     std::signal(SIGINT, stopNode);
     std::signal(SIGTERM, stopNode);
     bool anyFailed = false;

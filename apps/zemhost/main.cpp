@@ -4,12 +4,15 @@
 #include "HostWindow.h"
 
 #include "host/Exports.h"
+#include "kycore/OutputFile.h"
+#include "kyobjects/SettingsStore.h"
 #include "shell/LanguageTemplate.h"
 
 #include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 
 // zemhost --language-template FILE: writes the English template of every window and message for
@@ -53,6 +56,10 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Caldmoor"));
     QApplication::setApplicationName(QStringLiteral("Solvane Zem"));
     InitKyWinForms();
+    // Temporary files of writes a killed session left behind.
+    for (const std::filesystem::path& folder : {SettingsStore().filePath().parent_path(),
+                                                std::filesystem::path(HostWindow::recoveryFolder().toStdString())})
+        kycore::sweepStaleTemps(folder);
     HostWindow window;
     window.show();
     if (!cmd.input.isEmpty() && !window.openPath(cmd.input)) return CommandLine::kExitInput;

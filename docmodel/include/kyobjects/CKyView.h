@@ -18,6 +18,9 @@
 
 class CKyDoc;
 class CKyNativeImageProgress;
+namespace kycore {
+struct Result;
+}
 struct CKyRaytraceNotify;
 
 class KY_EXPORT CKyView {
@@ -66,6 +69,9 @@ public:
     // Why the last start was refused (an image larger than this machine can hold); empty when
     // it started or failed for another reason.
     std::string LastRenderError() const;
+    // Why the last WriteHdrFile, WriteExrFile or WriteNativeFile failed (for example "the disk
+    // is full"); empty after a write that succeeded.
+    std::string LastWriteError() const;
     // The next pass starts from an empty image.
     void ClearRaytracingBuffer();
     // The pass count starts again at 1 with the current image discarded at the next pass.
@@ -229,9 +235,11 @@ private:
     void copySettings(const CKyView& other);
     void releaseRenderState();
     int startRender(bool resume);
+    int keepWriteError(const kycore::Result& result);
 
     CKyDoc* m_pDoc = nullptr;
     RenderState* m_pRender = nullptr;
+    std::string m_WriteError;
 
     int m_Width = 640;
     int m_Height = 480;

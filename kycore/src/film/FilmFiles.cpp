@@ -1,5 +1,7 @@
 #include "kycore/FilmFiles.h"
 
+#include "kycore/OutputFile.h"
+
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
@@ -16,24 +18,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A unique temporary name beside the target (same folder, so the rename is atomic).
+// A fresh temporary file beside the target (same folder, so the rename is atomic); empty when
+// the folder takes none.
 fs::path temporaryBeside(const fs::path& target)
 {
-    std::random_device rd;
-    const std::string leaf = target.filename().string();
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(rd()));
-        fs::path p = target.parent_path() / ("." + leaf + suffix);
-        std::error_code ec;
-        if (!fs::exists(p, ec))
-            return p;
-    }
-    return target.parent_path() / ("." + leaf + ".tmp");
+    fs::path temp;
+    const int fd = createTempBeside(target, temp);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return temp;
 }
 
 Result moveIntoPlace(const fs::path& temp, const fs::path& target)
 {
+    adoptTargetPermissions(temp, target);
     std::error_code ec;
     fs::rename(temp, target, ec);
     if (ec) {
@@ -46,22 +45,34 @@ Result moveIntoPlace(const fs::path& temp, const fs::path& target)
 Result writeWithOiio(const char* format, const fs::path& path, const OIIO::ImageSpec& spec, const std::vector<float>& pixels)
 {
     const fs::path temp = temporaryBeside(path);
+    if (temp.empty())
+        return Result::failure("could not write " + path.string() + ": " + describeWriteError(path, errno));
+    std::error_code ec;
     auto out = OIIO::ImageOutput::create(format);
-    if (!out)
+    if (!out) {
+        fs::remove(temp, ec);
         return Result::failure(std::string("no writer for ") + format);
-    if (!out->open(temp.string(), spec))
-        return Result::failure("could not write " + path.string() + ": " + out->geterror());
+    }
+    if (!out->open(temp.string(), spec)) {
+        const std::string err = out->geterror();
+        fs::remove(temp, ec);
+        return Result::failure("could not write " + path.string() + ": " + err);
+    }
     // Film rows count from the bottom, image files from the top: write the last row first.
     const size_t stride = size_t(spec.width) * size_t(spec.nchannels) * sizeof(float);
     const bool ok = out->write_image(OIIO::TypeDesc::FLOAT,
                                      reinterpret_cast<const char*>(pixels.data()) + stride * size_t(spec.height - 1),
                                      OIIO::AutoStride, -OIIO::stride_t(stride));
-    const std::string err = ok ? std::string() : out->geterror();
-    out->close();
-    if (!ok) {
-        std::error_code ec;
+    std::string err = ok ? std::string() : out->geterror();
+    // Closing writes what is still buffered: it fails on a full disk too.
+    const bool closed = out->close();
+    if (ok && !closed)
+        err = out->geterror();
+    if (!ok || !closed) {
+        const int cause = errno;
         fs::remove(temp, ec);
-        return Result::failure("could not write " + path.string() + ": " + err);
+        return Result::failure("could not write " + path.string() + ": " + describeWriteError(path, cause)
+                               + (err.empty() ? "" : " (" + err + ")"));
     }
     return moveIntoPlace(temp, path);
 }
@@ -189,8 +200,8 @@ Result writeNativeFile(const Film& film, const NativeImageInfo& info, const fs::
         return Result::failure(why);
     };
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return fail("could not create a file beside " + path.string());
+    if (temp.empty() || !out)
+        return fail("could not create a file beside " + path.string() + ": " + describeWriteError(path, errno));
 
     NativeHeader hdr{};
     std::memcpy(hdr.magic, kMagic, sizeof kMagic);
@@ -225,7 +236,7 @@ Result writeNativeFile(const Film& film, const NativeImageInfo& info, const fs::
         sum.add(bytes, n);
         out.write(bytes, std::streamsize(n));
         if (!out)
-            return fail("could not write " + path.string());
+            return fail("could not write " + path.string() + ": " + describeWriteError(path, errno));
         if (!report(NativeProgressUpdate, 0.95f * float(y + rows) / float(h)))
             return fail("writing " + path.string() + " was cancelled");
     }
@@ -235,8 +246,10 @@ Result writeNativeFile(const Film& film, const NativeImageInfo& info, const fs::
     out.write(reinterpret_cast<const char*>(&sum.h), sizeof sum.h);
     out.flush();
     if (!out)
-        return fail("could not write " + path.string());
+        return fail("could not write " + path.string() + ": " + describeWriteError(path, errno));
     out.close();
+    if (out.fail())
+        return fail("could not write " + path.string() + ": " + describeWriteError(path, errno));
     if (!report(NativeProgressUpdate, 1.0f))
         return fail("writing " + path.string() + " was cancelled");
     Result r = moveIntoPlace(temp, path);
