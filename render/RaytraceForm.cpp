@@ -407,7 +407,14 @@ void RaytraceForm::StartRendering() {
         }
     }
     WriteSceneFacts();
-    m_pHost->StartRender(m_pView, 200000);
+    if (m_pHost->StartRender(m_pView, 200000)) return;
+    StopRendering();
+    // Refused before anything was allocated: an image larger than this machine holds.
+    const std::string why = m_pView->LastRenderError();
+    if (!why.empty())
+        zem::dialogs().message(this, QMessageBox::Warning, windowTitle(),
+                               tr("The image cannot be rendered: %1.").arg(QString::fromStdString(why)), QMessageBox::Ok,
+                               QMessageBox::Ok);
 }
 
 void RaytraceForm::StopRendering() {
