@@ -9,6 +9,8 @@
 #include "shell/LanguageTemplate.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
@@ -57,8 +59,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Solvane Zem"));
     InitKyWinForms();
     // Temporary files of writes a killed session left behind.
+    const QString pictureCache =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/zem/pictures");
     for (const std::filesystem::path& folder : {SettingsStore().filePath().parent_path(),
-                                                std::filesystem::path(HostWindow::recoveryFolder().toStdString())})
+                                                std::filesystem::path(QFile::encodeName(HostWindow::recoveryFolder()).toStdString()),
+                                                std::filesystem::path(QFile::encodeName(pictureCache).toStdString())})
         kycore::sweepStaleTemps(folder);
     HostWindow window;
     window.show();
