@@ -413,8 +413,7 @@ void RaytraceForm::StartRendering() {
     const std::string why = m_pView->LastRenderError();
     if (!why.empty())
         zem::dialogs().message(this, QMessageBox::Warning, windowTitle(),
-                               tr("The image cannot be rendered: %1.").arg(QString::fromStdString(why)), QMessageBox::Ok,
-                               QMessageBox::Ok);
+                               zem::localString(254).arg(QString::fromStdString(why)), QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void RaytraceForm::StopRendering() {
