@@ -8,20 +8,48 @@
 
 #include <QPointer>
 
-CControlPanelDlg::~CControlPanelDlg() {
-    if (!m_pPanel) return;
-    QPointer<QWidget> form = m_pPanel->window();
+// Releasing the last bridge that refers to a panel releases the panel it created.
+struct CControlPanelDlg::PanelRelease {
+    explicit PanelRelease(QWidget* panel) : form(panel) {}
+    PanelRelease(const PanelRelease&) = delete;
+    PanelRelease& operator=(const PanelRelease&) = delete;
+    ~PanelRelease() {
+        if (form) form->deleteLater();
+    }
+    QPointer<QWidget> form;
+};
+
+CControlPanelDlg::CControlPanelDlg(const CControlPanelDlg& other)
+    : m_pPanel(other.m_pPanel ? new CControlPanelPtr(*other.m_pPanel) : nullptr),
+      m_pHost(other.m_pHost),
+      m_release(other.m_release) {}
+
+CControlPanelDlg& CControlPanelDlg::operator=(const CControlPanelDlg& other) {
+    if (this == &other) return *this;
+    CControlPanelPtr* holder = other.m_pPanel ? new CControlPanelPtr(*other.m_pPanel) : nullptr;
+    std::shared_ptr<PanelRelease> release = other.m_release;
+    releasePanel();
+    m_pPanel = holder;
+    m_release = std::move(release);
+    m_pHost = other.m_pHost;
+    return *this;
+}
+
+CControlPanelDlg::~CControlPanelDlg() { releasePanel(); }
+
+void CControlPanelDlg::releasePanel() {
     delete m_pPanel;
     m_pPanel = nullptr;
-    // Releasing the bridge releases the panel it created.
-    if (form) form->deleteLater();
+    m_release.reset();
 }
 
 ControlPanelForm* CControlPanelDlg::panel() const { return m_pPanel ? m_pPanel->form() : nullptr; }
 
 void CControlPanelDlg::CreateControlPanel(HWND hWndOwner) {
+    releasePanel();
     auto* form = new ControlPanelForm();
     m_pPanel = new CControlPanelPtr(form);
+    m_release = std::make_shared<PanelRelease>(form);
     if (QWidget* owner = zem::WindowWrapper(hWndOwner).widget()) {
         form->setParent(owner);
         form->show();

@@ -1,10 +1,13 @@
 // The control-panel bridge the host creates and calls: it owns the panel's holder and forwards
 // every update to the panel form. UI thread only. The host stores its services object in m_pHost
 // (never owned) before CreateControlPanel; the slot order of the virtual operations is shared
-// with the host.
+// with the host. Copies of a bridge refer to the same panel, each through a holder of its own;
+// the panel is released when the last bridge referring to it goes.
 #pragma once
 
 #include "ZemTypes.h"
+
+#include <memory>
 
 class CCPServices;
 class CControlPanelPtr;
@@ -17,8 +20,8 @@ class ControlPanelForm;
 class ZEM_EXPORT CControlPanelDlg {
 public:
     CControlPanelDlg() = default;
-    CControlPanelDlg(const CControlPanelDlg& other) = default;
-    CControlPanelDlg& operator=(const CControlPanelDlg& other) = default;
+    CControlPanelDlg(const CControlPanelDlg& other);
+    CControlPanelDlg& operator=(const CControlPanelDlg& other);
     virtual ~CControlPanelDlg();
 
     virtual int AddItem(const ZChar* pName, const CKyMaterial* pMat, int bSelected);
@@ -49,5 +52,10 @@ public:
     CCPServices* m_pHost = nullptr;
 
 private:
+    struct PanelRelease;
     ControlPanelForm* panel() const;
+    void releasePanel();
+
+    // Shared by the copies of one bridge; the last one releases the panel.
+    std::shared_ptr<PanelRelease> m_release;
 };

@@ -13,8 +13,17 @@ QString toQString(const ZChar* text) {
     return text ? QString::fromUtf16(text) : QString();
 }
 
+// The working copies the windows store between showings ("__LAST__" views and batch jobs,
+// "_LAST_" slide shows, sun studies and animations) are the host's bookkeeping, not choices for
+// the dialogs' lists. The WalkAbout window's own list shows its working view like any other.
+bool isWorkingName(const ZChar* pName) {
+    const QString name = toQString(pName);
+    return name == QLatin1String("__LAST__") || name == QLatin1String("_LAST_");
+}
+
 // Appends the name to the list box or drop-down of that object name inside the window.
 void appendTo(std::uint32_t token, const char* listName, const ZChar* pName) {
+    if (isWorkingName(pName)) return;
     QWidget* window = zem::WindowTokens::resolve(token);
     if (!window) return;
     const QString name = toQString(pName);

@@ -1,5 +1,6 @@
 #include "ConvertToHdr.h"
 
+#include "shell/Dialogs.h"
 #include "shell/WinFormsLocalizer.h"
 #include "shell/WindowRegistry.h"
 
@@ -114,3 +115,13 @@ void ConvertToHdr::Night_CheckedChanged() {
 }
 
 void ConvertToHdr::Custom_CheckedChanged() { EnableControls(); }
+
+void ConvertToHdr::accept() {
+    if (avgLum->value() > maxLum->value()) {
+        zem::dialogs().warning(this, windowTitle(),
+                               tr("The average luminance cannot be above the maximum luminance."));
+        avgLum->setFocus();
+        return;
+    }
+    QDialog::accept();
+}

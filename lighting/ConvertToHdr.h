@@ -24,6 +24,9 @@ public:
     void Night_CheckedChanged();
     void Custom_CheckedChanged();
 
+    // OK: refuses an average above the maximum (with a message), else closes.
+    void accept() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

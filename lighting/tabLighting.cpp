@@ -677,11 +677,19 @@ void tabLighting::storePreset_Click() {
     NameForm dialog(this);
     dialog.setWindowTitle(str(u"Preset Name", 21));
     for (int i = CustomEntry; i < lightingPreset->count(); ++i) dialog.comboBox1->addItem(lightingPreset->itemText(i));
+    // The list offers the stored names to overwrite; the box itself starts empty.
+    dialog.comboBox1->setCurrentIndex(-1);
+    dialog.comboBox1->setEditText(QString());
     QString name;
     while (name.isEmpty()) {
         if (dialog.exec() != QDialog::Accepted) return;
         name = dialog.Name();
         while (name.endsWith(QChar(u'\0'))) name.chop(1);
+        if (IsReservedPresetName(name)) {
+            zem::dialogs().warning(this, str(u"Preset Name", 21),
+                                   tr("\"%1\" is the name of a built-in entry. Please choose another name.").arg(name));
+            name.clear();
+        }
     }
     if (!m_pHost->SaveLightingScheme(utf16(name))) return;
     doc()->SetLightingPresetName(text16(name.left(kMaxPresetNameChars)));
@@ -690,6 +698,14 @@ void tabLighting::storePreset_Click() {
     if (index < 0) return;
     if (lightingPreset->currentIndex() == index) lightingPreset_SelectedIndexChanged();
     else lightingPreset->setCurrentIndex(index);
+}
+
+bool tabLighting::IsReservedPresetName(const QString& name) const {
+    // The built-in presets and "<Custom>" are list entries, not schemes: a scheme of one of
+    // their names could never be selected or removed.
+    for (int i = 0; i <= CustomEntry && i < lightingPreset->count(); ++i)
+        if (lightingPreset->itemText(i).compare(name.trimmed(), Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 void tabLighting::removePreset_Click() {

@@ -225,6 +225,7 @@ private:
     void ApplyPreset(int index);
     void EnablePresetButtons();
     int FindPreset(const QString& name) const;
+    bool IsReservedPresetName(const QString& name) const;
 
     // Sub-pages.
     bool IsPageAdmitted(Page page) const;

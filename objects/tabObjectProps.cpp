@@ -114,6 +114,9 @@ void tabObjectProps::buildControls() {
     tabControl1->addTab(tabPage1, tr("Advanced"));
     tabControl1->addTab(tabPage2, tr("Luminaire"));
     layout->addWidget(tabControl1);
+    // Takes the room the hidden list and pages leave, so that the status stays at the top; with
+    // the decal list shown, the list's stretch wins.
+    layout->addStretch(0);
 
     auto check = [](QWidget* page, const char* name, const QString& text) {
         auto* box = new QCheckBox(text, page);
@@ -130,6 +133,11 @@ void tabObjectProps::buildControls() {
     Tesselation->setDecimals(2);
     Tesselation->setSingleStep(0.5);
     Tesselation->setValue(1.0);
+    const QString tessellationTip =
+        tr("How finely curved surfaces made for rendering are cut into triangles: spheres and cylindrical "
+           "decals (1 normal, higher finer). Imported meshes arrive as triangles and keep them.");
+    Tesselation->setToolTip(tessellationTip);
+    tesselationLabel->setToolTip(tessellationTip);
     tesselationRow->addWidget(tesselationLabel);
     tesselationRow->addWidget(Tesselation);
     tesselationRow->addStretch(1);

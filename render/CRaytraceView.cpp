@@ -85,6 +85,14 @@ int CRaytraceView::LaunchRaytraceWindow() {
 int CRaytraceView::LaunchRaytraceWindowModeless() {
     if (!m_pModelessForm) m_pModelessForm = new CRaytraceFormPtr();
     QWidget* owner = m_pHost ? zem::WindowWrapper(m_pHost->GetMainWindow()).widget() : nullptr;
+    // The holder keeps only the newest window: an earlier one lets go of this view, which may
+    // be gone before that window is.
+    if (auto* previous = qobject_cast<RaytraceForm*>(m_pModelessForm->window()); previous && previous->m_pView == this) {
+        if (previous->isVisible()) previous->close();
+        previous->timer1->stop();
+        previous->m_pView = nullptr;
+        previous->rtDisplay->m_pView = nullptr;
+    }
     auto* form = new RaytraceForm(owner);
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     m_pModelessForm->reset(form);
@@ -146,6 +154,7 @@ int CRaytraceView::Notify(CKyRaytraceNotify* pNotify) {
         form->m_Elapsed = static_cast<std::int32_t>(pNotify->m_Elapsed);
         form->rtDisplay->requestRepaint();
         QMetaObject::invokeMethod(form, "HideStopMsg", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(form, "PassEnded", Qt::QueuedConnection);
     }
     if (m_StopAtPass > 0 && pNotify->m_Pass >= m_StopAtPass) {
         m_Result = 2;

@@ -2,6 +2,8 @@
 
 #include "CRaytraceView.h"
 #include "CWriteNativeFileProgress.h"
+#include "FalseColourLegend.h"
+#include "LuminanceHistogramView.h"
 #include "ProgressForm.h"
 #include "RTDisplay.h"
 #include "RenderImageWriter.h"
@@ -13,6 +15,7 @@
 #include "shell/AboutForm.h"
 #include "shell/ControlKinds.h"
 #include "shell/Dialogs.h"
+#include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
 #include "shell/StringCatalog.h"
 #include "shell/ToolstripColors.h"
@@ -25,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -50,18 +54,6 @@ namespace {
 QString str(const char16_t* english, int id) { return zem::localString(english, id); }
 
 int evenDown(int v) { return v & ~1; }
-
-// "Name|*.a|Other|*.b" as a Qt filter list, in the same order (the filter number is its index + 1).
-QStringList qtFilters(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(u';', u' ');
-        filters << parts[i] + QStringLiteral(" (") + patterns + u')';
-    }
-    return filters;
-}
 
 QIcon magnifier(bool plus) {
     QPixmap pixmap(16, 16);
@@ -144,7 +136,11 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
     infoBox->setObjectName(QStringLiteral("infoBox"));
     infoBox->setAutoFillBackground(true);
     QPalette white = infoBox->palette();
+    // A white panel whatever the desktop theme, so its text stays dark on it.
     white.setColor(QPalette::Window, Qt::white);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        white.setColor(group, QPalette::WindowText, QColor(20, 20, 20));
+    white.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
     infoBox->setPalette(white);
     infoBox->setFixedWidth(232);
     auto* grid = new QGridLayout(infoBox);
@@ -170,6 +166,7 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
     ElapsedTime = fact("elapsedCaption", tr("Elapsed"), "ElapsedTime", QStringLiteral("00:00:00"));
     RaysPerSecond = fact("raysCaption", tr("Rays/s"), "RaysPerSecond", QStringLiteral("0"));
     PixelsPerSecond = fact("pixelsCaption", tr("Pixels/s"), "PixelsPerSecond", QStringLiteral("0"));
+    TimeLeft = fact("timeLeftCaption", tr("Time Left"), "TimeLeft", QStringLiteral("-"));
     heading("generalHeading", tr("General"));
     Resolution = fact("resolutionCaption", tr("Resolution"), "Resolution");
     Faces = fact("facesCaption", tr("Faces"), "Faces");
@@ -196,7 +193,7 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
         box->setDecimals(2);
         box->setFixedWidth(72);
         grid->addWidget(box, row++, 1, Qt::AlignRight);
-        connect(box, &zem::NumberBox::valueChanged, this, &RaytraceForm::toneChanged);
+        connect(box, &zem::NumberBox::valueChanged, this, [this, box] { toneChanged(box); });
         return box;
     };
     Brightness = toneBox("Brightness", tr("Brightness"), -1, 1);
@@ -207,6 +204,16 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
     Channels->setObjectName(QStringLiteral("Channels"));
     Channels->setText(tr("Channels..."));
     grid->addWidget(Channels, row++, 0, 1, 2);
+    heading("displayHeading", tr("Display"));
+    DisplayOption = new QComboBox(infoBox);
+    DisplayOption->setObjectName(QStringLiteral("DisplayOption"));
+    for (const DisplayChoice& choice : displayChoices()) DisplayOption->addItem(choice.label, choice.mode);
+    grid->addWidget(DisplayOption, row++, 0, 1, 2);
+    Histogram = new LuminanceHistogramView(infoBox);
+    grid->addWidget(Histogram, row++, 0, 1, 2);
+    Legend = new FalseColourLegend(infoBox);
+    Legend->hide();
+    grid->addWidget(Legend, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
     middle->addWidget(infoBox);
 
@@ -230,10 +237,9 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
             [this](const QPoint& at) { contextMenuStrip1->popup(rtDisplay->mapToGlobal(at)); });
     connect(contextMenuStrip1, &QMenu::aboutToShow, this,
             [this] { showAlphaChannel->setChecked(m_pView && m_pView->DisplayMode() == 1); });
-    connect(showAlphaChannel, &QAction::triggered, this, [this](bool checked) {
-        if (m_pView) m_pView->SetDisplayMode(checked ? 1 : 0);
-        rtDisplay->update();
-    });
+    connect(showAlphaChannel, &QAction::triggered, this, [this](bool checked) { SetDisplayMode(checked ? 1 : 0); });
+    connect(DisplayOption, &QComboBox::activated, this,
+            [this](int index) { SetDisplayMode(DisplayOption->itemData(index).toInt()); });
 
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("statusStrip1"));
@@ -256,7 +262,23 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
     valueR = statusLabel("valueR", QString(), 60);
     valueG = statusLabel("valueG", QString(), 60);
     valueB = statusLabel("valueB", QString(), 60);
+    StatusText = new QLabel(status);
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    status->addPermanentWidget(StatusText);
     layout->addWidget(status);
+
+    // Texts the window composes while it runs, translated with the window.
+    auto phrase = [this](const char* name, const QString& text) {
+        QLabel* l = factLabel(this, name, text);
+        l->hide();
+        return l;
+    };
+    finishedPhrase = phrase("finishedPhrase", tr("Finished: %1 passes in %2"));
+    stoppedPhrase = phrase("stoppedPhrase", tr("Stopped after pass %1"));
+    failedPhrase = phrase("failedPhrase", tr("Rendering failed"));
+    sharedNamesPhrase =
+        phrase("sharedNamesPhrase", tr("Some lighting channels share a name; their layers in the image are named %1."));
+    histogramPhrase = phrase("histogramPhrase", tr("Luminance %1 to %2 cd/m², mean %3 cd/m²"));
 
     timer1 = new QTimer(this);
     timer1->setObjectName(QStringLiteral("timer1"));
@@ -275,7 +297,7 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
         about.exec();
     });
     // Texts the window writes while it runs are not translated.
-    for (QLabel* l : {Magnification, Pass, ElapsedTime, RaysPerSecond, PixelsPerSecond, Resolution, Faces,
+    for (QLabel* l : {Magnification, Pass, ElapsedTime, RaysPerSecond, PixelsPerSecond, TimeLeft, StatusText, Resolution, Faces,
                       ApparentFaces, Preset, Sun, Sky, Lights, Indirect, Ambient, Studio, Visible, Reflected,
                       Refracted, pixelX, pixelY, colorR, colorG, colorB, colorA, valueR, valueG, valueB})
         zem::keepText(l);
@@ -337,7 +359,9 @@ void RaytraceForm::showEvent(QShowEvent* event) {
 
     int w = 0, h = 0;
     ImageSize(*m_pView, true, w, h);
-    if (w > 0 && h > 0) m_pView->SetResolution(w, h);
+    // An image the window only shows keeps its own size: its pixels are read and saved at it.
+    const bool showOnly = m_pView->m_StopAtPass == -1 && m_pView->RaytraceImageExists();
+    if (w > 0 && h > 0 && !showOnly) m_pView->SetResolution(w, h);
 
     if (m_pView->m_StopAtPass != -1) {
         StartRendering();
@@ -350,13 +374,19 @@ void RaytraceForm::showEvent(QShowEvent* event) {
         m_pView->Resolution(w, h);
         FitToImage(w, h);
     }
-    Brightness->setValue(static_cast<double>(m_pView->Brightness()));
-    Burn->setValue(static_cast<double>(m_pView->Burn()));
-    Saturation->setValue(static_cast<double>(m_pView->Saturation()));
+    {
+        // Filling one box must not write the others' old values into the view.
+        zem::IgnoreGuard ignore(m_bIgnore);
+        Brightness->setValue(static_cast<double>(m_pView->Brightness()));
+        Burn->setValue(static_cast<double>(m_pView->Burn()));
+        Saturation->setValue(static_cast<double>(m_pView->Saturation()));
+    }
     saveRendering->setEnabled(m_pView->RaytraceImageExists() && !m_pView->m_bViewOnly);
     for (zem::NumberBox* box : {Brightness, Burn, Saturation}) box->setEnabled(!m_pView->m_bViewOnly);
     Channels->setEnabled((m_pDoc && m_pDoc->NumLightingChannels() > 1) ||
                          (m_pView->BackgroundOverride() && m_pView->BgType() == 1));
+    SetDisplayMode(m_pView->DisplayMode());
+    UpdateLuminanceViews();
 }
 
 void RaytraceForm::StartRendering() {
@@ -368,6 +398,12 @@ void RaytraceForm::StartRendering() {
         if (answer == QMessageBox::Cancel) return;
         if (answer == QMessageBox::Yes) saveRendering_Click();
     }
+    // Every stop state of an earlier render goes: a request that arrived after its last pass end
+    // must not halt this one.
+    HideStopMsg();
+    m_pView->m_bStopAfterPass = 0;
+    setStopImage(0, str(u"Pause", 123));
+    StatusText->clear();
     m_Kill = 0;
     m_pView->m_bPassComplete = 0;
     stopButton->setEnabled(true);
@@ -433,6 +469,55 @@ void RaytraceForm::EnableContinue() {
     startRendering->setEnabled(true);
     setStopImage(0, str(u"Pause", 90));
     timer1->stop();
+    ShowEndState();
+}
+
+const std::vector<RaytraceForm::DisplayChoice>& RaytraceForm::displayChoices() {
+    // What the display can show; the view's display mode of each.
+    static const std::vector<DisplayChoice> choices = {
+        {CKyView::kDisplayImage, tr("Image")},
+        {CKyView::kDisplayAlpha, tr("Alpha Channel")},
+        {CKyView::kDisplayFalseColour, tr("False Colour (cd/m²)")},
+    };
+    return choices;
+}
+
+void RaytraceForm::SetDisplayMode(int mode) {
+    if (!m_pView) return;
+    m_pView->SetDisplayMode(mode);
+    const int index = DisplayOption->findData(mode);
+    if (index >= 0) DisplayOption->setCurrentIndex(index);
+    showAlphaChannel->setChecked(mode == CKyView::kDisplayAlpha);
+    Legend->setVisible(mode == CKyView::kDisplayFalseColour);
+    if (mode == CKyView::kDisplayFalseColour) UpdateLuminanceViews();
+    rtDisplay->update();
+}
+
+void RaytraceForm::PassEnded() { UpdateLuminanceViews(); }
+
+void RaytraceForm::UpdateLuminanceViews() {
+    if (!m_pView || !m_pView->RaytraceImageExists()) return;
+    kycore::LuminanceHistogram histogram = m_pView->LuminanceHistogram(kHistogramBins);
+    // The false colours span the histogram's decades, and the legend says so.
+    m_pView->SetFalseColourRange(histogram.low, histogram.high);
+    Legend->setRange(histogram.low, histogram.high);
+    Histogram->setHistogram(std::move(histogram), histogramPhrase->text());
+    if (m_pView->DisplayMode() == CKyView::kDisplayFalseColour) rtDisplay->update();
+}
+
+void RaytraceForm::ShowEndState() {
+    if (!m_pView) return;
+    const int limit = m_pView->m_StopAtPass;
+    if (m_pView->m_Result == -1) {
+        StatusText->setText(failedPhrase->text());
+        setWindowTitle(StatusText->text());
+    } else if (limit > 0 && m_pView->Pass() >= limit) {
+        ShowFinished();
+    } else {
+        StatusText->setText(stoppedPhrase->text().arg(m_pView->Pass()));
+        setWindowTitle(StatusText->text());
+    }
+    UpdateLuminanceViews();
 }
 
 void RaytraceForm::HideStopMsg() {
@@ -449,9 +534,13 @@ void RaytraceForm::stopButton_Click() {
         StopRendering();
         Continue->setEnabled(false);
         setStopImage(0, str(u"Pause", 91));
+        ShowEndState();
         return;
     }
-    if (m_pView->IsRaytracing() || m_Started) {
+    // A stop the pass end has already carried out (its queued actions not yet run) needs no
+    // second message: the timer finishes it.
+    if (m_Kill) return;
+    if ((m_pView->IsRaytracing() || m_Started) && !stopMsg) {
         stopMsg = new StopMessage(this);
         stopMsg->move(mapToGlobal(rect().center()) - QPoint(stopMsg->width() / 2, stopMsg->height() / 2));
         stopMsg->show();
@@ -477,11 +566,23 @@ void RaytraceForm::Continue_Click() {
 void RaytraceForm::timer1_Tick() {
     if (m_Kill) {
         StopRendering();
+        ShowEndState();
         return;
     }
     if (m_pView) saveRendering->setEnabled(m_pView->RaytraceImageExists() && !m_pView->m_bViewOnly);
     if (m_Started && m_Pass > 0) WriteProgress();
 }
+
+namespace {
+
+QString clockText(qint64 seconds) {
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
 
 void RaytraceForm::WriteProgress() {
     // "Rendering Pass %i(%i)" with the pass and scanline.
@@ -491,15 +592,13 @@ void RaytraceForm::WriteProgress() {
     const int second = title.indexOf(QStringLiteral("%i"));
     if (second >= 0) title.replace(second, 2, QString::number(m_Scanline.load()));
     setWindowTitle(title);
-    const qint64 seconds = m_Elapsed / 1000;
-    if (seconds == 0 || !m_pView) return;
-    const qint64 rays = m_pDoc ? m_pDoc->RaysCast() : 0;
-    RaysPerSecond->setText(QString::number(rays / seconds));
+    const qint64 ms = m_Elapsed;
+    if (ms <= 0 || !m_pView) return;
+    const qint64 seconds = ms / 1000;
+    // The rays of this image over its own time, in milliseconds so the first second shows too.
+    RaysPerSecond->setText(QString::number(m_pView->RaysCastThisImage() * 1000 / ms));
     Pass->setText(QString::number(m_Pass.load()));
-    ElapsedTime->setText(QStringLiteral("%1:%2:%3")
-                             .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                             .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
-                             .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+    ElapsedTime->setText(clockText(seconds));
     int w = 0, h = 0;
     m_pView->Resolution(w, h);
     double p = static_cast<double>(w) * h;
@@ -510,7 +609,29 @@ void RaytraceForm::WriteProgress() {
     }
     const qint64 perPass = static_cast<qint64>(p);
     const qint64 done = perPass * (m_Pass - 1) + (h > 0 ? perPass * m_Scanline / h : 0);
-    PixelsPerSecond->setText(QString::number(done / seconds));
+    PixelsPerSecond->setText(QString::number(done * 1000 / ms));
+    // With a pass limit: the time the remaining pixels take at the rate so far.
+    const int limit = m_pView->m_StopAtPass;
+    if (limit > 0 && done > 0) {
+        const qint64 total = perPass * limit;
+        const qint64 left = std::max<qint64>(0, total - done);
+        TimeLeft->setText(clockText((left * ms / done + 999) / 1000));
+    } else {
+        TimeLeft->setText(QStringLiteral("-"));
+    }
+}
+
+void RaytraceForm::ShowFinished() {
+    if (!m_pView) return;
+    const int passes = m_pView->Pass();
+    const qint64 seconds = m_pView->Elapsed() / 1000;
+    // "Finished: %1 passes in %2"
+    const QString text = finishedPhrase->text().arg(passes).arg(clockText(seconds));
+    setWindowTitle(text);
+    StatusText->setText(text);
+    Pass->setText(QString::number(passes));
+    ElapsedTime->setText(clockText(seconds));
+    TimeLeft->setText(clockText(0));
 }
 
 void RaytraceForm::WriteSceneFacts() {
@@ -600,30 +721,41 @@ void RaytraceForm::zoomOut_Click() {
     rtDisplay->update();
 }
 
-void RaytraceForm::toneChanged() {
-    if (!m_pView) return;
-    m_pView->SetBrightness(static_cast<float>(Brightness->valueDouble()));
-    m_pView->SetBurn(static_cast<float>(Burn->valueDouble()));
-    m_pView->SetSaturation(static_cast<float>(Saturation->valueDouble()));
+void RaytraceForm::toneChanged(zem::NumberBox* box) {
+    if (!m_pView || m_bIgnore) return;
+    const float value = static_cast<float>(box->valueDouble());
+    if (box == Brightness) m_pView->SetBrightness(value);
+    else if (box == Burn) m_pView->SetBurn(value);
+    else if (box == Saturation) m_pView->SetSaturation(value);
     rtDisplay->update();
+}
+
+QPoint RaytraceForm::ImagePixelAt(const QPoint& at) const {
+    // The display shows image column ox + trunc(x / m) at display column x, and image row
+    // (height - 1) - (oy + trunc(y / m)) at display row y: the offset counts the columns hidden
+    // on the left and the rows hidden above, and the image counts its rows from the bottom.
+    if (!m_pView) return {};
+    const float mag = m_pView->Magnification() > 0.0f ? m_pView->Magnification() : 1.0f;
+    int w = 0, h = 0, ox = 0, oy = 0;
+    m_pView->Resolution(w, h);
+    m_pView->Offset(ox, oy);
+    const int x = ox + static_cast<int>(static_cast<float>(at.x()) / mag);
+    const int rowFromTop = oy + static_cast<int>(static_cast<float>(at.y()) / mag);
+    return {x, h - 1 - rowFromTop};
 }
 
 void RaytraceForm::DisplayMouseMove(const QPoint& at, bool leftHeld) {
     if (!m_pView || !m_pView->RaytraceImageExists()) return;
-    const float f = 1.0f / m_pView->Magnification();
-    int ox = 0, oy = 0;
-    m_pView->Offset(ox, oy);
-    const int x = static_cast<int>(static_cast<float>(at.x()) * f + 0.5f) + ox;
-    const int y = static_cast<int>(static_cast<float>(rtDisplay->height() - 1 - at.y()) * f + 0.5f) + oy;
+    const QPoint pixel = ImagePixelAt(at);
     float colour[4] = {0, 0, 0, 0}, value[3] = {0, 0, 0};
     int bytes[4] = {0, 0, 0, 0};
-    if (m_pView->Pixel(x, y, colour, value, 0, 0) > 0) {
+    if (m_pView->Pixel(pixel.x(), pixel.y(), colour, value, 0, 0) > 0) {
         for (int i = 0; i < 4; ++i) bytes[i] = static_cast<int>(colour[i] * 255.0f + 0.5f);
     } else {
         value[0] = value[1] = value[2] = 0.0f;
     }
-    pixelX->setText(QString::number(x));
-    pixelY->setText(QString::number(y));
+    pixelX->setText(QString::number(pixel.x()));
+    pixelY->setText(QString::number(pixel.y()));
     colorR->setText(QString::number(bytes[0]));
     colorG->setText(QString::number(bytes[1]));
     colorB->setText(QString::number(bytes[2]));
@@ -632,16 +764,23 @@ void RaytraceForm::DisplayMouseMove(const QPoint& at, bool leftHeld) {
     valueG->setText(QString::number(static_cast<double>(value[1]), 'f', 3));
     valueB->setText(QString::number(static_cast<double>(value[2]), 'f', 3));
     if (!leftHeld) return;
-    int w = 0, h = 0;
+    int w = 0, h = 0, ox = 0, oy = 0;
     m_pView->Resolution(w, h);
-    const float mag = m_pView->Magnification();
+    m_pView->Offset(ox, oy);
+    const float mag = m_pView->Magnification() > 0.0f ? m_pView->Magnification() : 1.0f;
+    const float f = 1.0f / mag;
     const int shownW = static_cast<int>(static_cast<float>(w) * mag + 0.5f);
     const int shownH = static_cast<int>(static_cast<float>(h) * mag + 0.5f);
+    // The image follows the mouse: dragging right or down shows what lies left or above.
     const int dx = at.x() - m_LastMouse.x();
-    const int dy = m_LastMouse.y() - at.y();
+    const int dy = at.y() - m_LastMouse.y();
     m_LastMouse = at;
-    ox -= static_cast<int>(static_cast<float>(dx) * f + 0.5f);
-    oy -= static_cast<int>(static_cast<float>(dy) * f + 0.5f);
+    auto step = [f](int d) {
+        const float moved = static_cast<float>(d) * f;
+        return static_cast<int>(moved < 0.0f ? moved - 0.5f : moved + 0.5f);
+    };
+    ox -= step(dx);
+    oy -= step(dy);
     const int maxX = std::max(0, static_cast<int>(static_cast<float>(shownW - rtDisplay->width()) * f + 0.5f));
     const int maxY = std::max(0, static_cast<int>(static_cast<float>(shownH - rtDisplay->height()) * f + 0.5f));
     m_pView->SetOffset(std::clamp(ox, 0, maxX), std::clamp(oy, 0, maxY));
@@ -690,6 +829,21 @@ bool RaytraceForm::SaveImage(const QString& path, int number) {
     if (!ok) {
         if (error.isEmpty()) error = tr("The image file could not be written.");
         zem::dialogs().warning(this, tr("Save Rendering"), error + u'\n' + QDir::toNativeSeparators(path));
+    } else if (number == 7 || number == 8) {
+        // Channels that share a name get numbered layers in the file: say which.
+        const std::vector<std::string> layers = m_pView->ExrLayerNames();
+        QStringList renamed;
+        for (const std::string& layer : layers) {
+            const QString name = QString::fromStdString(layer);
+            const qsizetype mark = name.lastIndexOf(u'_');
+            bool numbered = false;
+            if (mark > 0) name.mid(mark + 1).toInt(&numbered);
+            if (numbered && std::find(layers.begin(), layers.end(), name.left(mark).toStdString()) != layers.end())
+                renamed << name;
+        }
+        if (!renamed.isEmpty())
+            zem::dialogs().information(this, tr("Save Rendering"),
+                                       sharedNamesPhrase->text().arg(renamed.join(QStringLiteral(", "))));
     }
     return ok;
 }
@@ -711,7 +865,7 @@ void RaytraceForm::saveRendering_Click() {
     const QString filter = m_pView->IsRaytracing()
                                ? str(u"JPEG (*.jpg)|*.jpg|TIFF (*.tif)|*.tif|TIFF with Alpha Channel (*.tif)|*.tif|PNG (*.png)|*.png|PNG with Alpha Channel (*.png)|*.png|HDR File (*.hdr)|*.hdr|EXR File (*.exr)|*.exr|EXR with Alpha Channel (*.exr)|*.exr", 124)
                                : str(u"JPEG (*.jpg)|*.jpg|TIFF (*.tif)|*.tif|TIFF with Alpha Channel (*.tif)|*.tif|PNG (*.png)|*.png|PNG with Alpha Channel (*.png)|*.png|HDR File (*.hdr)|*.hdr|EXR File (*.exr)|*.exr|EXR with Alpha Channel (*.exr)|*.exr|Native Zem Image (*.ZemImage)|*.ZemImage", 125);
-    const QStringList filters = qtFilters(filter);
+    const QStringList filters = zem::Dialogs::fromPairs(filter).split(QStringLiteral(";;"));
     int number = 0;
     const QString path =
         zem::dialogs().saveFileAs(this, QString(), saveRenderingPath, filters.join(QStringLiteral(";;")), &number);
@@ -727,9 +881,9 @@ void RaytraceForm::saveRendering_Click() {
                 break;
             }
     }
-    m_pView->m_bSaved = 1;
     saveRenderingPath = QFileInfo(path).absolutePath();
-    SaveImage(path, number);
+    // Only a written image counts as saved: a failed save keeps the overwrite warning.
+    if (SaveImage(path, number)) m_pView->m_bSaved = 1;
 }
 
 void RaytraceForm::closeEvent(QCloseEvent* event) {

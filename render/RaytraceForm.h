@@ -12,11 +12,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class CCPServices;
 class CKyDoc;
 class CRaytraceView;
 class ChannelForm;
+class FalseColourLegend;
+class LuminanceHistogramView;
+class QComboBox;
 class QAction;
 class QLabel;
 class QMenu;
@@ -45,6 +49,8 @@ public:
     // The two actions the view queues from the renderer's thread.
     Q_INVOKABLE void EnableContinue();
     Q_INVOKABLE void HideStopMsg();
+    // Queued by the view at every pass end: the histogram and the false colours follow the film.
+    Q_INVOKABLE void PassEnded();
 
     void StartRendering();
     void StopRendering();
@@ -87,6 +93,14 @@ public:
     QLabel* ElapsedTime = nullptr;
     QLabel* RaysPerSecond = nullptr;
     QLabel* PixelsPerSecond = nullptr;
+    QLabel* TimeLeft = nullptr;    // estimate while a pass limit is set
+    QLabel* StatusText = nullptr;  // the end state: finished, stopped or failed
+    // Hidden labels holding the texts the window composes, so they are translated with it.
+    QLabel* finishedPhrase = nullptr;
+    QLabel* stoppedPhrase = nullptr;
+    QLabel* failedPhrase = nullptr;
+    QLabel* sharedNamesPhrase = nullptr;
+    QLabel* histogramPhrase = nullptr;
     QWidget* infoBox = nullptr;
     QLabel* Resolution = nullptr;
     QLabel* Faces = nullptr;
@@ -113,6 +127,21 @@ public:
     QMenu* contextMenuStrip1 = nullptr;
     QAction* showAlphaChannel = nullptr;
     QTimer* timer1 = nullptr;
+    QComboBox* DisplayOption = nullptr;
+    LuminanceHistogramView* Histogram = nullptr;
+    FalseColourLegend* Legend = nullptr;
+
+    // The display options, in the order of DisplayOption: a label and the view's display mode.
+    struct DisplayChoice {
+        int mode;
+        QString label;
+    };
+    static const std::vector<DisplayChoice>& displayChoices();
+    static constexpr int kHistogramBins = 48;
+    // Shows the image, its alpha or its false colours (CKyView display modes) and ticks the
+    // matching choices.
+    void SetDisplayMode(int mode);
+    void UpdateLuminanceViews();
 
     // Handlers, public so the window can be driven as a user would.
     void stopButton_Click();
@@ -123,9 +152,15 @@ public:
     void Channels_Click();
     void timer1_Tick();
     void WriteProgress();
+    // The window's end state once a render has stopped: "Finished" with the pass count and the
+    // time when the pass limit was reached, else stopped or failed.
+    void ShowEndState();
+    void ShowFinished();
     void WriteSceneFacts();
     void FitToImage(int width, int height);
     void DisplayMouseMove(const QPoint& at, bool leftHeld);
+    // The image pixel (rows from the bottom) that the display shows at a point of the display.
+    QPoint ImagePixelAt(const QPoint& at) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -135,8 +170,9 @@ protected:
 
 private:
     void setStopImage(int index, const QString& tip);
-    void toneChanged();
+    void toneChanged(zem::NumberBox* box);
     void showMagnification();
     bool writeNativeWithProgress(const QString& path);
     bool m_bClosing = false;
+    int m_bIgnore = 0;
 };

@@ -220,6 +220,11 @@ void RenderTabForm::EnableResolutionControls(int type) {
         w->setEnabled(print);
 }
 
+void RenderTabForm::settingsChanged() {
+    // The view's render settings are saved with the drawing: the host marks it changed.
+    if (m_pHost) m_pHost->RefreshDocument(m_pHost->GetDoc());
+}
+
 void RenderTabForm::EnableFocalControls() {
     const bool on = DepthOfField->valueDouble() > 0.0;
     labelFocalDistance->setEnabled(on);
@@ -229,7 +234,10 @@ void RenderTabForm::EnableFocalControls() {
 
 void RenderTabForm::setResolutionType(int type) {
     if (m_bIgnore) return;
-    if (CKyView* pView = view()) pView->SetResolutionType(type);
+    if (CKyView* pView = view(); pView && pView->ResolutionType() != type) {
+        pView->SetResolutionType(type);
+        settingsChanged();
+    }
     EnableResolutionControls(type);
 }
 
@@ -247,12 +255,21 @@ void RenderTabForm::radioPrint_CheckedChanged() {
 
 void RenderTabForm::totalPixels_ValueChanged() {
     if (m_bIgnore) return;
-    if (CKyView* pView = view()) pView->SetTotalPixels(whole(totalPixels));
+    if (CKyView* pView = view(); pView && pView->TotalPixels() != whole(totalPixels)) {
+        pView->SetTotalPixels(whole(totalPixels));
+        settingsChanged();
+    }
 }
 
 void RenderTabForm::writePixelRes() {
     if (m_bIgnore) return;
-    if (CKyView* pView = view()) pView->SetPixelRes(whole(pixelWidth), whole(pixelHeight));
+    CKyView* pView = view();
+    if (!pView) return;
+    int w = 0, h = 0;
+    pView->PixelRes(w, h);
+    if (w == whole(pixelWidth) && h == whole(pixelHeight)) return;
+    pView->SetPixelRes(whole(pixelWidth), whole(pixelHeight));
+    settingsChanged();
 }
 
 void RenderTabForm::pixelWidth_ValueChanged() { writePixelRes(); }
@@ -261,7 +278,10 @@ void RenderTabForm::pixelHeight_Leave() { writePixelRes(); }
 
 void RenderTabForm::pageUnits_SelectedIndexChanged() {
     if (m_bIgnore || pageUnits->currentIndex() < 0) return;
-    if (CKyView* pView = view()) pView->SetPageUnits(pageUnits->currentIndex());
+    if (CKyView* pView = view(); pView && pView->PageUnits() != pageUnits->currentIndex()) {
+        pView->SetPageUnits(pageUnits->currentIndex());
+        settingsChanged();
+    }
 }
 
 void RenderTabForm::pageUnits_DropDown() {
@@ -274,7 +294,13 @@ void RenderTabForm::pageUnits_DropDownClosed() {
 
 void RenderTabForm::writePageSize() {
     if (m_bIgnore) return;
-    if (CKyView* pView = view()) pView->SetPageSize(single(pageWidth), single(pageHeight));
+    CKyView* pView = view();
+    if (!pView) return;
+    float w = 0, h = 0;
+    pView->PageSize(w, h);
+    if (w == single(pageWidth) && h == single(pageHeight)) return;
+    pView->SetPageSize(single(pageWidth), single(pageHeight));
+    settingsChanged();
 }
 
 void RenderTabForm::pageWidth_ValueChanged() { writePageSize(); }
@@ -282,12 +308,18 @@ void RenderTabForm::pageHeight_ValueChanged() { writePageSize(); }
 
 void RenderTabForm::pageDensity_ValueChanged() {
     if (m_bIgnore) return;
-    if (CKyView* pView = view()) pView->SetDensity(whole(pageDensity));
+    if (CKyView* pView = view(); pView && pView->Density() != whole(pageDensity)) {
+        pView->SetDensity(whole(pageDensity));
+        settingsChanged();
+    }
 }
 
 void RenderTabForm::DepthOfField_ValueChanged() {
     if (m_bIgnore) return;
-    if (CKyView* pView = view()) pView->SetDepthOfField(single(DepthOfField));
+    if (CKyView* pView = view(); pView && pView->DepthOfField() != single(DepthOfField)) {
+        pView->SetDepthOfField(single(DepthOfField));
+        settingsChanged();
+    }
     EnableFocalControls();
 }
 
@@ -296,6 +328,7 @@ void RenderTabForm::FocalDistance_ValueChanged() {
     CKyView* pView = view();
     if (!pView) return;
     pView->SetFocalDistance(m_pHost->DrawingUnitsToMeters(m_pHost->GetDoc(), single(FocalDistance)));
+    settingsChanged();
 }
 
 void RenderTabForm::PickDistance_Click() {
@@ -306,6 +339,7 @@ void RenderTabForm::PickDistance_Click() {
     CKyView* pView = view();
     if (!pView) return;
     pView->SetFocalDistance(m_pHost->DrawingUnitsToMeters(pDoc, distance));
+    settingsChanged();
     zem::IgnoreGuard ignore(m_bIgnore);
     FocalDistance->setValue(static_cast<double>(distance));
 }

@@ -81,4 +81,5 @@ private:
     void EnableFocalControls();
     void writePixelRes();
     void writePageSize();
+    void settingsChanged();
 };

@@ -24,18 +24,6 @@
 
 namespace {
 
-// "Name|*.a|Other|*.b" as Qt filters in the same order: the filter number is the index + 1.
-QStringList qtFilters(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(u';', u' ');
-        filters << parts[i] + QStringLiteral(" (") + patterns + u')';
-    }
-    return filters;
-}
-
 // The filter a file belongs to when the dialog did not say: the first whose pattern matches its
 // extension, else the first.
 int filterOfExtension(const QStringList& filters, const QString& path) {
@@ -188,42 +176,54 @@ void tabRenderSettings::checkUsePlants_CheckedChanged() {
 
 void tabRenderSettings::Passes_ValueChanged() {
     if (m_bIgnore) return;
-    if (CKyDoc* pDoc = doc()) pDoc->SetMaxPass(static_cast<int>(std::lround(Passes->valueDouble())));
+    CKyDoc* pDoc = doc();
+    const int passes = static_cast<int>(std::lround(Passes->valueDouble()));
+    if (!pDoc || pDoc->GetMaxPass() == passes) return;
+    pDoc->SetMaxPass(passes);
+    m_pHost->RefreshDocument(pDoc);
 }
 
 void tabRenderSettings::AutosavePasses_ValueChanged() {
     if (m_bIgnore) return;
-    if (CKyDoc* pDoc = doc()) pDoc->m_AutoSaveInterval = static_cast<int>(std::lround(AutosavePasses->valueDouble()));
+    CKyDoc* pDoc = doc();
+    const int interval = static_cast<int>(std::lround(AutosavePasses->valueDouble()));
+    if (!pDoc || pDoc->m_AutoSaveInterval == interval) return;
+    pDoc->m_AutoSaveInterval = interval;
+    m_pHost->RefreshDocument(pDoc);
 }
 
 void tabRenderSettings::Autosave_CheckedChanged() {
     if (m_bIgnore) return;
     CKyDoc* pDoc = doc();
     if (!pDoc) return;
-    if (Autosave->isChecked() && pDoc->AutoSavePath().empty() && !AskForSaveFile(pDoc)) {
+    bool chosen = false;
+    if (Autosave->isChecked() && pDoc->AutoSavePath().empty() && !(chosen = AskForSaveFile(pDoc))) {
         zem::IgnoreGuard ignore(m_bIgnore);
         Autosave->setChecked(false);
     }
     const bool on = Autosave->isChecked();
     EnableAutosaveControls(on);
+    const bool changed = pDoc->m_bAutoSave != (on ? 1 : 0) || chosen;
     pDoc->m_bAutoSave = on ? 1 : 0;
     ShowSavePath(pDoc);
+    if (changed) m_pHost->RefreshDocument(pDoc);
 }
 
 void tabRenderSettings::Browse_Click() {
     if (m_bIgnore) return;
     CKyDoc* pDoc = doc();
     if (!pDoc) return;
-    AskForSaveFile(pDoc);
+    const bool chosen = AskForSaveFile(pDoc);
     ShowSavePath(pDoc);
+    if (chosen) m_pHost->RefreshDocument(pDoc);
 }
 
 bool tabRenderSettings::AskForSaveFile(CKyDoc* pDoc) {
-    const QStringList filters = qtFilters(zem::localString(
+    const QStringList filters = zem::Dialogs::fromPairs(zem::localString(
         u"JPEG (*.jpg)|*.jpg|TIFF (*.tif)|*.tif|TIFF with Alpha Channel (*.tif)|*.tif|PNG (*.png)|*.png|PNG with "
         u"Alpha Channel (*.png)|*.png|HDR File (*.hdr)|*.hdr|EXR File (*.exr)|*.exr|EXR with Alpha Channel "
         u"(*.exr)|*.exr|Native Zem Image (*.ZemImage)|*.ZemImage",
-        32));
+        32)).split(QStringLiteral(";;"));
     // The first filter is preselected: Qt selects the first one of the list by default.
     int number = 0;
     const QString current = QDir::currentPath();

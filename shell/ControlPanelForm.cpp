@@ -1,5 +1,7 @@
 #include "ControlPanelForm.h"
 
+#include <cmath>
+
 #include "AboutForm.h"
 #include "Dialogs.h"
 #include "HelpPages.h"
@@ -10,6 +12,7 @@
 #include "WinFormsLocalizer.h"
 #include "WindowRegistry.h"
 #include "ZemStringTable.h"
+#include "ToolButtonText.h"
 
 #include "host/CCPInput.h"
 #include "host/CCPServices.h"
@@ -153,6 +156,7 @@ void ControlPanelForm::buildToolbar() {
 
     auto* walkAbout = toolStrip1->addAction(panelIcon("walkabout"), tr("WalkAbout..."));
     walkAbout->setObjectName(QStringLiteral("walkAbout"));
+    zem::keepEllipsis(walkAbout);
     connect(walkAbout, &QAction::triggered, this, &ControlPanelForm::walkAbout_Click);
     if (auto* button = qobject_cast<QToolButton*>(toolStrip1->widgetForAction(walkAbout)))
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -477,7 +481,11 @@ void ControlPanelForm::convertToHDRIToolStripMenuItem_Click() {
 
 void ControlPanelForm::ConvertImageToHdr(const QString& source) {
     CKyImageMap image;
-    if (!image.LoadImageFile(utf16(source))) return;
+    if (!image.LoadImageFile(utf16(source))) {
+        zem::dialogs().warning(this, tr("Convert to HDRI"),
+                               tr("The picture could not be read:\n%1").arg(source));
+        return;
+    }
     ConvertToHdr dialog(this);
     if (dialog.exec() != QDialog::Accepted) return;
     const QFileInfo sourceInfo(source);
@@ -493,9 +501,16 @@ void ControlPanelForm::ConvertImageToHdr(const QString& source) {
     const float avgLum = static_cast<float>(dialog.avgLum->value());
     const float maxLum = static_cast<float>(dialog.maxLum->value());
     // A write that fails must not look like a finished conversion.
-    if (!image.WriteHdrFile(utf16(target), avgLum, maxLum))
+    float reached = 0.0f;
+    if (!image.WriteHdrFile(utf16(target), avgLum, maxLum, &reached))
         zem::dialogs().warning(this, tr("Convert to HDRI"),
                                tr("The HDR file could not be written:\n%1").arg(target));
+    else if (std::abs(reached - maxLum) > 0.01f * maxLum)
+        // A flat picture has no bright parts to make brighter than its average.
+        zem::dialogs().information(this, tr("Convert to HDRI"),
+                                   tr("The HDR file has the chosen average luminance, but this picture's brightest "
+                                      "value could only be brought to %1 (chosen: %2).")
+                                       .arg(QString::number(double(reached), 'f', 0), QString::number(double(maxLum), 'f', 0)));
 }
 
 QString ControlPanelForm::choosePlantFile(const QString& filter) {

@@ -1,5 +1,6 @@
 #include "Decimal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,30 +43,33 @@ DecimalWide dropDigits(DecimalWide v, int n) {
 }  // namespace
 
 Decimal Decimal::normalised(DecimalWide mantissa, int scale) {
-    // Keep at most 18 significant digits and a scale within 0..18.
-    int excess = digits(mantissa) - kMaxDigits;
-    if (scale - std::max(excess, 0) > kMaxScale) excess = scale - kMaxScale;
+    // Keep at most 18 significant digits and a scale within 0..18; beyond 18 integer digits the
+    // value saturates at the largest magnitude with its sign.
+    if (mantissa == 0) return Decimal();
+    const DecimalWide limit = pow10(kMaxDigits) - 1;
+    const auto saturated = [&] { return Decimal(static_cast<std::int64_t>(mantissa < 0 ? -limit : limit), 0); };
+    if (scale < 0) {
+        if (digits(mantissa) - scale > kMaxDigits) return saturated();
+        mantissa *= pow10(-scale);
+        scale = 0;
+    }
+    const int excess = std::max({digits(mantissa) - kMaxDigits, scale - kMaxScale, 0});
+    if (excess > scale) return saturated();
     if (excess > 0) {
-        if (excess > scale) {
-            // Too large for 18 digits: saturate (never reached by the ranges the windows use).
-            const DecimalWide limit = pow10(kMaxDigits) - 1;
-            return Decimal(static_cast<std::int64_t>(mantissa < 0 ? -limit : limit), 0);
-        }
-        mantissa = dropDigits(mantissa, excess);
+        // Digits beyond the 38 a 128-bit value holds round to zero in one step.
+        mantissa = excess > 38 ? 0 : dropDigits(mantissa, excess);
         scale -= excess;
         if (digits(mantissa) > kMaxDigits) {  // rounding carried into a new digit
+            if (scale == 0) return saturated();
             mantissa = dropDigits(mantissa, 1);
             --scale;
         }
     }
+    if (mantissa == 0) return Decimal();
     // Strip trailing zeros so equal values compare and print alike.
     while (scale > 0 && mantissa % 10 == 0) {
         mantissa /= 10;
         --scale;
-    }
-    while (scale < 0) {
-        mantissa *= 10;
-        ++scale;
     }
     return Decimal(static_cast<std::int64_t>(mantissa), scale);
 }
@@ -95,7 +99,7 @@ bool Decimal::parse(const QString& input, Decimal& out) {
             point = true;
             continue;
         }
-        if (!c.isDigit()) break;
+        if (c < u'0' || c > u'9') break;
         any = true;
         if (digits(mantissa) < kMaxDigits + 2) {
             mantissa = mantissa * 10 + (c.unicode() - u'0');
@@ -128,17 +132,25 @@ double Decimal::toDouble() const {
     return static_cast<double>(m_mantissa) / static_cast<double>(pow10(m_scale));
 }
 
+Decimal Decimal::fromInt(std::int64_t value) { return normalised(value, 0); }
+
 Decimal Decimal::rounded(int places) const {
+    places = std::clamp(places, 0, kMaxScale);
     if (m_scale <= places) return *this;
     return normalised(dropDigits(m_mantissa, m_scale - places), places);
 }
 
 QString Decimal::toString(int places) const {
+    places = std::clamp(places, 0, kMaxScale);
     const Decimal r = rounded(places);
     DecimalWide m = r.m_mantissa;
     for (int s = r.m_scale; s < places; ++s) m *= 10;
     const bool negative = m < 0;
-    QString digitsText = QString::number(static_cast<qint64>(abs128(m)));
+    // Up to 36 digits: more than a 64-bit number holds, so written digit by digit.
+    QString digitsText;
+    for (DecimalWide rest = abs128(m); rest > 0; rest /= 10)
+        digitsText.prepend(QChar(static_cast<char16_t>(u'0' + static_cast<int>(rest % 10))));
+    if (digitsText.isEmpty()) digitsText = QStringLiteral("0");
     if (places > 0) {
         while (digitsText.size() <= places) digitsText.prepend(u'0');
         digitsText.insert(digitsText.size() - places, u'.');
@@ -167,7 +179,7 @@ Decimal operator*(Decimal a, Decimal b) {
 }
 
 Decimal operator/(Decimal a, Decimal b) {
-    if (b.m_mantissa == 0) return Decimal();
+    if (b.m_mantissa == 0 || a.m_mantissa == 0) return Decimal();
     // Scale the dividend up so the quotient carries 18 significant digits plus one for rounding.
     DecimalWide num = a.m_mantissa;
     int scale = a.m_scale - b.m_scale;

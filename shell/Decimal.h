@@ -17,13 +17,14 @@ class Decimal {
 public:
     constexpr Decimal() = default;
     static Decimal fromDouble(double value);
-    static Decimal fromInt(std::int64_t value) { return Decimal(value, 0); }
+    // Integers beyond 18 digits saturate at +-(10^18 - 1), as every result out of range does.
+    static Decimal fromInt(std::int64_t value);
     // Parses "12.5", "-0.003", "1e-7" (C locale); returns false on anything else.
     static bool parse(const QString& text, Decimal& out);
 
     double toDouble() const;
     float toFloat() const { return static_cast<float>(toDouble()); }
-    // Rounded half away from zero to `places` decimals and written with exactly that many.
+    // Rounded half away from zero to `places` decimals (0..18) and written with exactly that many.
     QString toString(int places) const;
 
     bool isZero() const { return m_mantissa == 0; }

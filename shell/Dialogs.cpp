@@ -1,7 +1,11 @@
 #include "Dialogs.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace zem {
 
@@ -22,35 +26,127 @@ bool Dialogs::question(QWidget* parent, const QString& title, const QString& tex
                    QMessageBox::No) == QMessageBox::Yes;
 }
 
-QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString& folder,
-                            const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+namespace {
+
+// The patterns of a filter entry: the words inside its last parentheses.
+QStringList patternsOf(const QString& entry) {
+    const qsizetype open = entry.lastIndexOf(u'(');
+    const qsizetype close = entry.lastIndexOf(u')');
+    if (open < 0 || close < open) return {};
+    QString inner = entry.mid(open + 1, close - open - 1);
+    inner.replace(u';', u' ');
+    return inner.split(u' ', Qt::SkipEmptyParts);
 }
 
-QStringList QtDialogs::openFiles(QWidget* parent, const QString& title, const QString& folder,
-                                 const QString& filter) {
-    return QFileDialog::getOpenFileNames(parent, title, folder, filter);
+QString cleanEntry(const QString& entry) {
+    QString e = entry.trimmed();
+    const qsizetype open = e.lastIndexOf(u'(');
+    if (open <= 0 || !e.endsWith(u')')) return e;
+    const QString label = e.left(open);
+    const QStringList patterns = patternsOf(e);
+    // "JPEG (*.jpg) (*.jpg)": the label already names the same patterns.
+    if (label.trimmed().endsWith(u')') &&
+        patternsOf(label.trimmed()).join(u' ').compare(patterns.join(u' '), Qt::CaseInsensitive) == 0)
+        return label.trimmed();
+    return label + u'(' + patterns.join(u' ') + u')';
 }
 
-QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& path,
-                            const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, title, path, filter);
+}  // namespace
+
+QString Dialogs::cleanFilter(const QString& filter) {
+    if (filter.isEmpty()) return filter;
+    QStringList entries = filter.split(QStringLiteral(";;"));
+    for (QString& e : entries) e = cleanEntry(e);
+    return entries.join(QStringLiteral(";;"));
+}
+
+QString Dialogs::fromPairs(const QString& pairs) {
+    const QStringList parts = pairs.split(u'|');
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        entries << cleanEntry(parts[i] + QStringLiteral(" (") + patterns + u')');
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+QString Dialogs::withSuffix(const QString& path, const QString& entry) {
+    if (path.isEmpty()) return path;
+    const QStringList patterns = patternsOf(entry);
+    const QString name = QFileInfo(path).fileName();
+    QString suffix;
+    for (const QString& p : patterns) {
+        const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(p),
+                                       QRegularExpression::CaseInsensitiveOption);
+        if (match.match(name).hasMatch()) return path;
+        if (suffix.isEmpty() && p.startsWith(QStringLiteral("*.")) && p.size() > 2 &&
+            !p.mid(2).contains(QRegularExpression(QStringLiteral("[*?\\[]"))))
+            suffix = p.mid(2);
+    }
+    if (suffix.isEmpty() || name.isEmpty()) return path;
+    return path + u'.' + suffix;
+}
+
+QString Dialogs::openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
+    return askOpenFile(parent, title, folder, cleanFilter(filter));
+}
+
+QStringList Dialogs::openFiles(QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
+    return askOpenFiles(parent, title, folder, cleanFilter(filter));
+}
+
+QString Dialogs::saveFile(QWidget* parent, const QString& title, const QString& path, const QString& filter) {
+    int number = 0;
+    return saveFileAs(parent, title, path, filter, &number);
 }
 
 QString Dialogs::saveFileAs(QWidget* parent, const QString& title, const QString& path, const QString& filter,
                             int* filterNumber) {
-    if (filterNumber) *filterNumber = 0;
-    return saveFile(parent, title, path, filter);
+    const QString shown = cleanFilter(filter);
+    const QStringList entries = shown.isEmpty() ? QStringList() : shown.split(QStringLiteral(";;"));
+    int number = filterNumber ? *filterNumber : 0;
+    const QString chosen = askSaveFile(parent, title, path, shown, &number);
+    if (filterNumber) *filterNumber = number;
+    if (chosen.isEmpty()) return chosen;
+    // The entry whose extension the file gets: the chosen one, or the only one.
+    if (number >= 1 && number <= entries.size()) return withSuffix(chosen, entries[number - 1]);
+    if (entries.size() == 1) return withSuffix(chosen, entries.front());
+    return chosen;
 }
 
-QString QtDialogs::saveFileAs(QWidget* parent, const QString& title, const QString& path, const QString& filter,
-                              int* filterNumber) {
+QString QtDialogs::askOpenFile(QWidget* parent, const QString& title, const QString& folder,
+                               const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+QStringList QtDialogs::askOpenFiles(QWidget* parent, const QString& title, const QString& folder,
+                                    const QString& filter) {
+    return QFileDialog::getOpenFileNames(parent, title, folder, filter);
+}
+
+QString QtDialogs::askSaveFile(QWidget* parent, const QString& title, const QString& path, const QString& filter,
+                               int* filterNumber) {
     const QStringList filters = filter.split(QStringLiteral(";;"));
-    QString selected;
-    if (filterNumber && *filterNumber >= 1 && *filterNumber <= filters.size()) selected = filters[*filterNumber - 1];
-    const QString chosen = QFileDialog::getSaveFileName(parent, title, path, filter, &selected);
-    if (filterNumber) *filterNumber = static_cast<int>(filters.indexOf(selected)) + 1;
-    return chosen;
+    QFileDialog dialog(parent, title, path, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (filterNumber && *filterNumber >= 1 && *filterNumber <= filters.size())
+        dialog.selectNameFilter(filters[*filterNumber - 1]);
+    // The dialog adds the shown filter's extension itself, so its overwrite question names the
+    // file that will be written.
+    auto suffixOf = [](const QString& entry) {
+        const QString probe = Dialogs::withSuffix(QStringLiteral("x"), entry);
+        return probe.size() > 2 ? probe.mid(2) : QString();
+    };
+    dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, suffixOf](const QString& entry) { dialog.setDefaultSuffix(suffixOf(entry)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        if (filterNumber) *filterNumber = 0;
+        return {};
+    }
+    if (filterNumber) *filterNumber = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return dialog.selectedFiles().front();
 }
 
 QString QtDialogs::folder(QWidget* parent, const QString& title, const QString& start) {
@@ -69,6 +165,12 @@ QMessageBox::StandardButton QtDialogs::message(QWidget* parent, QMessageBox::Ico
 
 QColor QtDialogs::color(QWidget* parent, const QColor& initial, const QString& title) {
     return QColorDialog::getColor(initial, parent, title);
+}
+
+QString desktopFolder() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir()) return desktop;
+    return QDir::homePath();
 }
 
 Dialogs& dialogs() {

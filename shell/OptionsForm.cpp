@@ -10,15 +10,17 @@
 
 #include "host/CCPServices.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStandardPaths>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -36,7 +38,7 @@ constexpr int kLanguageNames[] = {183, 184, 185, 186, 187, 188};
 
 zem::SettingsKey productSettings() { return zem::SettingsKey(zem::SettingsKey::productKeyPath()); }
 
-QString desktop() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
+QString desktop() { return zem::desktopFolder(); }
 
 template <typename T>
 T* named(T* widget, const char* name) {
@@ -79,6 +81,10 @@ void OptionsForm::BuildControls() {
     // The folder is chosen with the browse button, which is what stores it.
     farmFolder->setReadOnly(true);
     browseFarmFolder = named(new QPushButton(QStringLiteral("Browse..."), tabPage2), "browseFarmFolder");
+    // A farm folder once chosen can be given up again: the box's own clear button.
+    clearFarmFolder = farmFolder->addAction(style()->standardIcon(QStyle::SP_LineEditClearButton),
+                                            QLineEdit::TrailingPosition);
+    clearFarmFolder->setObjectName(QStringLiteral("clearFarmFolder"));
     auto* settingsLayout = new QGridLayout(tabPage2);
     settingsLayout->addWidget(label1, 0, 0);
     settingsLayout->addWidget(Language, 0, 1, 1, 2);
@@ -109,6 +115,7 @@ void OptionsForm::BuildControls() {
     connect(embedTextures, &QCheckBox::toggled, this, &OptionsForm::embedTextures_CheckedChanged);
     connect(Language, &QComboBox::currentIndexChanged, this, &OptionsForm::Language_SelectedIndexChanged);
     connect(browseFarmFolder, &QPushButton::clicked, this, &OptionsForm::browseFarmFolder_Click);
+    connect(clearFarmFolder, &QAction::triggered, this, &OptionsForm::clearFarmFolder_Click);
 }
 
 void OptionsForm::showEvent(QShowEvent* event) {
@@ -159,13 +166,30 @@ void OptionsForm::FillFarmFolder() {
     QString farm;
     if (productSettings().readString(kFarm, farm) == zem::SettingsKey::Read::Value) m_pFarmFolder = farm;
     farmFolder->setText(m_pFarmFolder);
+    EnableControls();
 }
 
-void OptionsForm::EnableControls() { Remove->setEnabled(!listBox1->selectedItems().isEmpty()); }
+void OptionsForm::EnableControls() {
+    Remove->setEnabled(!listBox1->selectedItems().isEmpty());
+    clearFarmFolder->setToolTip(zem::localString(303));
+    clearFarmFolder->setVisible(!m_pFarmFolder.isEmpty());
+}
 
 void OptionsForm::Add_Click() {
     const QString folder = zem::dialogs().folder(this, QString(), desktop());
     if (folder.isEmpty()) return;
+    // The stored list separates folders by ";": such a name would come back as two folders.
+    if (folder.contains(QLatin1Char(';'))) {
+        zem::dialogs().warning(this, zem::localString(300), zem::localString(301).arg(folder));
+        return;
+    }
+    for (int i = 0; i < listBox1->count(); ++i) {
+        if (QDir::cleanPath(listBox1->item(i)->text()) == QDir::cleanPath(folder)) {
+            zem::dialogs().warning(this, zem::localString(300), zem::localString(302).arg(folder));
+            listBox1->setCurrentRow(i);
+            return;
+        }
+    }
     listBox1->addItem(folder);
 }
 
@@ -203,4 +227,12 @@ void OptionsForm::browseFarmFolder_Click() {
     m_pFarmFolder = folder;
     productSettings().writeString(kFarm, m_pFarmFolder);
     farmFolder->setText(m_pFarmFolder);
+    EnableControls();
+}
+
+void OptionsForm::clearFarmFolder_Click() {
+    m_pFarmFolder.clear();
+    productSettings().writeString(kFarm, m_pFarmFolder);
+    farmFolder->setText(m_pFarmFolder);
+    EnableControls();
 }

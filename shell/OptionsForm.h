@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class CCPServices;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -36,6 +37,7 @@ public:
     QLabel* label2 = nullptr;
     QLineEdit* farmFolder = nullptr;
     QPushButton* browseFarmFolder = nullptr;
+    QAction* clearFarmFolder = nullptr;  // the farm folder box's clear button
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
 
@@ -60,6 +62,7 @@ private:
     void embedTextures_CheckedChanged();
     void Language_SelectedIndexChanged(int index);
     void browseFarmFolder_Click();
+    void clearFarmFolder_Click();
 
     bool m_bLoaded = false;
 };

@@ -50,6 +50,7 @@ CommandLine CommandLine::parse(const QStringList& args) {
     };
     bool render = false;
     bool farmNode = false;
+    Action farmOnly = Action::Error;  // Error: none of the farm's one-shot actions
     QStringList renderOnly;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -74,6 +75,32 @@ CommandLine CommandLine::parse(const QStringList& args) {
             c.farmFolder = v;
         } else if (a == QLatin1String("--once")) {
             c.once = true;
+        } else if (a == QLatin1String("--lease")) {
+            const auto n = value(&v) ? positiveInt(v, 86400) : std::nullopt;
+            if (!n || *n < 2) return fail(QStringLiteral("--lease needs a whole number of seconds from 2 to 86400"));
+            c.leaseSeconds = *n;
+        } else if (a == QLatin1String("--farm-task") || a == QLatin1String("--farm-status") || a == QLatin1String("--farm-submit")) {
+            if (farmOnly != Action::Error) return fail(QStringLiteral("only one of --farm-task, --farm-status and --farm-submit can be given"));
+            if (a == QLatin1String("--farm-status")) {
+                if (!value(&v) || v.isEmpty()) return fail(QStringLiteral("--farm-status needs the farm folder"));
+                c.farmFolder = v;
+                farmOnly = Action::FarmStatus;
+            } else if (a == QLatin1String("--farm-submit")) {
+                if (!value(&v) || v != QLatin1String("slurm"))
+                    return fail(QStringLiteral("--farm-submit needs the scheduler (slurm) and the job folder"));
+                if (!value(&v) || v.isEmpty()) return fail(QStringLiteral("--farm-submit slurm needs the job folder"));
+                c.jobFolder = v;
+                farmOnly = Action::FarmSubmit;
+            } else {
+                if (!value(&v) || v.isEmpty()) return fail(QStringLiteral("--farm-task needs the job folder and the task number"));
+                c.jobFolder = v;
+                bool ok = false;
+                const int n = i + 1 < args.size() ? args[i + 1].toInt(&ok) : -1;
+                if (!ok || n < 0) return fail(QStringLiteral("--farm-task needs the task number after the job folder"));
+                ++i;
+                c.taskNumber = n;
+                farmOnly = Action::FarmTask;
+            }
         } else if (a == QLatin1String("--out")) {
             if (!value(&v)) return fail(QStringLiteral("--out needs the image file to write"));
             c.output = v;
@@ -114,6 +141,15 @@ CommandLine CommandLine::parse(const QStringList& args) {
             c.input = a;
         }
     }
+    if (farmOnly != Action::Error) {
+        if (farmNode || render) return fail(QStringLiteral("the farm actions do not go with --farm-node or --render"));
+        if (!c.input.isEmpty()) return fail(QStringLiteral("the farm actions take no drawing or model file"));
+        if (!renderOnly.isEmpty()) return fail(QStringLiteral("%1 only goes with --render").arg(renderOnly.front()));
+        if (c.once || c.leaseSeconds) return fail(QStringLiteral("--once and --lease only go with --farm-node"));
+        if (c.threads && farmOnly == Action::FarmStatus) return fail(QStringLiteral("--threads does not go with --farm-status"));
+        c.action = farmOnly;
+        return c;
+    }
     if (farmNode) {
         if (render) return fail(QStringLiteral("--farm-node and --render do not go together"));
         if (!c.input.isEmpty()) return fail(QStringLiteral("--farm-node takes no drawing or model file"));
@@ -122,6 +158,7 @@ CommandLine CommandLine::parse(const QStringList& args) {
         return c;
     }
     if (c.once) return fail(QStringLiteral("--once only goes with --farm-node"));
+    if (c.leaseSeconds) return fail(QStringLiteral("--lease only goes with --farm-node"));
     if (!render) {
         if (c.threads) return fail(QStringLiteral("--threads only goes with --render or --farm-node"));
         if (!renderOnly.isEmpty()) return fail(QStringLiteral("%1 only goes with --render").arg(renderOnly.front()));
@@ -143,7 +180,10 @@ QString CommandLine::helpText() {
         "Usage:\n"
         "  zemhost [DRAWING-OR-MODEL]\n"
         "  zemhost --render DRAWING-OR-MODEL --out FILE [options]\n"
-        "  zemhost --farm-node FARM-FOLDER [--once] [--threads T]\n"
+        "  zemhost --farm-node FARM-FOLDER [--once] [--lease S] [--threads T]\n"
+        "  zemhost --farm-task JOB-FOLDER NUMBER [--threads T]\n"
+        "  zemhost --farm-status FARM-FOLDER\n"
+        "  zemhost --farm-submit slurm JOB-FOLDER [--threads T]\n"
         "  zemhost --language-template FILE\n"
         "\n"
         "Opens a drawing (*.zemdrawing) or a model file (OBJ, glTF/GLB, FBX, COLLADA, PLY, STL,\n"
@@ -167,6 +207,12 @@ QString CommandLine::helpText() {
         "                         job goes to exactly one node), renders their tasks and marks\n"
         "                         each job done or failed; keeps watching the folder until stopped\n"
         "  --once                 takes the jobs that are ready now, then ends\n"
+        "  --lease S              seconds a node's hold on a job lasts unless renewed (default\n"
+        "                         60); another node takes over a job whose lease ran out\n"
+        "  --farm-task JOB N      renders task N of a job on its own (skipped when done); the\n"
+        "                         task that completes the job writes its pictures\n"
+        "  --farm-status FOLDER   lists the jobs of a farm folder: state, tasks done, node\n"
+        "  --farm-submit slurm JOB  submits the job's tasks to Slurm as an array (sbatch)\n"
         "  --threads T            render threads (default: all cores)\n"
         "\n"
         "  --language-template FILE  writes an English language file with every window's texts\n"

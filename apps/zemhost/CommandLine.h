@@ -10,7 +10,7 @@
 #include <optional>
 
 struct CommandLine {
-    enum class Action { Open, Render, FarmNode, Help, Error };
+    enum class Action { Open, Render, FarmNode, FarmTask, FarmStatus, FarmSubmit, Help, Error };
 
     // Exit codes a script can rely on.
     static constexpr int kExitOk = 0;
@@ -33,6 +33,11 @@ struct CommandLine {
     // --farm-node: the farm folder, and whether to take the jobs that are ready once and end.
     QString farmFolder;
     bool once = false;
+    // --lease: seconds a render node's hold on a job lasts unless renewed.
+    std::optional<int> leaseSeconds;
+    // --farm-task JOB NUMBER and --farm-submit slurm JOB: the job folder (and the task).
+    QString jobFolder;
+    int taskNumber = -1;
 
     static CommandLine parse(const QStringList& arguments);
     static CommandLine parse(int argc, char** argv);

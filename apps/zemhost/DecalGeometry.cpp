@@ -42,7 +42,7 @@ struct Sheet {
 
 }  // namespace
 
-bool addDecal(CKyDoc& doc, const CKyDecal& decal, int layer) {
+bool addDecal(CKyDoc& doc, const CKyDecal& decal, int layer, float tessellation) {
     const int pw = decal.Width(), ph = decal.Height();
     if (pw <= 0 || ph <= 0) return false;
     float o[3], u[3], v[3];
@@ -77,7 +77,9 @@ bool addDecal(CKyDoc& doc, const CKyDecal& decal, int layer) {
     material.SetImage(0, &picture);
     const int materialIndex = doc.NewMaterial(material);
 
-    const int columns = sheet.cylindrical ? 16 : 1;
+    // A cylindrical decal bends in 16 strips at its object's tessellation 1.
+    const float t = std::isfinite(tessellation) && tessellation != 0.0f ? std::fabs(tessellation) : 1.0f;
+    const int columns = sheet.cylindrical ? std::clamp(int(std::lround(16.0f * t)), 4, 256) : 1;
     const int rows = 1;
     const bool mirror = (decal.Flags() & CKyDecal::kMirror) != 0;
     const bool twoSided = (decal.Flags() & CKyDecal::kDoubleSided) != 0 ||

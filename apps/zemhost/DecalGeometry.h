@@ -14,6 +14,6 @@ namespace decal_geometry {
 inline constexpr float kLiftMeters = 0.001f;
 
 // Adds the decal as one mesh with its own material; false when it has no picture or placement.
-bool addDecal(CKyDoc& doc, const CKyDecal& decal, int layer);
+bool addDecal(CKyDoc& doc, const CKyDecal& decal, int layer, float tessellation = 1.0f);
 
 }  // namespace decal_geometry

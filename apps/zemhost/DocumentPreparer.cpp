@@ -171,7 +171,7 @@ bool prepare(const Drawing& drawing, CKyDoc& doc, const Progress& progress) {
         const int layerNumber = layerIndex.value(object.layer, 0);
         addMesh(doc, object, layerNumber, material ? materialIndex.value(material->name, -1) : -1, m,
                 drawing.clippingPlanes());
-        for (const CKyDecal& decal : object.decals) decal_geometry::addDecal(doc, decal, layerNumber);
+        for (const CKyDecal& decal : object.decals) decal_geometry::addDecal(doc, decal, layerNumber, object.props.tesselation);
     }
     if (!(doc.m_RenderFlags & CKyDoc::kNoPlants))
         for (const DrawingPlant& plant : drawing.plants()) plant_geometry::addPlant(doc, plant, m);

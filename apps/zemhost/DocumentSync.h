@@ -6,6 +6,7 @@
 #include "Drawing.h"
 
 class CKyDoc;
+class CKyView;
 
 namespace document_sync {
 
@@ -14,6 +15,10 @@ Drawing::DocumentState capture(const CKyDoc& doc);
 // Gives a document the drawing's stored settings and its fog switch. A stored lighting scheme
 // the document refuses leaves the document's lighting as it was; returns false then.
 bool apply(const Drawing& drawing, CKyDoc& doc);
+
+// The render view's image size and lens as the drawing stores them, and back.
+Drawing::DocumentState::RenderView captureView(const CKyView& view);
+void applyView(const Drawing::DocumentState::RenderView& stored, CKyView& view);
 
 // Lighting scheme files of the document ("*.ZemLighting").
 bool writeLightingScheme(const CKyDoc& doc, const QString& path);

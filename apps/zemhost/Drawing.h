@@ -15,6 +15,10 @@
 #include "ModelSource.h"
 #include "NavStore.h"
 
+#include <kyobjects/CKyHybridControl.h>
+
+#include <optional>
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -115,6 +119,28 @@ public:
         int engine = 0;
         int maxThreads = 0;
         int renderFlags = 1;
+        // Automatic saving of renderings (CKyDoc's switch, path, interval in passes, format).
+        bool autoSave = false;
+        QString autoSavePath;
+        int autoSaveInterval = 1;
+        int autoSaveFormat = 1;
+        // The render view's image size and lens (CKyView), once the drawing has a render view.
+        struct RenderView {
+            int resolutionType = 1;
+            int totalPixels = 480000;
+            int pixelWidth = 800;
+            int pixelHeight = 600;
+            int pageUnits = 0;
+            float pageWidth = 8.0f;
+            float pageHeight = 6.0f;
+            int density = 100;
+            float depthOfField = 0.0f;
+            float focalDistance = 5.0f;  // metres
+            bool operator==(const RenderView&) const = default;
+        };
+        std::optional<RenderView> renderView;
+        // The hybrid engine's sampling and photon settings.
+        CKyHybridControl hybrid;
         bool operator==(const DocumentState&) const = default;
     };
     const DocumentState& documentState() const { return m_documentState; }

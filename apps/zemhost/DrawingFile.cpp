@@ -349,6 +349,33 @@ QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool ab
                          {QStringLiteral("engine"), state.engine},
                          {QStringLiteral("maxThreads"), state.maxThreads},
                          {QStringLiteral("renderFlags"), state.renderFlags}};
+    document.insert(QStringLiteral("autoSave"), state.autoSave);
+    document.insert(QStringLiteral("autoSavePath"), state.autoSavePath);
+    document.insert(QStringLiteral("autoSaveInterval"), state.autoSaveInterval);
+    document.insert(QStringLiteral("autoSaveFormat"), state.autoSaveFormat);
+    const CKyHybridControl& hy = state.hybrid;
+    document.insert(QStringLiteral("hybrid"),
+                    QJsonObject{{QStringLiteral("flags"), hy.m_Flags},
+                                {QStringLiteral("skyDirect"), hy.m_nSkyDirect},
+                                {QStringLiteral("sunDirect"), hy.m_nSunDirect},
+                                {QStringLiteral("lightsDirect"), hy.m_nLightsDirect},
+                                {QStringLiteral("skyCaustics"), hy.m_nSkyCaustics},
+                                {QStringLiteral("sunCaustics"), hy.m_nSunCaustics},
+                                {QStringLiteral("lightsCaustics"), hy.m_nLightsCaustics},
+                                {QStringLiteral("r0"), double(hy.m_PhotonsR0)},
+                                {QStringLiteral("alpha"), double(hy.m_PhotonsAlpha)},
+                                {QStringLiteral("A"), double(hy.m_PhotonsA)},
+                                {QStringLiteral("e"), hy.m_PhotonsE}});
+    if (const auto& v = state.renderView)
+        document.insert(QStringLiteral("renderView"),
+                        QJsonObject{{QStringLiteral("resolutionType"), v->resolutionType},
+                                    {QStringLiteral("totalPixels"), v->totalPixels},
+                                    {QStringLiteral("pixels"), QJsonArray{v->pixelWidth, v->pixelHeight}},
+                                    {QStringLiteral("pageUnits"), v->pageUnits},
+                                    {QStringLiteral("page"), QJsonArray{double(v->pageWidth), double(v->pageHeight)}},
+                                    {QStringLiteral("density"), v->density},
+                                    {QStringLiteral("depthOfField"), double(v->depthOfField)},
+                                    {QStringLiteral("focalDistance"), double(v->focalDistance)}});
     if (!state.lightingScheme.isEmpty()) document.insert(QStringLiteral("lighting"), QString::fromUtf8(state.lightingScheme));
     root.insert(QStringLiteral("document"), document);
 
@@ -489,6 +516,10 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
         if (!r.problem.isEmpty()) return refuse(QStringLiteral("it is damaged (%1).").arg(r.problem));
         QString importError;
         auto model = ModelImporter::read(source.path, {source.yUp, source.scale}, &importError);
+        if (!model && importError.isEmpty()) {  // cancelled
+            if (error) error->clear();
+            return nullptr;
+        }
         if (!model) return refuse(QStringLiteral("its model cannot be loaded. %1").arg(importError));
         const int index = d->addModel(source);
         for (DrawingObject& obj : model->objects) {
@@ -645,6 +676,60 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
     state.maxThreads = r.integer(document, "maxThreads", 0, 0, 4096);
     state.renderFlags = r.integer(document, "renderFlags", 1, 0, 0xffff);
     state.lightingScheme = r.text(document, "lighting").toUtf8();
+    state.autoSave = r.flag(document, "autoSave", false);
+    state.autoSavePath = r.text(document, "autoSavePath");
+    if (state.autoSavePath.size() > 255) r.fail(QStringLiteral("the automatic save path is too long"));
+    state.autoSaveInterval = r.integer(document, "autoSaveInterval", 1, 1, 100000);
+    state.autoSaveFormat = r.integer(document, "autoSaveFormat", 1, 1, 9);
+    if (document.contains(QStringLiteral("hybrid"))) {
+        const QJsonValue value = document.value(QStringLiteral("hybrid"));
+        if (!value.isObject()) r.fail(QStringLiteral("\"hybrid\" is not a record"));
+        const QJsonObject o = value.toObject();
+        CKyHybridControl& hy = state.hybrid;
+        hy.m_Flags = r.integer(o, "flags", hy.m_Flags, 0, 0xFFFFFF);
+        hy.m_nSkyDirect = r.integer(o, "skyDirect", hy.m_nSkyDirect, 1, 32);
+        hy.m_nSunDirect = r.integer(o, "sunDirect", hy.m_nSunDirect, 1, 32);
+        hy.m_nLightsDirect = r.integer(o, "lightsDirect", hy.m_nLightsDirect, 1, 32);
+        hy.m_nSkyCaustics = r.integer(o, "skyCaustics", hy.m_nSkyCaustics, 1, 32);
+        hy.m_nSunCaustics = r.integer(o, "sunCaustics", hy.m_nSunCaustics, 1, 32);
+        hy.m_nLightsCaustics = r.integer(o, "lightsCaustics", hy.m_nLightsCaustics, 1, 16);
+        hy.m_PhotonsR0 = float(r.number(o, "r0", double(hy.m_PhotonsR0), 1.0, 16.0));
+        hy.m_PhotonsAlpha = float(r.number(o, "alpha", double(hy.m_PhotonsAlpha), 0.0, 1.0));
+        hy.m_PhotonsA = float(r.number(o, "A", double(hy.m_PhotonsA), 0.1, 0.9));
+        hy.m_PhotonsE = r.integer(o, "e", hy.m_PhotonsE, 1, 20);
+    }
+    if (document.contains(QStringLiteral("renderView"))) {
+        const QJsonValue value = document.value(QStringLiteral("renderView"));
+        if (!value.isObject()) r.fail(QStringLiteral("\"renderView\" is not a record"));
+        const QJsonObject o = value.toObject();
+        Drawing::DocumentState::RenderView v;
+        v.resolutionType = r.integer(o, "resolutionType", v.resolutionType, 1, 3);
+        v.totalPixels = r.integer(o, "totalPixels", v.totalPixels, 1, 1000000000);
+        auto pair = [&](const char* key, double& a, double& b, double lo, double hi) {
+            const QJsonValue p = o.value(QLatin1String(key));
+            if (p.isUndefined()) return;
+            const QJsonArray list = p.toArray();
+            if (!p.isArray() || list.size() != 2 || !list[0].isDouble() || !list[1].isDouble() ||
+                !(list[0].toDouble() >= lo && list[0].toDouble() <= hi) || !(list[1].toDouble() >= lo && list[1].toDouble() <= hi)) {
+                r.fail(QStringLiteral("the value \"%1\" is out of range").arg(QLatin1String(key)));
+                return;
+            }
+            a = list[0].toDouble();
+            b = list[1].toDouble();
+        };
+        double pw = v.pixelWidth, ph = v.pixelHeight, sw = v.pageWidth, sh = v.pageHeight;
+        pair("pixels", pw, ph, 1, 1000000);
+        pair("page", sw, sh, 0, 1000000);
+        v.pixelWidth = int(std::lround(pw));
+        v.pixelHeight = int(std::lround(ph));
+        v.pageWidth = float(sw);
+        v.pageHeight = float(sh);
+        v.pageUnits = r.integer(o, "pageUnits", v.pageUnits, 0, 1);
+        v.density = r.integer(o, "density", v.density, 0, 1000000);
+        v.depthOfField = float(r.number(o, "depthOfField", double(v.depthOfField), 0.0, 10.0));
+        v.focalDistance = float(r.number(o, "focalDistance", double(v.focalDistance), 0.0, 1e9));
+        state.renderView = v;
+    }
     d->storeDocumentState(state);
     const QJsonObject schemes = root.value(QStringLiteral("layerSchemes")).toObject();
     for (auto it = schemes.constBegin(); it != schemes.constEnd(); ++it) {

@@ -27,6 +27,24 @@ void addImported(Drawing& drawing, ImportedModel& model, const ModelSource& sour
     for (DrawingLight& l : model.lights) drawing.addLight(l);
 }
 
+void scaleModel(ImportedModel& model, float scale) {
+    for (DrawingObject& o : model.objects) {
+        auto mesh = std::make_shared<DrawingMesh>();
+        mesh->positions = o.mesh->positions;
+        mesh->normals = o.mesh->normals;
+        mesh->uvs = o.mesh->uvs;
+        mesh->indices = o.mesh->indices;
+        for (Vec3& p : mesh->positions) p = p * scale;
+        o.mesh = std::move(mesh);
+    }
+    for (DrawingLight& l : model.lights) {
+        l.position = l.position * scale;
+        l.aim = l.aim * scale;
+        l.size *= scale;
+        l.height *= scale;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<Drawing> DrawingLoader::fromModel(const QString& path, const AskUnit& askUnit, QString* error,
@@ -74,8 +92,9 @@ bool DrawingLoader::addTexturedMesh(Drawing& drawing, const QString& path, QStri
     ModelImporter::Options options;
     options.yUp = probe->yUp;
     options.scale = modelMeters / drawing.metersPerUnit();
-    auto model = options.scale == 1.0 ? std::move(probe) : ModelImporter::read(path, options, error);
-    if (!model) return false;
+    // Scaled here rather than read a second time: the reader scales after placing, as this does.
+    auto model = std::move(probe);
+    if (options.scale != 1.0) scaleModel(*model, static_cast<float>(options.scale));
     ModelSource source;
     source.path = QFileInfo(path).absoluteFilePath();
     source.yUp = model->yUp;

@@ -77,7 +77,7 @@ const DrawingObject* HostServices::singleSelection() {
     return selection.size() == 1 ? drawing().object(*selection.begin()) : nullptr;
 }
 
-bool HostServices::placeDecal(int objectId, CKyDecal& decal) {
+bool HostServices::placeDecal(int objectId, CKyDecal& decal, bool pictureAspect) {
     Viewport* v = m_pWindow->viewport();
     Vec3 point, n;
     // Picks that miss the object are asked again.
@@ -91,7 +91,12 @@ bool HostServices::placeDecal(int objectId, CKyDecal& decal) {
     float u[3], w[3];
     decal.AxisU(u);
     decal.AxisV(w);
-    const float width = length(Vec3{u[0], u[1], u[2]}), height = length(Vec3{w[0], w[1], w[2]});
+    const float width = length(Vec3{u[0], u[1], u[2]});
+    // A new decal shows its picture undistorted: its height follows the picture's aspect. A decal
+    // being moved keeps the size it has.
+    const float height = pictureAspect && decal.Width() > 0 && decal.Height() > 0
+                             ? width * float(decal.Height()) / float(decal.Width())
+                             : length(Vec3{w[0], w[1], w[2]});
     const float m = float(drawing().metersPerUnit());
     Vec3 axisU = cross(Vec3{0.0f, 0.0f, 1.0f}, n);
     if (length(axisU) < 1e-4f) axisU = {1.0f, 0.0f, 0.0f};
@@ -130,6 +135,8 @@ CRaytraceView* HostServices::GetRenderView() {
     if (!m_renderView) {
         m_renderView = std::make_unique<CRaytraceView>(GetDoc());
         m_renderView->m_pHost = this;
+        // The drawing's stored image size and lens.
+        if (const auto& stored = drawing().documentState().renderView) document_sync::applyView(*stored, *m_renderView);
     }
     // The viewport the render follows.
     m_renderView->m_hViewportWnd = static_cast<QWidget*>(m_pWindow->viewport());
@@ -561,7 +568,7 @@ int HostServices::AddDecal(const CKyDecal*& pDecal) {
     if (!pDecal || !object) return 0;
     const int id = object->id;
     CKyDecal decal = *pDecal;
-    if (!placeDecal(id, decal)) return 0;
+    if (!placeDecal(id, decal, true)) return 0;
     std::vector<CKyDecal> decals = drawing().object(id)->decals;
     decals.push_back(decal);
     drawing().setObjectDecals(id, std::move(decals));
@@ -691,7 +698,7 @@ int HostServices::RandomizePlants() {
     int changedPlants = 0;
     // Every plant picked is varied at once; Escape ends the picking.
     while (const auto id = m_pWindow->viewport()->pickSymbol(
-               QStringLiteral("Pick plants to randomize (Escape when done)"), true)) {
+               QStringLiteral("Pick plants to randomize"), true, true)) {
         const DrawingPlant* picked = drawing().plant(*id);
         if (!picked) continue;
         DrawingPlant plant = *picked;
@@ -711,7 +718,7 @@ int HostServices::AddTexturedMesh() {
     if (path.isEmpty()) return 0;
     QString error;
     if (!DrawingLoader::addTexturedMesh(drawing(), path, &error)) {
-        zem::dialogs().warning(m_pWindow, QStringLiteral("Add Textured Mesh"), error);
+        if (!error.isEmpty()) zem::dialogs().warning(m_pWindow, QStringLiteral("Add Textured Mesh"), error);
         return 0;
     }
     changed();
@@ -924,8 +931,10 @@ int HostServices::SearchPathsChanged() {
 }
 
 void HostServices::ChannelNamesChanged() {
-    // The names live in the render document, which is saved with the drawing.
+    // The names live in the render document, which is saved with the drawing; every channel list
+    // of the lighting tab shows them.
     drawing().touch();
+    m_pWindow->controlPanel()->ResetChannelNames();
     changed();
 }
 

@@ -130,9 +130,9 @@ private:
     void changed();
     // The one selected object, or null.
     const DrawingObject* singleSelection();
-    // Places a decal, keeping its size, on the surface the user picks on the object; false when
-    // cancelled or the pick missed the object.
-    bool placeDecal(int objectId, CKyDecal& decal);
+    // Places a decal on the surface the user picks on the object; false when cancelled. With
+    // pictureAspect set its height follows its picture's aspect (a new decal); else its size is kept.
+    bool placeDecal(int objectId, CKyDecal& decal, bool pictureAspect = false);
     // The objects a command acts on: the selection, or the objects the user picks now.
     std::optional<std::vector<int>> selectedOrPicked(const QString& prompt);
     void releaseClosedForms(int kind);

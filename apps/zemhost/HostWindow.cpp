@@ -5,6 +5,7 @@
 #include "DrawingFile.h"
 #include "DrawingLoader.h"
 #include "HostServices.h"
+#include "ImportProgressDialog.h"
 #include "ModelImporter.h"
 #include "UnitsDialog.h"
 #include "Viewport.h"
@@ -13,6 +14,8 @@
 #include "shell/Dialogs.h"
 
 #include "DocumentSync.h"
+#include "render/CRaytraceView.h"
+#include "render/RenderSettingsExports.h"
 
 #include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKyToolkit.h>
@@ -48,6 +51,7 @@ HostWindow::HostWindow(std::unique_ptr<CControlPanelDlg> panel)
     : m_drawing(std::make_unique<Drawing>()), m_doc(std::make_unique<CKyDoc>()), m_toolkit(std::make_unique<CKyToolkit>()),
       m_services(std::make_unique<HostServices>(this)), m_panel(std::move(panel)) {
     setObjectName(QStringLiteral("HostWindow"));
+    ImportProgressDialog::install();
     m_viewport = new Viewport(this);
     setCentralWidget(m_viewport);
     buildMenus();
@@ -145,6 +149,14 @@ void HostWindow::buildMenus() {
     renderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     QAction* current = render->addAction(tr("&Show Current Rendering"), this, &HostWindow::showCurrentRendering);
     current->setObjectName(QStringLiteral("showRenderingAction"));
+    render->addSeparator();
+    QAction* hybrid = render->addAction(tr("&Hybrid Properties..."), this, &HostWindow::editHybridProperties);
+    hybrid->setObjectName(QStringLiteral("hybridPropsAction"));
+}
+
+void HostWindow::editHybridProperties() {
+    // Confirmed settings belong to the drawing; the next render prepares the document again.
+    if (gHybridProps(m_doc.get())) m_services->RefreshDocument(m_doc.get());
 }
 
 void HostWindow::buildStatusBar() {
@@ -264,7 +276,7 @@ bool HostWindow::save() {
 
 bool HostWindow::saveAs(const QString& path) {
     m_drawing->setView(m_viewport->camera());
-    m_drawing->storeDocumentState(document_sync::capture(*m_doc));
+    m_drawing->storeDocumentState(capturedState());
     QString error;
     if (!DrawingFile::write(*m_drawing, path, &error)) {
         zem::dialogs().warning(this, tr("Zem Host"), error);
@@ -277,6 +289,14 @@ bool HostWindow::saveAs(const QString& path) {
     addRecentFile(m_path);
     updateTitle();
     return true;
+}
+
+Drawing::DocumentState HostWindow::capturedState() {
+    Drawing::DocumentState state = document_sync::capture(*m_doc);
+    // The render view (made with the stored settings when there is none yet) holds the image
+    // size and lens.
+    state.renderView = document_sync::captureView(*m_services->GetRenderView());
+    return state;
 }
 
 bool HostWindow::maybeSave() {
@@ -313,7 +333,7 @@ bool HostWindow::writeRecoveryCopy() {
     const QString path = recoveryPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QString error;
-    m_drawing->storeDocumentState(document_sync::capture(*m_doc));
+    m_drawing->storeDocumentState(capturedState());
     const bool ok = DrawingFile::write(*m_drawing, path, &error, true, &m_viewport->camera());
     if (ok) m_recoveredRevision = m_drawing->revision();
     return ok;

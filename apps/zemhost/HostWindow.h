@@ -48,6 +48,10 @@ public:
     bool saveAs(const QString& path);
     // Asks whether to save unsaved changes; false when the user cancelled.
     bool maybeSave();
+    // The render document's and render view's settings as the drawing saves them.
+    Drawing::DocumentState capturedState();
+    // Render > Hybrid Properties: the hybrid engine's settings of the drawing's document.
+    void editHybridProperties();
 
     // Every change made to the drawing ends here: the viewport, title and panel follow.
     void noteDrawingChanged();

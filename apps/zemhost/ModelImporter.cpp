@@ -1,6 +1,7 @@
 #include "ModelImporter.h"
 
 #include <assimp/Importer.hpp>
+#include <assimp/ProgressHandler.hpp>
 #include <assimp/config.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
@@ -324,7 +325,8 @@ QString ModelImporter::fileFilter() {
 
 bool ModelImporter::isSupported(const QString& path) { return supportedExtensions().contains(lowerSuffix(path)); }
 
-std::optional<ImportedModel> ModelImporter::read(const QString& path, const Options& options, QString* error) {
+std::optional<ImportedModel> ModelImporter::readHere(const QString& path, const Options& options, QString* error,
+                                                     Assimp::ProgressHandler* progress) {
     const auto fail = [&](const QString& why) -> std::optional<ImportedModel> {
         if (error) *error = QStringLiteral("Cannot import %1: %2").arg(QDir::toNativeSeparators(path), why);
         return std::nullopt;
@@ -335,6 +337,15 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
     if (!supportedExtensions().contains(suffix)) return fail(QStringLiteral("this kind of file is not supported."));
 
     Assimp::Importer importer;
+    // The importer owns its handler; a caller's is given back before the importer goes.
+    struct HandlerRelease {
+        Assimp::Importer& importer;
+        bool installed;
+        ~HandlerRelease() {
+            if (installed) importer.SetProgressHandler(nullptr);
+        }
+    } release{importer, progress != nullptr};
+    if (progress) importer.SetProgressHandler(progress);
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     const aiScene* scene = importer.ReadFile(QFile::encodeName(info.absoluteFilePath()).constData(),
                                              aiProcess_Triangulate | aiProcess_SortByPType);

@@ -1,6 +1,11 @@
 // Reads model files through assimp into drawing objects, layers, materials and lights.
 // Any thread (one call at a time per importer; each call uses its own assimp importer).
 //
+// A model file is read in a child process, the zemhost program started as
+// `zemhost --import-worker`, under a time and a memory limit, and the meshes are handed back
+// through a pipe. A file that crashes the reader, makes it hang or exceed its memory limit is
+// refused as damaged; the calling process is never at risk.
+//
 // Coordinates: the drawing is Z-up. assimp presents OBJ, glTF/GLB, FBX, COLLADA, 3DS and DXF
 // Y-up (turning Z-up 3DS and DXF files itself); they are turned so that up becomes Z. STL and PLY
 // are taken as stored, Z-up.
@@ -15,8 +20,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+namespace Assimp {
+class ProgressHandler;
+}
 
 struct ImportedModel {
     std::vector<DrawingObject> objects;
@@ -35,7 +46,23 @@ public:
         std::optional<bool> yUp;
         // Drawing units per model unit.
         double scale = 1.0;
+        // The longest a read may take, in milliseconds.
+        int timeLimitMs = 10 * 60 * 1000;
+        // The most memory the reading process may hold, in bytes; 0 takes half the machine's.
+        qint64 memoryLimit = 0;
     };
+
+    // What the windows show while a file is read on their thread: update() takes the fraction
+    // read so far (0..1) and returns false when the user cancels. Ends with the read.
+    class Progress {
+    public:
+        virtual ~Progress() = default;
+        virtual bool update(double fraction) = 0;
+    };
+    using ProgressFactory = std::function<std::unique_ptr<Progress>(const QString& path)>;
+    // Installs the progress shown for reads made on the calling thread (the windows' thread);
+    // an empty factory removes it. Reads on other threads show none.
+    static void setProgressFactory(ProgressFactory factory);
 
     // Lower-case extensions without the dot.
     static QStringList supportedExtensions();
@@ -43,6 +70,13 @@ public:
     static QString fileFilter();
     static bool isSupported(const QString& path);
 
-    // Reads the file. On failure returns nothing and sets *error to a message naming the file.
+    // Reads the file in a child process. On failure returns nothing and sets *error to a message
+    // naming the file; a read cancelled by the user sets it empty.
     static std::optional<ImportedModel> read(const QString& path, const Options& options, QString* error);
+    // Reads the file in this process (the worker's part of read()).
+    static std::optional<ImportedModel> readHere(const QString& path, const Options& options, QString* error,
+                                                 Assimp::ProgressHandler* progress = nullptr);
+    // zemhost --import-worker PATH UP SCALE: reads PATH (UP is "y", "z" or "file") and writes
+    // the model to standard output. Returns the exit code, or -1 when argv asks for no worker.
+    static int runWorker(int argc, char** argv);
 };

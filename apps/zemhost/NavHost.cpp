@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -890,14 +891,18 @@ int NavHost::PickPath(ZChar* pId) {
     if (panel) panel->EnableNavForms(false);
     m_pWindow->raise();
     m_pWindow->activateWindow();
+    // A camera path is picked on the floor it runs over; the eye travels at the height the
+    // WalkAbout eye has now above the surface under it. A target path stays where it is picked.
+    const bool cameraPath = pId == m_CameraPath || m_AnimRequest == 1;
+    const float lift = cameraPath ? eyeHeightUnits() : 0.0f;
     NavPath path;
     std::optional<Vec3> from;
     for (;;) {
-        const QString prompt = path.points.empty() ? tr("Pick the first point of the path (Escape cancels)")
-                                                   : tr("Pick the next point of the path (Escape ends it)");
-        const std::optional<Vec3> point = viewport->pickPoint(prompt, from);
+        const bool first = path.points.empty();
+        const QString prompt = first ? tr("Pick the first point of the path") : tr("Pick the next point of the path");
+        const std::optional<Vec3> point = viewport->pickPoint(prompt, from, !first);
         if (!point) break;
-        path.points.push_back(*point);
+        path.points.push_back(*point + Vec3{0.0f, 0.0f, lift});
         from = point;
     }
     if (panel) panel->EnableNavForms(true);
@@ -910,6 +915,35 @@ int NavHost::PickPath(ZChar* pId) {
     store(std::move(s));
     toZ(id, pId, zem::kNameChars);
     return 1;
+}
+
+float NavHost::eyeHeightUnits() const {
+    const Drawing* d = drawing();
+    if (!d) return 0.0f;
+    Vec3 eyeMeters, dir;
+    cameraOf(&eyeMeters, &dir);
+    const Vec3 eye = eyeMeters * float(1.0 / metersPerUnit());
+    // The highest surface straight below the eye; the ground plane (z = 0) where there is none.
+    float below = eye.z >= 0.0f ? 0.0f : -std::numeric_limits<float>::infinity();
+    for (const DrawingObject& object : d->objects()) {
+        if (!object.mesh) continue;
+        const DrawingMesh& mesh = *object.mesh;
+        const Bounds& b = mesh.bounds();
+        if (b.isEmpty() || eye.x < b.lo.x || eye.x > b.hi.x || eye.y < b.lo.y || eye.y > b.hi.y || b.lo.z > eye.z) continue;
+        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            const Vec3& p0 = mesh.positions[mesh.indices[t]];
+            const Vec3& p1 = mesh.positions[mesh.indices[t + 1]];
+            const Vec3& p2 = mesh.positions[mesh.indices[t + 2]];
+            const float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+            if (std::fabs(area) < 1e-12f) continue;
+            const float w1 = ((eye.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (eye.y - p0.y)) / area;
+            const float w2 = ((p1.x - p0.x) * (eye.y - p0.y) - (eye.x - p0.x) * (p1.y - p0.y)) / area;
+            if (w1 < 0.0f || w2 < 0.0f || w1 + w2 > 1.0f) continue;
+            const float z = p0.z + w1 * (p1.z - p0.z) + w2 * (p2.z - p0.z);
+            if (z <= eye.z && z > below) below = z;
+        }
+    }
+    return std::isfinite(below) ? eye.z - below : 0.0f;
 }
 
 int NavHost::ReservedSlot() { return 0; }

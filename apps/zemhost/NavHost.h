@@ -139,6 +139,8 @@ private:
     NavViewRecord capture() const;
     void apply(const NavViewRecord& record);
     void cameraOf(Vec3* eyeMeters, Vec3* direction) const;
+    // The WalkAbout eye's height above the highest surface below it (or the ground), in drawing units.
+    float eyeHeightUnits() const;
     void setCamera(const Vec3& eyeMeters, const Vec3& direction);
     void levelUp();
     void move(const Vec3& deltaUnits);

@@ -233,8 +233,12 @@ void Viewport::drawOverlay(QPainter& painter) {
         painter.setFont(font);
         const QRect box(10, 8, width() - 20, 22);
         painter.fillRect(box.adjusted(-4, -2, 4, 2), QColor(0, 0, 0, 120));
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, m_pick.prompt + QStringLiteral("   (Esc to cancel)"));
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, promptText());
     }
+}
+
+QString Viewport::promptText() const {
+    return m_pick.prompt + (m_pick.escapeEnds ? tr("   (Esc when done)") : tr("   (Esc to cancel)"));
 }
 
 std::optional<Vec3> Viewport::pointAt(const QPoint& pixel) {
@@ -310,11 +314,12 @@ std::optional<std::vector<int>> Viewport::pickObjects(const QString& prompt, boo
     return result.objects;
 }
 
-std::optional<Vec3> Viewport::pickPoint(const QString& prompt, const std::optional<Vec3>& from) {
+std::optional<Vec3> Viewport::pickPoint(const QString& prompt, const std::optional<Vec3>& from, bool escapeEnds) {
     Pick pick;
     pick.kind = PickKind::Point;
     pick.prompt = prompt;
     pick.from = from;
+    pick.escapeEnds = escapeEnds;
     runPick(std::move(pick));
     Pick result = std::exchange(m_pick, Pick{});
     if (result.cancelled || !result.done) return std::nullopt;
@@ -331,11 +336,12 @@ std::optional<std::pair<Vec3, Vec3>> Viewport::pickSurface(const QString& prompt
     return std::make_pair(result.point, result.normal);
 }
 
-std::optional<int> Viewport::pickSymbol(const QString& prompt, bool plants) {
+std::optional<int> Viewport::pickSymbol(const QString& prompt, bool plants, bool escapeEnds) {
     Pick pick;
     pick.kind = PickKind::Symbol;
     pick.plants = plants;
     pick.prompt = prompt;
+    pick.escapeEnds = escapeEnds;
     runPick(std::move(pick));
     Pick result = std::exchange(m_pick, Pick{});
     if (result.cancelled || !result.done) return std::nullopt;

@@ -51,12 +51,16 @@ public:
     std::optional<std::vector<int>> pickObjects(const QString& prompt, bool single = false);
     // A point on the surface under the cursor, or on the ground (z = 0) where there is none.
     // With from set, a rubber band is drawn from that point.
-    std::optional<Vec3> pickPoint(const QString& prompt, const std::optional<Vec3>& from = std::nullopt);
+    std::optional<Vec3> pickPoint(const QString& prompt, const std::optional<Vec3>& from = std::nullopt,
+                                  bool escapeEnds = false);
     // A point and the surface normal there, facing the viewer (the ground's when picked there).
     std::optional<std::pair<Vec3, Vec3>> pickSurface(const QString& prompt);
-    // A light or plant symbol; returns its Id.
-    std::optional<int> pickSymbol(const QString& prompt, bool plants);
+    // A light or plant symbol; returns its Id. With escapeEnds set the prompt tells the user that
+    // Escape ends a series of picks rather than cancelling one.
+    std::optional<int> pickSymbol(const QString& prompt, bool plants, bool escapeEnds = false);
     bool isPicking() const { return m_pick.kind != PickKind::None; }
+    // The prompt shown over the view while picking, with what Escape does.
+    QString promptText() const;
     // The object under the last point or surface picked (0: the ground).
     int lastPickedObject() const { return m_lastPickedObject; }
 
@@ -109,6 +113,7 @@ private:
         Vec3 normal;
         int symbol = 0;
         QString prompt;
+        bool escapeEnds = false;
     };
 
     void ensureFrame();

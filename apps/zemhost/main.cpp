@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "FarmNode.h"
 #include "HostWindow.h"
+#include "ModelImporter.h"
 
 #include "host/Exports.h"
 #include "kycore/OutputFile.h"
@@ -34,6 +35,8 @@ static int writeLanguageTemplate(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    // The model reader's child process (see ModelImporter): no window, no settings.
+    if (const int result = ModelImporter::runWorker(argc, argv); result >= 0) return result;
     if (const int result = writeLanguageTemplate(argc, argv); result >= 0) return result;
     const CommandLine cmd = CommandLine::parse(argc, argv);
     if (cmd.action == CommandLine::Action::Error) {
@@ -52,6 +55,13 @@ int main(int argc, char** argv) {
     if (cmd.action == CommandLine::Action::FarmNode) {
         QCoreApplication app(argc, argv);
         return FarmNode::run(cmd);
+    }
+    if (cmd.action == CommandLine::Action::FarmTask || cmd.action == CommandLine::Action::FarmStatus
+        || cmd.action == CommandLine::Action::FarmSubmit) {
+        QCoreApplication app(argc, argv);
+        return cmd.action == CommandLine::Action::FarmTask     ? FarmNode::runTask(cmd)
+               : cmd.action == CommandLine::Action::FarmStatus ? FarmNode::status(cmd)
+                                                               : FarmNode::submit(cmd);
     }
 
     QApplication app(argc, argv);

@@ -16,6 +16,10 @@ void ColorSwatch::SetRGB(const float* rgb) {
 void ColorSwatch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), m_Col);
+    // A one-pixel frame in the palette's mid tone, so that a near-white or near-black colour
+    // still stands out from the dialog around it.
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 }  // namespace KyColorPicker

@@ -1,4 +1,5 @@
-// A swatch: a push button filled over its whole client area with one opaque colour. The owner
+// A swatch: a push button filled over its whole client area with one opaque colour inside a
+// one-pixel frame of the palette's mid tone. The owner
 // sets m_Col and calls update(). UI thread only.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include "shell/ContextMenu.h"
 #include "shell/ControlKinds.h"
 #include "shell/Dialogs.h"
+#include "shell/ToolButtonText.h"
 #include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
 
@@ -55,6 +56,7 @@ void AdvancedMapsPage::BuildList() {
     mapToolStrip->setGeometry(6, 4, 354, 28);
     mapToolStrip->setToolButtonStyle(Qt::ToolButtonTextOnly);
     addMap = mapToolStrip->addAction(tr("Add Map..."));
+    zem::keepEllipsis(addMap);
     addMap->setObjectName(QStringLiteral("addMap"));
     removeMap = mapToolStrip->addAction(tr("Remove Map"));
     removeMap->setObjectName(QStringLiteral("removeMap"));

@@ -32,6 +32,7 @@ constexpr float kEye[3] = {4.107f, -2.8223f, 1.7979f};
 CMaterialPreview::CMaterialPreview() : m_pDoc(std::make_unique<CKyDoc>()) {
     CKyDoc& doc = *m_pDoc;
     doc.SetSunOn(0);
+    doc.EnableFog(0);  // a material is judged in clear air
     doc.SetSkyOn(1);
     doc.SetSkyVisibilityOn(1);
     doc.SetSkyReflectedOn(1);

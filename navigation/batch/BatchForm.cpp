@@ -11,12 +11,14 @@
 #include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
 #include "shell/StringCatalog.h"
+#include "shell/ToolButtonText.h"
 #include "shell/WinFormsLocalizer.h"
 #include "shell/WindowRegistry.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -86,18 +88,12 @@ QString text(const ZChar* buffer, int size)
     return QString::fromUtf16(buffer, n);
 }
 
-// A text-only tool button. The button shows the action's icon text, which Qt derives from the
-// text by dropping a trailing "..."; the icon text follows the text (also when the localizer
-// translates it), so a command that opens a dialog keeps its "...".
+// A text-only tool button that keeps its "..." (zem::keepEllipsis).
 QAction* toolAction(QToolBar* bar, const char* name, const QString& label)
 {
     QAction* a = bar->addAction(label);
     a->setObjectName(QString::fromLatin1(name));
-    a->setIconText(label);
-    QObject::connect(a, &QAction::changed, a, [a] {
-        if (a->iconText() != a->text())
-            a->setIconText(a->text());
-    });
+    zem::keepEllipsis(a);
     return a;
 }
 
@@ -516,22 +512,39 @@ void BatchForm::closeWith(int result)
 
 QString BatchForm::OutputName(const QString& outputPath) { return QFileInfo(outputPath).completeBaseName(); }
 
-QString BatchForm::SharedOutputName(const QString& outputPath, int exceptRow) const
+namespace {
+
+QString clashKey(const QString& outputPath, BatchForm::Clash clash)
 {
-    const QString name = OutputName(outputPath);
+    if (clash == BatchForm::Clash::SameFarmName)
+        return BatchForm::OutputName(outputPath).toCaseFolded();
+    return QDir::cleanPath(QFileInfo(outputPath).absoluteFilePath());
+}
+
+QString clashName(const QString& outputPath, BatchForm::Clash clash)
+{
+    return clash == BatchForm::Clash::SameFarmName ? BatchForm::OutputName(outputPath) : QFileInfo(outputPath).fileName();
+}
+
+}  // namespace
+
+QString BatchForm::SharedOutputName(const QString& outputPath, int exceptRow, Clash clash) const
+{
+    const QString key = clashKey(outputPath, clash);
     for (int i = 0; i < m_CurrentTask; ++i)
-        if (i != exceptRow && OutputName(text(m_pTask[i].m_Output, zem::kPathChars)).compare(name, Qt::CaseInsensitive) == 0)
-            return name;
+        if (i != exceptRow && clashKey(text(m_pTask[i].m_Output, zem::kPathChars), clash) == key)
+            return clashName(outputPath, clash);
     return QString();
 }
 
-QString BatchForm::DuplicateOutputName() const
+QString BatchForm::DuplicateOutputName(Clash clash) const
 {
     for (int i = 1; i < m_CurrentTask; ++i) {
         const QString path = text(m_pTask[i].m_Output, zem::kPathChars);
+        const QString key = clashKey(path, clash);
         for (int j = 0; j < i; ++j)
-            if (OutputName(text(m_pTask[j].m_Output, zem::kPathChars)).compare(OutputName(path), Qt::CaseInsensitive) == 0)
-                return OutputName(path);
+            if (clashKey(text(m_pTask[j].m_Output, zem::kPathChars), clash) == key)
+                return clashName(path, clash);
     }
     return QString();
 }
@@ -541,8 +554,8 @@ void BatchForm::refuseSharedOutput(const QString& name)
     zem::dialogs().warning(this, zem::localString(222), zem::localString(223).arg(name));
 }
 
-// Rendering or farming a list in which two tasks share an output name would lose an image; the
-// list stays as it is (Close still keeps it as the working job) for the user to mend.
+// Rendering a list in which two tasks write one file, or farming one in which two tasks share a
+// farm output name, would lose an image; the list stays as it is (Close still keeps it as the working job) for the user to mend.
 void BatchForm::Start_Click()
 {
     if (const QString shared = DuplicateOutputName(); !shared.isEmpty())
@@ -552,7 +565,7 @@ void BatchForm::Start_Click()
 
 void BatchForm::Farm_Click()
 {
-    if (const QString shared = DuplicateOutputName(); !shared.isEmpty())
+    if (const QString shared = DuplicateOutputName(Clash::SameFarmName); !shared.isEmpty())
         return refuseSharedOutput(shared);
     closeWith(kResultFarm);
 }

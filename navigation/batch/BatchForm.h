@@ -71,12 +71,16 @@ public:
     static QStringList RowTexts(const CTaskInfo& task);
     // The name a task's image takes in a farm job: the output file's name without its folder
     // and extension. Two tasks whose names are alike (letter case aside) would overwrite each
-    // other's images, so a list never holds two of them.
+    // other's images in a farm job, so such a list is not sent to the farm.
     static QString OutputName(const QString& outputPath);
-    // The output name that `outputPath` shares with a task other than `exceptRow`, or empty.
-    QString SharedOutputName(const QString& outputPath, int exceptRow = -1) const;
-    // The first output name that two tasks of the list share, or empty.
-    QString DuplicateOutputName() const;
+    // How two outputs collide: locally only when they are the same file ("L1.png" and "L1.exr"
+    // are two images), on the farm when their output names are alike.
+    enum class Clash { SameFile, SameFarmName };
+    // The name (file name, or farm output name) that `outputPath` shares with a task other than
+    // `exceptRow`, or empty.
+    QString SharedOutputName(const QString& outputPath, int exceptRow = -1, Clash clash = Clash::SameFile) const;
+    // The first such name that two tasks of the list share, or empty.
+    QString DuplicateOutputName(Clash clash = Clash::SameFile) const;
 
     void AddJobs_Click();
     void RemoveJob_Click();

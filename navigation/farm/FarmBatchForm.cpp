@@ -92,6 +92,27 @@ void FarmBatchForm::timer1_Tick()
         reject();
 }
 
+namespace {
+
+// The writer of a task's picture: its file's extension decides the format, the task's output
+// type whether it keeps an alpha channel.
+int pictureWriter(const QString& suffix, int type)
+{
+    const QString ext = suffix.toLower();
+    const int plain = ext == u"jpg" || ext == u"jpeg" ? CKyDoc::kSaveJpeg
+                      : ext == u"tif" || ext == u"tiff" ? CKyDoc::kSaveTiff
+                      : ext == u"png"                   ? CKyDoc::kSavePng
+                      : ext == u"hdr"                   ? CKyDoc::kSaveHdr
+                      : ext == u"exr"                   ? CKyDoc::kSaveExr
+                      : ext == u"zemimage"              ? CKyDoc::kSaveNative
+                                                        : 0;
+    if (plain == 0)
+        return type >= 1 && type <= 9 ? type : CKyDoc::kSaveNative;
+    return type == plain + 1 && (plain == CKyDoc::kSaveTiff || plain == CKyDoc::kSavePng || plain == CKyDoc::kSaveExr) ? type : plain;
+}
+
+}  // namespace
+
 bool FarmBatchForm::WriteJob()
 {
     if (!m_pInfo || !m_pHost || !m_pBatch || !m_pFarmJob)
@@ -161,8 +182,14 @@ bool FarmBatchForm::WriteJob()
         }
         farm.TaskRender(task.m_Passes);
         // Farm batch tasks always produce native images, named after the task's output file.
-        const QString image = QFileInfo(text(task.m_Output, zem::kPathChars)).completeBaseName() + QStringLiteral(".ZemImage");
+        const QFileInfo output(text(task.m_Output, zem::kPathChars));
+        const QString image = output.completeBaseName() + QStringLiteral(".ZemImage");
         farm.TaskSaveNative(reinterpret_cast<const ZChar*>(image.utf16()));
+        // The node turns the native image into the picture the task asked for.
+        const int writer = pictureWriter(output.suffix(), task.m_OutputType);
+        const QString picture = output.fileName();
+        if (!picture.isEmpty() && picture != image)
+            farm.TaskOutputImage(reinterpret_cast<const ZChar*>(picture.utf16()), writer);
         farm.CloseTask();
     }
     lighting.restore();

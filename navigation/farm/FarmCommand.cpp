@@ -39,6 +39,23 @@ std::u16string numbered(const char* format, int n)
     return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
 }
 
+// The picture a single-image job ends in: the job's name in the format of the document's
+// automatic saving.
+QString pictureName(const QString& job, int writer)
+{
+    switch (writer) {
+    case 2:
+    case 3: return job + QStringLiteral(".tif");
+    case 4:
+    case 5: return job + QStringLiteral(".png");
+    case 6: return job + QStringLiteral(".hdr");
+    case 7:
+    case 8: return job + QStringLiteral(".exr");
+    case 9: return job + QStringLiteral(".ZemImage");
+    default: return job + QStringLiteral(".jpg");
+    }
+}
+
 // The wait cursor for the life of a scope, after the pending window messages have run.
 class WaitCursor {
 public:
@@ -146,6 +163,12 @@ bool FarmCommand::SingleImage()
     if (toolkit)
         toolkit->SetArchiving(0);
     farm.WriteModelFile(kModelFile, doc, view);
+    // The node finishing the last task joins the tasks' images into this picture.
+    const int writer = doc->m_AutoSaveFormat == 10 ? CKyDoc::kSaveNative
+                       : doc->m_AutoSaveFormat >= 1 && doc->m_AutoSaveFormat <= 9 ? doc->m_AutoSaveFormat
+                                                                                   : CKyDoc::kSaveJpeg;
+    const QString picture = pictureName(name, writer);
+    const auto addToPicture = [&] { farm.TaskOutputImage(reinterpret_cast<const ZChar*>(picture.utf16()), writer); };
     int tasks = 0;
     if (doc->Engine() >= 1) {
         const int passes = dialog.JobPasses();
@@ -157,6 +180,7 @@ bool FarmCommand::SingleImage()
             farm.TaskReadDataFile(kModelFile);
             farm.TaskRender(n);
             farm.TaskSaveNative(numbered("%.5i.ZemImage", tasks).c_str());
+            addToPicture();
             farm.CloseTask();
             rendered += n;
         }
@@ -170,6 +194,7 @@ bool FarmCommand::SingleImage()
             farm.TaskReadDataFile(kModelFile);
             farm.TaskRender(dialog.JobPasses());
             farm.TaskSaveNative(numbered("%.5i.ZemImage", tasks).c_str());
+            addToPicture();
             farm.CloseTask();
             farm.WriteNumSlices(tasks);
         }

@@ -11,6 +11,7 @@
 #include "navigation/views/SelectViewForm.h"
 #include "navigation/views/ViewName.h"
 #include "shell/Dialogs.h"
+#include "shell/ToolButtonText.h"
 #include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
 #include "shell/StringCatalog.h"
@@ -28,7 +29,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSizePolicy>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -71,6 +71,7 @@ void SlideShowForm::BuildControls() {
         return a;
     };
     AddView = action("AddView", QStringLiteral("Add Slides..."), &SlideShowForm::AddView_Click);
+    zem::keepEllipsis(AddView);
     RemoveSlide = action("RemoveSlide", QStringLiteral("Remove Slide"), &SlideShowForm::RemoveSlide_Click);
     removeAll = action("removeAll", QStringLiteral("Remove All Slides"), &SlideShowForm::removeAll_Click);
     MoveUp = action("MoveUp", QStringLiteral("Move Up"), &SlideShowForm::MoveUp_Click);
@@ -343,7 +344,7 @@ void SlideShowForm::OK_Click() { StoreAndClose(kResultOK); }
 void SlideShowForm::Raytrace_Click() {
     const ZChar* current = m_pInfo ? m_pInfo->GetSlideFolder() : nullptr;
     QString start = current ? QString::fromUtf16(current) : QString();
-    if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (start.isEmpty()) start = zem::desktopFolder();
     const QString folder = zem::dialogs().folder(this, QString(), start);
     if (folder.isEmpty()) return;
     if (m_pInfo) m_pInfo->SetSlideFolder(utf16(folder));

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSizePolicy>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTimeEdit>
 #include <QToolBar>
@@ -307,7 +306,7 @@ void SunStudy::OK_Click() {
 void SunStudy::Raytrace_Click() {
     if (!m_pInfo) return;
     QString start = QString::fromUtf16(m_pInfo->m_SunFolder);
-    if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (start.isEmpty()) start = zem::desktopFolder();
     const QString folder = zem::dialogs().folder(this, QString(), start);
     if (folder.isEmpty()) return;
     // The record holds 255 characters: a longer folder would be cut to another folder's path.

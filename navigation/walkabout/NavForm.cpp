@@ -779,6 +779,13 @@ void NavForm::focusDisplay() {
     if (m_pDisplay) m_pDisplay->setFocus(Qt::OtherFocusReason);
 }
 
+void NavForm::afterTilt() {
+    // The frame's aspect follows the vertical shift of two-point perspective.
+    if (m_pInfo->GetProjection() != 1) return;
+    SizeDisplay();
+    m_pInfo->RedrawDisplay(zem::WindowWrapper::handleOf(m_pDisplay));
+}
+
 void NavForm::afterMovement() {
     Draw();
     clearViewSelection();
@@ -877,8 +884,8 @@ void NavForm::display_KeyDown(QKeyEvent* event) {
     case Qt::Key_Down: walk ? m_pInfo->WalkForward(-k) : m_pInfo->FlyForward(-k); break;
     case Qt::Key_Right: walk ? m_pInfo->WalkTurn(-k) : m_pInfo->FlyTurn(k); break;
     case Qt::Key_Left: walk ? m_pInfo->WalkTurn(k) : m_pInfo->FlyTurn(-k); break;
-    case Qt::Key_PageUp: walk ? m_pInfo->WalkTilt(k) : m_pInfo->FlyTilt(-k); break;
-    case Qt::Key_PageDown: walk ? m_pInfo->WalkTilt(-k) : m_pInfo->FlyTilt(k); break;
+    case Qt::Key_PageUp: walk ? m_pInfo->WalkTilt(k) : m_pInfo->FlyTilt(-k); afterTilt(); break;
+    case Qt::Key_PageDown: walk ? m_pInfo->WalkTilt(-k) : m_pInfo->FlyTilt(k); afterTilt(); break;
     default: return;
     }
     afterMovement();
@@ -948,11 +955,7 @@ void NavForm::display_MouseMove(QMouseEvent* event) {
     } else {
         if (left) {
             walk ? m_pInfo->WalkTilt(float(-dy) * step) : m_pInfo->FlyTilt(float(dy) * step);
-            // The frame's aspect follows the vertical shift of two-point perspective.
-            if (m_pInfo->GetProjection() == 1) {
-                SizeDisplay();
-                m_pInfo->RedrawDisplay(zem::WindowWrapper::handleOf(m_pDisplay));
-            }
+            afterTilt();
         } else {
             m_pInfo->MoveVertical(float(-dy) * step);
         }
@@ -1040,10 +1043,13 @@ void NavForm::Projection_SelectedIndexChanged() {
     m_pInfo->SetProjection(Projection->currentIndex());
     SizeDisplay();
     m_pInfo->RedrawDisplay(zem::WindowWrapper::handleOf(m_pDisplay));
-    if (Projection->currentIndex() == 2)
+    // A panorama has no background picture; leaving it brings the picture back.
+    if (Projection->currentIndex() == 2) {
         m_pInfo->ShowBackground(0);
-    else
+    } else {
+        m_pInfo->ShowBackground(1);
         PositionBackground();
+    }
     Draw();
     SetControls();
     clearViewSelection();

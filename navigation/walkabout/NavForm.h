@@ -211,6 +211,8 @@ private:
     void focusDisplay();
     // The movement at the end of every navigation input.
     void afterMovement();
+    // After a tilt: two-point perspective resizes the display to the new shift.
+    void afterTilt();
     QString askBackgroundFile();
     void showBackgroundPicture(const QString& path);
     void updatePickCursor(const QPoint& pos);

@@ -140,15 +140,23 @@ TEST(ColorBarPaint, NothingIsDrawnWithoutAPicture) {
     EXPECT_EQ(image.pixel(0, 5), qRgb(255, 0, 255));
 }
 
-TEST(ColorSwatchPaint, FillsTheWholeButton) {
+TEST(ColorSwatchPaint, FillsTheButtonInsideAFrameThatShowsAlsoOnWhite) {
     ColorSwatch swatch;
     swatch.resize(40, 17);
     const float rgb[3] = {1, 0.5f, 0};
     swatch.SetRGB(rgb);
     EXPECT_EQ(swatch.m_Col, QColor(255, 128, 0, 255));
-    const QImage image = swatch.grab().toImage();
-    for (QPoint p : {QPoint(0, 0), QPoint(39, 16), QPoint(20, 8)})
+    QImage image = swatch.grab().toImage();
+    for (QPoint p : {QPoint(1, 1), QPoint(38, 15), QPoint(20, 8)})
         EXPECT_EQ(image.pixel(p), qRgb(255, 128, 0)) << p.x() << "," << p.y();
+    const float white[3] = {1, 1, 1};
+    swatch.SetRGB(white);
+    image = swatch.grab().toImage();
+    const QRgb frame = swatch.palette().color(QPalette::Mid).rgb();
+    EXPECT_NE(frame, qRgb(255, 255, 255));
+    for (QPoint p : {QPoint(0, 0), QPoint(39, 16), QPoint(20, 0), QPoint(0, 8)})
+        EXPECT_EQ(image.pixel(p), frame) << p.x() << "," << p.y();
+    EXPECT_EQ(image.pixel(20, 8), qRgb(255, 255, 255));
 }
 
 }  // namespace

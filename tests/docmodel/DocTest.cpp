@@ -167,6 +167,42 @@ TEST(CKyMesh, SphereIsClosedWithExactNormals)
         ASSERT_NEAR((p[v] - 1) / 2.0, n[v], 1e-5);
 }
 
+// The object's tessellation sets how finely a sphere is cut: more faces, and a volume closer to
+// the true sphere's; a negative value (objects that differ) counts by its magnitude.
+TEST(CKyMesh, SphereFollowsTheObjectsTessellation)
+{
+    double lastError = 1e9;
+    int lastFaces = 0;
+    for (const float t : {0.25f, 1.0f, -1.0f, 4.0f}) {
+        CKyDoc doc;
+        CKyMesh* mesh = doc.NewMesh();
+        mesh->Begin(1, 0, 0, 0, 0);
+        mesh->ObjectProps().m_Tesselation = t;
+        ASSERT_GE(mesh->AddSphere(0, 0, 0, 1.0f), 0);
+        mesh->End();
+        const auto& p = mesh->Positions();
+        const auto& ix = mesh->Indices();
+        double volume = 0.0;
+        for (std::size_t f = 0; f < ix.size(); f += 3) {
+            const float* a = &p[std::size_t(ix[f]) * 3];
+            const float* b = &p[std::size_t(ix[f + 1]) * 3];
+            const float* c = &p[std::size_t(ix[f + 2]) * 3];
+            volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) + a[2] * (b[0] * c[1] - b[1] * c[0])) / 6.0;
+        }
+        const double error = 4.0 / 3.0 * M_PI - volume;
+        if (t == -1.0f) {
+            EXPECT_EQ(mesh->NumFaces(), lastFaces) << "the magnitude counts";
+            continue;
+        }
+        EXPECT_GT(mesh->NumFaces(), lastFaces) << t;
+        EXPECT_LT(error, lastError) << t;
+        EXPECT_GT(error, 0.0) << t;
+        lastError = error;
+        lastFaces = mesh->NumFaces();
+    }
+    EXPECT_LT(lastError, 1e-3 * 4.0 / 3.0 * M_PI);
+}
+
 TEST(CKyDoc, BackEyepointOutOfModel)
 {
     const float mn[3] = {0, 0, 0}, mx[3] = {10, 10, 10};

@@ -2,6 +2,7 @@
 
 #include "kyobjects/CKyHdrImage.h"
 #include "kyobjects/CKyImageMap.h"
+#include "kycore/HdrFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,8 @@ Luminance luminanceOf(const CKyHdrImage& image)
         for (int x = 0; x < px.Width(); ++x) {
             float rgba[4];
             px.Sample(x, y, rgba);
-            const double v = 0.2126 * rgba[0] + 0.7152 * rgba[1] + 0.0722 * rgba[2];
+            // A stored 1 is 179 cd/m^2.
+            const double v = kycore::kFileWhiteLuminance * (0.2126 * rgba[0] + 0.7152 * rgba[1] + 0.0722 * rgba[2]);
             l.average += v;
             l.maximum = std::max(l.maximum, v);
         }
@@ -33,7 +35,7 @@ Luminance luminanceOf(const CKyHdrImage& image)
     return l;
 }
 
-enum class Picture { Gradient, Lamps, Flat };
+enum class Picture { Gradient, Lamps, Flat, BrightSky };
 
 struct ConversionCase {
     const char* name;
@@ -56,6 +58,8 @@ TEST_P(HdrConversion, WrittenFileHasTheAskedAverageLuminance)
             return std::uint8_t(100);
         case Picture::Lamps: // a dark street with two lamps
             return std::uint8_t(((x == 10 || x == 40) && y == 5) ? 250 : 20 + ch);
+        case Picture::BrightSky: // a photo's sky near white over a darker street
+            return std::uint8_t(y < 10 ? 235 + (x % 20) : 40 + x + y + ch * 5);
         case Picture::Gradient:
             break;
         }
@@ -64,7 +68,8 @@ TEST_P(HdrConversion, WrittenFileHasTheAskedAverageLuminance)
     CKyImageMap map;
     ASSERT_EQ(map.LoadImageFile(kytest::u16(source).c_str()), 1);
     const fs::path target = folder / "day.hdr";
-    ASSERT_EQ(map.WriteHdrFile(kytest::u16(target).c_str(), c.avgLum, c.maxLum), 1);
+    float reached = 0.0f;
+    ASSERT_EQ(map.WriteHdrFile(kytest::u16(target).c_str(), c.avgLum, c.maxLum, &reached), 1);
 
     CKyHdrImage hdr;
     ASSERT_NE(hdr.Init(kytest::u16(target).c_str()), 0);
@@ -74,8 +79,9 @@ TEST_P(HdrConversion, WrittenFileHasTheAskedAverageLuminance)
     const Luminance l = luminanceOf(hdr);
     // Radiance files keep about 1 % precision per pixel.
     EXPECT_NEAR(l.average, c.avgLum, 0.01 * c.avgLum) << c.name;
+    EXPECT_NEAR(l.maximum, reached, 0.01 * reached) << c.name;
     if (c.reachesMaximum)
-        EXPECT_NEAR(l.maximum, c.maxLum, 0.02 * c.maxLum) << c.name;
+        EXPECT_NEAR(l.maximum, c.maxLum, 0.01 * c.maxLum) << c.name;
     else
         EXPECT_GT(std::abs(l.maximum - c.maxLum), 0.05 * c.maxLum) << c.name;
 }
@@ -83,8 +89,10 @@ TEST_P(HdrConversion, WrittenFileHasTheAskedAverageLuminance)
 INSTANTIATE_TEST_SUITE_P(Table, HdrConversion,
     ::testing::Values(ConversionCase {"day", 5000.0f, 20000.0f, Picture::Gradient, true},
         ConversionCase {"night", 1.0f, 500.0f, Picture::Lamps, true},
-        // Already more contrast than asked: scaled only, the lamps stay above the maximum.
-        ConversionCase {"contrasty", 5000.0f, 20000.0f, Picture::Lamps, false},
+        // Already more contrast than asked: compressed down to it.
+        ConversionCase {"contrasty", 5000.0f, 20000.0f, Picture::Lamps, true},
+        // A third of the picture near its brightest: the Day defaults are still met.
+        ConversionCase {"bright sky", 5000.0f, 20000.0f, Picture::BrightSky, true},
         // A flat picture has no bright parts to expand: only the average can be met.
         ConversionCase {"flat", 5000.0f, 20000.0f, Picture::Flat, false}));
 
@@ -99,6 +107,7 @@ TEST(HdrConversion, RefusesWhatItCannotWriteAndLeavesTheTarget)
     CKyImageMap map;
     ASSERT_EQ(map.LoadImageFile(kytest::u16(folder / "p.png").c_str()), 1);
     EXPECT_EQ(map.WriteHdrFile(kytest::u16(folder / "a.hdr").c_str(), 0.0f, 20000.0f), 0);
+    EXPECT_EQ(map.WriteHdrFile(kytest::u16(folder / "a.hdr").c_str(), 20001.0f, 20000.0f), 0);
     EXPECT_EQ(map.WriteHdrFile(kytest::u16(folder / "a.hdr").c_str(), 5000.0f, std::nanf("")), 0);
     EXPECT_EQ(map.WriteHdrFile(kytest::u16(folder / "none" / "a.hdr").c_str(), 5000.0f, 20000.0f), 0);
     EXPECT_EQ(map.LoadImageFile(kytest::u16(folder / "missing.png").c_str()), 0);

@@ -29,6 +29,17 @@ inline std::set<std::string> entries(const std::filesystem::path& folder)
 
 inline std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
+// Completes a job with the smallest task there is (a job without tasks is refused); returns
+// what WriteNumTasks returns.
+template <typename Writer>
+int completeWithOneTask(Writer& w)
+{
+    w.OpenTask(0);
+    w.TaskRender(1);
+    w.CloseTask();
+    return w.WriteNumTasks(1);
+}
+
 // One section of a model or view file.
 struct Section {
     std::string tag;

@@ -12,7 +12,10 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using farmtest::u16;
@@ -94,7 +97,7 @@ TEST(FarmJob, AJobStartsNowOrAtItsTimeAndIsTakenOnce)
         CKyFarm w;
         w.SetFarmFolder(u16(farm.string()).c_str());
         w.CreateJobFolder(u16(name).c_str());
-        w.WriteNumTasks(0);
+        farmtest::completeWithOneTask(w);
         if (startYear == 0)
             w.StartJob();
         else if (startYear > 0)
@@ -127,7 +130,8 @@ TEST(FarmJob, AJobStartsNowOrAtItsTimeAndIsTakenOnce)
     EXPECT_EQ(a.GetState(start), State::kTaken);
     CKyFarmJob other;
     ASSERT_EQ(other.Open(now), 1);
-    EXPECT_EQ(other.Take("node-2", start), 0);
+    // The lease is fresh: nobody takes the job over.
+    EXPECT_EQ(other.Take("node-2", std::time(nullptr)), 0);
     EXPECT_NE(farmtest::readAll(now / "taken.txt").find("by node-1"), std::string::npos);
     ASSERT_EQ(a.MarkDone("1 task rendered"), 1);
     EXPECT_EQ(a.GetState(start), State::kDone);
@@ -148,7 +152,7 @@ TEST(FarmJob, OfManyMachinesTakingAJobAtOnceExactlyOneGetsIt)
     CKyFarm w;
     w.SetFarmFolder(u16(farm.string()).c_str());
     w.CreateJobFolder(u"Race");
-    w.WriteNumTasks(0);
+    farmtest::completeWithOneTask(w);
     ASSERT_EQ(w.StartJob(), 1);
     std::atomic<int> taken{0};
     std::atomic<bool> go{false};
@@ -221,5 +225,116 @@ TEST(FarmJob, ABrokenTaskListIsRefused)
         int first = 0, rows = 0;
         std::string error;
         EXPECT_EQ(CKyFarmJob::ReadSliceFile(farm / "x.ZemSlice", first, rows, error), sound ? 1 : 0);
+    }
+}
+
+TEST(FarmJob, ALeaseRunsOutUnlessRenewedAndIsThenTakenOver)
+{
+    const fs::path farm = zem::test::makeTempFolder("farm");
+    CKyFarm w;
+    w.SetFarmFolder(u16(farm.string()).c_str());
+    w.CreateJobFolder(u"Lease");
+    farmtest::completeWithOneTask(w);
+    ASSERT_EQ(w.StartJob(), 1);
+    const std::time_t now = std::time(nullptr);
+    CKyFarmJob first, second;
+    ASSERT_EQ(first.Open(w.JobFolder()), 1);
+    ASSERT_EQ(second.Open(w.JobFolder()), 1);
+    ASSERT_EQ(first.Take("node-1", now, 30), 1) << first.LastError();
+    EXPECT_EQ(first.TakenBy(), "node-1");
+    EXPECT_NE(farmtest::readAll(w.JobFolder() / "taken.txt").find("lease 30\n"), std::string::npos);
+    // Within its lease the job stays with its node; after it, another node takes it over.
+    EXPECT_FALSE(second.LeaseExpired(now + 29));
+    EXPECT_EQ(second.Take("node-2", now + 29, 30), 0);
+    EXPECT_EQ(first.Renew(), 1);
+    EXPECT_TRUE(second.LeaseExpired(now + 31));
+    ASSERT_EQ(second.Take("node-2", now + 31, 30), 1) << second.LastError();
+    EXPECT_EQ(second.TakenBy(), "node-2");
+    // The first node learns that it lost the job and cannot hand it back or fail it.
+    EXPECT_EQ(first.Renew(), 0);
+    EXPECT_EQ(first.HandBack(), 0);
+    EXPECT_EQ(second.Renew(), 1);
+    // Handed back, the job is ready again with its finished tasks kept.
+    ASSERT_EQ(second.MarkTaskDone(0, "by node-2"), 1);
+    ASSERT_EQ(second.HandBack(), 1) << second.LastError();
+    EXPECT_EQ(second.GetState(now), State::kReady);
+    EXPECT_TRUE(second.TaskDone(0));
+    EXPECT_EQ(second.TasksDone(), 1);
+    // A lease of 0 never runs out; a finished job keeps no taken marker.
+    ASSERT_EQ(first.Take("scheduler", now, 0), 1);
+    EXPECT_FALSE(second.LeaseExpired(now + 1000000));
+    ASSERT_EQ(first.MarkFailed("task 0: cannot write 00000.ZemImage"), 1) << first.LastError();
+    EXPECT_EQ(first.GetState(now), State::kFailed);
+    EXPECT_FALSE(fs::exists(w.JobFolder() / "taken.txt"));
+    const std::string failed = farmtest::readAll(w.JobFolder() / "failed.txt");
+    EXPECT_EQ(failed.rfind("ZemFailed 1\n", 0), 0u) << failed;
+    EXPECT_NE(failed.find("task 0: cannot write 00000.ZemImage\n"), std::string::npos) << failed;
+    EXPECT_EQ(failed.find("node"), std::string::npos) << "the taken marker's lines stay behind: " << failed;
+}
+
+TEST(FarmJob, NothingInAJobIsReachedThroughASymbolicLink)
+{
+    struct Case {
+        const char* what;
+        std::function<fs::path(const fs::path& farm, const fs::path& job, const fs::path& outside)> plant;
+        const char* reason;
+    } cases[] = {
+        {"a job folder that is a link",
+         [](const fs::path& farm, const fs::path& job, const fs::path&) {
+             fs::create_directory_symlink(job, farm / "ZemJob-Linked");
+             return farm / "ZemJob-Linked";
+         },
+         "symbolic link"},
+        {"a model that is a link",
+         [](const fs::path&, const fs::path& job, const fs::path& outside) {
+             fs::rename(job / "0.ZemModel", outside / "0.ZemModel");
+             fs::create_symlink(outside / "0.ZemModel", job / "0.ZemModel");
+             return job;
+         },
+         "0.ZemModel is a symbolic link"},
+        {"a task list that is a link",
+         [](const fs::path&, const fs::path& job, const fs::path& outside) {
+             fs::rename(job / "tasks.txt", outside / "tasks.txt");
+             fs::create_symlink(outside / "tasks.txt", job / "tasks.txt");
+             return job;
+         },
+         "tasks.txt is a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path farm = zem::test::makeTempFolder("farm");
+        const fs::path outside = zem::test::makeTempFolder("outside");
+        const fs::path folder = c.plant(farm, writeJob(farm), outside);
+        CKyFarmJob job;
+        EXPECT_EQ(job.Open(folder), 0);
+        EXPECT_NE(job.LastError().find(c.reason), std::string::npos) << job.LastError();
+        EXPECT_TRUE(job.Tasks().empty());
+    }
+    // Nor is a link written through: moving a file in over a link is refused.
+    const fs::path farm = zem::test::makeTempFolder("farm");
+    const fs::path outside = zem::test::makeTempFolder("outside");
+    const fs::path folder = writeJob(farm);
+    writeText(outside / "precious.png", "keep");
+    fs::create_symlink(outside / "precious.png", folder / "00000.ZemImage");
+    CKyFarmJob job;
+    ASSERT_EQ(job.Open(folder), 1);
+    EXPECT_TRUE(job.IsLink("00000.ZemImage"));
+    EXPECT_EQ(job.WriteFile("00000.ZemImage", "x"), 0);
+    EXPECT_EQ(farmtest::readAll(outside / "precious.png"), "keep");
+}
+
+TEST(FarmJob, JobFoldersAreSharedAsTheUmaskSays)
+{
+    for (const mode_t mask : {mode_t(002), mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        const mode_t previous = ::umask(mask);
+        const fs::path farm = zem::test::makeTempFolder("farm");
+        const fs::path folder = writeJob(farm);
+        ::umask(previous);
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0777 & ~mask);
+        ASSERT_EQ(::stat((folder / "tasks.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
     }
 }

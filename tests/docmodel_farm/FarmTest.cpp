@@ -77,7 +77,7 @@ TEST(Farm, StartChoicesWriteTheMarkerOrNone)
         const fs::path farm = zem::test::makeTempFolder((std::string("start") + c.name).c_str());
         {
             Job job(farm, c.name);
-            ASSERT_EQ(job.writer.WriteNumTasks(0), 1);
+            ASSERT_EQ(farmtest::completeWithOneTask(job.writer), 1);
             if (c.start) {
                 EXPECT_EQ(c.start(job.writer), 1) << job.writer.LastError();
             }
@@ -131,6 +131,23 @@ TEST(Farm, AFailedJobLeavesNothingBehind)
         const char* reason;
     } cases[] = {
         {"render outside a task", [](CKyFarm& w, const fs::path&) { w.TaskRender(5); }, "no task is open"},
+        {"a job without tasks", [](CKyFarm& w, const fs::path&) { w.WriteNumTasks(0); }, "nothing to render"},
+        {"a count without the tasks", [](CKyFarm& w, const fs::path&) { w.WriteNumTasks(1); }, "nothing to render"},
+        {"a picture without a native image",
+         [](CKyFarm& w, const fs::path&) {
+             w.OpenTask(0);
+             w.TaskRender(1);
+             w.TaskOutputImage(u"Image.png", 4);
+         },
+         "saves no native image"},
+        {"a picture in no format",
+         [](CKyFarm& w, const fs::path&) {
+             w.OpenTask(0);
+             w.TaskRender(1);
+             w.TaskSaveNative(u"00000.ZemImage");
+             w.TaskOutputImage(u"Image.png", 12);
+         },
+         "not an image format"},
         {"a data file that was never written",
          [](CKyFarm& w, const fs::path&) {
              w.OpenTask(0);
@@ -241,7 +258,7 @@ TEST(Farm, StartTimesMustBeRealDates)
                      std::to_string(c.h) + ":" + std::to_string(c.mi));
         const fs::path farm = zem::test::makeTempFolder("date");
         Job job(farm);
-        ASSERT_EQ(job.writer.WriteNumTasks(0), 1);
+        ASSERT_EQ(farmtest::completeWithOneTask(job.writer), 1);
         EXPECT_EQ(job.writer.StartJob(c.y, c.mo, c.d, c.h, c.mi), c.ok);
         EXPECT_EQ(fs::exists(farm / "ZemJob-Anim" / "start.txt"), c.ok == 1);
     }

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 #include <gtest/gtest.h>
 
 TEST(ControlPanelBridge, CallsBeforeCreateAreHarmless) {
@@ -56,6 +58,49 @@ TEST(ControlPanelBridge, DestroyingTheBridgeReleasesThePanel) {
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(panel);
+}
+
+// A copy refers to the same panel through its own holder: destroying either copy first leaves the
+// other working, and the panel goes with the last copy. Assigning over a bridge releases its panel.
+TEST(ControlPanelBridge, CopiesShareThePanelUntilTheLastGoes) {
+    for (const bool originalFirst : {true, false}) {
+        zem::test::RecordingHost host;
+        QWidget owner;
+        QPointer<QWidget> panel;
+        auto original = std::make_unique<CControlPanelDlg>();
+        original->m_pHost = &host;
+        original->CreateControlPanel(&owner);
+        panel = original->m_pPanel->window();
+        auto copy = std::make_unique<CControlPanelDlg>(*original);
+        ASSERT_NE(copy->m_pPanel, nullptr);
+        EXPECT_NE(copy->m_pPanel, original->m_pPanel);
+        EXPECT_EQ(copy->m_pPanel->window(), panel.data());
+        EXPECT_EQ(copy->m_pHost, &host);
+        std::unique_ptr<CControlPanelDlg>& survivor = originalFirst ? copy : original;
+        (originalFirst ? original : copy).reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(panel) << "original first " << originalFirst;
+        EXPECT_EQ(survivor->m_pPanel->window(), panel.data());
+        survivor->OnSize(0, 310, 620);
+        survivor->Update();
+        EXPECT_EQ(panel->size(), QSize(310, 620));
+        survivor.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(panel);
+    }
+
+    QWidget owner;
+    CControlPanelDlg first, second;
+    first.CreateControlPanel(&owner);
+    second.CreateControlPanel(&owner);
+    QPointer<QWidget> replaced = second.m_pPanel->window();
+    second = first;
+    const CControlPanelDlg& same = second;
+    second = same;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(replaced);
+    ASSERT_NE(second.m_pPanel, nullptr);
+    EXPECT_EQ(second.m_pPanel->window(), first.m_pPanel->window());
 }
 
 TEST(Exports, GenGuidWritesLowerCaseGroups) {

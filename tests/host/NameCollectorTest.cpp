@@ -29,8 +29,9 @@ TEST(NameCollector, BaseCollectorCallsTheWindowsAddView) {
     zem::ScopedWindowToken token(&window);
     CNavViewCB cb(token.token());
     cb.Add(u"Front");
+    cb.Add(u"__LAST__");
     cb.Add(u"");
-    EXPECT_EQ(window.added, (QStringList{QStringLiteral("Front"), QString()}));
+    EXPECT_EQ(window.added, (QStringList{QStringLiteral("Front"), QStringLiteral("__LAST__"), QString()}));
 }
 
 TEST(NameCollector, EachCollectorFillsItsOwnList) {
@@ -53,8 +54,13 @@ TEST(NameCollector, EachCollectorFillsItsOwnList) {
         auto* decoy = new QListWidget(&window);
         decoy->setObjectName(QStringLiteral("other"));
         zem::ScopedWindowToken token(&window);
+        c.add(token.token(), u"__LAST__");
         c.add(token.token(), u"Dusk \u00e9t\u00e9");
-        EXPECT_EQ(items(list), QStringList{QStringLiteral("Dusk \u00e9t\u00e9")}) << c.listName;
+        c.add(token.token(), u"_LAST_");
+        c.add(token.token(), u"_LAST_ copy");
+        // The working copies are never offered; a user's name that merely contains one is.
+        EXPECT_EQ(items(list), (QStringList{QStringLiteral("Dusk \u00e9t\u00e9"), QStringLiteral("_LAST_ copy")}))
+            << c.listName;
         EXPECT_EQ(decoy->count(), 0) << c.listName;
     }
 }

@@ -3,6 +3,8 @@
 #include "RenderFixtures.h"
 
 #include "kycore/FilmFiles.h"
+#include "kycore/HdrFiles.h"
+#include "kycore/SceneEnvironment.h"
 
 #include <OpenImageIO/imageio.h>
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 using namespace kytest;
 namespace fs = std::filesystem;
@@ -55,10 +58,11 @@ TEST(FilmFiles, HdrRoundTripsTheLinearImageWithTopRowFirst) {
     ASSERT_EQ(spec.height, 12);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 20; ++x) {
-            const Rgb c = film->combined(x, y, mult);
+            // A stored 1 is 179 cd/m^2.
+            const Rgb c = film->combined(x, y, mult) / kFileWhiteLuminance;
             const float* f = &px[(size_t(11 - y) * 20 + size_t(x)) * 3];
-            // RGBE shares one exponent: each component is exact to 1/256 of the largest.
-            const float tol = c.maxComponent() / 128.0f + 1e-6f;
+            // RGBE shares one exponent: each component is rounded to 1/256 of the largest.
+            const float tol = c.maxComponent() / 256.0f + 1e-7f;
             EXPECT_NEAR(f[0], c.r, tol);
             EXPECT_NEAR(f[2], c.b, tol);
         }
@@ -82,10 +86,10 @@ TEST(FilmFiles, ExrHoldsTheImageAlphaAndOneLayerPerChannel) {
     const int g = channel("G"), a = channel("A"), skyG = channel("Sky.G"), bgG = channel("Background.G"), sunG = channel("Sun.G");
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{10, 6}}) {
         const float* f = &px[(size_t(11 - y) * 20 + size_t(x)) * size_t(spec.nchannels)];
-        const Rgb c = film->combined(x, y, mult);
-        EXPECT_NEAR(f[g], c.g, 2e-3f * c.g + 1e-4f);
+        const Rgb c = film->combined(x, y, mult) / kFileWhiteLuminance;
+        EXPECT_NEAR(f[g], c.g, 2e-3f * c.g + 1e-6f);
         EXPECT_NEAR(f[a], film->alpha(x, y), 1e-3f);
-        EXPECT_NEAR(f[skyG] + f[bgG] + f[sunG], f[g], 4e-3f * c.g + 1e-4f);
+        EXPECT_NEAR(f[skyG] + f[bgG] + f[sunG], f[g], 4e-3f * c.g + 1e-6f);
     }
     // Write without alpha: no A channel.
     ASSERT_TRUE(writeExrFile(*film, mult, p, false).ok);
@@ -95,9 +99,9 @@ TEST(FilmFiles, ExrHoldsTheImageAlphaAndOneLayerPerChannel) {
 }
 
 TEST(FilmFiles, ExrIsHalfFloatUnlessValuesExceedItsRange) {
-    // cd/m^2 of an ordinary scene fit half floats; a sun-bright background does not and must not
-    // turn into infinities.
-    for (const auto& [radiance, format] : {std::pair{3.0f, OIIO::TypeDesc::HALF}, std::pair{2.0e6f, OIIO::TypeDesc::FLOAT}}) {
+    // An ordinary scene fits half floats; a sun-bright background (beyond 65504 x 179 cd/m^2)
+    // does not and must not turn into infinities.
+    for (const auto& [radiance, format] : {std::pair{3.0e4f, OIIO::TypeDesc::HALF}, std::pair{2.0e7f, OIIO::TypeDesc::FLOAT}}) {
         auto scene = sphereScene(0.5f, std::make_shared<ConstantEnvironment>(Rgb(radiance), 1));
         ASSERT_TRUE(scene->commit().ok);
         RenderSettings s;
@@ -108,7 +112,7 @@ TEST(FilmFiles, ExrIsHalfFloatUnlessValuesExceedItsRange) {
         OIIO::ImageSpec spec;
         const auto px = readBack(p, spec);
         EXPECT_EQ(spec.format, format) << radiance;
-        const Rgb corner = film->combined(0, 0, unitMultipliers());
+        const Rgb corner = film->combined(0, 0, unitMultipliers()) / kFileWhiteLuminance;
         EXPECT_TRUE(std::isfinite(px[0])) << radiance;
         EXPECT_NEAR(px[(size_t(11) * 20) * size_t(spec.nchannels)], corner.r, 2e-3f * corner.r) << radiance;
     }
@@ -194,3 +198,86 @@ TEST(FilmFiles, WriteIntoAMissingFolderFailsCleanly) {
 }
 
 }  // namespace
+
+// A render written as HDR or EXR and read back as the visible background, filling the same view,
+// renders at the luminances it was written with.
+TEST(FilmFiles, HdrAndExrReadBackAsABackgroundAtTheirLuminances) {
+    auto scene = sphereScene(0.5f, std::make_shared<ConstantEnvironment>(Rgb(9000.0f, 6000.0f, 3000.0f), 1));
+    ASSERT_TRUE(scene->commit().ok);
+    RenderSettings s;
+    s.maxThreads = 2;
+    const Camera camera = lookAt({0, -4, 0}, {0, 0, 0}, 0.6f);
+    const auto film = render(scene, camera, 40, 24, s, 4).film;
+    const double written = mean(luminances(*film));
+    for (const char* name : {"round.hdr", "round.exr"}) {
+        const fs::path p = tempDir() / name;
+        ASSERT_TRUE((std::string(name).ends_with(".hdr") ? writeHdrFile(*film, unitMultipliers(), p)
+                                                         : writeExrFile(*film, unitMultipliers(), p, false)).ok);
+        auto map = std::make_shared<EnvironmentMap>();
+        std::string error;
+        ASSERT_TRUE(map->load(p, error)) << error;
+        EXPECT_FLOAT_EQ(map->whiteLuminance(), kFileWhiteLuminance) << name;
+        auto backdrop = std::make_shared<Backdrop>();
+        backdrop->picture.map = map;
+        backdrop->picture.projection = Backdrop::Projection::Planar;
+        backdrop->view.tanHalfWidth = std::tan(0.3f);
+        backdrop->view.tanHalfHeight = std::tan(0.3f) * 24.0f / 40.0f;
+        SceneEnvironment::Setup setup;
+        setup.skyOn = setup.sunOn = false;
+        setup.visible = {false, backdrop};
+        auto empty = std::make_shared<Scene>();
+        empty->setEnvironment(std::make_shared<SceneEnvironment>(setup));
+        ASSERT_TRUE(empty->commit().ok);
+        const auto seen = render(empty, camera, 40, 24, s, 4).film;
+        EXPECT_NEAR(mean(luminances(*seen)), written, 0.01 * written) << name;
+        EXPECT_NEAR(centreLuminance(*seen, 4), centreLuminance(*film, 4), 0.01 * centreLuminance(*film, 4)) << name;
+    }
+}
+
+// The headers say what a stored 1 is, and a header another tool wrote is honoured.
+TEST(FilmFiles, HeadersStateTheUnitAndReadersHonourThem) {
+    const auto film = renderedFilm();
+    const fs::path exr = tempDir() / "unit.exr";
+    ASSERT_TRUE(writeExrFile(*film, unitMultipliers(), exr, false).ok);
+    auto in = OIIO::ImageInput::open(exr.string());
+    ASSERT_TRUE(in);
+    EXPECT_FLOAT_EQ(in->spec().get_float_attribute("whiteLuminance", 0.0f), kFileWhiteLuminance);
+    in.reset();
+
+    const fs::path hdr = tempDir() / "unit.hdr";
+    ASSERT_TRUE(writeHdrFile(*film, unitMultipliers(), hdr).ok);
+    std::ifstream text(hdr, std::ios::binary);
+    std::string header((std::istreambuf_iterator<char>(text)), {});
+    header.resize(header.find("\n\n"));
+    EXPECT_NE(header.find("EXPOSURE= 1"), std::string::npos) << header;
+    EXPECT_NE(header.find("PRIMARIES= 0.640 0.330 0.300 0.600 0.150 0.060 0.3127 0.3290"), std::string::npos) << header;
+    EXPECT_FLOAT_EQ(radianceExposure(hdr), 1.0f);
+
+    // A file exposed by 2 (values doubled), and an EXR whose 1 is 1 cd/m^2.
+    std::vector<float> two = {2.0f, 2.0f, 2.0f};
+    const fs::path exposed = tempDir() / "exposed.hdr";
+    ASSERT_TRUE(writeRadianceFile(exposed, 1, 1, two).ok);
+    {
+        std::ifstream f(exposed, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(f)), {});
+        const size_t at = bytes.find("EXPOSURE= 1.000000e+00");
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, 22, "EXPOSURE= 2.000000e+00");
+        std::ofstream(exposed, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    EnvironmentMap map;
+    std::string error;
+    ASSERT_TRUE(map.load(exposed, error)) << error;
+    EXPECT_NEAR(map.texel(0, 0).g * map.whiteLuminance(), kFileWhiteLuminance, 0.005f * kFileWhiteLuminance);
+
+    const fs::path nits = tempDir() / "nits.exr";
+    OIIO::ImageSpec spec(1, 1, 3, OIIO::TypeDesc::FLOAT);
+    spec.attribute("whiteLuminance", 1.0f);
+    auto out = OIIO::ImageOutput::create("openexr");
+    ASSERT_TRUE(out && out->open(nits.string(), spec));
+    const float v[3] = {500.0f, 500.0f, 500.0f};
+    ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, v));
+    out->close();
+    ASSERT_TRUE(map.load(nits, error)) << error;
+    EXPECT_FLOAT_EQ(map.texel(0, 0).g * map.whiteLuminance(), 500.0f);
+}

@@ -61,8 +61,11 @@ TEST(CKyEnvironmentBuilder, NightSunGivesNoLightAndBackgroundCodesChooseWhatRays
     env->radiance(up, RayKind::Reflected, reflected);
     env->radiance(up, RayKind::Refracted, refracted);
     env->radiance(up, RayKind::Lighting, lighting);
-    EXPECT_FLOAT_EQ(camera.channel[kBackgroundChannel].r, 1.0f);
-    EXPECT_FLOAT_EQ(reflected.channel[kBackgroundChannel].r, 1.0f);
+    // A colour of 1 is as bright as a white card in the open: five times the ground of albedo 0.2.
+    ChannelRgb ground;
+    env->radiance({0, 0, -1}, RayKind::Lighting, ground);
+    EXPECT_NEAR(camera.channel[kBackgroundChannel].r, ground.sum().luminance() / 0.2f, 0.01f * ground.sum().luminance() / 0.2f);
+    EXPECT_FLOAT_EQ(reflected.channel[kBackgroundChannel].r, camera.channel[kBackgroundChannel].r);
     EXPECT_GT(lighting.sum().b, 1000.0f);
     EXPECT_FLOAT_EQ(refracted.sum().b, lighting.sum().b);
 }
@@ -112,11 +115,13 @@ TEST(CKyEnvironmentBuilder, ColourSkyLightsWithItsGradientAndTheSunStillShines) 
         KyBackground& sky = l.m_Backgrounds[3];
         sky.m_ColorType = 0;
         sky.m_Colors[0][0] = sky.m_Colors[0][1] = sky.m_Colors[0][2] = 0.5f;
-        sky.m_Multiplier = 1000.0f;
+        sky.m_Multiplier = 1.0f;
         doc.SetLightingSettings(l);
         const auto env = CKyEnvironmentBuilder::Build(doc, toolkit);
-        EXPECT_NEAR(env->skyRadiance({0, 0, 1}).g, 500.0f, 1e-2f) << type;
         ASSERT_NE(env->sun(), nullptr) << type;
+        // Half as bright as a white card in the sun: E / pi with E the sun's on the ground.
+        const float sunLux = env->sun()->normalIlluminance().luminance() * std::sin(degrees(50.0f));
+        EXPECT_NEAR(env->skyRadiance({0, 0, 1}).g, 0.5f * sunLux / kPi, 1e-3f * sunLux) << type;
         EXPECT_GT(env->sunProbability(), 0.5f) << type;
     }
 }

@@ -627,6 +627,13 @@ TEST(LightingTab, StorePresetAsksUntilANameIsGivenThenAppliesIt) {
         ++shown;
         if (shown == 1) {
             for (int i = 0; i < form->comboBox1->count(); ++i) offered << form->comboBox1->itemText(i);
+            EXPECT_EQ(form->Name(), QString()) << "the box starts empty, not with an entry's name";
+            form->comboBox1->setEditText("<Custom>");
+            zem::test::whenModal(answer, "NameForm");
+        } else if (shown == 2) {
+            form->comboBox1->setEditText(" studio");
+            zem::test::whenModal(answer, "NameForm");
+        } else if (shown == 3) {
             form->comboBox1->setEditText(QString());
             zem::test::whenModal(answer, "NameForm");
         } else {
@@ -638,8 +645,11 @@ TEST(LightingTab, StorePresetAsksUntilANameIsGivenThenAppliesIt) {
     zem::test::whenModal(answer, "NameForm");
     f.host.schemes << "Night";
     f.tab.storePreset->trigger();
-    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(shown, 4);
     EXPECT_EQ(offered, (QStringList{"<Custom>", "Evening"}));
+    // The names of the list's own entries are refused with a word, and the dialog asks again.
+    EXPECT_EQ(f.dialogs.count("message"), 2);
+    EXPECT_EQ(f.host.log.count("SaveLightingScheme"), 1);
     EXPECT_EQ(firstArg(f.host, "SaveLightingScheme"), "Night");
     EXPECT_EQ(f.host.log.count("ListLightingSchemes"), 1);
     EXPECT_EQ(f.tab.lightingPreset->currentText(), "Night");

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -85,6 +86,9 @@ TEST(AdvancedMaps, AddingStopsAtFourMapsSkipsBrokenFilesAndSelectsTheLastAdded) 
     broken.close();
     zem::test::ScriptedDialogs script;
     script.pathLists = {{broken.fileName(), picture(dir, "c.png"), picture(dir, "d.png"), picture(dir, "e.png")}};
+    auto* addButton = qobject_cast<QToolButton*>(page->mapToolStrip->widgetForAction(page->addMap));
+    ASSERT_NE(addButton, nullptr);
+    EXPECT_EQ(addButton->text(), QStringLiteral("Add Map...")) << "the button that opens a dialog says so";
     page->addMap->trigger();
     ASSERT_EQ(script.count("openFiles"), 1);
     EXPECT_EQ(script.asked[0].title, QStringLiteral("Select Texture Maps"));

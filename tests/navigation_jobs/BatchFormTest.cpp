@@ -330,17 +330,15 @@ TEST(BatchForm, AViewNameTooLongForATaskIsRefused)
     EXPECT_EQ(dialogs.asked.at(0).title, QStringLiteral("Name Too Long"));
 }
 
-TEST(BatchForm, TwoTasksWritingImagesOfOneNameAreRefused)
+TEST(BatchForm, TwoTasksWritingOneFileAreRefused)
 {
-    // Farm jobs name a task's image after its output file without folder and extension, so
-    // these pairs would overwrite each other's images.
     struct Case {
         const char* name;
         std::function<void(Shown&, zem::test::ScriptedDialogs&)> act;
         int tasksAfter;
     };
     const auto addHall = [](Shown& s, zem::test::ScriptedDialogs& dialogs) {
-        dialogs.paths = {QStringLiteral("/elsewhere/HALL.jpg")};
+        dialogs.paths = {QStringLiteral("/out/sub/../hall.png")};
         zem::test::whenModal([](QDialog* d) {
             d->findChild<QListWidget*>(QStringLiteral("listBox1"))->item(0)->setSelected(true);
             d->accept();
@@ -348,7 +346,7 @@ TEST(BatchForm, TwoTasksWritingImagesOfOneNameAreRefused)
         s.dialog.AddJobs->trigger();
     };
     const auto outputOfSecond = [](Shown& s, zem::test::ScriptedDialogs& dialogs) {
-        dialogs.paths = {QStringLiteral("/b/hall.exr")};
+        dialogs.paths = {QStringLiteral("/out/hall.png")};
         s.select(1);
         s.dialog.listView1_MouseClick(1, BatchForm::kColumnOutput, Qt::LeftButton);
     };
@@ -368,13 +366,23 @@ TEST(BatchForm, TwoTasksWritingImagesOfOneNameAreRefused)
         EXPECT_EQ(QString::fromUtf16(s.dialog.m_pTask[1].m_Output), QStringLiteral("/out/stair.png"));
         ASSERT_EQ(dialogs.count("message"), 1);
         EXPECT_EQ(dialogs.asked.back().title, QStringLiteral("Output Name Used Twice"));
-        EXPECT_NE(dialogs.asked.back().text.indexOf(QStringLiteral("named \"")), -1) << qPrintable(dialogs.asked.back().text);
+        EXPECT_NE(dialogs.asked.back().text.indexOf(QStringLiteral("named \"hall.png\"")), -1)
+            << qPrintable(dialogs.asked.back().text);
     }
-    // A task may change its own output's type and folder.
+    // Two formats of one view are two images in a local run, and a task may change its own
+    // output's type and folder.
     Shown s;
+    s.nav.views = {u"Hall"};
     s.nav.batchTasks = {task(u"Hall", u"/out/hall.png"), task(u"Stair", u"/out/stair.png")};
     s.show();
     zem::test::ScriptedDialogs dialogs;
+    dialogs.paths = {QStringLiteral("/out/hall.exr")};
+    zem::test::whenModal([](QDialog* d) {
+        d->findChild<QListWidget*>(QStringLiteral("listBox1"))->item(0)->setSelected(true);
+        d->accept();
+    }, QStringLiteral("SelectViewForm"));
+    s.dialog.AddJobs->trigger();
+    EXPECT_EQ(s.dialog.m_CurrentTask, 3);
     dialogs.paths = {QStringLiteral("/final/stair.exr")};
     s.select(1);
     s.dialog.listView1_MouseClick(1, BatchForm::kColumnOutput, Qt::LeftButton);
@@ -382,19 +390,27 @@ TEST(BatchForm, TwoTasksWritingImagesOfOneNameAreRefused)
     EXPECT_EQ(dialogs.count("message"), 0);
 }
 
-TEST(BatchForm, AStoredListWithTwoTasksOfOneOutputNameIsNeitherSavedNorRendered)
+TEST(BatchForm, AListWithTwoTasksOfOneFileIsNeitherSavedNorRenderedAndOneOfOneNameIsNotFarmed)
 {
+    // Farm jobs name a task's image after its output file without folder and extension, so
+    // "hall.png" and "hall.tif" render locally but would overwrite each other on the farm.
     struct Case {
         const char* name;
         QPushButton* BatchForm::*button;  // null: the save command
+        const char16_t* secondOutput;
+        bool refused;
         bool closes;
-    } cases[] = {{"save", nullptr, false}, {"start", &BatchForm::Start, false}, {"farm", &BatchForm::Farm, false},
-                 {"close", &BatchForm::Close, true}};
+        const char* named;
+    } cases[] = {{"save", nullptr, u"/out/hall.png", true, false, "\"hall.png\""},
+                 {"start", &BatchForm::Start, u"/out/./hall.png", true, false, "\"hall.png\""},
+                 {"farm", &BatchForm::Farm, u"/archive/HALL.tif", true, false, "\"HALL\""},
+                 {"close", &BatchForm::Close, u"/out/hall.png", false, true, ""},
+                 {"start two formats", &BatchForm::Start, u"/out/hall.exr", false, true, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Shown s;
         s.host.farmFolder = u"/farm";
-        s.nav.batchTasks = {task(u"Hall", u"/out/hall.png"), task(u"Hall", u"/archive/hall.tif")};
+        s.nav.batchTasks = {task(u"Hall", u"/out/hall.png"), task(u"Hall", c.secondOutput)};
         s.show();
         zem::test::ScriptedDialogs dialogs;
         int names = 0;
@@ -415,11 +431,11 @@ TEST(BatchForm, AStoredListWithTwoTasksOfOneOutputNameIsNeitherSavedNorRendered)
         }
         EXPECT_EQ(names, 0);
         EXPECT_EQ(s.dialog.isVisible(), !c.closes);
-        // Close keeps the list as the working job; nothing else stores it.
+        // Close and an accepted start keep the list as the working job; a refusal stores nothing.
         EXPECT_EQ(s.nav.log.count("SaveBatchJob"), c.closes ? 1 : 0);
-        EXPECT_EQ(dialogs.count("message"), c.closes ? 0 : 1);
-        if (!c.closes) {
-            EXPECT_NE(dialogs.asked.back().text.indexOf(QStringLiteral("\"hall\"")), -1) << qPrintable(dialogs.asked.back().text);
+        EXPECT_EQ(dialogs.count("message"), c.refused ? 1 : 0);
+        if (c.refused) {
+            EXPECT_NE(dialogs.asked.back().text.indexOf(QString::fromLatin1(c.named)), -1) << qPrintable(dialogs.asked.back().text);
         }
         EXPECT_EQ(s.dialog.m_CurrentTask, 2);
     }

@@ -69,18 +69,18 @@ TEST(FarmCommand, ASingleImageIsSplitByPassesOrByStrips)
         QString slices;  // empty: no slice count
     } cases[] = {
         {"20 passes in 10 tasks", 1, 20, 10,
-         {"ZemTask 1\nread 0.ZemModel\nrender 10\nsavenative 00000.ZemImage\n",
-          "ZemTask 1\nread 0.ZemModel\nrender 10\nsavenative 00001.ZemImage\n"},
+         {"ZemTask 1\nread 0.ZemModel\nrender 10\nsavenative 00000.ZemImage\nimage Image.jpg 1\n",
+          "ZemTask 1\nread 0.ZemModel\nrender 10\nsavenative 00001.ZemImage\nimage Image.jpg 1\n"},
          {}},
         {"21 passes: rendering stops once fewer than 2 remain", 1, 21, 10,
-         {"ZemTask 1\nread 0.ZemModel\nrender 10\nsavenative 00000.ZemImage\n",
-          "ZemTask 1\nread 0.ZemModel\nrender 10\nsavenative 00001.ZemImage\n"},
+         {"ZemTask 1\nread 0.ZemModel\nrender 10\nsavenative 00000.ZemImage\nimage Image.jpg 1\n",
+          "ZemTask 1\nread 0.ZemModel\nrender 10\nsavenative 00001.ZemImage\nimage Image.jpg 1\n"},
          {}},
         {"strips of 32 rows of an image 100 rows high", 0, 5, 10,
-         {"ZemTask 1\nslices 000000.ZemSlice\nread 0.ZemModel\nrender 5\nsavenative 00000.ZemImage\n",
-          "ZemTask 1\nslices 000001.ZemSlice\nread 0.ZemModel\nrender 5\nsavenative 00001.ZemImage\n",
-          "ZemTask 1\nslices 000002.ZemSlice\nread 0.ZemModel\nrender 5\nsavenative 00002.ZemImage\n",
-          "ZemTask 1\nslices 000003.ZemSlice\nread 0.ZemModel\nrender 5\nsavenative 00003.ZemImage\n"},
+         {"ZemTask 1\nslices 000000.ZemSlice\nread 0.ZemModel\nrender 5\nsavenative 00000.ZemImage\nimage Image.jpg 1\n",
+          "ZemTask 1\nslices 000001.ZemSlice\nread 0.ZemModel\nrender 5\nsavenative 00001.ZemImage\nimage Image.jpg 1\n",
+          "ZemTask 1\nslices 000002.ZemSlice\nread 0.ZemModel\nrender 5\nsavenative 00002.ZemImage\nimage Image.jpg 1\n",
+          "ZemTask 1\nslices 000003.ZemSlice\nread 0.ZemModel\nrender 5\nsavenative 00003.ZemImage\nimage Image.jpg 1\n"},
          "ZemSlices 1\ncount 3\n"},
     };
     for (const Case& c : cases) {
@@ -283,11 +283,11 @@ TEST(FarmCommand, ABatchJobWritesAModelWheneverTheLightingOrModelChanges)
     f.acceptJob([](FarmJob& d) { EXPECT_EQ(d.windowTitle(), QStringLiteral("Render Farm Job-- Batch")); });
     EXPECT_TRUE(f.command->Batch(batch));
     const QString job = f.job(QStringLiteral("Batch"));
-    EXPECT_EQ(f.task(QStringLiteral("Batch"), 0), QStringLiteral("ZemTask 1\nread 000000.ZemModel\nrender 7\nsavenative hall.ZemImage\n"));
-    EXPECT_EQ(f.task(QStringLiteral("Batch"), 1), QStringLiteral("ZemTask 1\nread 000001.ZemModel\nrender 8\nsavenative yard.ZemImage\n"));
-    EXPECT_EQ(f.task(QStringLiteral("Batch"), 2), QStringLiteral("ZemTask 1\nread 000002.ZemModel\nrender 9\nsavenative roof.v2.ZemImage\n"));
+    EXPECT_EQ(f.task(QStringLiteral("Batch"), 0), QStringLiteral("ZemTask 1\nread 000000.ZemModel\nrender 7\nsavenative hall.ZemImage\nimage hall.png 4\n"));
+    EXPECT_EQ(f.task(QStringLiteral("Batch"), 1), QStringLiteral("ZemTask 1\nread 000001.ZemModel\nrender 8\nsavenative yard.ZemImage\nimage yard.tif 2\n"));
+    EXPECT_EQ(f.task(QStringLiteral("Batch"), 2), QStringLiteral("ZemTask 1\nread 000002.ZemModel\nrender 9\nsavenative roof.v2.ZemImage\nimage roof.v2.exr 7\n"));
     EXPECT_EQ(f.task(QStringLiteral("Batch"), 3),
-              QStringLiteral("ZemTask 1\nread 000002.ZemModel\nread 000003.ZemView\nrender 10\nsavenative cellar.ZemImage\n"));
+              QStringLiteral("ZemTask 1\nread 000002.ZemModel\nread 000003.ZemView\nrender 10\nsavenative cellar.ZemImage\nimage cellar.jpg 1\n"));
     EXPECT_EQ(QDir(job).entryList({QStringLiteral("*.ZemModel")}, QDir::Files),
               (QStringList{"000000.ZemModel", "000001.ZemModel", "000002.ZemModel"}));
     // The second task's lighting applied while its model was written; the document's came back.

@@ -60,7 +60,10 @@ TEST(FarmJob, TheStartChoiceDecidesTheMarkerAndDateAndTimeFollowAfter)
         ASSERT_EQ(writer.SetFarmFolder(reinterpret_cast<const char16_t*>(farm.utf16())), 1);
         const QString name = dialog.JobName();
         ASSERT_EQ(writer.CreateJobFolder(reinterpret_cast<const char16_t*>(name.utf16())), 1);
-        ASSERT_EQ(writer.WriteNumTasks(0), 1);
+        writer.OpenTask(0);
+        writer.TaskRender(1);
+        writer.CloseTask();
+        ASSERT_EQ(writer.WriteNumTasks(1), 1) << writer.LastError();
         EXPECT_EQ(dialog.StartJob(writer), 1);
         const QString marker = farm + QStringLiteral("/ZemJob-") + name + QStringLiteral("/start.txt");
         if (c.marker.isEmpty()) {

@@ -3,6 +3,7 @@
 // and a render node (zemhost --farm-node) renders the job the farm command wrote.
 #include "WindowFixture.h"
 
+#include "CommandLine.h"
 #include "NavHost.h"
 #include "navigation/animation/AnimationRun.h"
 #include "navigation/batch/BatchForm.h"
@@ -12,20 +13,34 @@
 #include "support/ModalDriver.h"
 
 #include <kyobjects/CKyDoc.h>
+#include <kyobjects/CKyFarm.h>
 #include <kyobjects/CKyFarmJob.h>
+#include <kyobjects/CKyModelFiler.h>
+#include <kyobjects/CKyRaytraceNotify.h>
 #include <kyobjects/CKyView.h>
 #include <kyobjects/KyText.h>
 #include <kyobjects/SettingsStore.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QWidget>
 
 #include <cstring>
 #include <memory>
+#include <thread>
+
+#include "render/RenderImageWriter.h"
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zemhost_test;
 
@@ -59,6 +74,67 @@ NodeRun runNode(const QString& farm)
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A node started in the background, for the tests that stop or kill it mid-job.
+QStringList nodeArguments(const QString& farm, QStringList more = {})
+{
+    return QStringList{QStringLiteral("--farm-node"), farm, QStringLiteral("--threads"), QStringLiteral("2")} + more;
+}
+
+bool waitFor(const std::function<bool()>& condition, int seconds = 120)
+{
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+// One machine rendering the model of a job the usual way: the reference the farm must match.
+class ReferenceView final : public CKyView {
+public:
+    explicit ReferenceView(CKyDoc* doc, int passes) : CKyView(doc), m_Passes(passes) {}
+    int Notify(CKyRaytraceNotify* n) override
+    {
+        return n->m_Type == CKyRaytraceNotify::kPassEnd && n->m_Pass >= m_Passes ? 0 : 1;
+    }
+    int m_Passes;
+};
+
+QImage renderAlone(const QString& model, int passes)
+{
+    CKyDoc doc;
+    ReferenceView view(&doc, passes);
+    CKyModelFiler filer(&doc);
+    if (!filer.Read(reinterpret_cast<const char16_t*>(model.utf16()), &view))
+        return {};
+    doc.LoadAllMaterials();
+    doc.SetMaxPass(passes);
+    if (!view.StartRaytracing())
+        return {};
+    while (view.IsRaytracing())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return zem::exportImage8(view, false);
+}
+
+NodeRun runZemhost(const QStringList& arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"), arguments);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The line of --farm-status about a job, with its runs of spaces made single.
+QString statusLine(const QString& status, const QString& job)
+{
+    for (const QString& line : status.split(u'\n'))
+        if (line.startsWith(job + u' '))
+            return line.simplified();
+    return {};
 }
 
 QString readText(const QString& file)
@@ -117,6 +193,24 @@ protected:
         FarmCommand command(target());
         zem::test::whenModal([](QDialog* d) { qobject_cast<FarmJob*>(d)->KO->click(); }, QStringLiteral("FarmJob"));
         return command.Animation() ? farm + QStringLiteral("/ZemJob-Animation") : QString();
+    }
+    // Writes the single-image farm job "Image" (w x h, its picture in the given format).
+    QString writeImageJob(const QString& farm, int engine, int w, int h, int passes, int tasks, int writer)
+    {
+        if (!QDir().mkpath(farm) || !SettingsStore().writeString(u"Farm", reinterpret_cast<const char16_t*>(farm.utf16())))
+            return {};
+        host().GetDoc()->SetEngine(engine);
+        host().GetDoc()->m_AutoSaveFormat = writer;
+        nav->m_pNavView->SetResolution(w, h);
+        FarmCommand command(target());
+        command.finalSize = [w, h](int& fw, int& fh) { fw = w; fh = h; };
+        zem::test::whenModal([passes, tasks](QDialog* d) {
+            auto* job = qobject_cast<FarmJob*>(d);
+            job->Passes->setValue(passes);
+            job->Tasks->setValue(tasks);
+            job->KO->click();
+        }, QStringLiteral("FarmJob"));
+        return command.SingleImage() ? farm + QStringLiteral("/ZemJob-Image") : QString();
     }
     std::unique_ptr<NavHost> nav;
     std::unique_ptr<QWidget> display;
@@ -180,7 +274,9 @@ TEST_F(ZemhostJobsTest, ARenderNodeRendersTheFramesOfAnAnimationFarmJobOnce)
     ASSERT_EQ(first.code, 0) << first.out.toStdString() << first.err.toStdString();
     EXPECT_TRUE(first.out.contains(QStringLiteral("ZemJob-Animation: done"))) << first.out.toStdString();
     EXPECT_TRUE(QFile::exists(job + QStringLiteral("/done.txt")));
-    EXPECT_TRUE(readText(job + QStringLiteral("/taken.txt")).contains(QStringLiteral("by ")));
+    // A finished job keeps no taken marker; the done marker names the node.
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
+    EXPECT_TRUE(readText(job + QStringLiteral("/done.txt")).contains(QStringLiteral("by "))) << readText(job + QStringLiteral("/done.txt")).toStdString();
     EXPECT_FALSE(QFile::exists(job + QStringLiteral("/start.txt")));
     QImage frames[2];
     for (int i = 0; i < 2; ++i) {
@@ -353,7 +449,291 @@ TEST_F(ZemhostJobsTest, ARenderNodeRendersEveryTaskOfABatchFarmJobIntoItsImage)
                 meanGray[i] += (c[0] + c[1] + c[2]) / float(3 * w * h);
             }
         EXPECT_GT(meanGray[i], 0.01f);
+        // The picture the task named is written in its format, from the native image.
+        const QString picture = job + (i == 0 ? QStringLiteral("/left.png") : QStringLiteral("/right.jpg"));
+        QImageReader reader(picture);
+        EXPECT_EQ(reader.format(), i == 0 ? QByteArray("png") : QByteArray("jpeg")) << picture.toStdString();
+        const QImage written = reader.read();
+        ASSERT_EQ(written.size(), QSize(32, 24));
+        if (i == 0) {
+            EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), zem::exportImage8(image, false));
+        }
     }
     // The tasks rendered their own views.
     EXPECT_NE(pixels[0], pixels[1]);
+}
+
+TEST_F(ZemhostJobsTest, TheStripsOfASingleImageJobJoinIntoThePictureOneMachineRenders)
+{
+    const QString job = writeImageJob(folder + QStringLiteral("/farm"), CKyDoc::kEngineStandard, 40, 70, 2, 1, CKyDoc::kSavePng);
+    ASSERT_FALSE(job.isEmpty());
+    const NodeRun run = runNode(folder + QStringLiteral("/farm"));
+    ASSERT_EQ(run.code, 0) << run.out.toStdString() << run.err.toStdString();
+    const QImage joined(job + QStringLiteral("/Image.png"));
+    ASSERT_EQ(joined.size(), QSize(40, 70));
+    const QImage alone = renderAlone(job + QStringLiteral("/0.ZemModel"), 2);
+    ASSERT_EQ(alone.size(), QSize(40, 70));
+    int unlike = 0;
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 40; ++x)
+            unlike += joined.pixel(x, y) != alone.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(unlike, 0);
+    EXPECT_GT(joined.convertToFormat(QImage::Format_Grayscale8).bits()[70 / 2 * joined.width() + 20], 0);
+    // Done, with every task marked and no taken marker; the node's working folder is gone.
+    EXPECT_TRUE(QFile::exists(job + QStringLiteral("/done.txt")));
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
+    EXPECT_EQ(QDir(job).entryList({QStringLiteral("*.ZemDone")}, QDir::Files).size(), 3);
+    EXPECT_TRUE(QDir(job).entryList({QStringLiteral(".zemnode-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+TEST_F(ZemhostJobsTest, ThePassSharesOfASingleImageJobAddUpToOneFilm)
+{
+    const QString job = writeImageJob(folder + QStringLiteral("/farm"), CKyDoc::kEnginePathTracer, 24, 18, 20, 2, CKyDoc::kSaveNative);
+    ASSERT_FALSE(job.isEmpty());
+    const NodeRun run = runNode(folder + QStringLiteral("/farm"));
+    ASSERT_EQ(run.code, 0) << run.out.toStdString() << run.err.toStdString();
+    CKyDoc doc;
+    CKyView whole(&doc), part[2] = {CKyView(&doc), CKyView(&doc)};
+    const auto read = [&](CKyView& v, const QString& name) {
+        const QString file = job + u'/' + name;
+        return v.ReadNativeFile(reinterpret_cast<const char16_t*>(file.utf16()));
+    };
+    ASSERT_EQ(read(whole, QStringLiteral("Image.ZemImage")), 1);
+    ASSERT_EQ(read(part[0], QStringLiteral("00000.ZemImage")), 1);
+    ASSERT_EQ(read(part[1], QStringLiteral("00001.ZemImage")), 1);
+    EXPECT_EQ(whole.CurrentPass(), 20);
+    // The shares were rendered with patterns of their own, and the picture is their mean.
+    double apart = 0.0, off = 0.0;
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 24; ++x) {
+            float a[4], b[4], w[4];
+            part[0].PixelColor(x, y, a, 0);
+            part[1].PixelColor(x, y, b, 0);
+            whole.PixelColor(x, y, w, 0);
+            apart += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+            for (int c = 0; c < 3; ++c)
+                off = std::max(off, double(std::abs(w[c] - 0.5f * (a[c] + b[c]))));
+        }
+    EXPECT_GT(apart, 0.0);
+    EXPECT_LT(off, 2.0 / 255.0);
+}
+
+TEST_F(ZemhostJobsTest, ANodeKilledMidJobLeavesItToAnotherNodeOnceItsLeaseRunsOut)
+{
+    const QString farm = folder + QStringLiteral("/farm");
+    const QString job = writeImageJob(farm, CKyDoc::kEngineStandard, 48, 160, 1500, 1, CKyDoc::kSavePng);
+    ASSERT_FALSE(job.isEmpty());
+    QProcess first;
+    first.start(QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"), nodeArguments(farm, {QStringLiteral("--lease"), QStringLiteral("2")}));
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(job + QStringLiteral("/000000.ZemDone")); }));
+    ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+    first.waitForFinished();
+    ASSERT_FALSE(QFile::exists(job + QStringLiteral("/done.txt"))) << "the job ended before the node was killed";
+    ASSERT_TRUE(QFile::exists(job + QStringLiteral("/taken.txt")));
+    // Its lease runs out, as no node renews it; then another node takes it over.
+    CKyFarmJob held(job.toStdString());
+    ASSERT_TRUE(waitFor([&] { return held.LeaseExpired(std::time(nullptr)); }, 10));
+    QProcess second;
+    second.start(QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"), nodeArguments(farm, {QStringLiteral("--once")}));
+    ASSERT_TRUE(second.waitForFinished(300000));
+    const QString out = QString::fromUtf8(second.readAllStandardOutput());
+    EXPECT_EQ(second.exitCode(), 0) << out.toStdString() << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("taken over"))) << out.toStdString();
+    // It resumed after the task the first node finished.
+    EXPECT_FALSE(out.contains(QStringLiteral("task 0 ("))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("task 4 ("))) << out.toStdString();
+    EXPECT_TRUE(QFile::exists(job + QStringLiteral("/done.txt")));
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
+    EXPECT_EQ(QImage(job + QStringLiteral("/Image.png")).size(), QSize(48, 160));
+}
+
+TEST_F(ZemhostJobsTest, ANodeStoppedMidTaskHandsTheJobBackAtTheNextPass)
+{
+    const QString farm = folder + QStringLiteral("/farm");
+    // One strip of passes without end, as far as a test is concerned.
+    const QString job = writeImageJob(farm, CKyDoc::kEngineStandard, 16, 8, 100000, 1, CKyDoc::kSavePng);
+    ASSERT_FALSE(job.isEmpty());
+    QProcess node;
+    node.start(QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"), nodeArguments(farm, {QStringLiteral("--lease"), QStringLiteral("2")}));
+    ASSERT_TRUE(node.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(job + QStringLiteral("/taken.txt")); }));
+    // Longer than its lease, well into the task's passes: the node renews its lease, so the
+    // job is not to be taken over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    EXPECT_FALSE(CKyFarmJob(job.toStdString()).LeaseExpired(std::time(nullptr)));
+    ::kill(static_cast<pid_t>(node.processId()), SIGTERM);
+    ASSERT_TRUE(node.waitForFinished(60000)) << "the node rendered on";
+    EXPECT_EQ(node.exitStatus(), QProcess::NormalExit);
+    const QString out = QString::fromUtf8(node.readAllStandardOutput()) + QString::fromUtf8(node.readAllStandardError());
+    EXPECT_TRUE(out.contains(QStringLiteral("handed back"))) << out.toStdString();
+    EXPECT_EQ(readText(job + QStringLiteral("/start.txt")), QStringLiteral("ZemStart 1\nnow\n"));
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/failed.txt"))) << readText(job + QStringLiteral("/failed.txt")).toStdString();
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/000000.ZemDone")));
+}
+
+TEST_F(ZemhostJobsTest, ANodeWritesNothingThroughALinkAndFailsTheJobWithTheReason)
+{
+    const QString farm = folder + QStringLiteral("/farm");
+    const QString job = writeAnimationJob(farm, 1);
+    ASSERT_FALSE(job.isEmpty());
+    const QString outside = folder + QStringLiteral("/precious.png");
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    ASSERT_TRUE(QFile::link(outside, job + QStringLiteral("/000000.png")));
+    const NodeRun run = runNode(farm);
+    EXPECT_EQ(run.code, 5) << run.out.toStdString();
+    EXPECT_TRUE(readText(job + QStringLiteral("/failed.txt")).contains(QStringLiteral("000000.png is a symbolic link")))
+        << readText(job + QStringLiteral("/failed.txt")).toStdString();
+    EXPECT_EQ(readText(outside), QStringLiteral("keep"));
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
+
+    // A job folder that is a link to a job elsewhere is refused and left as it is.
+    const QString elsewhere = writeImageJob(folder + QStringLiteral("/elsewhere"), CKyDoc::kEngineStandard, 8, 8, 1, 1,
+                                            CKyDoc::kSavePng);
+    ASSERT_FALSE(elsewhere.isEmpty());
+    const QString linked = folder + QStringLiteral("/linked");
+    ASSERT_TRUE(QDir().mkpath(linked));
+    ASSERT_TRUE(QFile::link(elsewhere, linked + QStringLiteral("/ZemJob-Away")));
+    const NodeRun away = runNode(linked);
+    EXPECT_EQ(away.code, 0) << away.err.toStdString();
+    EXPECT_TRUE(away.out.contains(QStringLiteral("ZemJob-Away: refused"))) << away.out.toStdString();
+    EXPECT_EQ(QDir(elsewhere).entryList({QStringLiteral("*.txt")}, QDir::Files), (QStringList{"slices.txt", "start.txt", "tasks.txt"}));
+    const NodeRun status = runZemhost({QStringLiteral("--farm-status"), linked});
+    EXPECT_TRUE(statusLine(status.out, QStringLiteral("ZemJob-Away")).startsWith(QStringLiteral("ZemJob-Away refused")))
+        << status.out.toStdString();
+}
+
+TEST_F(ZemhostJobsTest, ANodeThatCannotWriteItsImagesStillLeavesTheReason)
+{
+    const QString farm = folder + QStringLiteral("/farm");
+    const QString job = writeImageJob(farm, CKyDoc::kEngineStandard, 64, 40, 1, 1, CKyDoc::kSavePng);
+    ASSERT_FALSE(job.isEmpty());
+    // Files may grow to 16 KiB only, as on a disk that is full: the strip images do not fit.
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\""),
+                                        QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"), QStringLiteral("--farm-node"), farm,
+                                        QStringLiteral("--once"), QStringLiteral("--threads"), QStringLiteral("2")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 5) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+    const QString failed = readText(job + QStringLiteral("/failed.txt"));
+    EXPECT_TRUE(failed.contains(QStringLiteral("task 0: cannot write 00000.ZemImage"))) << failed.toStdString();
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/00000.ZemImage")));
+}
+
+
+TEST_F(ZemhostJobsTest, EachTaskRunsOnItsOwnOnceAndTheLastOneFinishesThePicture)
+{
+    const QString farm = folder + QStringLiteral("/farm");
+    const QString job = writeImageJob(farm, CKyDoc::kEngineStandard, 40, 70, 2, 1, CKyDoc::kSavePng);
+    ASSERT_FALSE(job.isEmpty());
+    EXPECT_EQ(statusLine(runZemhost({QStringLiteral("--farm-status"), farm}).out, QStringLiteral("ZemJob-Image")),
+              QStringLiteral("ZemJob-Image ready 0/3"));
+    const auto task = [&](int n) { return runZemhost({QStringLiteral("--farm-task"), job, QString::number(n)}); };
+    for (int n : {2, 0}) {
+        const NodeRun r = task(n);
+        ASSERT_EQ(r.code, 0) << n << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/Image.png")));
+    EXPECT_EQ(statusLine(runZemhost({QStringLiteral("--farm-status"), farm}).out, QStringLiteral("ZemJob-Image")),
+              QStringLiteral("ZemJob-Image ready 2/3"));
+    // A task done already is skipped and its image left alone.
+    const QDateTime written = QFileInfo(job + QStringLiteral("/00000.ZemImage")).lastModified();
+    const NodeRun again = task(0);
+    EXPECT_EQ(again.code, 0);
+    EXPECT_TRUE(again.out.contains(QStringLiteral("already done"))) << again.out.toStdString();
+    EXPECT_EQ(QFileInfo(job + QStringLiteral("/00000.ZemImage")).lastModified(), written);
+    EXPECT_EQ(task(7).code, CommandLine::kExitUsage);
+    // The last task joins the strips and finishes the job.
+    const NodeRun last = task(1);
+    ASSERT_EQ(last.code, 0) << last.err.toStdString();
+    const QImage joined(job + QStringLiteral("/Image.png"));
+    EXPECT_EQ(joined, renderAlone(job + QStringLiteral("/0.ZemModel"), 2).convertToFormat(joined.format()));
+    const QString done = statusLine(runZemhost({QStringLiteral("--farm-status"), farm}).out, QStringLiteral("ZemJob-Image"));
+    EXPECT_TRUE(done.startsWith(QStringLiteral("ZemJob-Image done 3/3 "))) << done.toStdString();
+    EXPECT_EQ(task(1).code, 0);
+}
+
+TEST_F(ZemhostJobsTest, ANodeOfAnotherUserInTheFarmsGroupRendersAJob)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a second user account is created only when the tests run as root";
+    const auto sh = [](const QString& command) { return QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}); };
+    if (sh(QStringLiteral("getent group zemfarm >/dev/null || groupadd --system zemfarm")) != 0
+        || sh(QStringLiteral("getent passwd zemfarmnode >/dev/null || useradd --system -M -N -g zemfarm -s /usr/sbin/nologin zemfarmnode"))
+               != 0)
+        GTEST_SKIP() << "the account zemfarmnode (group zemfarm) cannot be created here";
+    // A shared farm folder: the farm's group, set-group-id, writable by the group.
+    QByteArray pattern("/tmp/zemfarm-XXXXXX");
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const QString farm = QString::fromLocal8Bit(pattern);
+    ASSERT_EQ(sh(QStringLiteral("chgrp zemfarm '%1' && chmod 2775 '%1'").arg(farm)), 0);
+    // A job written with a private umask is its writer's alone.
+    mode_t previous = ::umask(077);
+    {
+        CKyFarm w;
+        w.SetFarmFolder(reinterpret_cast<const char16_t*>(farm.utf16()));
+        w.CreateJobFolder(u"Private");
+        w.OpenTask(0);
+        w.TaskRender(1);
+        w.CloseTask();
+        w.WriteNumTasks(1);
+        ASSERT_EQ(w.StartJob(), 1) << w.LastError();
+    }
+    ::umask(002);
+    const QString job = writeImageJob(farm, CKyDoc::kEngineStandard, 24, 40, 1, 1, CKyDoc::kSavePng);
+    ::umask(previous);
+    ASSERT_FALSE(job.isEmpty());
+    struct stat st {};
+    ASSERT_EQ(::stat(job.toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 02775u);
+    QProcess node;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), farm);
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    node.setProcessEnvironment(env);
+    ::umask(002);
+    node.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=zemfarmnode"), QStringLiteral("--regid=zemfarm"),
+                                           QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"),
+                                           QStringLiteral("--farm-node"), farm, QStringLiteral("--once"), QStringLiteral("--threads"),
+                                           QStringLiteral("2")});
+    ::umask(previous);
+    ASSERT_TRUE(node.waitForFinished(120000));
+    const QString out = QString::fromUtf8(node.readAllStandardOutput());
+    EXPECT_EQ(node.exitCode(), 0) << out.toStdString() << node.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("ZemJob-Image: done"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("ZemJob-Private: left alone"))) << out.toStdString();
+    EXPECT_TRUE(QFile::exists(farm + QStringLiteral("/ZemJob-Private/start.txt")));
+    // The other user's results are the group's too.
+    ASSERT_EQ(::stat((job + QStringLiteral("/Image.png")).toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0060, 0060u);
+    EXPECT_EQ(QImage(job + QStringLiteral("/Image.png")).size(), QSize(24, 40));
+    QDir(farm).removeRecursively();
+}
+
+TEST_F(ZemhostJobsTest, AJobSubmittedToSlurmRunsAsAnArrayAndEndsInThePicture)
+{
+    const QString farm = folder + QStringLiteral("/farm");
+    const QString job = writeImageJob(farm, CKyDoc::kEngineStandard, 40, 70, 2, 1, CKyDoc::kSavePng);
+    ASSERT_FALSE(job.isEmpty());
+    // The cluster is started, used and stopped by the script, which leaves no daemon behind.
+    QProcess cluster;
+    cluster.setProcessChannelMode(QProcess::MergedChannels);
+    cluster.start(QStringLiteral(ZEM_TEST_SOURCE_DIR "/farm/slurm_cluster.sh"), {QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"), job});
+    ASSERT_TRUE(cluster.waitForFinished(900000));
+    const QString out = QString::fromUtf8(cluster.readAll());
+    if (cluster.exitCode() == 77)
+        GTEST_SKIP() << out.toStdString();
+    ASSERT_EQ(cluster.exitCode(), 0) << out.toStdString();
+    // Every task ran as a task of the array, and the last one joined the strips.
+    EXPECT_EQ(QDir(job).entryList({QStringLiteral("slurm-*_*.out")}, QDir::Files).size(), 3) << out.toStdString();
+    EXPECT_TRUE(readText(job + QStringLiteral("/slurm.sh")).contains(QStringLiteral("#SBATCH --array=0-2\n")));
+    const QImage joined(job + QStringLiteral("/Image.png"));
+    EXPECT_EQ(joined, renderAlone(job + QStringLiteral("/0.ZemModel"), 2).convertToFormat(joined.format()));
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
 }

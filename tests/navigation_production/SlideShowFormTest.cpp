@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -124,6 +126,9 @@ TEST(SlideShowForm, AddSlidesAppendsTheChosenViewsInListOrder) {
             list->item(0)->setSelected(true);
         },
         QStringLiteral("SelectViewForm"));
+    auto* addButton = qobject_cast<QToolButton*>(d.form.toolStrip1->widgetForAction(d.form.AddView));
+    ASSERT_NE(addButton, nullptr);
+    EXPECT_EQ(addButton->text(), QStringLiteral("Add Slides...")) << "the button that opens a dialog says so";
     d.form.AddView->trigger();
     EXPECT_EQ(items(d.form.listBox1), (QStringList{QStringLiteral("Hall"), QStringLiteral("Atrium"), QStringLiteral("Hall")}));
     EXPECT_EQ(d.scene.nav.log.count("ListViews"), 1);

@@ -302,6 +302,14 @@ TEST_F(NavFormTest, PanoramaShowsOnlyTheWidthAndADisplayTwiceAsWideAsHigh) {
     EXPECT_EQ(f.totalPixels->value(), view->PanoramaWidth());
     EXPECT_EQ(f.m_pDisplay->width(), 2 * f.m_pDisplay->height());
     EXPECT_FALSE(f.RenderRegion->isEnabled());
+
+    // Leaving the panorama brings the background picture back.
+    nav.log.setAnswer("GetProjection", 0);
+    nav.log.clear();
+    f.Projection->setCurrentIndex(0);
+    const auto shown = nav.log.callsTo("ShowBackground");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].args[0], "1");
 }
 
 TEST_F(NavFormTest, TwoPointBandAndRegionFollowTheSignOfTheShift) {

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -148,6 +149,8 @@ TEST(ObjectPropsTab, DifferingTessellationShowsItsMagnitudeInRedAndAnEditSendsTh
     f.tab.Reset();
     EXPECT_EQ(f.tab.Tesselation->displayText(), QStringLiteral("0.75"));
     EXPECT_EQ(f.tab.Tesselation->editor()->palette().color(QPalette::Text), QColor(0, 0, 0));
+    // The tooltip says where the value can act and where not.
+    EXPECT_TRUE(f.tab.Tesselation->toolTip().contains(QStringLiteral("Imported meshes"))) << f.tab.Tesselation->toolTip().toStdString();
 }
 
 TEST(ObjectPropsTab, TheSelectionCountDecidesStatusAndWhatIsVisible) {
@@ -172,6 +175,14 @@ TEST(ObjectPropsTab, TheSelectionCountDecidesStatusAndWhatIsVisible) {
         EXPECT_EQ(!f.tab.listDecal->isHidden(), c.decals);
         EXPECT_EQ(!f.tab.labelDecal->isHidden(), c.decals);
         EXPECT_EQ(!f.tab.tabControl1->isHidden(), c.pages);
+        // The status stands at the top of the page whatever else is shown.
+        f.tab.resize(318, 452);
+        f.tab.show();
+        QApplication::processEvents();
+        EXPECT_LE(f.tab.Status->geometry().top(), 8);
+        if (c.decals) {
+            EXPECT_GT(f.tab.listDecal->height(), 120) << "the list takes the room left";
+        }
     }
     zem::test::saveScreenshot(&f.tab, QStringLiteral("tabObjectProps-multiple"));
 }

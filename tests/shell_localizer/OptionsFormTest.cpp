@@ -10,7 +10,9 @@
 #include "shell/ZemLocalizer.h"
 
 #include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -126,7 +128,38 @@ TEST_F(OptionsWindow, AddAsksForAFolderFromTheDesktopAndCancelAddsNothing) {
     form.Add->click();
     EXPECT_EQ(listed(form), QStringList{"/textures"});
     ASSERT_EQ(m_dialogs.count("folder"), 2);
-    EXPECT_EQ(m_dialogs.asked[0].text, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    // The test's home has no Desktop folder: the dialog starts in the home folder instead.
+    EXPECT_EQ(m_dialogs.asked[0].text, QDir::homePath());
+    ASSERT_TRUE(QDir::home().mkpath(QStringLiteral("Desktop")));
+    m_dialogs.paths = {QString()};
+    form.Add->click();
+    EXPECT_EQ(m_dialogs.asked.back().text, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+}
+
+TEST_F(OptionsWindow, FoldersThatTheStoredListCannotHoldOrAlreadyHoldsAreRefusedWithAWord) {
+    settings().writeString(QStringLiteral("Search"), QStringLiteral("/maps/wood;"));
+    OptionsForm& form = show();
+    m_dialogs.paths = {QStringLiteral("/maps/a;b"), QStringLiteral("/maps/wood/"), QStringLiteral("/maps/stone")};
+    form.Add->click();
+    form.Add->click();
+    form.Add->click();
+    EXPECT_EQ(listed(form), (QStringList{"/maps/wood", "/maps/stone"}));
+    ASSERT_EQ(m_dialogs.count("message"), 2);
+    EXPECT_TRUE(m_dialogs.asked[1].text.contains(QStringLiteral("\"/maps/a;b\""))) << qPrintable(m_dialogs.asked[1].text);
+    EXPECT_TRUE(m_dialogs.asked[3].text.contains(QStringLiteral("already"))) << qPrintable(m_dialogs.asked[3].text);
+    form.okButton->click();
+    EXPECT_EQ(readString(QStringLiteral("Search")), QStringLiteral("/maps/wood;/maps/stone;"));
+}
+
+TEST_F(OptionsWindow, TheFarmFolderCanBeClearedAgain) {
+    settings().writeString(QStringLiteral("Farm"), QStringLiteral("/farm/jobs"));
+    OptionsForm& form = show();
+    ASSERT_NE(form.clearFarmFolder, nullptr);
+    EXPECT_TRUE(form.clearFarmFolder->isVisible());
+    form.clearFarmFolder->trigger();
+    EXPECT_EQ(form.farmFolder->text(), QString());
+    EXPECT_EQ(readString(QStringLiteral("Farm")), QString());
+    EXPECT_FALSE(form.clearFarmFolder->isVisible()) << "nothing left to clear";
 }
 
 TEST_F(OptionsWindow, RemoveIsEnabledOnlyWithASelection) {

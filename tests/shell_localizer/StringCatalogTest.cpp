@@ -4,6 +4,7 @@
 #include "LocalizerFixtures.h"
 
 #include "shell/StringCatalog.h"
+#include "shell/ZemStringTable.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -17,7 +18,9 @@ TEST(StringCatalog, NumbersAreUniqueSortedAndInRange) {
     int previous = 0;
     for (const zem::StringEntry& e : zem::stringCatalog()) {
         EXPECT_GT(e.id, previous);
-        EXPECT_LE(e.id, 254);
+        // 1 to 254 are the windows' original messages; numbers from 300 on are this system's own
+        // additions, and every number must fit the module's table.
+        EXPECT_TRUE(e.id <= 254 || (e.id >= 300 && e.id < ZemStringTable::kModuleSize)) << e.id;
         EXPECT_NE(e.id, 213);
         EXPECT_NE(e.id, 214);
         previous = e.id;

@@ -29,6 +29,7 @@
 #include <kyobjects/CKyMaterialFile.h>
 #include <kyobjects/CKyToolkit.h>
 
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using zem::test::Call;
@@ -105,6 +106,9 @@ TEST(ControlPanelForm, ToolbarItemsInOrder) {
     EXPECT_EQ(p.action("raytraceButton")->toolTip(), "Render AutoCAD Viewport");
     EXPECT_EQ(p.action("raytraceWindow")->toolTip(), "Show Current Rendering");
     EXPECT_EQ(p.action("walkAbout")->text(), "WalkAbout...");
+    auto* walkButton = qobject_cast<QToolButton*>(p.form->toolStrip1->widgetForAction(p.action("walkAbout")));
+    ASSERT_NE(walkButton, nullptr);
+    EXPECT_EQ(walkButton->text(), "WalkAbout...") << "a command that opens a window keeps its \"...\"";
     EXPECT_EQ(p.action("toolStripDropDownButton2")->toolTip(), "Widgets");
     EXPECT_EQ(p.action("toolStripDropDownButton1")->toolTip(), "Help and Information");
     // The right-aligned items stand to the right of the left-aligned ones.

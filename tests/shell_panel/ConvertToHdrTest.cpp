@@ -1,5 +1,6 @@
 // The HDR conversion dialog: the scene types and the luminance boxes they preset and unlock.
 #include "lighting/ConvertToHdr.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QDoubleSpinBox>
 #include <QRadioButton>
@@ -50,4 +51,20 @@ TEST(ConvertToHdr, NightThenCustomLeavesTheNightValuesEditable) {
     s.dialog.Day->setChecked(true);
     EXPECT_DOUBLE_EQ(s.dialog.avgLum->value(), 5000);
     EXPECT_FALSE(s.dialog.maxLum->isEnabled());
+}
+
+TEST(ConvertToHdr, RefusesAnAverageAboveTheMaximum) {
+    zem::test::ScriptedDialogs dialogs;
+    Shown s;
+    s.dialog.Custom->setChecked(true);
+    s.dialog.maxLum->setValue(1000);
+    s.dialog.avgLum->setValue(1500);
+    s.dialog.accept();
+    EXPECT_EQ(dialogs.count("message"), 1);
+    EXPECT_TRUE(s.dialog.isVisible());
+    EXPECT_EQ(s.dialog.result(), QDialog::Rejected);
+    s.dialog.avgLum->setValue(1000);  // equal is allowed
+    s.dialog.accept();
+    EXPECT_EQ(s.dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialogs.count("message"), 1);
 }

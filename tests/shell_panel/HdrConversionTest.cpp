@@ -8,10 +8,12 @@
 #include "lighting/ConvertToHdr.h"
 #include "shell/ControlPanelForm.h"
 
+#include <kycore/HdrFiles.h>
 #include <kyobjects/CKyHdrImage.h>
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QRadioButton>
@@ -37,10 +39,12 @@ struct Panel {
         form = bridge.m_pPanel->form();
     }
     void convert() { form->findChild<QAction*>("convertToHDRIToolStripMenuItem")->trigger(); }
-    QString picture() {
-        QImage image(16, 8, QImage::Format_RGB32);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 16; ++x) image.setPixel(x, y, qRgb(x * 16, 128, 255 - y * 30));
+    // A dusky picture with one lamp; flat: one colour all over.
+    QString picture(bool flat = false) {
+        QImage image(64, 32, QImage::Format_RGB32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x) image.setPixel(x, y, flat ? qRgb(90, 90, 90) : qRgb(x * 2, 60, 130 - y * 3));
+        if (!flat) image.setPixel(5, 5, qRgb(255, 255, 255));
         const QString path = dir.filePath("courtyard.png");
         EXPECT_TRUE(image.save(path));
         return path;
@@ -71,7 +75,7 @@ double averageLuminance(const CKyHdrImage& image) {
         for (int x = 0; x < image.Width(); ++x) {
             float rgba[4];
             image.Pixels()->Sample(x, y, rgba);
-            sum += 0.2126 * rgba[0] + 0.7152 * rgba[1] + 0.0722 * rgba[2];
+            sum += kycore::kFileWhiteLuminance * (0.2126 * rgba[0] + 0.7152 * rgba[1] + 0.0722 * rgba[2]);
         }
     return sum / (image.Width() * image.Height());
 }
@@ -98,13 +102,24 @@ TEST(HdrConversion, WritesTheFileWithTheChosenLuminances) {
     CKyHdrImage written;
     const QString target = p.dir.filePath("night.hdr");
     ASSERT_TRUE(written.Init(reinterpret_cast<const char16_t*>(target.utf16())));
-    EXPECT_EQ(written.Width(), 16);
-    EXPECT_NEAR(averageLuminance(written), 1.0, 0.05);
+    EXPECT_EQ(written.Width(), 64);
+    EXPECT_NEAR(averageLuminance(written), 1.0, 0.01);
     EXPECT_EQ(p.form->pConvertHdrPath, p.dir.path());
     EXPECT_EQ(dialogs.count("message"), 0);
 }
 
-TEST(HdrConversion, AnUnloadableImageShowsNoDialogButItsFolderIsRemembered) {
+TEST(HdrConversion, AMaximumAFlatPictureCannotReachIsReported) {
+    Panel p;
+    ScriptedDialogs dialogs;
+    dialogs.paths = {p.picture(true), p.dir.filePath("flat")};
+    zem::test::acceptWhenModal([](QDialog*) {}, "ConvertToHdr");
+    p.convert();
+    ASSERT_EQ(dialogs.count("message"), 1);
+    EXPECT_TRUE(dialogs.asked.back().text.contains("20000")) << dialogs.asked.back().text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(p.dir.filePath("flat.hdr")));
+}
+
+TEST(HdrConversion, AnUnloadableImageIsReportedAndItsFolderIsRemembered) {
     Panel p;
     ScriptedDialogs dialogs;
     const QString broken = p.dir.filePath("broken.png");
@@ -117,6 +132,7 @@ TEST(HdrConversion, AnUnloadableImageShowsNoDialogButItsFolderIsRemembered) {
     p.convert();
     EXPECT_EQ(spy.shown, 0);
     EXPECT_EQ(dialogs.count("saveFile"), 0);
+    EXPECT_EQ(dialogs.count("message"), 1);
     EXPECT_EQ(p.form->pConvertHdrPath, p.dir.path());
 }
 

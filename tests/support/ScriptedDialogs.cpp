@@ -19,29 +19,27 @@ QString ScriptedDialogs::nextPath() {
     return path;
 }
 
-QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString& folder, const QString& filter) {
+QString ScriptedDialogs::askOpenFile(QWidget*, const QString& title, const QString& folder, const QString& filter) {
     asked.push_back({"openFile", title, filter});
     asked.back().start = folder;
+    asked.back().filterText = filter;
     return nextPath();
 }
 
-QStringList ScriptedDialogs::openFiles(QWidget*, const QString& title, const QString&, const QString& filter) {
+QStringList ScriptedDialogs::askOpenFiles(QWidget*, const QString& title, const QString&, const QString& filter) {
     asked.push_back({"openFiles", title, filter});
+    asked.back().filterText = filter;
     if (pathLists.empty()) return {};
     QStringList list = pathLists.front();
     pathLists.pop_front();
     return list;
 }
 
-QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString& path, const QString&) {
-    asked.push_back({"saveFile", title, path});
-    return nextPath();
-}
-
-QString ScriptedDialogs::saveFileAs(QWidget*, const QString& title, const QString& path, const QString&,
-                                    int* filterNumber) {
+QString ScriptedDialogs::askSaveFile(QWidget*, const QString& title, const QString& path, const QString& filter,
+                                     int* filterNumber) {
     Asked question{"saveFile", title, path};
     question.filter = filterNumber ? *filterNumber : 0;
+    question.filterText = filter;
     asked.push_back(question);
     int number = 0;
     if (!filterNumbers.empty()) {

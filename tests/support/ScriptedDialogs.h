@@ -30,20 +30,22 @@ public:
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString start;     // openFile: the folder the dialog starts in
         int filter = 0;    // saveFileAs: the filter number asked to be preselected
+        QString filterText;  // file dialogs: the filter as the dialog shows it
     };
     std::vector<Asked> asked;
     int count(const std::string& kind) const;
 
-    QString openFile(QWidget*, const QString& title, const QString& folder, const QString& filter) override;
-    QStringList openFiles(QWidget*, const QString& title, const QString& folder, const QString& filter) override;
-    QString saveFile(QWidget*, const QString& title, const QString& path, const QString& filter) override;
     QString folder(QWidget*, const QString& title, const QString& start) override;
-    QString saveFileAs(QWidget*, const QString& title, const QString& path, const QString& filter,
-                       int* filterNumber) override;
     QMessageBox::StandardButton message(QWidget*, QMessageBox::Icon icon, const QString& title,
                                         const QString& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
     QColor color(QWidget*, const QColor& initial, const QString& title) override;
+
+protected:
+    QString askOpenFile(QWidget*, const QString& title, const QString& folder, const QString& filter) override;
+    QStringList askOpenFiles(QWidget*, const QString& title, const QString& folder, const QString& filter) override;
+    QString askSaveFile(QWidget*, const QString& title, const QString& path, const QString& filter,
+                        int* filterNumber) override;
 
 private:
     QString nextPath();

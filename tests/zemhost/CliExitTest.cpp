@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKyFarm.h>
+#include <kyobjects/CKyView.h>
 
 #include <QDir>
 #include <QFile>
@@ -107,7 +109,15 @@ TEST(CliExit, ARenderNodeTakesEveryReadyJobButLeavesThoseThatWait) {
         CKyFarm w;
         w.SetFarmFolder(reinterpret_cast<const char16_t*>(farm.utf16()));
         w.CreateJobFolder(name);
-        w.WriteNumTasks(0);
+        CKyDoc doc;
+        CKyView view(&doc);
+        view.SetResolution(8, 6);
+        w.WriteModelFile(u"0.ZemModel", &doc, &view);
+        w.OpenTask(0);
+        w.TaskReadDataFile(u"0.ZemModel");
+        w.TaskRender(1);
+        w.CloseTask();
+        w.WriteNumTasks(1);
         if (startYear == 0)
             w.StartJob();
         else if (startYear > 0)

@@ -63,6 +63,17 @@ TEST(CommandLine, RefusesWhatIsWrong) {
         {"--once", "only goes with --farm-node"},
         {"--render a.obj --out a.png --once", "only goes with --farm-node"},
         {"a.obj --threads 2", "only goes with --render"},
+        {"--farm-node /farm --lease 1", "--lease needs"},
+        {"--lease 30", "only goes with --farm-node"},
+        {"--farm-task /farm/ZemJob-A", "task number"},
+        {"--farm-task /farm/ZemJob-A -1", "task number"},
+        {"--farm-task /farm/ZemJob-A 1 --once", "only go with --farm-node"},
+        {"--farm-status", "--farm-status needs"},
+        {"--farm-status /farm --threads 2", "does not go with --farm-status"},
+        {"--farm-submit pbs /farm/ZemJob-A", "(slurm)"},
+        {"--farm-submit slurm", "needs the job folder"},
+        {"--farm-status /farm --farm-task /farm/ZemJob-A 0", "only one of"},
+        {"--farm-node /farm --farm-status /farm", "do not go with --farm-node"},
     };
     for (const auto& c : cases) {
         const CommandLine r = parse(c.line);
@@ -82,4 +93,28 @@ TEST(CommandLine, ARenderNodeOfAFarmFolder) {
     EXPECT_FALSE(watching.once);
     EXPECT_FALSE(watching.threads.has_value());
     EXPECT_TRUE(CommandLine::helpText().contains(QStringLiteral("--farm-node")));
+}
+
+TEST(CommandLine, TheFarmsOneShotActions) {
+    const struct {
+        const char* line;
+        CommandLine::Action action;
+        const char* job;
+        int task;
+        const char* farm;
+    } cases[] = {
+        {"--farm-task /srv/farm/ZemJob-A 12 --threads 2", CommandLine::Action::FarmTask, "/srv/farm/ZemJob-A", 12, ""},
+        {"--farm-status /srv/farm", CommandLine::Action::FarmStatus, "", -1, "/srv/farm"},
+        {"--farm-submit slurm /srv/farm/ZemJob-A", CommandLine::Action::FarmSubmit, "/srv/farm/ZemJob-A", -1, ""},
+    };
+    for (const auto& c : cases) {
+        const CommandLine r = parse(c.line);
+        ASSERT_EQ(r.action, c.action) << c.line << ": " << r.error.toStdString();
+        EXPECT_EQ(r.jobFolder, QString::fromLatin1(c.job)) << c.line;
+        EXPECT_EQ(r.taskNumber, c.task) << c.line;
+        EXPECT_EQ(r.farmFolder, QString::fromLatin1(c.farm)) << c.line;
+    }
+    EXPECT_EQ(parse("--farm-node /srv/farm --lease 30").leaseSeconds, 30);
+    for (const char* option : {"--farm-task", "--farm-status", "--farm-submit slurm", "--lease"})
+        EXPECT_TRUE(CommandLine::helpText().contains(QLatin1String(option))) << option;
 }

@@ -497,6 +497,29 @@ TEST_F(HostServicesTest, DecalsOfTheSelectedObject) {
     during([&] { key(Qt::Key_Escape); });
     EXPECT_EQ(host().EditDecalPosition(1), 0);
     EXPECT_EQ(host().EditDecalPosition(7), 0) << "no such decal";
+
+    // A new decal of a 4:1 picture is four times as wide as high, not a stretched square; moving
+    // it keeps that size.
+    QImage wide(64, 16, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    const QString file = folder + QStringLiteral("/wide.png");
+    ASSERT_TRUE(wide.save(file));
+    CKyDecal banner;
+    ASSERT_GT(banner.Load(reinterpret_cast<const char16_t*>(file.utf16())), 0);
+    const CKyDecal* bannerPtr = &banner;
+    during([&] { click(onA); });
+    ASSERT_EQ(host().AddDecal(bannerPtr), 1);
+    const auto axes = [&](int index) {
+        float au[3], av[3];
+        window->drawing().object(a)->decals[index].AxisU(au);
+        window->drawing().object(a)->decals[index].AxisV(av);
+        return std::make_pair(length(Vec3{au[0], au[1], au[2]}), length(Vec3{av[0], av[1], av[2]}));
+    };
+    const int last = int(window->drawing().object(a)->decals.size()) - 1;
+    EXPECT_NEAR(axes(last).first / axes(last).second, 4.0f, 1e-3f);
+    during([&] { click(onA); });
+    ASSERT_EQ(host().EditDecalPosition(last), 1);
+    EXPECT_NEAR(axes(last).first / axes(last).second, 4.0f, 1e-3f);
 }
 
 TEST_F(HostServicesTest, MaterialsAndLayersAreListedIntoTheMaterialsTab) {

@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace zemhost_test;
 
@@ -161,4 +164,37 @@ TEST_F(HostWindowTest, AModelWithoutAUnitAsksForOne) {
     EXPECT_FALSE(window->openPath(writeBoxObj(folder, QStringLiteral("other"))));
     EXPECT_EQ(&window->drawing(), before);
     EXPECT_EQ(dialogs.count("message"), 0) << "a cancelled question is no error";
+}
+
+// A model that makes the reader spin: the window keeps handling events (the timer below runs
+// while the file is read), a progress bar with Cancel appears, and Cancel ends the import with
+// no message and the open drawing kept.
+TEST_F(HostWindowTest, AnImportShowsProgressAndCancelKeepsTheDrawing) {
+    openBoxes();
+    const Drawing* before = &window->drawing();
+    const std::size_t objects = before->objects().size();
+    const QString spins = folder + QStringLiteral("/spins.ply");
+    {
+        QFile f(spins);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ply\nformat ascii");
+    }
+    QString label;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<QProgressDialog*>(w);
+            if (!progress || !progress->isVisible() || progress->objectName() != QLatin1String("importProgress")) continue;
+            label = progress->labelText();
+            if (auto* cancel = progress->findChild<QPushButton*>()) cancel->click();
+        }
+    });
+    poll.start();
+    EXPECT_FALSE(window->openPath(spins));
+    poll.stop();
+    EXPECT_TRUE(label.contains(QStringLiteral("spins.ply"))) << label.toStdString();
+    EXPECT_EQ(dialogs.count("message"), 0) << "a cancelled import is no error";
+    EXPECT_EQ(&window->drawing(), before);
+    EXPECT_EQ(window->drawing().objects().size(), objects);
 }

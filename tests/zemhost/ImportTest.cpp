@@ -6,6 +6,10 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 using namespace zemhost_test;
 
 namespace {
@@ -131,4 +135,97 @@ TEST(Import, RefusesWhatItCannotRead) {
         EXPECT_FALSE(ModelImporter::read(path, {}, &error)) << path.toStdString();
         EXPECT_TRUE(error.contains(QStringLiteral("Cannot import"))) << error.toStdString();
     }
+}
+
+namespace {
+
+QString writeBytes(const QString& folder, const QString& name, const QByteArray& bytes) {
+    QFile file(folder + QLatin1Char('/') + name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+}
+
+QByteArray plyHeader(const char* format, int vertices) {
+    return QByteArray("ply\nformat ") + format + " 1.0\nelement vertex " + QByteArray::number(vertices) +
+           "\nproperty float x\nproperty float y\nproperty float z\nelement face 2\n"
+           "property list uchar int vertex_indices\nend_header";
+}
+
+}  // namespace
+
+// Truncated PLY files that make assimp spin, abort, crash or allocate gigabytes: each is refused
+// as damaged, the reading process survives, and a sound file reads right after.
+TEST(ImportWorker, DamagedModelsAreRefusedAndTheHostSurvives) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int timeLimitMs;
+        qint64 memoryLimit;
+        const char* cause;
+    } cases[] = {
+        {"spins.ply", QByteArray("ply\nformat ascii"), 1500, 0, "took longer than 1.5 s"},
+        {"aborts.ply", plyHeader("ascii", 4) + "\n0", 60000, 0, "crash"},
+        {"segfaults.ply", plyHeader("binary_little_endian", 4), 60000, 0, "crash"},
+        {"huge.ply", plyHeader("binary_little_endian", 400000000) + "\n" + QByteArray(64, '\0'), 60000,
+         qint64(256) << 20, "more than 256 MB of memory"},
+    };
+    const QString folder = tempFolder();
+    for (const Case& c : cases) {
+        const QString path = writeBytes(folder, QString::fromLatin1(c.name), c.bytes);
+        ModelImporter::Options options;
+        options.timeLimitMs = c.timeLimitMs;
+        options.memoryLimit = c.memoryLimit;
+        QString error;
+        EXPECT_FALSE(ModelImporter::read(path, options, &error)) << c.name;
+        EXPECT_TRUE(error.contains(QStringLiteral("this model file is damaged"))) << c.name << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.cause))) << c.name << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.name))) << "the message names the file";
+    }
+    QString error;
+    EXPECT_TRUE(ModelImporter::read(writeBoxObj(folder), {}, &error)) << error.toStdString();
+}
+
+namespace {
+
+// Records the fractions shown and cancels after `cancelAfter` updates (never when negative).
+struct ScriptedProgress : ModelImporter::Progress {
+    std::vector<double>* seen;
+    int cancelAfter;
+    ScriptedProgress(std::vector<double>* s, int c) : seen(s), cancelAfter(c) {}
+    bool update(double fraction) override {
+        seen->push_back(fraction);
+        return cancelAfter < 0 || static_cast<int>(seen->size()) <= cancelAfter;
+    }
+};
+
+}  // namespace
+
+// The progress installed on this thread sees the read from start to end and can cancel it: a
+// cancelled read ends (the spinning file would otherwise run into the time limit) without an
+// error to show. Reads on other threads show no progress.
+TEST(ImportWorker, ProgressFollowsTheReadAndCancels) {
+    const QString folder = tempFolder();
+    std::vector<double> seen;
+    int cancelAfter = -1;
+    ModelImporter::setProgressFactory([&](const QString&) { return std::make_unique<ScriptedProgress>(&seen, cancelAfter); });
+
+    QString error;
+    const auto model = ModelImporter::read(writeTwoBoxes(folder, "gltf2", "gltf"), {}, &error);
+    ASSERT_TRUE(model) << error.toStdString();
+    EXPECT_EQ(model->objects.size(), 2u);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+
+    seen.clear();
+    cancelAfter = 3;
+    error = QStringLiteral("unchanged");
+    EXPECT_FALSE(ModelImporter::read(writeBytes(folder, QStringLiteral("spins.ply"), "ply\nformat ascii"), {}, &error));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(seen.size(), 4u);
+
+    seen.clear();
+    std::thread([&] { EXPECT_TRUE(ModelImporter::read(writeBoxObj(folder), {}, &error)); }).join();
+    EXPECT_TRUE(seen.empty());
+    ModelImporter::setProgressFactory({});
 }

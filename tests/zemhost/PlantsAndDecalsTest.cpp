@@ -144,12 +144,14 @@ TEST_F(PlantsAndDecals, RandomizePlantsVariesEveryPickedPlantWithTheChosenOption
     EXPECT_FLOAT_EQ(plant(first).scale, 1.0f);
 
     const QPoint a = pixelOfPlant(first), b = pixelOfPlant(second);
+    QString prompt;
     zem::test::whenModal([&](QDialog* d) {
         auto* form = static_cast<RandomizePlant*>(d);
         form->Rotation->setChecked(true);
         form->numericUpDown1->setValue(0.3);
         form->okButton->click();
         during([&] {
+            prompt = window->viewport()->promptText();
             click(a);
             QTimer::singleShot(0, [&] {
                 click(b);
@@ -158,6 +160,9 @@ TEST_F(PlantsAndDecals, RandomizePlantsVariesEveryPickedPlantWithTheChosenOption
         });
     }, QStringLiteral("RandomizePlant"));
     EXPECT_EQ(host().RandomizePlants(), 1);
+    // Escape ends the series here; the prompt says so once, and does not also offer to cancel.
+    EXPECT_EQ(prompt.count(QStringLiteral("Esc")), 1) << qPrintable(prompt);
+    EXPECT_TRUE(prompt.endsWith(QStringLiteral("(Esc when done)"))) << qPrintable(prompt);
     for (int id : {first, second}) {
         SCOPED_TRACE(id);
         EXPECT_GE(plant(id).rotationDeg, 0.0f);
@@ -379,4 +384,40 @@ TEST_F(PlantsAndDecals, ADecalsMaskingTravelsWithTheDrawingFile) {
     out.close();
     EXPECT_FALSE(DrawingFile::read(broken, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A cylindrical decal bends in finer strips at a higher tessellation of its object: more faces,
+// their corners on the cylinder, the middle of their edges closer to it.
+TEST(DecalGeometry, CylindricalDecalsFollowTheObjectsTessellation) {
+    const QString dir = QDir::tempPath();
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString file = dir + QStringLiteral("/tess.png");
+    ASSERT_TRUE(image.save(file));
+    CKyDecal decal;
+    ASSERT_GT(decal.Load(reinterpret_cast<const char16_t*>(file.utf16())), 0);
+    const float origin[3] = {0.0f, 0.0f, 0.0f}, u[3] = {0.2f, 0.0f, 0.0f}, v[3] = {0.0f, 0.1f, 0.0f};
+    ASSERT_EQ(decal.SetPlacement(origin, u, v, 0.05f), 1);
+    decal.SetProjection(1);
+    double lastGap = 1e9;
+    int lastFaces = 0;
+    for (const float t : {0.5f, 1.0f, 4.0f}) {
+        CKyDoc doc;
+        ASSERT_TRUE(decal_geometry::addDecal(doc, decal, 0, t));
+        const CKyMesh& mesh = *doc.Mesh(0);
+        EXPECT_GT(mesh.NumFaces(), lastFaces) << t;
+        // The cylinder's axis runs along v at x = 0.1, 0.05 below the plane.
+        const auto& p = mesh.Positions();
+        const auto& ix = mesh.Indices();
+        double gap = 0.0;
+        for (std::size_t f = 0; f < ix.size(); f += 3) {
+            const float* a = &p[std::size_t(ix[f]) * 3];
+            const float* b = &p[std::size_t(ix[f + 1]) * 3];
+            const double mx = 0.5 * (a[0] + b[0]) - 0.1, mz = 0.5 * (a[2] + b[2]) + 0.05;
+            gap = std::max(gap, 0.05 + decal_geometry::kLiftMeters - std::sqrt(mx * mx + mz * mz));
+        }
+        EXPECT_LT(gap, lastGap) << t;
+        lastGap = gap;
+        lastFaces = mesh.NumFaces();
+    }
 }

@@ -169,6 +169,12 @@ TEST_F(NavWindowTest, TwoPointPerspectiveGrowsTheDisplayByTheShiftAndMarksTheBan
     const double after = double(d->height()) / d->width();
     EXPECT_NEAR(after, 0.75 + nav->GetVerticalShift() / std::tan(nav->GetFOV() / 2.0), 0.02);
     EXPECT_EQ(form->FinalFrame().top(), 0) << "a positive shift puts the band under the frame";
+    // Page Down tilts back by keyboard: the display follows at once, without a drag.
+    for (int i = 0; i < 100 && nav->GetVerticalShift() >= 0.0f; ++i) QTest::keyClick(d, Qt::Key_PageDown);
+    const double keyed = double(d->height()) / d->width();
+    EXPECT_LT(nav->GetVerticalShift(), 0.0f);
+    EXPECT_NEAR(keyed, 0.75 + std::abs(nav->GetVerticalShift()) / std::tan(nav->GetFOV() / 2.0), 0.02);
+    EXPECT_EQ(form->FinalFrame().bottom(), d->height() - 1) << "a negative shift puts the band above the frame";
     form->RenderRegion->setChecked(true);
     form->panel1->setCurrentIndex(0);
     zem::test::saveScreenshot(form, QStringLiteral("walkabout-two-point"));
@@ -207,4 +213,27 @@ TEST_F(NavWindowTest, APathIsPickedInTheViewportWhileTheWalkAboutWaits) {
     EXPECT_EQ(form->m_pInfo->PickPath(none), 0);
     EXPECT_EQ(none[0], 0);
     EXPECT_EQ(window->drawing().navigation().paths.size(), 1u);
+
+    // The same points picked as the camera path: the eye travels at the height the WalkAbout eye
+    // has above the surface under it (1.6 above CubeA's top at z = 1), not on the floor.
+    const float m = float(window->drawing().metersPerUnit());
+    const float eye[3] = {0.5f * m, 0.5f * m, 2.6f * m}, target[3] = {0.5f * m, 3.0f * m, 2.6f * m}, up[3] = {0, 0, 1};
+    CKyView* view = form->m_pInfo->m_pNavView;
+    view->SetPerspectiveCamera(eye, target, up, view->FieldOfView(), CKyView::kCameraTarget);
+    during([&] {
+        click(p1);
+        QTimer::singleShot(0, [&] {
+            click(p2);
+            QTimer::singleShot(0, [&] { key(Qt::Key_Escape); });
+        });
+    });
+    ASSERT_EQ(form->m_pInfo->PickPath(form->m_pInfo->m_CameraPath), 1);
+    const auto& camera = window->drawing().navigation().paths.at(QString::fromUtf16(form->m_pInfo->m_CameraPath));
+    const auto& picked = window->drawing().navigation().paths.at(name);
+    ASSERT_EQ(camera.points.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_FLOAT_EQ(camera.points[i].x, picked.points[i].x);
+        EXPECT_FLOAT_EQ(camera.points[i].y, picked.points[i].y);
+        EXPECT_NEAR(camera.points[i].z - picked.points[i].z, 1.6f, 1e-3f) << i;
+    }
 }

@@ -57,12 +57,16 @@ public:
     int TaskRender(int passes);
     int TaskSaveNative(const KyChar* pName);
     int TaskSavePng(const KyChar* pName, int withAlpha);
+    // The native image the task saved last is part of the user's picture `name`, written with
+    // the writer number (CKyDoc::kSaveJpeg ... kSaveNative) once every task of that picture is
+    // done: strips are joined, films of tasks sharing the passes summed.
+    int TaskOutputImage(const KyChar* pName, int writer);
     int TaskGetSlices();
     int TaskLockToneOp(int lock);
     int CloseTask();
 
-    // Completes the job with its task count (the number of tasks written; any other count is
-    // refused): the job folder appears under its final name.
+    // Completes the job with its task count (the number of tasks written; any other count, and
+    // a job without tasks, is refused): the job folder appears under its final name.
     int WriteNumTasks(int count);
     // Marks a completed job ready for the render machines now, or from a local date and time.
     int StartJob();

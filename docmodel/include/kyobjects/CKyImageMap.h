@@ -200,18 +200,22 @@ public:
     // Loads a picture to convert; 1 when loaded, 0 otherwise (the map is then unchanged).
     int LoadImageFile(const char16_t* path) { return Load(path) > 0 ? 1 : 0; }
     // Writes the picture as a Radiance HDR file (written beside the target, then renamed into
-    // place). Pixel values are luminances in cd/m^2 (Y = 0.2126 R + 0.7152 G + 0.0722 B):
+    // place) whose luminances (Y = 0.2126 R + 0.7152 G + 0.0722 B, in cd/m^2 as the file's unit
+    // gives them, kycore/HdrFiles.h) average exactly avgLum with the brightest pixel at maxLum:
     //   1. 8-bit pictures are linearised from sRGB; float pictures are taken as linear.
-    //   2. With y = a pixel's linear luminance, ymax the brightest, t = y / ymax, each pixel's
-    //      colour is multiplied by s * (1 + c * t^4): the brightest values are expanded by up to
-    //      1 + c while dark and middle values keep their relations.
-    //   3. c >= 0 is chosen so that the brightest pixel becomes maxLum while s makes the average
-    //      luminance exactly avgLum; when the picture already spans more than maxLum / avgLum,
-    //      c = 0 (plain scaling); c is at most 1000, so a picture of too little contrast (a flat
-    //      one) keeps its brightest values below maxLum.
-    //   A black picture is written black. Returns 1 when written, 0 when the map has no picture,
-    //   the luminances are not positive finite numbers, or the file cannot be written.
-    int WriteHdrFile(const char16_t* path, float avgLum, float maxLum) const;
+    //   2. Each pixel's colour is multiplied by s * k(y), y its linear luminance, t = y / ymax.
+    //      A picture of less contrast than maxLum / avgLum is expanded at its brightest,
+    //      k = 1 + c t^p (the gentlest p = 4, 8, ... whose c is at most 1000, else the steepest
+    //      that reaches), so dark and middle values keep their relations; one of more contrast
+    //      is compressed, k = t^(g - 1) with 0 < g < 1; s then makes the average avgLum.
+    //   3. When a share of avgLum / maxLum of the picture or more is at its brightest (a flat
+    //      picture), no such k reaches the maximum: the average is met, the brightest pixel
+    //      becomes what it can.
+    //   A black picture is written black. reachedMaximum (when given) receives the brightest
+    //   luminance written. Returns 1 when written, 0 when the map has no picture, the
+    //   luminances are not positive finite numbers, avgLum exceeds maxLum, or the file cannot
+    //   be written.
+    int WriteHdrFile(const char16_t* path, float avgLum, float maxLum, float* reachedMaximum = nullptr) const;
 
 private:
     friend struct KyMaterialFileAccess; // the material file reads and writes every field

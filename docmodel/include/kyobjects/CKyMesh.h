@@ -57,8 +57,10 @@ public:
     int AddFaces(int count, const int* indices);
 
     // Adds a sphere (centre in metres, radius in metres > 0) tessellated into triangles with
-    // exact normals and spherical texture coordinates, using the current material. Returns
-    // the index of its first face, or -1.
+    // exact normals and spherical texture coordinates, using the current material: 48
+    // segments round it and 24 rings at tessellation 1, times the magnitude of the object
+    // properties' tessellation (set them first; 8 to 480 segments). Returns the index of its
+    // first face, or -1.
     int AddSphere(const float centre[3], float radius);
     int AddSphere(float cx, float cy, float cz, float radius);
 

@@ -14,6 +14,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include <kycore/Luminance.h>
+#include <string>
 #include <string_view>
 
 class CKyDoc;
@@ -82,6 +86,18 @@ public:
     int Pass() const;
     int Elapsed() const;
     int CurrentPass() const;
+    // Rays cast into the current image (since its render was started afresh; continued runs
+    // add to it), live while the render runs; 0 without a render. Caller's (UI) thread.
+    std::int64_t RaysCastThisImage() const;
+    // Luminance histogram of the image as displayed (channel multipliers applied), from the
+    // film's linear values; bins between low and high cd/m^2, or the image's own decades when
+    // low is 0. Empty (no counts) without an image. Any thread.
+    kycore::LuminanceHistogram LuminanceHistogram(int bins, float low = 0.0f, float high = 0.0f) const;
+    // cd/m^2 at the ends of the false-colour display (display mode 2).
+    void SetFalseColourRange(float low, float high);
+    // The layer names WriteExrFile gives the image's lighting channels and background (UTF-8),
+    // made unique when channels share a name; empty without an image.
+    std::vector<std::string> ExrLayerNames() const;
     // 1: keep the current exposure (tone operator state) for the following renders; 0: free.
     void LockToneOp(int lock) { m_ToneLocked = lock; }
     int ToneLocked() const { return m_ToneLocked; }
@@ -182,6 +198,10 @@ public:
     void SetUseRegion(int on) { m_UseRegion = on; }
     void Region(float& startX, float& stopX, float& startY, float& stopY) const;
     void SetRegion(float startX, float stopX, float startY, float stopY);
+    // Varies the sample pattern of the next renders (0, the default, is every render's usual
+    // pattern): renders of one view with different seeds add up to a render of their passes.
+    unsigned SampleSeed() const { return m_SampleSeed; }
+    void SetSampleSeed(unsigned seed) { m_SampleSeed = seed; }
 
     // ---- Tone and display ----
     // Exposure adjustments of the displayed and saved image: brightness -1 ... 1 (0 neutral),
@@ -206,6 +226,10 @@ public:
     void Offset(int& ox, int& oy) const;
     void SetOffset(int ox, int oy);
     // 0 normal, 1 show the alpha channel.
+    // Display modes: the image, its alpha channel, its luminance in false colour.
+    static constexpr int kDisplayImage = 0;
+    static constexpr int kDisplayAlpha = 1;
+    static constexpr int kDisplayFalseColour = 2;
     int DisplayMode() const { return m_DisplayMode; }
     void SetDisplayMode(int mode) { m_DisplayMode = mode; }
 
@@ -238,6 +262,7 @@ private:
     int keepWriteError(const kycore::Result& result);
 
     CKyDoc* m_pDoc = nullptr;
+    unsigned m_SampleSeed = 0;
     RenderState* m_pRender = nullptr;
     std::string m_WriteError;
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -133,6 +134,13 @@ int CKyFarm::CreateJobFolder(const KyChar* pName, KyChar* pOut)
         return fail("cannot create a job in the farm folder " + m_FarmFolder.string() + ": " + std::strerror(errno)) ? 1 : 0;
     m_Staging = buffer.data();
     m_JobFolder = final;
+    // The temporary folder is private; a job is shared as the umask says (0002: with the
+    // farm's group), and keeps the set-group-id bit a shared farm folder hands down.
+    struct stat st {};
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::stat(m_Staging.c_str(), &st) != 0 || ::chmod(m_Staging.c_str(), (st.st_mode & S_ISGID) | (0777 & ~mask)) != 0)
+        return fail("cannot share the job folder " + m_JobFolder.string() + ": " + std::strerror(errno)) ? 1 : 0;
     if (pOut)
         ky::copyText(finalText, pOut, kKyFarmChars);
     return 1;
@@ -244,6 +252,21 @@ int CKyFarm::TaskSavePng(const KyChar* pName, int withAlpha)
     return 1;
 }
 
+int CKyFarm::TaskOutputImage(const KyChar* pName, int writer)
+{
+    std::string name;
+    if (!inTask("TaskOutputImage") || !validName(pName, "TaskOutputImage", name))
+        return 0;
+    if (writer < 1 || writer > 9)
+        return fail("TaskOutputImage: " + std::to_string(writer) + " is not an image format") ? 1 : 0;
+    if (m_TaskText.find("\nsavenative ") == std::string::npos)
+        return fail("TaskOutputImage: task " + std::to_string(m_Task) + " saves no native image to make it from") ? 1 : 0;
+    if (m_TaskText.find("\nimage ") != std::string::npos)
+        return fail("TaskOutputImage: task " + std::to_string(m_Task) + " already adds to a picture") ? 1 : 0;
+    m_TaskText += "image " + name + " " + std::to_string(writer) + "\n";
+    return 1;
+}
+
 int CKyFarm::TaskGetSlices()
 {
     if (!inTask("TaskGetSlices"))
@@ -282,6 +305,8 @@ int CKyFarm::WriteNumTasks(int count)
         return fail("WriteNumTasks: task " + std::to_string(m_Task) + " is still open") ? 1 : 0;
     if (count < 0 || count > kMaxTasks)
         return fail("WriteNumTasks: " + std::to_string(count) + " is not a task count") ? 1 : 0;
+    if (count == 0 || m_WrittenTasks.empty())
+        return fail("WriteNumTasks: the job has nothing to render") ? 1 : 0;
     // A render machine reads the job only when the count and the tasks agree.
     if (static_cast<std::size_t>(count) != m_WrittenTasks.size())
         return fail("WriteNumTasks: " + std::to_string(m_WrittenTasks.size())

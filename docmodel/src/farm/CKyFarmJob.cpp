@@ -1,6 +1,5 @@
 #include "kyobjects/CKyFarmJob.h"
 
-#include "kycore/InputFile.h"
 
 #include "core/AtomicFile.h"
 #include "kyobjects/CKyFarm.h"
@@ -14,6 +13,10 @@
 #include <iterator>
 #include <string_view>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,18 +26,43 @@ constexpr std::uintmax_t kMaxTaskBytes = 16u << 20;
 constexpr std::uintmax_t kMaxMarkerBytes = 64u << 10;
 constexpr int kMaxPasses = 100000000;
 
-// The whole file, or false when it is missing, not a regular file or larger than maxBytes.
+// The whole file, or false when it is missing, a symbolic link, not a regular file or larger
+// than maxBytes. The last part of the path is never followed.
 bool readSmallFile(const fs::path& file, std::uintmax_t maxBytes, std::string& out, std::string& why)
 {
-    switch (kycore::readInputFile(file, std::size_t(maxBytes), out)) {
-    case kycore::InputStatus::Ok: return true;
-    case kycore::InputStatus::Missing: why = file.filename().string() + " is missing"; return false;
-    case kycore::InputStatus::NotRegular: why = file.filename().string() + " is not a regular file"; return false;
-    case kycore::InputStatus::TooLarge: why = file.filename().string() + " is too large"; return false;
-    case kycore::InputStatus::CannotRead: break;
+    const std::string leaf = file.filename().string();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        why = leaf + (errno == ELOOP ? " is a symbolic link" : " is missing");
+        return false;
     }
-    why = file.filename().string() + " cannot be read";
-    return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = leaf + " is missing";
+        return false;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        why = leaf + " is too large";
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (done != out.size()) {
+        why = leaf + " cannot be read";
+        return false;
+    }
+    return true;
 }
 
 // Lines without their ends ("\n" or "\r\n"); a last line without an end counts as truncated.
@@ -120,13 +148,140 @@ std::string oneLine(std::string text)
     return text;
 }
 
-bool present(const fs::path& p)
+mode_t currentUmask()
 {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+}
+
+bool sameFile(int fd, int dir, const char* name)
+{
+    struct stat held {}, now {};
+    return ::fstat(fd, &held) == 0 && ::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && held.st_dev == now.st_dev
+           && held.st_ino == now.st_ino;
+}
+
+// What a marker may hold at most: the failure marker is written into the space the taken
+// marker reserved.
+constexpr std::size_t kMarkerSpace = 4096;
+
+std::string taskMarker(int number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%.6i.ZemDone", number);
+    return name;
 }
 
 }  // namespace
+
+CKyFarmJob::~CKyFarmJob()
+{
+    releaseLease();
+    if (m_Dir >= 0)
+        ::close(m_Dir);
+}
+
+int CKyFarmJob::dir() const
+{
+    if (!m_bDirTried) {
+        m_bDirTried = true;
+        m_Dir = ::open(m_Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    return m_Dir;
+}
+
+fs::path CKyFarmJob::At(const std::string& name) const
+{
+    if (dir() < 0)
+        return {};
+    return fs::path("/proc/self/fd") / std::to_string(m_Dir) / name;
+}
+
+bool CKyFarmJob::present(const std::string& name) const
+{
+    struct stat st {};
+    return dir() >= 0 && ::fstatat(m_Dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool CKyFarmJob::IsLink(const std::string& name) const
+{
+    struct stat st {};
+    return dir() >= 0 && ::fstatat(m_Dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+int CKyFarmJob::OpenFile(const std::string& name, std::string& why) const
+{
+    if (dir() < 0) {
+        why = "the job folder cannot be opened (a symbolic link is not followed)";
+        return -1;
+    }
+    const int fd = ::openat(m_Dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        why = name + (errno == ELOOP ? " is a symbolic link" : std::string(" cannot be opened: ") + std::strerror(errno));
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = name + " is not a regular file";
+        return -1;
+    }
+    return fd;
+}
+
+int CKyFarmJob::MoveIn(int fromFolder, const std::string& from, const std::string& name)
+{
+    m_Error.clear();
+    if (dir() < 0) {
+        m_Error = "the job folder cannot be opened";
+        return 0;
+    }
+    if (IsLink(name)) {
+        m_Error = name + " is a symbolic link";
+        return 0;
+    }
+    if (::renameat(fromFolder, from.c_str(), m_Dir, name.c_str()) != 0) {
+        m_Error = "cannot put " + name + " into the job: " + std::strerror(errno);
+        return 0;
+    }
+    return 1;
+}
+
+int CKyFarmJob::WriteFile(const std::string& name, const std::string& bytes)
+{
+    m_Error.clear();
+    if (dir() < 0 || IsLink(name) || !plainName(name)) {
+        m_Error = "cannot write " + name + " into the job: not a plain file of it";
+        return 0;
+    }
+    if (!ky::writeFileAtomically(At(name), bytes)) {
+        m_Error = "cannot write " + name + ": " + std::strerror(errno);
+        return 0;
+    }
+    return 1;
+}
+
+bool CKyFarmJob::readMarker(const std::string& name, std::string& text) const
+{
+    std::string why;
+    return dir() >= 0 && readSmallFile(At(name), kMaxMarkerBytes, text, why);
+}
+
 
 std::vector<fs::path> CKyFarmJob::ListJobs(const fs::path& farmFolder)
 {
@@ -151,7 +306,9 @@ bool CKyFarmJob::fail(std::string message)
 bool CKyFarmJob::readTask(const std::string& file, Task& task)
 {
     std::string text, why;
-    if (!readSmallFile(m_Folder / file, kMaxTaskBytes, text, why))
+    if (dir() < 0)
+        return fail("the job folder cannot be opened (a symbolic link is not followed)");
+    if (!readSmallFile(At(file), kMaxTaskBytes, text, why))
         return fail("task " + file + ": " + why);
     std::vector<std::string_view> lines;
     if (!splitLines(text, lines))
@@ -168,8 +325,11 @@ bool CKyFarmJob::readTask(const std::string& file, Task& task)
             step.m_File = std::string(rest);
             if (!plainName(rest))
                 return fail(where + "\"" + step.m_File + "\" is not a plain file name");
-            std::error_code ec;
-            if (step.m_Kind != Step::kSaveNative && !fs::is_regular_file(m_Folder / step.m_File, ec))
+            if (step.m_Kind != Step::kSaveNative && IsLink(step.m_File))
+                return fail(where + step.m_File + " is a symbolic link");
+            struct stat st {};
+            if (step.m_Kind != Step::kSaveNative
+                && !(::fstatat(m_Dir, step.m_File.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)))
                 return fail(where + step.m_File + " is not in the job");
         } else if (verb == "render") {
             step.m_Kind = Step::kRender;
@@ -184,6 +344,11 @@ bool CKyFarmJob::readTask(const std::string& file, Task& task)
             step.m_File = std::string(first);
             if (!plainName(first) || !number(second, 0, 1, step.m_Value))
                 return fail(where + "savepng needs a plain file name and 0 or 1");
+        } else if (verb == "image") {
+            if (!task.m_Image.empty() || !plainName(first) || !number(second, 1, 9, task.m_ImageWriter))
+                return fail(where + "image needs a plain file name and a writer number from 1 to 9, once");
+            task.m_Image = std::string(first);
+            continue;
         } else {
             return fail(where + "unknown step \"" + std::string(verb) + "\"");
         }
@@ -194,11 +359,24 @@ bool CKyFarmJob::readTask(const std::string& file, Task& task)
 
 int CKyFarmJob::Open(const fs::path& jobFolder)
 {
-    m_Folder = jobFolder;
     m_Tasks.clear();
     m_Error.clear();
     std::string text, why;
-    if (!readSmallFile(jobFolder / "tasks.txt", kMaxListBytes, text, why))
+    // Reading the tasks of a job this object took keeps its hold on it.
+    if (jobFolder != m_Folder || m_Dir < 0) {
+        releaseLease();
+        if (m_Dir >= 0)
+            ::close(m_Dir);
+        m_Dir = -1;
+        m_bDirTried = false;
+    }
+    m_Folder = jobFolder;
+    m_Images.clear();
+    if (dir() < 0)
+        return fail(errno == ELOOP || errno == ENOTDIR ? "the job folder is a symbolic link" : "the job folder cannot be opened")
+                   ? 1
+                   : 0;
+    if (!readSmallFile(At("tasks.txt"), kMaxListBytes, text, why))
         return fail("the job is not complete: " + why) ? 1 : 0;
     std::vector<std::string_view> lines;
     if (!splitLines(text, lines))
@@ -229,19 +407,45 @@ int CKyFarmJob::Open(const fs::path& jobFolder)
         tasks.push_back(std::move(task));
     }
     m_Tasks = std::move(tasks);
-    return 1;
+    return readImages() ? 1 : 0;
+}
+
+bool CKyFarmJob::readImages()
+{
+    std::vector<Image> images;
+    for (std::size_t i = 0; i < m_Tasks.size(); ++i) {
+        const Task& task = m_Tasks[i];
+        if (task.m_Image.empty())
+            continue;
+        const bool native = std::any_of(task.m_Steps.begin(), task.m_Steps.end(),
+                                        [](const Step& s) { return s.m_Kind == Step::kSaveNative; });
+        const bool strip = std::any_of(task.m_Steps.begin(), task.m_Steps.end(),
+                                       [](const Step& s) { return s.m_Kind == Step::kSlices; });
+        if (!native)
+            return fail("task " + task.m_File + " adds to the picture " + task.m_Image + " but saves no native image");
+        auto it = std::find_if(images.begin(), images.end(), [&](const Image& im) { return im.m_File == task.m_Image; });
+        if (it == images.end()) {
+            images.push_back({task.m_Image, task.m_ImageWriter, {}, strip});
+            it = images.end() - 1;
+        } else if (it->m_Writer != task.m_ImageWriter || it->m_bStrips != strip) {
+            return fail("the tasks of the picture " + task.m_Image + " disagree on its format or on strips");
+        }
+        it->m_Tasks.push_back(static_cast<int>(i));
+    }
+    m_Images = std::move(images);
+    return true;
 }
 
 CKyFarmJob::State CKyFarmJob::GetState(std::time_t now) const
 {
-    if (present(m_Folder / "failed.txt"))
+    if (present("failed.txt"))
         return State::kFailed;
-    if (present(m_Folder / "done.txt"))
+    if (present("done.txt"))
         return State::kDone;
-    if (present(m_Folder / "taken.txt"))
+    if (present("taken.txt"))
         return State::kTaken;
-    std::string text, why;
-    if (!readSmallFile(m_Folder / "start.txt", kMaxMarkerBytes, text, why))
+    std::string text;
+    if (!readMarker("start.txt", text))
         return State::kNotStarted;
     std::vector<std::string_view> lines;
     if (!splitLines(text, lines) || lines.size() != 2 || lines[0] != "ZemStart 1")
@@ -254,38 +458,172 @@ CKyFarmJob::State CKyFarmJob::GetState(std::time_t now) const
     return now >= when ? State::kReady : State::kWaiting;
 }
 
-int CKyFarmJob::Take(const std::string& machine, std::time_t now)
+bool CKyFarmJob::LeaseExpired(std::time_t now) const
+{
+    struct stat st {};
+    if (present("failed.txt") || present("done.txt") || dir() < 0
+        || ::fstatat(m_Dir, "taken.txt", &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    // The change time moves with every renewal, the rename that took the job and every write,
+    // and nobody can set it back.
+    int lease = kDefaultLeaseSeconds;
+    std::string text;
+    std::vector<std::string_view> lines;
+    if (readMarker("taken.txt", text) && splitLines(text, lines))
+        for (std::string_view line : lines)
+            if (word(line).first == "lease")
+                number(word(line).second, 0, 1 << 30, lease);
+    return lease > 0 && now > st.st_ctime + lease;
+}
+
+std::string CKyFarmJob::TakenBy() const
+{
+    std::string text;
+    std::vector<std::string_view> lines;
+    if (readMarker("taken.txt", text) && splitLines(text, lines))
+        for (std::string_view line : lines)
+            if (word(line).first == "by")
+                return std::string(word(line).second);
+    return {};
+}
+
+void CKyFarmJob::releaseLease()
+{
+    if (m_Lease >= 0)
+        ::close(m_Lease);
+    m_Lease = -1;
+}
+
+int CKyFarmJob::Take(const std::string& machine, std::time_t now, int leaseSeconds)
 {
     m_Error.clear();
-    if (GetState(now) != State::kReady) {
-        m_Error = "the job is not ready to be taken";
+    const State state = GetState(now);
+    const bool takeOver = state == State::kTaken && LeaseExpired(now);
+    if (state != State::kReady && !takeOver) {
+        m_Error = state == State::kTaken ? "another machine works on the job" : "the job is not ready to be taken";
         return 0;
     }
-    const fs::path start = m_Folder / "start.txt";
-    const fs::path taken = m_Folder / "taken.txt";
-    // Of several machines renaming the same marker, one succeeds; the others find it gone.
-    if (std::rename(start.c_str(), taken.c_str()) != 0) {
-        m_Error = errno == ENOENT ? "another machine took the job" : std::string("cannot take the job: ") + std::strerror(errno);
+    releaseLease();
+    int fd = -1;
+    if (!takeOver) {
+        // Of several machines renaming the same marker, one succeeds; the others find it gone.
+        if (::renameat(m_Dir, "start.txt", m_Dir, "taken.txt") != 0) {
+            m_Error = errno == ENOENT ? "another machine took the job" : std::string("cannot take the job: ") + std::strerror(errno);
+            return 0;
+        }
+        fd = ::openat(m_Dir, "taken.txt", O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    } else {
+        // The expired marker is moved aside (one machine succeeds) and a fresh one created.
+        char stale[64];
+        std::snprintf(stale, sizeof stale, ".taken-%ld-%d.stale", static_cast<long>(now), static_cast<int>(::getpid()));
+        if (::renameat(m_Dir, "taken.txt", m_Dir, stale) != 0) {
+            m_Error = "another machine took the job over";
+            return 0;
+        }
+        fd = ::openat(m_Dir, "taken.txt", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        ::unlinkat(m_Dir, stale, 0);
+    }
+    if (fd < 0) {
+        m_Error = std::string("cannot take the job: ") + std::strerror(errno);
         return 0;
     }
-    ky::writeFileAtomically(taken, "ZemTaken 1\nby " + oneLine(machine) + "\nat " + localTime(now) + "\n");
+    m_Lease = fd;
+    // Room for the failure marker that may replace this one, whatever the disk holds then.
+    ::posix_fallocate(fd, 0, kMarkerSpace);
+    std::string text = "ZemTaken 1\nby " + oneLine(machine) + "\nat " + localTime(now) + "\nlease "
+                       + std::to_string(std::max(0, leaseSeconds)) + "\n";
+    ::fchmod(fd, 0666 & ~currentUmask());
+    writeAll(fd, text);
+    ::futimens(fd, nullptr);
+    return 1;
+}
+
+int CKyFarmJob::Renew()
+{
+    if (m_Lease < 0 || m_Dir < 0 || !sameFile(m_Lease, m_Dir, "taken.txt"))
+        return 0;
+    return ::futimens(m_Lease, nullptr) == 0 ? 1 : 0;
+}
+
+int CKyFarmJob::HandBack()
+{
+    m_Error.clear();
+    if (m_Lease < 0 || !sameFile(m_Lease, m_Dir, "taken.txt")) {
+        m_Error = "the job is not held by this machine";
+        releaseLease();
+        return 0;
+    }
+    if (!ky::writeFileAtomically(At("start.txt"), "ZemStart 1\nnow\n")) {
+        m_Error = std::string("cannot hand the job back: ") + std::strerror(errno);
+        return 0;
+    }
+    if (sameFile(m_Lease, m_Dir, "taken.txt"))
+        ::unlinkat(m_Dir, "taken.txt", 0);
+    releaseLease();
     return 1;
 }
 
 int CKyFarmJob::mark(const char* file, const char* head, const std::string& message)
 {
     m_Error.clear();
-    const std::string text = std::string(head) + " 1\nat " + localTime(std::time(nullptr)) + "\n" + oneLine(message) + "\n";
-    if (!ky::writeFileAtomically(m_Folder / file, text)) {
-        m_Error = std::string("cannot write ") + (m_Folder / file).string() + ": " + std::strerror(errno);
+    if (dir() < 0) {
+        m_Error = "the job folder cannot be opened";
         return 0;
     }
+    std::string text = std::string(head) + " 1\nat " + localTime(std::time(nullptr)) + "\n" + oneLine(message);
+    if (text.size() > kMarkerSpace - 1)
+        text.resize(kMarkerSpace - 1);
+    text += "\n";
+    const bool failed = std::strcmp(file, "failed.txt") == 0;
+    if (failed && m_Lease >= 0 && sameFile(m_Lease, m_Dir, "taken.txt")) {
+        // The taken marker becomes the failure marker; its reserved space takes the reason.
+        if (::renameat(m_Dir, "taken.txt", m_Dir, file) == 0) {
+            const bool ok = writeAll(m_Lease, text) && ::fsync(m_Lease) == 0;
+            releaseLease();
+            if (!ok)
+                m_Error = std::string("cannot write the reason into ") + file + ": " + std::strerror(errno);
+            return ok ? 1 : 0;
+        }
+    }
+    if (!ky::writeFileAtomically(At(file), text)) {
+        const int error = errno;
+        // Written in place when no temporary file fits.
+        const int fd = ::openat(m_Dir, file, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666 & ~currentUmask());
+        const bool ok = fd >= 0 && writeAll(fd, text);
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok) {
+            m_Error = std::string("cannot write ") + (m_Folder / file).string() + ": " + std::strerror(error);
+            return 0;
+        }
+    }
+    // A finished job keeps no taken marker.
+    if (m_Lease < 0 || sameFile(m_Lease, m_Dir, "taken.txt"))
+        ::unlinkat(m_Dir, "taken.txt", 0);
+    releaseLease();
     return 1;
 }
 
 int CKyFarmJob::MarkDone(const std::string& message) { return mark("done.txt", "ZemDone", message); }
 
 int CKyFarmJob::MarkFailed(const std::string& message) { return mark("failed.txt", "ZemFailed", message); }
+
+bool CKyFarmJob::TaskDone(int number) const { return present(taskMarker(number)); }
+
+int CKyFarmJob::MarkTaskDone(int number, const std::string& message)
+{
+    m_Error.clear();
+    if (dir() < 0 || !ky::writeFileAtomically(At(taskMarker(number)), "ZemTaskDone 1\n" + oneLine(message) + "\n")) {
+        m_Error = "cannot mark task " + std::to_string(number) + " done: " + std::strerror(errno);
+        return 0;
+    }
+    return 1;
+}
+
+int CKyFarmJob::TasksDone() const
+{
+    return static_cast<int>(std::count_if(m_Tasks.begin(), m_Tasks.end(), [this](const Task& t) { return TaskDone(t.m_Number); }));
+}
 
 int CKyFarmJob::ReadSliceFile(const fs::path& file, int& firstRow, int& rowCount, std::string& error)
 {

@@ -6,8 +6,15 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// A sphere at tessellation 1: segments round the equator, and half as many rings.
 constexpr int kSphereSegments = 48;
-constexpr int kSphereRings = 24;
+
+// The segments of a sphere at the object's tessellation factor (its magnitude; 1 when unset).
+int sphereSegments(float tessellation)
+{
+    const float t = std::isfinite(tessellation) && tessellation != 0.0f ? std::fabs(tessellation) : 1.0f;
+    return std::clamp(int(std::lround(float(kSphereSegments) * t)), 8, 480) / 2 * 2;
+}
 
 }  // namespace
 
@@ -93,15 +100,16 @@ int CKyMesh::AddSphere(float cx, float cy, float cz, float radius)
     if (!m_bOpen || !(radius > 0.0f) || !std::isfinite(radius) || !std::isfinite(cx) || !std::isfinite(cy) ||
         !std::isfinite(cz))
         return -1;
+    const int segments = sphereSegments(m_Props.m_Tesselation), rings = segments / 2;
     const int base = NumVertices();
-    const int needed = (kSphereSegments + 1) * (kSphereRings + 1);
+    const int needed = (segments + 1) * (rings + 1);
     if (base + needed > kMaxVertices)
         return -1;
-    for (int r = 0; r <= kSphereRings; ++r) {
-        const float v = float(r) / kSphereRings;
+    for (int r = 0; r <= rings; ++r) {
+        const float v = float(r) / rings;
         const float theta = v * kPi;  // 0 at the north pole (+Z)
-        for (int s = 0; s <= kSphereSegments; ++s) {
-            const float u = float(s) / kSphereSegments;
+        for (int s = 0; s <= segments; ++s) {
+            const float u = float(s) / segments;
             const float phi = u * 2.0f * kPi;
             const float n[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
             const int idx = AddVertex(cx + radius * n[0], cy + radius * n[1], cz + radius * n[2], n[0], n[1], n[2],
@@ -110,15 +118,15 @@ int CKyMesh::AddSphere(float cx, float cy, float cz, float radius)
         }
     }
     std::vector<int> tris;
-    tris.reserve(static_cast<std::size_t>(kSphereSegments * kSphereRings * 6));
-    const int row = kSphereSegments + 1;
-    for (int r = 0; r < kSphereRings; ++r) {
-        for (int s = 0; s < kSphereSegments; ++s) {
+    tris.reserve(static_cast<std::size_t>(segments * rings * 6));
+    const int row = segments + 1;
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < segments; ++s) {
             const int a = base + r * row + s, b = a + 1, c = a + row, d = c + 1;
             // Counter-clockwise seen from outside; the pole triangles of zero area are left out.
             if (r != 0)
                 tris.insert(tris.end(), {a, c, b});
-            if (r != kSphereRings - 1)
+            if (r != rings - 1)
                 tris.insert(tris.end(), {b, c, d});
         }
     }

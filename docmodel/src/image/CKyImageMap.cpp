@@ -1,6 +1,7 @@
 #include "kyobjects/CKyImageMap.h"
 
 #include "KyImageCodec.h"
+#include "kycore/HdrFiles.h"
 
 #include <OpenImageIO/imageio.h>
 
@@ -331,74 +332,125 @@ float CKyImageMap::PixelOpacity(int x, int y) const
     return m_ReverseMask ? 1.0f - opacity : opacity;
 }
 
-int CKyImageMap::WriteHdrFile(const char16_t* path, float avgLum, float maxLum) const
+int CKyImageMap::WriteHdrFile(const char16_t* path, float avgLum, float maxLum, float* reachedMaximum) const
 {
-    if (!path || !*path || !m_pPixels || !finite(avgLum) || !finite(maxLum) || avgLum <= 0.0f || maxLum <= 0.0f)
+    if (!path || !*path || !m_pPixels || !finite(avgLum) || !finite(maxLum) || avgLum <= 0.0f || maxLum <= 0.0f
+        || avgLum > maxLum)
         return 0;
     const CKyImagePixels& px = *m_pPixels;
     const std::size_t count = std::size_t(px.Width()) * std::size_t(px.Height());
     const bool isFloat = px.SampleFormat() == CKyImagePixels::Format::Float32;
     const int nc = px.Channels();
     std::vector<float> rgb(count * 3);
-    std::vector<float> lum(count);
+    std::vector<double> lum(count);
     double ymax = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
         float v[3];
         for (int c = 0; c < 3; ++c) {
             const std::size_t at = i * std::size_t(nc) + std::size_t(nc < 3 ? 0 : c);
             v[c] = isFloat ? std::max(px.Floats()[at], 0.0f) : kyimg::srgbByteToLinear(px.Bytes()[at]);
+            if (!std::isfinite(v[c]))
+                v[c] = 0.0f;
             rgb[i * 3 + std::size_t(c)] = v[c];
         }
-        lum[i] = 0.2126f * v[0] + 0.7152f * v[1] + 0.0722f * v[2];
-        ymax = std::max(ymax, double(lum[i]));
+        lum[i] = 0.2126 * v[0] + 0.7152 * v[1] + 0.0722 * v[2];
+        ymax = std::max(ymax, lum[i]);
     }
+    double written = 0.0;
     if (ymax > 0.0) {
         double m0 = 0.0;
-        double m1 = 0.0;
-        for (float y : lum) {
-            const double t = y / ymax;
+        for (double y : lum)
             m0 += y;
-            m1 += y * (t * t) * (t * t);
-        }
         m0 /= double(count);
-        m1 /= double(count);
         const double ratio = double(maxLum) / double(avgLum);
-        double c = 0.0;
-        const double denominator = ymax - ratio * m1;
-        if (ratio * m0 > ymax)
-            c = denominator > 0.0 ? std::min((ratio * m0 - ymax) / denominator, kMaxExpansion) : kMaxExpansion;
-        double mean = 0.0;
-        for (float y : lum) {
-            const double t = y / ymax;
-            mean += y * (1.0 + c * (t * t) * (t * t));
+        // Each pixel's colour is multiplied by k(y); the brightest pixel ends at s * k(ymax).
+        std::vector<double> gain(count, 1.0);
+        if (ratio * m0 >= ymax) {
+            // Too little contrast: expand the brightest values, k = 1 + c t^p with t = y / ymax,
+            // so dark and middle values keep their relations. The gentlest p (4, 8, ... 4096)
+            // whose c stays moderate; else the steepest that can reach the ratio at all.
+            constexpr int kSteps = 11;
+            double m1[kSteps] = {};
+            for (double y : lum) {
+                double t = y / ymax;
+                t *= t;
+                for (int k = 0; k < kSteps; ++k) {
+                    t *= t;  // t^(4 << k)
+                    m1[k] += y * t;
+                }
+            }
+            int chosen = -1;
+            double c = 0.0;
+            for (int k = 0; k < kSteps; ++k) {
+                m1[k] /= double(count);
+                const double denominator = ymax - ratio * m1[k];
+                if (denominator <= 0.0)
+                    continue;
+                const double ck = (ratio * m0 - ymax) / denominator;
+                if (chosen < 0 || ck <= kMaxExpansion || k == kSteps - 1) {
+                    chosen = k;
+                    c = ck;
+                }
+                if (ck <= kMaxExpansion)
+                    break;
+            }
+            // Nothing reaches it when a share of 1 / ratio or more of the picture is at its
+            // brightest (a flat picture): the average is met, the maximum is what it becomes.
+            if (chosen >= 0)
+                for (std::size_t i = 0; i < count; ++i) {
+                    double t = lum[i] / ymax;
+                    t *= t;
+                    for (int k = 0; k <= chosen; ++k)
+                        t *= t;
+                    gain[i] = 1.0 + c * t;
+                }
+        } else {
+            // More contrast than asked: compress, k = (y / ymax)^(g - 1) with 0 < g < 1 (the
+            // luminance raised to g), the one g whose brightest-to-average ratio is the asked one.
+            // The ratio is searched on a fine histogram of ln t (a bin's mean stands for its
+            // pixels, far below the file's precision), so a large photo takes one pass.
+            constexpr int kBins = 8192;
+            constexpr double kRange = 40.0;
+            std::vector<double> binCount(kBins, 0.0), binLog(kBins, 0.0);
+            for (double y : lum) {
+                if (y <= 0.0)
+                    continue;
+                const double l = std::max(std::log(y / ymax), -kRange);
+                const int b = std::min(kBins - 1, int(-l / kRange * kBins));
+                binCount[std::size_t(b)] += 1.0;
+                binLog[std::size_t(b)] += l;
+            }
+            auto ratioAt = [&](double g) {
+                double m = 0.0;
+                for (int b = 0; b < kBins; ++b)
+                    if (binCount[std::size_t(b)] > 0.0)
+                        m += binCount[std::size_t(b)] * std::exp(g * binLog[std::size_t(b)] / binCount[std::size_t(b)]);
+                return double(count) / m;
+            };
+            double lo = 0.0, hi = 1.0;
+            for (int it = 0; it < 40; ++it) {
+                const double g = 0.5 * (lo + hi);
+                (ratioAt(g) < ratio ? lo : hi) = g;
+            }
+            const double g = 0.5 * (lo + hi);
+            for (std::size_t i = 0; i < count; ++i)
+                gain[i] = lum[i] > 0.0 ? std::pow(lum[i] / ymax, g - 1.0) : 0.0;
         }
+        double mean = 0.0;
+        for (std::size_t i = 0; i < count; ++i)
+            mean += lum[i] * gain[i];
         mean /= double(count);
-        const double s = double(avgLum) / mean;
+        // In the files' unit: a stored 1 is kycore::kFileWhiteLuminance cd/m^2.
+        const double s = double(avgLum) / mean / double(kycore::kFileWhiteLuminance);
         for (std::size_t i = 0; i < count; ++i) {
-            const double t = lum[i] / ymax;
-            const float k = float(s * (1.0 + c * (t * t) * (t * t)));
+            const float k = float(s * gain[i]);
             for (int ch = 0; ch < 3; ++ch)
                 rgb[i * 3 + std::size_t(ch)] *= k;
+            written = std::max(written, lum[i] * s * gain[i] * double(kycore::kFileWhiteLuminance));
         }
     }
-
-    const std::filesystem::path target = kyimg::toPath(path);
-    std::filesystem::path temp;
-    if (!kyimg::makeTempBeside(target, temp))
-        return 0;
-    bool ok = false;
-    if (auto out = OIIO::ImageOutput::create("hdr")) {
-        const OIIO::ImageSpec spec(px.Width(), px.Height(), 3, OIIO::TypeDesc::FLOAT);
-        ok = out->open(temp.string(), spec) && out->write_image(OIIO::TypeDesc::FLOAT, rgb.data());
-        ok = out->close() && ok;
-        if (!ok)
-            out->geterror();
-    } else {
-        OIIO::geterror();
-    }
-    if (ok)
-        return kyimg::replaceWithTemp(temp, target) ? 1 : 0;
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    return 0;
+    const kycore::Result r = kycore::writeRadianceFile(kyimg::toPath(path), px.Width(), px.Height(), rgb);
+    if (r.ok && reachedMaximum)
+        *reachedMaximum = float(written);
+    return r.ok ? 1 : 0;
 }

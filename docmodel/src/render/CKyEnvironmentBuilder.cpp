@@ -19,16 +19,14 @@ std::shared_ptr<const EnvironmentMap> loadPicture(const CKyToolkit& toolkit, con
 }
 
 std::shared_ptr<const Backdrop> makeBackdrop(const KyBackground& bg, const CKyToolkit& toolkit, const Backdrop::View& view,
-                                             bool forceSpherical)
+                                             bool forceSpherical, float colourLuminance)
 {
     auto b = std::make_shared<Backdrop>();
     b->view = view;
     b->multiplier = std::isfinite(bg.m_Multiplier) ? std::max(bg.m_Multiplier, 0.0f) : 1.0f;
+    b->colourLuminance = colourLuminance;
     if (bg.m_Type == 2 || bg.m_Type == 3) {
-        // An HDR picture over black. HDR and EXR files hold Radiance-style values: 1 stands for
-        // 179 cd/m^2 (the luminous efficacy of equal-energy white that Radiance uses), so a
-        // probe or sky photographed at a usual exposure lights a scene at a usual exposure.
-        b->multiplier *= CKyEnvironmentBuilder::kHdrUnitCandela;
+        // An HDR picture over black, in the luminances its file states (kycore/HdrFiles.h).
         auto map = loadPicture(toolkit, bg.m_HdrFile);
         if (map) {
             EnvironmentMap adjusted = map->adjusted(1.0f, std::max(bg.m_HdrSaturation, 0.0f));
@@ -64,6 +62,19 @@ std::shared_ptr<const Backdrop> makeBackdrop(const KyBackground& bg, const CKyTo
 }
 
 }  // namespace
+
+float CKyEnvironmentBuilder::ColourLuminance(const DaylightSky& daylight, bool sunOn, bool skyOn)
+{
+    // A white card lying in the open: the horizontal illuminance of the daylight that is on,
+    // over pi.
+    float lux = 0.0f;
+    if (sunOn && daylight.sun().isLit())
+        lux += daylight.sun().normalIlluminance().luminance() * std::max(0.0f, daylight.sun().direction().z);
+    if (skyOn)
+        lux += daylight.skyIlluminance().luminance();
+    const float white = lux * kInvPi;
+    return std::isfinite(white) && white > kNightColourLuminance ? white : kNightColourLuminance;
+}
 
 float CKyEnvironmentBuilder::BlurSigma(float blur)
 {
@@ -106,6 +117,7 @@ std::shared_ptr<const SceneEnvironment> CKyEnvironmentBuilder::Build(const CKyDo
     auto sky = std::make_shared<const DaylightSky>(daylight);
     if (skyType == 1 || setup.sunOn)
         setup.daylight = sky;
+    const float colourLuminance = ColourLuminance(*sky, setup.sunOn, skyType == 1 && setup.skyOn);
     if (skyType == 2) {
         KyBackground hdr = l.m_Backgrounds[3];
         hdr.m_Type = 2;
@@ -114,14 +126,14 @@ std::shared_ptr<const SceneEnvironment> CKyEnvironmentBuilder::Build(const CKyDo
             hdr.m_HdrFile = l.m_HdrFilename;
         hdr.m_HdrBlur = l.m_HdrBlur;
         hdr.m_Multiplier = l.m_HdrIntensity;
-        auto backdrop = makeBackdrop(hdr, toolkit, view, true);
+        auto backdrop = makeBackdrop(hdr, toolkit, view, true, colourLuminance);
         setup.skyBackdrop = backdrop->coversSphere() ? backdrop : nullptr;
     } else if (skyType == 3) {
         KyBackground colour = l.m_Backgrounds[3];
         if (l.m_SkyType == 4)
             colour.m_UseImage = 1;
         colour.m_Type = 0;
-        setup.skyBackdrop = makeBackdrop(colour, toolkit, view, false);
+        setup.skyBackdrop = makeBackdrop(colour, toolkit, view, false, colourLuminance);
     }
     if (skyType != 1) {
         // The sky is the HDR or colour one; the daylight only lends its sun.
@@ -131,7 +143,7 @@ std::shared_ptr<const SceneEnvironment> CKyEnvironmentBuilder::Build(const CKyDo
     }
 
     auto own = [&](int target) {
-        return SceneEnvironment::Background{false, makeBackdrop(l.m_Backgrounds[static_cast<size_t>(target)], toolkit, view, target == 1)};
+        return SceneEnvironment::Background{false, makeBackdrop(l.m_Backgrounds[static_cast<size_t>(target)], toolkit, view, target == 1, colourLuminance)};
     };
     const SceneEnvironment::Background skyBg{true, nullptr};
     setup.visible = l.m_CustomVisibleSkyOn == 0 ? skyBg : own(0);

@@ -8,14 +8,22 @@
 
 #include "CKyDoc.h"
 #include "CKyToolkit.h"
+#include "kycore/DaylightSky.h"
+#include "kycore/HdrFiles.h"
 #include "kycore/SceneEnvironment.h"
 
 #include <memory>
 
 class CKyEnvironmentBuilder {
 public:
-    // Luminance in cd/m^2 of an HDR picture value of 1 (Radiance's white efficacy, lm/W).
-    static constexpr float kHdrUnitCandela = 179.0f;
+    // Luminance in cd/m^2 of an HDR picture value of 1 when its file states none.
+    static constexpr float kHdrUnitCandela = kycore::kFileWhiteLuminance;
+    // Colours and 8-bit pictures of skies and backgrounds have no unit of their own: a colour of
+    // 1 (times its multiplier) is as bright as a white diffuse card lying in the daylight that
+    // is on (the sun's and the automatic sky's horizontal illuminance over pi), so a backdrop
+    // shows as its own colour beside the lit scene. Without daylight 1 is this many cd/m^2.
+    static constexpr float kNightColourLuminance = 1.0f;
+    static float ColourLuminance(const kycore::DaylightSky& daylight, bool sunOn, bool skyOn);
 
     // view: the camera frame that planar pictures fill.
     static std::shared_ptr<const kycore::SceneEnvironment> Build(const CKyDoc& doc, const CKyToolkit& toolkit,

@@ -419,6 +419,9 @@ RenderSettings CKySceneBuilder::TranslateSettings(const CKyDoc& doc)
     s.hybrid.floorFactor = std::clamp(h.m_PhotonsA, 0.0f, 1.0f);
     s.hybrid.floorExponent = std::clamp(h.m_PhotonsE, 0, 64);
     s.causticsDisabled = doc.GetCausticsDisabled() != 0;
+    s.colorBleed = std::isfinite(doc.GetColorBleed()) ? std::clamp(doc.GetColorBleed(), 0.0f, 1.0f) : 1.0f;
+    s.monteCarloReflections = doc.GetMonteCarloReflectionsOn() != 0;
+    s.transparentAlpha = doc.NoTransparentAlpha() == 0;
     s.maxBounces = std::max(8, doc.GetNumIndirectBounces());
     s.reflectiveBounces = std::clamp(doc.GetReflectiveBounces(), 0, 100);
     s.refractiveBounces = std::clamp(doc.GetRefractiveBounces(), 0, 100);
@@ -438,6 +441,19 @@ RenderSettings CKySceneBuilder::TranslateSettings(const CKyDoc& doc)
     s.indirectBounces = std::clamp(doc.GetNumIndirectBounces(), 0, 16);
     s.maxThreads = std::max(0, doc.MaxThreads());
     return s;
+}
+
+Fog CKySceneBuilder::TranslateFog(const CKyDoc& doc)
+{
+    Fog fog;
+    fog.enabled = doc.IsFogEnabled() != 0;
+    fog.scatteringPerMeter = doc.FogDensity();
+    fog.absorptionPerMeter = doc.FogAbsorption();
+    fog.direction = doc.FogScatterDirection();
+    float rgb[3];
+    doc.FogColor(rgb);
+    fog.color = Rgb(rgb[0], rgb[1], rgb[2]);
+    return fog;
 }
 
 KyRenderJob CKySceneBuilder::Build(const CKyDoc& doc, const CKyView& view)
@@ -500,9 +516,17 @@ KyRenderJob CKySceneBuilder::Build(const CKyDoc& doc, const CKyView& view)
         scene->addDaylightPortal(std::move(portal));
     };
     auto properties = [](const CKyMesh& mesh) {
+        const CKyObjectProps& o = mesh.ObjectProps();
         ObjectProperties p;
-        p.castsShadows = mesh.ObjectProps().m_LuminaireNoShadows == 0;
-        p.castsCaustics = mesh.ObjectProps().m_Caustics != 0;
+        p.castsShadows = o.m_LuminaireNoShadows == 0;
+        p.castsCaustics = o.m_Caustics != 0;
+        p.thin = o.m_Thin == 1;
+        p.writesAlpha = o.m_Alpha != 0;
+        p.transparentAlpha = o.m_NoTransparentAlpha != 1;
+        p.glows = o.m_LuminaireGlow != 0;
+        p.receivesLight = o.m_LuminaireNoLighting != 1;
+        p.gathers = o.m_Gather != 0;
+        p.monteCarlo = o.m_MonteCarlo == 1;
         return p;
     };
     for (int i = 0; i < doc.NumMeshes(); ++i) {
@@ -563,6 +587,7 @@ KyRenderJob CKySceneBuilder::Build(const CKyDoc& doc, const CKyView& view)
     frame.tanHalfHeight = frame.tanHalfWidth * float(job.image.height) / float(job.image.width);
     const CKyToolkit toolkit;
     scene->setEnvironment(CKyEnvironmentBuilder::Build(doc, toolkit, frame));
+    scene->setFog(TranslateFog(doc));
 
     job.settings = TranslateSettings(doc);
     job.lightingChannels = std::clamp(doc.NumLightingChannels(), 1, kLightingChannelCount);

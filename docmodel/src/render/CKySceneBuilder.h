@@ -32,4 +32,6 @@ public:
     static bool TranslateLight(const CKyLight& light, kycore::Light& out);
     static kycore::Camera TranslateCamera(const CKyView& view);
     static kycore::RenderSettings TranslateSettings(const CKyDoc& doc);
+    // The document's fog: scattering and absorption per metre, direction, colour (off unless enabled).
+    static kycore::Fog TranslateFog(const CKyDoc& doc);
 };

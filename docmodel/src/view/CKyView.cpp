@@ -50,6 +50,7 @@ void CKyView::copySettings(const CKyView& other)
 {
     // Everything but the render state: a copy starts without a render of its own.
     m_pDoc = other.m_pDoc;
+    m_SampleSeed = other.m_SampleSeed;
     m_Width = other.m_Width;
     m_Height = other.m_Height;
     m_ResolutionType = other.m_ResolutionType;

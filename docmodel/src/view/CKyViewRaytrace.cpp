@@ -94,6 +94,7 @@ int CKyView::startRender(bool resume)
         return 0;
     if (!resume) {
         state->job = CKySceneBuilder::Build(*self.Doc(), self);
+        state->job.settings.seed ^= m_SampleSeed;
         state->scene = state->job.scene;
     }
     syncView(self, state->view);
@@ -210,6 +211,27 @@ int CKyView::CurrentPass() const
     return m_pRender ? m_pRender->view.currentPass() : 0;
 }
 
+std::int64_t CKyView::RaysCastThisImage() const
+{
+    return m_pRender ? std::int64_t(m_pRender->view.raysCastThisImage()) : 0;
+}
+
+kycore::LuminanceHistogram CKyView::LuminanceHistogram(int bins, float low, float high) const
+{
+    const kycore::Film* film = m_pRender ? m_pRender->view.film() : nullptr;
+    if (!film || film->passes() == 0)
+        return {};
+    kycore::ChannelMultipliers mult;
+    std::copy(m_ChannelMultipliers, m_ChannelMultipliers + kNumChannelMultipliers, mult.begin());
+    return kycore::luminanceHistogram(*film, mult, bins, low, high);
+}
+
+void CKyView::SetFalseColourRange(float low, float high)
+{
+    if (m_pRender)
+        m_pRender->view.setFalseColourRange(low, high);
+}
+
 void CKyView::PixelColor(int x, int y, float out[4], int withAlpha) const
 {
     const kycore::Film* film = m_pRender ? m_pRender->view.film() : nullptr;
@@ -271,6 +293,18 @@ int CKyView::WriteHdrFile(const char16_t* path)
         return 0;
     syncView(*this, m_pRender->view);
     return keepWriteError(m_pRender->view.writeHdr(pathOf(path)));
+}
+
+std::vector<std::string> CKyView::ExrLayerNames() const
+{
+    const kycore::Film* film = m_pRender ? m_pRender->view.film() : nullptr;
+    if (!film)
+        return {};
+    std::vector<std::string> names;
+    if (m_pDoc)
+        for (int i = 0; i < kNumChannelMultipliers; ++i)
+            names.push_back(utf8(m_pDoc->ChannelName(i)));
+    return kycore::exrLayerNames(names, film->lightingChannels());
 }
 
 int CKyView::WriteExrFile(const char16_t* path, int withAlpha)

@@ -1,7 +1,8 @@
 // What a ray sees where nothing stands: a solid colour or a two- or three-colour vertical
 // gradient, optionally overlaid with a picture projected onto the surroundings (planar across
-// the camera's view, cylindrical round the horizon, or spherical), all scaled by a multiplier in
-// cd/m^2 per unit colour. Used for the colour-and-image sky, for the HDR sky and for the
+// the camera's view, cylindrical round the horizon, or spherical), all scaled by a multiplier.
+// Colours (and 8- and 16-bit pictures) have no unit of their own: a value of 1 is
+// colourLuminance cd/m^2. HDR and EXR pictures keep theirs (EnvironmentMap::whiteLuminance). Used for the colour-and-image sky, for the HDR sky and for the
 // backgrounds of each ray kind. A value type; const members are safe from any thread.
 #pragma once
 
@@ -38,6 +39,7 @@ struct Backdrop {
     std::array<Rgb, 3> colours{};           // 0 bottom (the solid colour), 1 middle, 2 top
     std::array<float, 3> angles{0.0f, 0.0f, 0.0f};  // elevations of the colours, radians
     float multiplier = 1.0f;
+    float colourLuminance = 1.0f;           // cd/m^2 of a colour of 1
     Picture picture;                        // used when picture.map is set and not empty
     View view;
 
@@ -45,6 +47,8 @@ struct Backdrop {
     Rgb radiance(const Vec3& direction) const;
     // The gradient alone (without multiplier) at an elevation in radians.
     Rgb gradientColour(float elevation) const;
+    // cd/m^2 of a picture value of 1, the multiplier included.
+    float pictureScale() const;
     // True when the picture covers the whole sphere (a spherical picture).
     bool coversSphere() const;
 

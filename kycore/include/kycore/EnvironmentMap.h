@@ -3,7 +3,8 @@
 // middle column looks toward +Y), row v in [0,1] from the zenith (+Z, top row) to the nadir.
 // Loaded from equirectangular HDR/EXR (or any image OpenImageIO reads; 8- and 16-bit images are
 // taken as sRGB-encoded) or from a mirror-ball light probe, which is recognised by its content and
-// unwrapped. Values are linear sRGB, unit-less until the environment scales them.
+// unwrapped. Values are linear sRGB as the file stores them; whiteLuminance() says what a value of
+// 1 stands for.
 // A value type; const members are safe from any thread.
 #pragma once
 
@@ -26,8 +27,8 @@ public:
     // Reads an image file. On failure returns false, fills error and leaves *this unchanged.
     // Images larger than maxWidth are reduced (box filter) to that width.
     bool load(const std::filesystem::path& path, std::string& error, int maxWidth = 4096);
-    // Writes the map as Radiance HDR or OpenEXR (by extension), through a temporary file beside
-    // the target that is renamed into place.
+    // Writes the map as Radiance HDR or OpenEXR (by extension) in the files' unit
+    // (kycore/HdrFiles.h), through a temporary file beside the target that is renamed into place.
     bool save(const std::filesystem::path& path, std::string& error) const;
 
     // True for a square picture whose corners, outside the inscribed circle, are dark.
@@ -39,6 +40,11 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     Layout sourceLayout() const { return m_sourceLayout; }
+    // cd/m^2 of a value of 1: what an HDR or EXR file's header says (179 when it says nothing);
+    // 0 for 8- and 16-bit pictures and maps made in memory, whose values are colours (saved as
+    // they are).
+    float whiteLuminance() const { return m_whiteLuminance; }
+    void setWhiteLuminance(float candela) { m_whiteLuminance = candela; }
     const std::vector<Rgb>& pixels() const { return m_pixels; }
     const Rgb& texel(int x, int y) const { return m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)]; }
 
@@ -62,12 +68,15 @@ public:
 private:
     bool loadChecked(const std::filesystem::path& path, std::string& error, int maxWidth);
     bool loadPng(const std::vector<uint8_t>& bytes, const std::filesystem::path& path, std::string& error, int maxWidth);
-    // Takes decoded samples (channels 1 to 3 per pixel; encoded: sRGB 0..1, else linear).
-    void adopt(int width, int height, int channels, const std::vector<float>& data, bool encoded, int maxWidth);
+    // Takes decoded samples (channels 1 to 3 per pixel; encoded: sRGB 0..1, else linear) and the
+    // cd/m^2 that a stored 1 stands for (0 for encoded pictures, whose values are colours).
+    void adopt(int width, int height, int channels, const std::vector<float>& data, bool encoded, int maxWidth,
+               float whiteLuminance);
     std::vector<Rgb> m_pixels;
     int m_width = 0;
     int m_height = 0;
     Layout m_sourceLayout = Layout::Equirectangular;
+    float m_whiteLuminance = 0.0f;
 };
 
 }  // namespace kycore

@@ -16,11 +16,19 @@
 
 namespace kycore {
 
-// Linear combined image (sum of channels times multipliers), cd/m^2, in Radiance RGBE.
+// Linear combined image (sum of channels times multipliers) in Radiance RGBE, in the files' unit
+// (kycore/HdrFiles.h: a value of 1 is 179 cd/m^2).
 Result writeHdrFile(const Film& film, const ChannelMultipliers& multipliers, const std::filesystem::path& path);
 
-// Half-float RGB (and A) of the combined image, plus one layer "<name>.R/G/B" per lighting
-// channel and "Background.R/G/B"; layerNames[i] names channel i (8 = background) when given.
+// The layer names of an EXR file, one per lighting channel in use and the background's last:
+// the given names (layerNames[i] for channel i, 8 = background; "Channel<n>" or "Background" when
+// empty) with dots and blanks made "_", and a name that an earlier layer has already taken
+// numbered ("Lamps", "Lamps_2"), so that every layer keeps its own channels.
+std::vector<std::string> exrLayerNames(const std::vector<std::string>& layerNames, int lightingChannels);
+
+// Half-float RGB (and A) of the combined image in the files' unit, with whiteLuminance 179, plus
+// one layer "<name>.R/G/B" per lighting channel and "Background.R/G/B"; layerNames[i] names
+// channel i (8 = background) when given.
 Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, const std::filesystem::path& path,
                     bool withAlpha, const std::vector<std::string>& layerNames = {});
 

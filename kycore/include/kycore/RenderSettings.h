@@ -74,6 +74,9 @@ struct RenderSettings {
     uint32_t seed = 0;               // varies the sample pattern; same seed, same image
     HybridSettings hybrid;           // Hybrid engine only
     bool causticsDisabled = false;   // Hybrid: no surface casts caustics
+    float colorBleed = 1.0f;         // 0..1: how much of a surface's colour its diffusely and glossily reflected light carries to others
+    bool monteCarloReflections = false;  // Standard: every glossy reflection gathers a diffuse bounce
+    bool transparentAlpha = true;    // transparency lets the alpha of what lies behind through
     PortalChoice portalChoice = PortalChoice::Nearby;
     RayRecorder* rayRecorder = nullptr;  // when set, every traced ray is recorded (benchmarks)
     LightSelection lightSelection = LightSelection::Tree;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "kycore/FilmFiles.h"
+#include "kycore/Luminance.h"
 #include "kycore/Session.h"
 
 #include <atomic>
@@ -43,6 +44,9 @@ public:
     int currentPass() const;
     uint32_t elapsedMs() const;
     uint64_t raysCast() const { return m_rays.load(std::memory_order_relaxed); }
+    // Rays cast into the current image since it was started afresh (resumed runs add to it),
+    // counted live while the render runs. Owner thread.
+    uint64_t raysCastThisImage() const;
 
     // Discards the image (the film is kept at its size, empty).
     void clear();
@@ -73,7 +77,13 @@ public:
     void pixel(int x, int y, float colour[4], float value[3]) const;
 
     // The display image, top row first, 0xAARRGGBB: pixel (dx, dy) shows film pixel
-    // (offsetX + dx / magnification, counted from the top). mode 1 shows the alpha channel.
+    // (offsetX + dx / magnification, counted from the top). mode 1 shows the alpha channel,
+    // mode 2 the luminance in false colour over the false-colour range (kycore/Luminance.h).
+    static constexpr int kDisplayImage = 0;
+    static constexpr int kDisplayAlpha = 1;
+    static constexpr int kDisplayFalseColour = 2;
+    // cd/m^2 at the two ends of the false-colour scale (log spaced); any thread.
+    void setFalseColourRange(float low, float high);
     bool composeDisplay(int width, int height, float magnification, int offsetX, int offsetY, int mode,
                         std::vector<uint32_t>& argb) const;
 
@@ -101,6 +111,7 @@ private:
     std::unique_ptr<Session> m_session;
     std::atomic<uint64_t> m_rays{0};
     uint64_t m_raysBefore = 0;
+    uint64_t m_imageRaysStart = 0;  // m_raysBefore when the current image was started afresh
     mutable std::mutex m_toneMutex;  // guards m_tone and the rebuilding of the tone below
     ToneSettings m_tone;
     std::atomic<float> m_worldAvgLum{0.0f};
@@ -108,6 +119,7 @@ private:
     std::atomic<float> m_adaptation{0.0f};
     std::atomic<float> m_toneScale{1.0f}, m_toneWhite{0.0f}, m_toneSaturation{1.0f};
     std::array<std::atomic<float>, kChannelCount> m_multipliers;
+    std::atomic<float> m_falseLow{0.01f}, m_falseHigh{1.0f};
 };
 
 }  // namespace kycore

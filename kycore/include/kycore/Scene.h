@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kycore/Environment.h"
+#include "kycore/Fog.h"
 #include "kycore/Light.h"
 #include "kycore/Material.h"
 #include "kycore/Mesh.h"
@@ -24,6 +25,13 @@ struct ObjectProperties {
     bool visibleToCamera = true;
     int materialOverride = -1;  // >= 0: every face uses this material
     bool castsCaustics = true;  // Hybrid: light through or off it may cast caustics
+    bool thin = false;          // transparent faces are single sheets: light passes unbent
+    bool writesAlpha = true;    // false: the image's alpha stays 0 where the camera sees it
+    bool transparentAlpha = true;  // its transparency lets the alpha of what lies behind through
+    bool glows = true;          // false: glowing materials on it neither glow nor light
+    bool receivesLight = true;  // false: it shows its glow only, lit by nothing
+    bool gathers = true;        // false: no diffuse bounce leaves its surfaces
+    bool monteCarlo = false;    // Standard: its glossy reflections gather a diffuse bounce
 };
 
 struct Instance {
@@ -53,6 +61,8 @@ public:
     void addLight(const Light& light);
     void addDaylightPortal(DaylightPortal portal);
     void setEnvironment(std::shared_ptr<const Environment> environment);
+    // The fog filling the scene (off by default).
+    void setFog(const Fog& fog) { m_fog = fog; }
 
     // Checks the data, displaces the meshes whose materials have displacement maps (each
     // placement scale and material override its own copy) and builds the acceleration
@@ -70,6 +80,7 @@ public:
     const std::vector<Light>& lights() const { return m_lights; }
     const std::vector<DaylightPortal>& daylightPortals() const { return m_portals; }
     const Environment* environment() const { return m_environment.get(); }
+    const Fog& fog() const { return m_fog; }
     const SceneAccel& accel() const { return *m_accel; }
     // Some material (or leaf of one) has holes cut by a mask (valid after commit).
     bool hasCutouts() const { return m_hasCutouts; }
@@ -93,6 +104,7 @@ private:
     std::vector<Light> m_lights;
     std::vector<DaylightPortal> m_portals;
     std::shared_ptr<const Environment> m_environment;
+    Fog m_fog;
     std::unique_ptr<SceneAccel> m_accel;
     Vec3 m_boundsMin, m_boundsMax;
 };

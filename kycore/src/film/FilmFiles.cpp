@@ -1,15 +1,18 @@
 #include "kycore/FilmFiles.h"
 
+#include "kycore/HdrFiles.h"
+#include "kycore/InputFile.h"
 #include "kycore/OutputFile.h"
 
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kycore {
@@ -88,6 +91,29 @@ std::string layerName(const std::vector<std::string>& names, int channel)
     return n;
 }
 
+}  // namespace
+
+std::vector<std::string> exrLayerNames(const std::vector<std::string>& names, int lightingChannels)
+{
+    std::vector<int> channels;
+    for (int c = 0; c < std::clamp(lightingChannels, 1, kLightingChannelCount); ++c)
+        channels.push_back(c);
+    channels.push_back(kBackgroundChannel);
+    std::vector<std::string> layers;
+    for (int c : channels) {
+        const std::string base = layerName(names, c);
+        std::string layer = base;
+        // A name taken by an earlier layer gets the first free number: two layers of one name
+        // would merge their channels in the file.
+        for (int k = 2; std::find(layers.begin(), layers.end(), layer) != layers.end(); ++k)
+            layer = base + "_" + std::to_string(k);
+        layers.push_back(layer);
+    }
+    return layers;
+}
+
+namespace {
+
 // FNV-1a over the bytes written, so a damaged file is refused.
 struct Checksum {
     uint64_t h = 1469598103934665603ull;
@@ -128,16 +154,17 @@ Result writeHdrFile(const Film& film, const ChannelMultipliers& multipliers, con
 {
     const int w = film.width(), h = film.height();
     std::vector<float> pixels(size_t(w) * size_t(h) * 3);
+    const float toFile = 1.0f / kFileWhiteLuminance;
+    // Film rows count from the bottom, the file's from the top.
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const Rgb c = film.combined(x, y, multipliers);
-            float* p = &pixels[(size_t(y) * size_t(w) + size_t(x)) * 3];
-            p[0] = std::max(0.0f, c.r);
-            p[1] = std::max(0.0f, c.g);
-            p[2] = std::max(0.0f, c.b);
+            float* p = &pixels[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 3];
+            p[0] = std::max(0.0f, c.r) * toFile;
+            p[1] = std::max(0.0f, c.g) * toFile;
+            p[2] = std::max(0.0f, c.b) * toFile;
         }
-    OIIO::ImageSpec spec(w, h, 3, OIIO::TypeDesc::FLOAT);
-    return writeWithOiio("hdr", path, spec, pixels);
+    return writeRadianceFile(path, w, h, pixels);
 }
 
 Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, const fs::path& path, bool withAlpha,
@@ -151,33 +178,35 @@ Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, con
     for (int c = 0; c < film.lightingChannels(); ++c)
         channels.push_back(c);
     channels.push_back(kBackgroundChannel);
-    for (int c : channels) {
-        const std::string layer = layerName(layerNames, c);
+    const std::vector<std::string> layers = exrLayerNames(layerNames, film.lightingChannels());
+    for (size_t i = 0; i < channels.size(); ++i) {
+        const std::string& layer = layers[i];
         names.push_back(layer + ".R");
         names.push_back(layer + ".G");
         names.push_back(layer + ".B");
     }
     const size_t n = names.size();
     std::vector<float> pixels(size_t(w) * size_t(h) * n);
+    const float toFile = 1.0f / kFileWhiteLuminance;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             float* p = &pixels[(size_t(y) * size_t(w) + size_t(x)) * n];
             const Rgb c = film.combined(x, y, multipliers);
-            *p++ = c.r;
-            *p++ = c.g;
-            *p++ = c.b;
+            *p++ = c.r * toFile;
+            *p++ = c.g * toFile;
+            *p++ = c.b * toFile;
             if (withAlpha)
                 *p++ = film.alpha(x, y);
             for (int ch : channels) {
                 // Layers hold each channel as weighted in the image, so they sum to it.
-                const Rgb v = film.channelValue(x, y, ch) * multipliers[size_t(ch)];
+                const Rgb v = film.channelValue(x, y, ch) * (multipliers[size_t(ch)] * toFile);
                 *p++ = v.r;
                 *p++ = v.g;
                 *p++ = v.b;
             }
         }
-    // Half floats end at 65504; the sun's disc and bright lamps in cd/m^2 go far beyond, and a
-    // half file would hold infinities there. Such images are written in full 32-bit floats.
+    // Half floats end at 65504 (11.7 million cd/m^2); the sun's disc goes far beyond, and a half
+    // file would hold infinities there. Such images are written in full 32-bit floats.
     float largest = 0.0f;
     for (float v : pixels)
         largest = std::max(largest, std::fabs(v));
@@ -186,6 +215,7 @@ Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, con
     spec.channelnames = names;
     spec.alpha_channel = withAlpha ? 3 : -1;
     spec.attribute("compression", "zip");
+    spec.attribute("whiteLuminance", kFileWhiteLuminance);
     return writeWithOiio("openexr", path, spec, pixels);
 }
 
@@ -259,13 +289,34 @@ Result writeNativeFile(const Film& film, const NativeImageInfo& info, const fs::
 
 Result readNativeFile(const fs::path& path, std::shared_ptr<Film>& filmOut, NativeImageInfo& infoOut)
 {
-    std::error_code ec;
-    const uintmax_t size = fs::file_size(path, ec);
-    if (ec)
-        return Result::failure("cannot open " + path.string());
-    std::ifstream in(path, std::ios::binary);
+    // Regular files only: a pipe under the name must not block the reader.
+    InputStatus status = InputStatus::Ok;
+    const int fd = openInputFile(path, status);
+    if (fd < 0)
+        return Result::failure("cannot open " + path.string() + ": " + describeInput(status, path));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    const uintmax_t size = ::fstat(fd, &st) == 0 ? uintmax_t(st.st_size) : 0;
+    uint64_t offset = 0;
+    auto readExact = [&](void* to, size_t n) {
+        auto* p = static_cast<char*>(to);
+        while (n > 0) {
+            const ssize_t got = ::pread(fd, p, n, off_t(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            p += got;
+            n -= size_t(got);
+            offset += uint64_t(got);
+        }
+        return true;
+    };
     NativeHeader hdr{};
-    if (!in || size < sizeof hdr || !in.read(reinterpret_cast<char*>(&hdr), sizeof hdr))
+    if (size < sizeof hdr || !readExact(&hdr, sizeof hdr))
         return Result::failure(path.string() + " is not a native image");
     if (std::memcmp(hdr.magic, kMagic, sizeof kMagic) != 0)
         return Result::failure(path.string() + " is not a native image");
@@ -286,11 +337,9 @@ Result readNativeFile(const fs::path& path, std::shared_ptr<Film>& filmOut, Nati
     sum.add(&hdr, sizeof hdr);
     auto& data = film->data();
     auto& counts = film->counts();
-    in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size() * sizeof(float)));
-    in.read(reinterpret_cast<char*>(counts.data()), std::streamsize(counts.size() * sizeof(uint32_t)));
     uint64_t stored = 0;
-    in.read(reinterpret_cast<char*>(&stored), sizeof stored);
-    if (!in)
+    if (!readExact(data.data(), data.size() * sizeof(float)) || !readExact(counts.data(), counts.size() * sizeof(uint32_t))
+        || !readExact(&stored, sizeof stored))
         return Result::failure(path.string() + " could not be read");
     sum.add(data.data(), data.size() * sizeof(float));
     sum.add(counts.data(), counts.size() * sizeof(uint32_t));

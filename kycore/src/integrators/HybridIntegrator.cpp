@@ -1,5 +1,8 @@
 #include "integrators/HybridIntegrator.h"
 
+#include "integrators/Medium.h"
+#include "integrators/ObjectShading.h"
+
 #include "kycore/SceneEnvironment.h"
 #include "lights/PortalSet.h"
 #include "shading/Bsdf.h"
@@ -226,8 +229,11 @@ void HybridIntegrator::tracePhoton(uint64_t index, int pass, std::vector<Photon>
     for (;;) {
         if (!intersectScene(m_ctx, org, dir, 0.0f, 1e30f, false, false, hit, rays))
             return;
+        // What the fog scatters off a caustic's way is the camera paths' (they scatter there too).
+        if (m_ctx.medium)
+            power *= fogTransmittance(m_ctx, org, dir, hit.t);
         const Material& m = *hit.material;
-        const Bsdf bsdf(m, hit.baseColor, hit.ns, hit.ng, -dir, hit.frontFace);
+        const Bsdf bsdf(m, hit.baseColor, hit.ns, hit.ng, -dir, hit.frontFace, propertiesOf(hit).thin);
         if (bsdf.hasEvaluableLobes()) {
             // Light that came straight from the emitter is the path tracer's direct light.
             if (bounces > 0)
@@ -335,14 +341,22 @@ float HybridIntegrator::lightsPdfHit(int light, const Vec3& p, const Vec3& wi, f
 
 namespace {
 
-// Whether nothing hides the sampled light from the hit.
-bool unoccluded(const RenderContext& ctx, const SurfaceHit& hit, const LightSample& ls, uint64_t& rays)
+// Whether nothing hides the sampled light from the hit; the fog on the way dims the sample's light.
+bool unoccluded(const RenderContext& ctx, const SurfaceHit& hit, LightSample& ls, uint64_t& rays)
 {
     const Vec3 o = offsetRayOrigin(hit, ls.wi);
     const float dist = ls.environment ? 1e30f : ls.distance * (1.0f - 1e-4f);
     EmitterHit block;
     const bool blockedByLight = !ls.environment && ls.delta ? ctx.lights.intersectAreaLights(o, ls.wi, dist, false, block) : false;
-    return !blockedByLight && !occludedScene(ctx, o, ls.wi, dist, rays);
+    if (blockedByLight || occludedScene(ctx, o, ls.wi, dist, rays))
+        return false;
+    if (ctx.medium) {
+        const float fog = fogTransmittance(ctx, o, ls.wi, dist);
+        ls.value *= fog;
+        for (Rgb& c : ls.envRadiance.channel)
+            c *= fog;
+    }
+    return true;
 }
 
 // Whether light from far away along wi reaches the vertex, and what the portals' surfaces it
@@ -357,10 +371,13 @@ bool reachesFromAfar(const RenderContext& ctx, const PortalVertex& v, const Vec3
             return false;
         if (v.leaveClearGlass && passage.surfaces > 0 && passage.clear)
             return false;
-        transmittance = passage.transmittance;
+        transmittance = passage.transmittance * fogTransmittance(ctx, o, wi, 1e30f);
         return true;
     }
-    return !occludedScene(ctx, o, wi, 1e30f, rays);
+    if (occludedScene(ctx, o, wi, 1e30f, rays))
+        return false;
+    transmittance = Rgb(fogTransmittance(ctx, o, wi, 1e30f));
+    return true;
 }
 
 void subtract(ChannelRgb& a, const ChannelRgb& b)
@@ -640,12 +657,55 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
     float travelled = 0.0f;
     const int maxDepth = std::max(0, ctx.settings.maxBounces);
     SurfaceHit hit;
+    CoverageTracker coverage;
 
     for (int depth = 0;; ++depth) {
         const bool camera = depth == 0;
         const bool found = camera && camRay.traced ? resolveHit(ctx, org, dir, *camRay.traced, hit)
                                                    : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
+
+        // Free flight through the fog, as in the Path Tracer. What follows a scattering in the
+        // fog is light after further bounces, switched by source as such.
+        FogVertex fog;
+        const auto indirectSource = [&](LightSample& ls) {
+            if (!ls.environment)
+                return lightsIndirectly(Source::Lights);
+            if (lightsIndirectly(Source::Sky))
+                return true;
+            ls.envRadiance.clear();
+            if (!(m_sun && m_sun->contains(ls.wi)))
+                return false;
+            ls.envRadiance.add(m_sunChannel, m_sun->radiance());
+            return true;
+        };
+        if (ctx.medium && scatterInFog(ctx, org, dir, tMin, std::min(tHit, tMax), camera, sampler, throughput, out.radiance,
+                                       rays, fog, indirectSource)) {
+            if (depth >= maxDepth)
+                return;
+            kind = RayKind::Lighting;
+            hideEmitters = false;
+            scatterBounces = std::max(scatterBounces + 1, 2);
+            clearChain = true;
+            travelled += fog.t;
+            e.scatterDir = fog.wi;
+            e.scatterPdf = fog.pdf;
+            e.scatterPortalPdf = 0.0f;
+            e.portalChain = portals != nullptr;
+            if (depth >= 3) {
+                const float q = std::min(0.95f, throughput.maxComponent());
+                if (!(q > 0.0f) || sampler.uniform() >= q)
+                    return;
+                throughput *= 1.0f / q;
+            }
+            e.fromDelta = false;
+            e.prevPdf = fog.pdf;
+            prevP = org = fog.p;
+            dir = fog.wi;
+            tMin = 0.0f;
+            tMax = 1e30f;
+            continue;
+        }
 
         // What this segment brings: light the camera sees through delta bounces only, light
         // straight from a source to a surface the camera sees (or through a portal's glass with
@@ -665,21 +725,21 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
                                   : powerHeuristic(e.prevPdf, lights.pdfHit(eh.light, prevP, dir, eh.t));
                 out.radiance.add(eh.channel, throughput * eh.radiance * w);
             }
-            if (camera)
-                out.alpha = 1.0f;
+            coverage.covered(out);
             return;
         }
         if (!found) {
             if (env && !causticPath)
                 addEscape(dir, kind, e, throughput, out.radiance);
+            coverage.escaped(out);
             return;
         }
-        if (camera)
-            out.alpha = 1.0f;
+        coverage.surface(ctx, hit, out);
 
         const Material& m = *hit.material;
+        const ObjectProperties& props = propertiesOf(hit);
         const Vec3 wo = -dir;
-        if (m.emits() && !hideEmitters && !causticPath && lightsCount) {
+        if (m.emits() && props.glows && !hideEmitters && !causticPath && lightsCount) {
             const Rgb le = hit.baseColor * m.glowLuminance();
             float w = 1.0f;
             const int li = hit.sphere ? -1 : lights.triangleLight(hit.instance, hit.face);
@@ -688,8 +748,10 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
                               : powerHeuristic(e.prevPdf, lights.pdfHit(li, prevP, dir, hit.t, hit.face));
             out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1), throughput * le * w);
         }
+        if (!props.receivesLight)
+            return;
 
-        const Bsdf bsdf(m, hit.baseColor, hit.ns, hit.ng, wo, hit.frontFace);
+        const Bsdf bsdf(m, scatteringColour(ctx, hit.baseColor, scatterBounces > 0), hit.ns, hit.ng, wo, hit.frontFace, props.thin);
         const bool highlights = showsHighlights(m.reflectionShader);
         travelled += hit.t;
         if (scatterBounces == 0 && bsdf.hasEvaluableLobes())
@@ -719,8 +781,9 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         float s1, s2;
         sampler.next2D(s1, s2);
         BsdfSample bs;
-        if (!bsdf.sample(uLobe, s1, s2, bs))
+        if (!bsdf.sample(uLobe, s1, s2, bs) || (bs.lobe == LobeDiffuse && !props.gathers))
             return;
+        coverage.bounce(bs);
         if (bs.lobe == LobeSpecular || bs.lobe == LobeGlossy) {
             if (++reflections > reflectiveLimit(ctx, m))
                 return;

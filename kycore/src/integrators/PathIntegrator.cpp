@@ -1,5 +1,7 @@
 #include "integrators/PathIntegrator.h"
 
+#include "integrators/Medium.h"
+#include "integrators/ObjectShading.h"
 #include "lights/PortalLighting.h"
 #include "lights/PortalSet.h"
 #include "shading/Bsdf.h"
@@ -65,12 +67,48 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
     // Filled anew at every bounce; kept out of the loop so their zeroing is paid once per path.
     SurfaceHit hit;
     LightSample ls;
+    bool scattered = false;  // some bounce so far was diffuse or glossy
+    CoverageTracker coverage;
 
     for (int depth = 0;; ++depth) {
         const bool camera = depth == 0;
         const bool found = camera && camRay.traced ? resolveHit(ctx, org, dir, *camRay.traced, hit)
                                                    : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
+
+        // Free flight through the fog: the path may scatter before it meets anything.
+        FogVertex fog;
+        if (ctx.medium && scatterInFog(ctx, org, dir, tMin, std::min(tHit, tMax), camera, sampler, throughput, out.radiance,
+                                       rays, fog)) {
+            if (depth >= maxDepth)
+                return;
+            kind = RayKind::Lighting;
+            hideEmitters = false;
+            if constexpr (kCaustics) {
+                // Light scattered in the fog is never a caustic's.
+                scatterBounces = std::max(scatterBounces + 1, 2);
+                travelled += fog.t;
+            }
+            if constexpr (kPortals) {
+                scatterDir = fog.wi;
+                scatterPdf = fog.pdf;
+                scatterPortalPdf = 0.0f;
+                portalChain = true;
+            }
+            if (depth >= 3) {
+                const float q = std::min(0.95f, throughput.maxComponent());
+                if (!(q > 0.0f) || sampler.uniform() >= q)
+                    return;
+                throughput *= 1.0f / q;
+            }
+            fromDelta = false;
+            prevPdf = fog.pdf;
+            prevP = org = fog.p;
+            dir = fog.wi;
+            tMin = 0.0f;
+            tMax = 1e30f;
+            continue;
+        }
 
         // A caustic path: photons carry it.
         const bool causticPath = caustics && scatterBounces == 1 && fromDelta && clearChain;
@@ -82,8 +120,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
                     w = powerHeuristic(prevPdf, lights.pdfHit(eh.light, prevP, dir, eh.t));
                 out.radiance.add(eh.channel, throughput * eh.radiance * w);
             }
-            if (camera)
-                out.alpha = 1.0f;
+            coverage.covered(out);
             return;
         }
         if (!found) {
@@ -99,14 +136,15 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
                     w = powerHeuristic3(scatterPdf, lights.pdfEnvironment(scatterDir), scatterPortalPdf);
                 out.radiance.addScaled(le, throughput * w);
             }
+            coverage.escaped(out);
             return;
         }
-        if (camera)
-            out.alpha = 1.0f;
+        coverage.surface(ctx, hit, out);
 
         const Material& m = *hit.material;
+        const ObjectProperties& props = propertiesOf(hit);
         const Vec3 wo = -dir;
-        if (m.emits() && !hideEmitters && !causticPath) {
+        if (m.emits() && props.glows && !hideEmitters && !causticPath) {
             const Rgb le = hit.baseColor * m.glowLuminance();
             float w = 1.0f;
             const int li = hit.sphere ? -1 : lights.triangleLight(hit.instance, hit.face);
@@ -114,8 +152,10 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
                 w = powerHeuristic(prevPdf, lights.pdfHit(li, prevP, dir, hit.t, hit.face));
             out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1), throughput * le * w);
         }
+        if (!props.receivesLight)
+            return;
 
-        const Bsdf bsdf(m, hit.baseColor, hit.ns, hit.ng, wo, hit.frontFace);
+        const Bsdf bsdf(m, scatteringColour(ctx, hit.baseColor, scattered), hit.ns, hit.ng, wo, hit.frontFace, props.thin);
         const bool highlights = showsHighlights(m.reflectionShader);
         if constexpr (kCaustics) {
             travelled += hit.t;
@@ -158,7 +198,9 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
                         : false;
                     if (!blockedByLight && !occludedScene(ctx, o, ls.wi, dist, rays)) {
                         const float w = ls.delta ? 1.0f : powerHeuristic(ls.pdf, bsdf.pdf(ls.wi));
-                        const Rgb scale = throughput * f * (w / ls.pdf);
+                        Rgb scale = throughput * f * (w / ls.pdf);
+                        if (ctx.medium)
+                            scale *= fogTransmittance(ctx, o, ls.wi, ls.environment ? 1e30f : ls.distance);
                         if (ls.environment)
                             out.radiance.addScaled(ls.envRadiance, scale);
                         else
@@ -180,8 +222,10 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         if (depth >= maxDepth)
             return;
         BsdfSample bs;
-        if (!bsdf.sample(uLobe, s1, s2, bs))
+        if (!bsdf.sample(uLobe, s1, s2, bs) || (bs.lobe == LobeDiffuse && !props.gathers))
             return;
+        coverage.bounce(bs);
+        scattered = scattered || !bs.delta;
         if (bs.lobe == LobeSpecular || bs.lobe == LobeGlossy) {
             if (++reflections > reflectiveLimit(ctx, m))
                 return;

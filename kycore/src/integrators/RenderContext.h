@@ -26,6 +26,7 @@ inline void setFlushToZero()
 #endif
 }
 
+class Medium;
 class PortalSet;
 
 struct RenderContext {
@@ -36,6 +37,7 @@ struct RenderContext {
     float sceneRadius = 1.0f;
     ChannelRgb ambientRadiance;  // Standard engine's ambient term per channel, cd/m^2
     const PortalSet* portals = nullptr;  // daylight portals; null when there are none or no sky to sample
+    const Medium* medium = nullptr;      // the fog; null when there is none
 };
 
 // A surface point found by a ray, in world space.
@@ -50,6 +52,7 @@ struct SurfaceHit {
     float t = 0.0f;
     Rgb baseColor;   // after colour maps
     const Material* material = nullptr;
+    const ObjectProperties* props = nullptr;  // the placement's render properties
     uint32_t instance = 0;
     uint32_t face = 0;
     bool sphere = false;
@@ -76,6 +79,7 @@ inline void resolveHitGeometry(const RenderContext& ctx, const Vec3& org, const 
     const Instance& inst = *ps.instance;
     const Mesh& mesh = *ps.mesh;
     hit.t = rh.ray.tfar;
+    hit.props = &inst.properties;
     hit.instance = g.instance;
     hit.face = rh.hit.primID;
     hit.sphere = g.spheres;

@@ -1,5 +1,7 @@
 #include "integrators/StandardIntegrator.h"
 
+#include "integrators/Medium.h"
+#include "integrators/ObjectShading.h"
 #include "lights/PortalLighting.h"
 #include "lights/PortalSet.h"
 #include "shading/Bsdf.h"
@@ -30,7 +32,9 @@ void addLight(const RenderContext& ctx, const SurfaceHit& hit, const Bsdf& bsdf,
     const float dist = ls.environment ? 1e30f : ls.distance * (1.0f - 1e-4f);
     if (occludedScene(ctx, o, ls.wi, dist, rays))
         return;
-    const Rgb scale = throughput * f * (weight / ls.pdf);
+    Rgb scale = throughput * f * (weight / ls.pdf);
+    if (ctx.medium)
+        scale *= fogTransmittance(ctx, o, ls.wi, dist);
     if (ls.environment)
         out.radiance.addScaled(ls.envRadiance, scale);
     else
@@ -59,6 +63,8 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
     // not count it again.
     const PortalSet* portals = ctx.portals;
     bool portalChain = false;
+    bool scattered = false;  // some bounce so far was diffuse or glossy
+    CoverageTracker coverage;
 
     for (int depth = 0; depth < 64; ++depth) {
         SurfaceHit hit;
@@ -67,11 +73,14 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
                                                    : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
         EmitterHit eh;
-        if (lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh)) {
+        const bool emitterHit = lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh);
+        if (ctx.medium)
+            throughput *= addFogSingleScattering(ctx, org, dir, tMin, emitterHit ? eh.t : std::min(tHit, tMax), sampler,
+                                                 throughput, out.radiance, rays);
+        if (emitterHit) {
             if (fromDelta && !hideEmitters)
                 out.radiance.add(eh.channel, throughput * eh.radiance);
-            if (camera)
-                out.alpha = 1.0f;
+            coverage.covered(out);
             return;
         }
         if (!found) {
@@ -80,18 +89,21 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
                 env->radiance(dir, kind, le);
                 out.radiance.addScaled(le, throughput);
             }
+            coverage.escaped(out);
             return;
         }
-        if (camera)
-            out.alpha = 1.0f;
+        coverage.surface(ctx, hit, out);
         const Material& m = *hit.material;
-        if (m.emits() && !hideEmitters) {
+        const ObjectProperties& props = propertiesOf(hit);
+        if (m.emits() && props.glows && !hideEmitters) {
             const int li = hit.sphere ? -1 : lights.triangleLight(hit.instance, hit.face);
             if (fromDelta || li < 0)
                 out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1),
                                  throughput * hit.baseColor * m.glowLuminance());
         }
-        const Bsdf bsdf(m, hit.baseColor, hit.ns, hit.ng, -dir, hit.frontFace);
+        if (!props.receivesLight)
+            return;
+        const Bsdf bsdf(m, scatteringColour(ctx, hit.baseColor, scattered), hit.ns, hit.ng, -dir, hit.frontFace, props.thin);
         const bool highlights = showsHighlights(m.reflectionShader);
 
         // Direct light: every emitter, or a few chosen in proportion to their power.
@@ -148,7 +160,7 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
         sampler.next2D(s1, s2);
         BsdfSample bs;
         const bool sampled = bsdf.sample(uLobe, s1, s2, bs);
-        const bool diffuseAllowed = diffuseBounces < diffuseLimit || (monteCarloGloss && diffuseBounces == 0);
+        const bool diffuseAllowed = props.gathers && (diffuseBounces < diffuseLimit || (monteCarloGloss && diffuseBounces == 0));
         if (!diffuseAllowed) {
             // The ambient term stands in for the diffuse light no bounce gathers here.
             if (rs.ambient != AmbientLevel::Off)
@@ -156,13 +168,16 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
         }
         if (!sampled || (bs.lobe == LobeDiffuse && !diffuseAllowed))
             return;
+        coverage.bounce(bs);
+        scattered = scattered || !bs.delta;
         if (bs.lobe == LobeSpecular || bs.lobe == LobeGlossy) {
             if (++reflections > reflectiveLimit(ctx, m))
                 return;
             if (kind != RayKind::Lighting)
                 kind = RayKind::Reflected;
             hideEmitters = hidesEmitters(m.reflectionShader);
-            monteCarloGloss = bs.lobe == LobeGlossy && m.reflectionShader == ReflectionShader::MonteCarlo;
+            monteCarloGloss = bs.lobe == LobeGlossy
+                && (m.reflectionShader == ReflectionShader::MonteCarlo || rs.monteCarloReflections || props.monteCarlo);
         } else if (bs.lobe == LobeTransmission) {
             if (++refractions > rs.refractiveBounces)
                 return;

@@ -281,6 +281,8 @@ void LightSet::addGlowingTriangles(const Scene& scene)
     std::map<std::pair<uint32_t, int>, int> tables;
     for (uint32_t i = 0; i < instances.size(); ++i) {
         const Instance& inst = instances[i];
+        if (!inst.properties.glows)  // its glowing materials do not glow there
+            continue;
         const Mesh& mesh = scene.meshes()[inst.mesh];
         const int override = inst.properties.materialOverride;
         auto [it, inserted] = tables.try_emplace({inst.mesh, override}, -1);

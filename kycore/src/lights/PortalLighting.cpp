@@ -1,5 +1,6 @@
 #include "lights/PortalLighting.h"
 
+#include "integrators/Medium.h"
 #include "lights/PortalSet.h"
 #include "shading/Bsdf.h"
 
@@ -82,7 +83,8 @@ void addEnvironmentThroughPortals(const RenderContext& ctx, const PortalVertex& 
     // The light set's density over all its samples here (one sample's estimate carries its share).
     const float lightPdf = ls.pdf * float(v.everyLight ? 1 : std::max(1, v.environmentSamples));
     const float w = powerHeuristic3(lightPdf, v.bsdfGathers ? v.bsdf->pdf(ls.wi) : 0.0f, portalPdf);
-    out.addScaled(ls.envRadiance, v.throughput * f * passage.transmittance * (w / lightPdf));
+    const float fog = fogTransmittance(ctx, o, ls.wi, std::numeric_limits<float>::infinity());
+    out.addScaled(ls.envRadiance, v.throughput * f * passage.transmittance * (fog * w / lightPdf));
 }
 
 void addPortalSkyLight(const RenderContext& ctx, const PortalVertex& v, float u1, float u2, ChannelRgb& out,
@@ -98,14 +100,16 @@ void addPortalSkyLight(const RenderContext& ctx, const PortalVertex& v, float u1
     if (f.isBlack())
         return;
     PortalPassage passage;
-    if (!passPortals(ctx, offsetRayOrigin(hit, wi), wi, v.maxSurfaces, passage, rays))
+    const Vec3 o = offsetRayOrigin(hit, wi);
+    if (!passPortals(ctx, o, wi, v.maxSurfaces, passage, rays))
         return;
     if (v.leaveClearGlass && passage.surfaces > 0 && passage.clear)
         return;
     ChannelRgb le;
     env->radiance(wi, RayKind::Lighting, le);
     const float w = powerHeuristic3(portalPdf, v.bsdfGathers ? v.bsdf->pdf(wi) : 0.0f, environmentDensity(ctx, v, wi));
-    out.addScaled(le, v.throughput * f * passage.transmittance * (w / portalPdf));
+    const float fog = fogTransmittance(ctx, o, wi, std::numeric_limits<float>::infinity());
+    out.addScaled(le, v.throughput * f * passage.transmittance * (fog * w / portalPdf));
 }
 
 }  // namespace kycore

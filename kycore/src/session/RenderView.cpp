@@ -31,6 +31,9 @@ bool RenderView::start(std::shared_ptr<const Scene> scene, const Camera& camera,
         m_session.reset();
     }
     m_lastError.clear();
+    if (!resume)
+        m_imageRaysStart = m_raysBefore;
+    m_rays.store(m_raysBefore, std::memory_order_relaxed);
     const int channels = std::clamp(lightingChannels, 1, kLightingChannelCount);
     const bool fits = m_film && m_film->width() == image.width && m_film->height() == image.height
                       && m_film->lightingChannels() == channels;
@@ -88,6 +91,12 @@ Result RenderView::checkImageFits(const ImageSize& image, int lightingChannels)
     const auto gib = [](uint64_t bytes) { return std::to_string((bytes + (uint64_t(1) << 29)) >> 30); };
     return Result::failure("an image of " + std::to_string(image.width) + " x " + std::to_string(image.height)
                            + " pixels needs about " + gib(need) + " GB of memory; this machine has " + gib(memory) + " GB");
+}
+
+uint64_t RenderView::raysCastThisImage() const
+{
+    const uint64_t total = m_raysBefore + (m_session ? m_session->raysCast() : 0);
+    return total - m_imageRaysStart;
 }
 
 void RenderView::stop()
@@ -255,6 +264,8 @@ bool RenderView::composeDisplay(int width, int height, float magnification, int 
     const ToneMapper tone = currentTone();
     const ChannelMultipliers mult = multipliers();
     auto byte = [](float v) { return uint32_t(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); };
+    const float falseLow = m_falseLow.load(std::memory_order_relaxed);
+    const float falseHigh = m_falseHigh.load(std::memory_order_relaxed);
     for (int dy = 0; dy < height; ++dy) {
         const int fyTop = offsetY + int(float(dy) / mag);
         const int fy = f->height() - 1 - fyTop;
@@ -265,9 +276,13 @@ bool RenderView::composeDisplay(int width, int height, float magnification, int 
             const int fx = offsetX + int(float(dx) / mag);
             if (fx < 0 || fx >= f->width())
                 continue;
-            if (mode == 1) {
+            if (mode == kDisplayAlpha) {
                 const uint32_t a = byte(f->alpha(fx, fy));
                 row[dx] = 0xFF000000u | (a << 16) | (a << 8) | a;
+            } else if (mode == kDisplayFalseColour) {
+                const float l = f->combined(fx, fy, mult).luminance();
+                const Rgb c = falseColour(falseColourPosition(l, falseLow, falseHigh));
+                row[dx] = 0xFF000000u | (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
             } else {
                 const Rgb d = tone.display(f->combined(fx, fy, mult));
                 row[dx] = 0xFF000000u | (byte(d.r) << 16) | (byte(d.g) << 8) | byte(d.b);
@@ -275,6 +290,14 @@ bool RenderView::composeDisplay(int width, int height, float magnification, int 
         }
     }
     return true;
+}
+
+void RenderView::setFalseColourRange(float low, float high)
+{
+    if (!(low > 0.0f) || !(high > low))
+        return;
+    m_falseLow.store(low, std::memory_order_relaxed);
+    m_falseHigh.store(high, std::memory_order_relaxed);
 }
 
 Result RenderView::writeHdr(const std::filesystem::path& path) const

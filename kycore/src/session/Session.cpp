@@ -2,6 +2,7 @@
 
 #include "integrators/CameraModel.h"
 #include "integrators/HybridIntegrator.h"
+#include "integrators/Medium.h"
 #include "integrators/PathIntegrator.h"
 #include "integrators/StandardIntegrator.h"
 #include "lights/PortalSet.h"
@@ -334,6 +335,11 @@ void Session::run()
     const PortalSet portals(ctx, m_setup.settings.portalChoice);
     if (!portals.empty() && lights.environmentIndex() >= 0)
         ctx.portals = &portals;
+    // The fog fills the scene's bounds and reaches the camera.
+    const Vec3& eye = m_setup.camera.position;
+    const Medium fog(scene->fog(), minVec(scene->boundsMin(), eye), maxVec(scene->boundsMax(), eye));
+    if (fog.active())
+        ctx.medium = &fog;
     const CameraModel camera(m_setup.camera, film.width(), film.height());
 
     PassContext pc{};

@@ -104,7 +104,7 @@ float fresnelDielectric(float cosI, float eta)
     return 0.5f * (rs * rs + rp * rp);
 }
 
-void Bsdf::initLayered(const Material& m, const Rgb& base, bool frontFace)
+void Bsdf::initLayered(const Material& m, const Rgb& base, bool frontFace, bool thin)
 {
     const Vec3& wo = m_wo;
     m_woLocal = {dot(wo, m_t), dot(wo, m_b), dot(wo, m_n)};
@@ -132,7 +132,8 @@ void Bsdf::initLayered(const Material& m, const Rgb& base, bool frontFace)
     m_transFresnel = std::clamp(m.transparencyFresnel, 0.0f, 2.0f);
     m_roughTransmit = m.roughTransparency && !m_glossyDelta;
     const float ior = std::clamp(m.ior, 1.0f, 3.0f);
-    m_eta = frontFace ? ior : 1.0f / ior;
+    m_thin = thin;
+    m_eta = frontFace || thin ? ior : 1.0f / ior;
     m_dielectricShare = m_transparency * rest;
     m_cosONg = std::max(1e-4f, dot(wo, m_ng));
 
@@ -140,7 +141,7 @@ void Bsdf::initLayered(const Material& m, const Rgb& base, bool frontFace)
     m_pGlossy = spec.average();
     m_pTransmit = m_transparency * rest;
     // IOR 1 passes light straight through whatever the roughness: that stays a delta lobe.
-    m_roughDielectric = m_roughTransmit && m_pTransmit > 0.0f && std::fabs(m_eta - 1.0f) > 1e-4f;
+    m_roughDielectric = m_roughTransmit && m_pTransmit > 0.0f && std::fabs(m_eta - 1.0f) > 1e-4f && !thin;
     const float total = m_pDiffuse + m_pGlossy + m_pTransmit;
     if (total > 0.0f) {
         const float inv = 1.0f / total;
@@ -337,7 +338,7 @@ bool Bsdf::sampleLayered(float uLobe, float u1, float u2, BsdfSample& out) const
         return false;
     // Dielectric: reflect with the (weighted) Fresnel share, otherwise refract.
     Vec3 micro = m_ng;
-    if (m_roughTransmit && m_alpha > 0.0f) {
+    if (m_roughTransmit && m_alpha > 0.0f && !m_thin) {
         // Micro-normal about the geometric side, so rough glass stays on the right side.
         Vec3 t, b;
         orthonormalBasis(m_ng, t, b);
@@ -355,7 +356,7 @@ bool Bsdf::sampleLayered(float uLobe, float u1, float u2, BsdfSample& out) const
             return false;
         out.weight = Rgb(1.0f) * m_transparency / m_pTransmit * (1.0f - std::min(1.0f, specularWeight(m_cosO).maxComponent()));
     } else {
-        if (m_eta == 1.0f) {
+        if (m_eta == 1.0f || m_thin) {
             out.wi = -m_wo;
         } else if (!refract(m_wo, micro, m_eta, out.wi)) {
             return false;

@@ -34,9 +34,11 @@ class Bsdf {
 public:
     // n: shading normal, ng: geometric normal (both unit, any side); wo: towards the viewer.
     // frontFace: wo arrives from the side ng points to (entering a transparent body).
+    // thin: the surface is a single sheet; light passes it unbent, reflected as by a face of
+    // the material's IOR on either side.
     // Plain diffuse surfaces, the commonest, are set up and used inline; every other material
     // goes through the layered model out of line.
-    Bsdf(const Material& m, const Rgb& baseColor, const Vec3& n, const Vec3& ng, const Vec3& wo, bool frontFace)
+    Bsdf(const Material& m, const Rgb& baseColor, const Vec3& n, const Vec3& ng, const Vec3& wo, bool frontFace, bool thin = false)
         : m_wo(wo)
     {
         // Work on the viewer's side of the surface: CAD faces are often single-sided or flipped.
@@ -61,7 +63,7 @@ public:
             m_pDiffuse = m_diffuse.average() > 0.0f ? 1.0f : 0.0f;
             return;
         }
-        initLayered(m, base, frontFace);
+        initLayered(m, base, frontFace, thin);
     }
 
     // f * |cos(wi)| for the evaluable lobes, wi on either side; highlights = false leaves the
@@ -131,7 +133,7 @@ private:
         return m_t * (r * cosPhi) + m_b * (r * sinPhi) + m_n * cosI;
     }
     // Everything but the plain diffuse surface: reflection layer, dielectric and their lobes.
-    void initLayered(const Material& m, const Rgb& base, bool frontFace);
+    void initLayered(const Material& m, const Rgb& base, bool frontFace, bool thin);
     Rgb evaluateLayered(const Vec3& wi, bool highlights, bool pointLight) const;
     float pdfLayered(const Vec3& wi) const;
     bool sampleLayered(float uLobe, float u1, float u2, BsdfSample& out) const;
@@ -163,7 +165,8 @@ private:
     float m_eta = 1.0f;            // inside over outside index along wo
     float m_transFresnel = 1.0f;
     bool m_roughTransmit = false;
-    bool m_roughDielectric = false;  // rough and bending (IOR not 1): evaluable
+    bool m_roughDielectric = false;
+    bool m_thin = false;           // a single sheet: transmission goes straight on  // rough and bending (IOR not 1): evaluable
     float m_cosONg = 1.0f;           // wo against the geometric normal
     float m_dielectricShare = 0.0f;  // transparency of what the reflection layer leaves
     float m_pDiffuse = 0.0f, m_pGlossy = 0.0f, m_pTransmit = 0.0f;

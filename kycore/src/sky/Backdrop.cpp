@@ -73,12 +73,18 @@ bool Backdrop::pictureColour(const Vec3& d, Rgb& out) const
     return false;
 }
 
+float Backdrop::pictureScale() const
+{
+    const float white = picture.map ? picture.map->whiteLuminance() : 0.0f;
+    return multiplier * (white > 0.0f ? white : colourLuminance);
+}
+
 Rgb Backdrop::radiance(const Vec3& direction) const
 {
     Rgb c;
-    if (!pictureColour(direction, c))
-        c = gradientColour(std::asin(std::clamp(direction.z, -1.0f, 1.0f)));
-    return c * multiplier;
+    if (pictureColour(direction, c))
+        return c * pictureScale();
+    return gradientColour(std::asin(std::clamp(direction.z, -1.0f, 1.0f))) * (multiplier * colourLuminance);
 }
 
 }  // namespace kycore

@@ -1,6 +1,7 @@
 #include "kycore/EnvironmentMap.h"
 
 #include "FastMath.h"
+#include "kycore/HdrFiles.h"
 
 #include "kycore/BoundedMemReader.h"
 #include "kycore/InputFile.h"
@@ -228,10 +229,23 @@ bool EnvironmentMap::loadChecked(const std::filesystem::path& path, std::string&
         error = "cannot read image '" + path.string() + "': " + in->geterror();
         return false;
     }
-    in->close();
     const bool encoded = !(spec.format == OIIO::TypeDesc::FLOAT || spec.format == OIIO::TypeDesc::HALF
                            || spec.format == OIIO::TypeDesc::DOUBLE);
-    adopt(spec.width, spec.height, channels, data, encoded, maxWidth);
+    // What a stored 1 stands for: the file's own statement (a Radiance EXPOSURE, an EXR
+    // whiteLuminance), the files' common unit when it makes none, nothing for 8- and 16-bit
+    // pictures, whose values are colours.
+    float white = 0.0f;
+    if (!encoded) {
+        white = kFileWhiteLuminance;
+        if (format == "hdr") {
+            white = kFileWhiteLuminance / radianceExposure(bytes.data(), bytes.size());
+        } else if (format == "openexr") {
+            const float w = spec.get_float_attribute("whiteLuminance", kFileWhiteLuminance);
+            white = std::isfinite(w) && w > 0.0f ? w : kFileWhiteLuminance;
+        }
+    }
+    in->close();
+    adopt(spec.width, spec.height, channels, data, encoded, maxWidth, white);
     return true;
 }
 
@@ -251,11 +265,12 @@ bool EnvironmentMap::loadPng(const std::vector<uint8_t>& bytes, const std::files
     for (size_t i = 0; i < pixels; ++i)
         for (int c = 0; c < channels; ++c)
             data[i * size_t(channels) + size_t(c)] = float(picture.samples[i * size_t(picture.channels) + size_t(c)]) / 255.0f;
-    adopt(picture.width, picture.height, channels, data, true, maxWidth);
+    adopt(picture.width, picture.height, channels, data, true, maxWidth, 0.0f);
     return true;
 }
 
-void EnvironmentMap::adopt(int width, int height, int channels, const std::vector<float>& data, bool encoded, int maxWidth)
+void EnvironmentMap::adopt(int width, int height, int channels, const std::vector<float>& data, bool encoded, int maxWidth,
+                           float whiteLuminance)
 {
     std::vector<Rgb> rgb(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (size_t i = 0; i < rgb.size(); ++i) {
@@ -273,6 +288,7 @@ void EnvironmentMap::adopt(int width, int height, int channels, const std::vecto
                                                                  : EnvironmentMap(width, height, std::move(rgb));
     if (map.m_width > maxWidth)
         map = map.reduced(maxWidth);
+    map.m_whiteLuminance = whiteLuminance;
     *this = std::move(map);
 }
 
@@ -281,6 +297,22 @@ bool EnvironmentMap::save(const std::filesystem::path& path, std::string& error)
     if (empty()) {
         error = "nothing to write";
         return false;
+    }
+    // Values in the files' unit (a value of 1 is kFileWhiteLuminance cd/m^2).
+    const float toFile = m_whiteLuminance > 0.0f ? m_whiteLuminance / kFileWhiteLuminance : 1.0f;
+    std::vector<float> values(m_pixels.size() * 3);
+    for (size_t i = 0; i < m_pixels.size(); ++i) {
+        values[i * 3] = m_pixels[i].r * toFile;
+        values[i * 3 + 1] = m_pixels[i].g * toFile;
+        values[i * 3 + 2] = m_pixels[i].b * toFile;
+    }
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext == ".hdr" || ext == ".pic") {
+        const Result r = writeRadianceFile(path, m_width, m_height, values);
+        if (!r.ok)
+            error = r.error;
+        return r.ok;
     }
     auto out = OIIO::ImageOutput::create(path.string());
     if (!out) {
@@ -294,8 +326,9 @@ bool EnvironmentMap::save(const std::filesystem::path& path, std::string& error)
         return false;
     }
     ::close(fd);
-    const OIIO::ImageSpec spec(m_width, m_height, 3, OIIO::TypeDesc::FLOAT);
-    if (!out->open(temp.string(), spec) || !out->write_image(OIIO::TypeDesc::FLOAT, m_pixels.data()) || !out->close()) {
+    OIIO::ImageSpec spec(m_width, m_height, 3, OIIO::TypeDesc::FLOAT);
+    spec.attribute("whiteLuminance", kFileWhiteLuminance);
+    if (!out->open(temp.string(), spec) || !out->write_image(OIIO::TypeDesc::FLOAT, values.data()) || !out->close()) {
         const int cause = errno;
         error = "cannot write '" + path.string() + "': " + describeWriteError(path, cause) + " (" + out->geterror() + ")";
         std::error_code ec;
@@ -332,6 +365,7 @@ EnvironmentMap EnvironmentMap::reduced(int maxWidth) const
     }
     EnvironmentMap map(w, h, std::move(out));
     map.m_sourceLayout = m_sourceLayout;
+    map.m_whiteLuminance = m_whiteLuminance;
     return map;
 }
 

@@ -37,7 +37,7 @@ SceneEnvironment::SceneEnvironment(Setup setup) : m_setup(std::move(setup))
             const int w = daylightSky ? 128 : 256;
             m_sampler = EnvironmentSampler::fromFunction([this](const Vec3& d) { return skyRadiance(d).luminance(); }, w, w / 2);
         }
-        m_skyAverageLuminance = m_sampler.averageLuminance() * (backdrop && backdrop->coversSphere() ? backdrop->multiplier : 1.0f);
+        m_skyAverageLuminance = m_sampler.averageLuminance() * (backdrop && backdrop->coversSphere() ? backdrop->pictureScale() : 1.0f);
     }
     const float sunLux = m_sun ? m_sun->normalIlluminance().luminance() : 0.0f;
     const float skyLux = kPi * m_skyAverageLuminance;

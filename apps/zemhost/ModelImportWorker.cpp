@@ -1,0 +1,395 @@
+// The child-process side of model import: ModelImporter::read starts `zemhost --import-worker`,
+// watches its time, memory and progress, and reads the model back from the worker's output.
+//
+// Worker protocol: standard output carries one binary model (kMagic, then a QDataStream of the
+// model) written when the read has succeeded; standard error carries lines
+// "zem-progress <fraction>" while reading and "zem-error <message>" when the file is refused.
+// Exit codes: 0 read, 2 refused, 3 out of memory; anything else, or a signal, is a crash.
+#include "ModelImporter.h"
+
+#include <assimp/ProgressHandler.hpp>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace {
+
+constexpr char kMagic[] = "ZEMMODEL1";
+constexpr int kExitRefused = 2;
+constexpr int kExitOutOfMemory = 3;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// --- The model on the pipe ------------------------------------------------------------------
+
+template <typename T>
+void writeArray(QDataStream& out, const std::vector<T>& values) {
+    out << static_cast<quint64>(values.size());
+    out.writeRawData(reinterpret_cast<const char*>(values.data()), static_cast<int>(values.size() * sizeof(T)));
+}
+
+template <typename T>
+bool readArray(QDataStream& in, std::vector<T>& values) {
+    quint64 count = 0;
+    in >> count;
+    const qint64 left = in.device()->bytesAvailable();
+    if (in.status() != QDataStream::Ok || left < 0 || count > static_cast<quint64>(left) / sizeof(T)) return false;
+    values.resize(static_cast<std::size_t>(count));
+    const int bytes = static_cast<int>(count * sizeof(T));
+    return in.readRawData(reinterpret_cast<char*>(values.data()), bytes) == bytes;
+}
+
+void writeVec(QDataStream& out, const Vec3& v) { out << v.x << v.y << v.z; }
+void readVec(QDataStream& in, Vec3& v) { in >> v.x >> v.y >> v.z; }
+
+void writeMaterial(QDataStream& out, const DrawingMaterial& m) {
+    out << m.name << static_cast<qint32>(m.kind);
+    for (int i = 0; i < 3; ++i) out << m.diffuse[i] << m.specular[i] << m.emission[i];
+    out << m.opacity << m.ior << m.roughness << m.metallic << m.texturePath << m.textureBytes << m.filePath;
+}
+
+bool readMaterial(QDataStream& in, DrawingMaterial& m) {
+    qint32 kind = 0;
+    in >> m.name >> kind;
+    for (int i = 0; i < 3; ++i) in >> m.diffuse[i] >> m.specular[i] >> m.emission[i];
+    in >> m.opacity >> m.ior >> m.roughness >> m.metallic >> m.texturePath >> m.textureBytes >> m.filePath;
+    if (kind < 0 || kind > static_cast<qint32>(DrawingMaterial::Kind::Emissive)) return false;
+    m.kind = static_cast<DrawingMaterial::Kind>(kind);
+    return in.status() == QDataStream::Ok;
+}
+
+void writeLight(QDataStream& out, const DrawingLight& l) {
+    out << l.name << l.layer;
+    writeVec(out, l.position);
+    writeVec(out, l.aim);
+    out << l.size << l.height << l.hasInfo;
+    float color[3];
+    l.info.Color(color);
+    out << static_cast<qint32>(l.info.Geometry()) << static_cast<qint32>(l.info.Distribution())
+        << QString::fromStdU16String(l.info.Name()) << l.info.Flux() << color[0] << color[1] << color[2]
+        << l.info.Beam();
+}
+
+bool readLight(QDataStream& in, DrawingLight& l) {
+    in >> l.name >> l.layer;
+    readVec(in, l.position);
+    readVec(in, l.aim);
+    qint32 geometry = 0, distribution = 0;
+    QString name;
+    float flux = 0.0f, r = 0.0f, g = 0.0f, b = 0.0f, beam = 0.0f;
+    in >> l.size >> l.height >> l.hasInfo >> geometry >> distribution >> name >> flux >> r >> g >> b >> beam;
+    l.info.SetGeometry(geometry);
+    l.info.SetDistribution(distribution);
+    l.info.SetName(name.toStdU16String());
+    l.info.SetFlux(flux);
+    l.info.SetColor(r, g, b);
+    l.info.SetBeam(beam);
+    return in.status() == QDataStream::Ok;
+}
+
+QByteArray encodeModel(const ImportedModel& model) {
+    QByteArray bytes(kMagic, sizeof kMagic);
+    QDataStream out(&bytes, QIODevice::WriteOnly | QIODevice::Append);
+    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    out << static_cast<qint32>(model.fileUnit ? static_cast<int>(*model.fileUnit) : -1) << model.yUp;
+    out << static_cast<quint32>(model.materials.size());
+    for (const DrawingMaterial& m : model.materials) writeMaterial(out, m);
+    out << static_cast<quint32>(model.lights.size());
+    for (const DrawingLight& l : model.lights) writeLight(out, l);
+    out << static_cast<quint32>(model.objects.size());
+    for (const DrawingObject& o : model.objects) {
+        out << o.name << o.layer << o.material << static_cast<qint32>(o.modelIndex);
+        writeArray(out, o.mesh->positions);
+        writeArray(out, o.mesh->normals);
+        writeArray(out, o.mesh->uvs);
+        writeArray(out, o.mesh->indices);
+    }
+    return bytes;
+}
+
+// The model the worker wrote, or nothing when the bytes are not a whole, consistent model.
+std::optional<ImportedModel> decodeModel(const QByteArray& bytes) {
+    if (!bytes.startsWith(QByteArray(kMagic, sizeof kMagic))) return std::nullopt;
+    QDataStream in(bytes.sliced(sizeof kMagic));
+    in.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    ImportedModel model;
+    qint32 unit = -1;
+    in >> unit >> model.yUp;
+    if (unit > static_cast<qint32>(DrawingUnit::Feet)) return std::nullopt;
+    if (unit >= 0) model.fileUnit = static_cast<DrawingUnit>(unit);
+    const qint64 total = bytes.size();
+    quint32 count = 0;
+    in >> count;
+    // Every element takes some bytes, so a count beyond the bytes left is damage.
+    if (count > total) return std::nullopt;
+    model.materials.resize(count);
+    for (DrawingMaterial& m : model.materials)
+        if (!readMaterial(in, m)) return std::nullopt;
+    in >> count;
+    if (count > total) return std::nullopt;
+    model.lights.resize(count);
+    for (DrawingLight& l : model.lights)
+        if (!readLight(in, l)) return std::nullopt;
+    in >> count;
+    if (count > total) return std::nullopt;
+    model.objects.resize(count);
+    for (DrawingObject& o : model.objects) {
+        qint32 index = -1;
+        in >> o.name >> o.layer >> o.material >> index;
+        o.modelIndex = index;
+        auto mesh = std::make_shared<DrawingMesh>();
+        if (!readArray(in, mesh->positions) || !readArray(in, mesh->normals) || !readArray(in, mesh->uvs) ||
+            !readArray(in, mesh->indices))
+            return std::nullopt;
+        const std::size_t n = mesh->positions.size();
+        if ((!mesh->normals.empty() && mesh->normals.size() != n) || (!mesh->uvs.empty() && mesh->uvs.size() != 2 * n) ||
+            mesh->indices.size() % 3 != 0)
+            return std::nullopt;
+        for (const std::uint32_t i : mesh->indices)
+            if (i >= n) return std::nullopt;
+        o.mesh = std::move(mesh);
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd()) return std::nullopt;
+    return model;
+}
+
+// --- The worker -----------------------------------------------------------------------------
+
+class WorkerProgress : public Assimp::ProgressHandler {
+public:
+    bool Update(float fraction) override {
+        if (fraction >= 0.0f && fraction - m_last >= 0.01f) {
+            m_last = fraction;
+            std::fprintf(stderr, "zem-progress %.3f\n", static_cast<double>(fraction));
+            std::fflush(stderr);
+        }
+        return true;
+    }
+
+private:
+    float m_last = -1.0f;
+};
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<std::size_t>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// --- The parent's watch ---------------------------------------------------------------------
+
+struct ProgressInstall {
+    std::mutex lock;
+    ModelImporter::ProgressFactory factory;
+    QThread* thread = nullptr;
+};
+
+ProgressInstall& progressInstall() {
+    static ProgressInstall install;
+    return install;
+}
+
+std::unique_ptr<ModelImporter::Progress> progressFor(const QString& path) {
+    ProgressInstall& install = progressInstall();
+    std::lock_guard<std::mutex> hold(install.lock);
+    if (!install.factory || install.thread != QThread::currentThread()) return nullptr;
+    return install.factory(path);
+}
+
+qint64 defaultMemoryLimit() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return qint64(4) << 30;
+    return static_cast<qint64>(pages) * pageSize / 2;
+}
+
+// Resident memory of a running process, in bytes; -1 when it cannot be read.
+qint64 residentBytes(qint64 pid) {
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly)) return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2) return -1;
+    bool ok = false;
+    const qint64 pages = fields[1].toLongLong(&ok);
+    return ok ? pages * ::sysconf(_SC_PAGE_SIZE) : -1;
+}
+
+// The zemhost program: this one when it is zemhost, else the one beside it (the tests).
+QString workerProgram() {
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    const QString exe = self.canonicalFilePath();
+    if (QFileInfo(exe).fileName() == QLatin1String("zemhost")) return exe;
+    return QFileInfo(exe).absoluteDir().filePath(QStringLiteral("zemhost"));
+}
+
+}  // namespace
+
+void ModelImporter::setProgressFactory(ProgressFactory factory) {
+    ProgressInstall& install = progressInstall();
+    std::lock_guard<std::mutex> hold(install.lock);
+    install.factory = std::move(factory);
+    install.thread = install.factory ? QThread::currentThread() : nullptr;
+}
+
+int ModelImporter::runWorker(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--import-worker") != 0) return -1;
+    if (argc != 5) {
+        std::fputs("zemhost: --import-worker needs PATH UP SCALE\n", stderr);
+        return kExitRefused;
+    }
+    QCoreApplication app(argc, argv);
+    const QString path = QFile::decodeName(argv[2]);
+    Options options;
+    const QByteArray up(argv[3]);
+    if (up == "y" || up == "z") options.yUp = up == "y";
+    bool ok = false;
+    options.scale = QByteArray(argv[4]).toDouble(&ok);
+    if (!ok || !(options.scale > 0.0)) {
+        std::fputs("zem-error the scale is not a positive number.\n", stderr);
+        return kExitRefused;
+    }
+    try {
+        WorkerProgress progress;
+        QString error;
+        const auto model = readHere(path, options, &error, &progress);
+        if (!model) {
+            if (error.contains(QLatin1String("bad_alloc"))) return kExitOutOfMemory;
+            std::fprintf(stderr, "zem-error %s\n", error.simplified().toUtf8().constData());
+            return kExitRefused;
+        }
+        return writeAll(STDOUT_FILENO, encodeModel(*model)) ? 0 : kExitRefused;
+    } catch (const std::bad_alloc&) {
+        return kExitOutOfMemory;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zem-error %s\n", e.what());
+        return kExitRefused;
+    }
+}
+
+std::optional<ImportedModel> ModelImporter::read(const QString& path, const Options& options, QString* error) {
+    const auto fail = [&](const QString& why) -> std::optional<ImportedModel> {
+        if (error) *error = QStringLiteral("Cannot import %1: %2").arg(QDir::toNativeSeparators(path), why);
+        return std::nullopt;
+    };
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) return fail(QStringLiteral("the file does not exist."));
+    if (!isSupported(path)) return fail(QStringLiteral("this kind of file is not supported."));
+
+    const qint64 memoryLimit = options.memoryLimit > 0 ? options.memoryLimit : defaultMemoryLimit();
+    QProcess worker;
+    worker.setProgram(workerProgram());
+    worker.setArguments({QStringLiteral("--import-worker"), info.absoluteFilePath(),
+                         options.yUp ? (*options.yUp ? QStringLiteral("y") : QStringLiteral("z")) : QStringLiteral("file"),
+                         QString::number(options.scale, 'g', 17)});
+    worker.setInputChannelMode(QProcess::ManagedInputChannel);
+    worker.setChildProcessModifier([memoryLimit] {
+        // Runs in the child before it starts: async-signal-safe calls only.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        if (!kSanitized) {
+            // Address space beyond the resident limit for the program's own mappings.
+            const rlim_t space = static_cast<rlim_t>(memoryLimit) + (rlim_t(1) << 30);
+            const rlimit limit{space, space};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+    });
+    worker.start(QIODevice::ReadWrite);
+    if (!worker.waitForStarted(30000))
+        return fail(QStringLiteral("the model reader (%1) cannot be started.").arg(worker.program()));
+    worker.closeWriteChannel();
+
+    const std::unique_ptr<Progress> progress = progressFor(path);
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray errors;
+    QString refusal;
+    double fraction = -1.0;
+    enum class Stop { None, Cancelled, Time, Memory } stop = Stop::None;
+    const auto readErrors = [&] {
+        errors += worker.readAllStandardError();
+        qsizetype end;
+        while ((end = errors.indexOf('\n')) >= 0) {
+            const QByteArray line = errors.left(end);
+            errors.remove(0, end + 1);
+            if (line.startsWith("zem-progress ")) fraction = line.mid(13).toDouble();
+            else if (line.startsWith("zem-error ")) refusal = QString::fromUtf8(line.mid(10));
+        }
+    };
+    if (progress && !progress->update(fraction)) stop = Stop::Cancelled;
+    while (stop == Stop::None && !worker.waitForFinished(progress ? 25 : 100)) {
+        if (worker.state() == QProcess::NotRunning) break;
+        readErrors();
+        if (progress) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 25);
+            if (!progress->update(fraction)) stop = Stop::Cancelled;
+        }
+        if (clock.elapsed() > options.timeLimitMs) stop = Stop::Time;
+        else if (residentBytes(worker.processId()) > memoryLimit) stop = Stop::Memory;
+    }
+    if (stop != Stop::None) {
+        worker.kill();
+        worker.waitForFinished(-1);
+    }
+    readErrors();
+    const QString damaged = QStringLiteral("this model file is damaged (%1).");
+    switch (stop) {
+    case Stop::Cancelled:
+        if (error) error->clear();
+        return std::nullopt;
+    case Stop::Time:
+        return fail(damaged.arg(QStringLiteral("reading it took longer than %1 s").arg(options.timeLimitMs / 1000.0)));
+    case Stop::Memory:
+        return fail(damaged.arg(QStringLiteral("reading it needs more than %1 MB of memory").arg(memoryLimit >> 20)));
+    case Stop::None: break;
+    }
+    if (worker.exitStatus() == QProcess::CrashExit)
+        return fail(damaged.arg(QStringLiteral("reading it made the importer crash")));
+    switch (worker.exitCode()) {
+    case 0: break;
+    case kExitRefused:
+        if (error) *error = refusal.isEmpty() ? QStringLiteral("Cannot import %1.").arg(QDir::toNativeSeparators(path)) : refusal;
+        return std::nullopt;
+    case kExitOutOfMemory:
+        return fail(damaged.arg(QStringLiteral("reading it needs more than %1 MB of memory").arg(memoryLimit >> 20)));
+    default:
+        return fail(damaged.arg(QStringLiteral("reading it made the importer stop")));
+    }
+    auto model = decodeModel(worker.readAllStandardOutput());
+    if (!model) return fail(damaged.arg(QStringLiteral("the importer handed back an incomplete model")));
+    return model;
+}

@@ -1,0 +1,106 @@
+#include "kycore/Luminance.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kycore {
+
+float LuminanceHistogram::binLow(int i) const
+{
+    if (counts.empty() || low <= 0.0f || high <= low)
+        return low;
+    const double a = std::log10(double(low)), b = std::log10(double(high));
+    return float(std::pow(10.0, a + (b - a) * double(i) / double(counts.size())));
+}
+
+void luminanceDecades(const Film& film, const ChannelMultipliers& multipliers, float& low, float& high)
+{
+    float dimmest = 0.0f, brightest = 0.0f;
+    for (int y = 0; y < film.height(); ++y)
+        for (int x = 0; x < film.width(); ++x) {
+            if (film.sampleCount(x, y) == 0)
+                continue;
+            const float l = film.combined(x, y, multipliers).luminance();
+            if (!(l > 0.0f) || !std::isfinite(l))
+                continue;
+            if (dimmest == 0.0f || l < dimmest)
+                dimmest = l;
+            brightest = std::max(brightest, l);
+        }
+    if (brightest <= 0.0f) {
+        low = 0.01f;
+        high = 1.0f;
+        return;
+    }
+    const double top = std::ceil(std::log10(double(brightest)) + 1e-6);
+    const double bottom = std::max(std::floor(std::log10(double(dimmest))), top - 6.0);
+    high = float(std::pow(10.0, top));
+    low = float(std::pow(10.0, std::min(bottom, top - 1.0)));
+}
+
+LuminanceHistogram luminanceHistogram(const Film& film, const ChannelMultipliers& multipliers, int bins, float low,
+                                      float high)
+{
+    LuminanceHistogram h;
+    if (!(low > 0.0f) || !(high > low))
+        luminanceDecades(film, multipliers, low, high);
+    h.low = low;
+    h.high = high;
+    h.counts.assign(size_t(std::max(1, bins)), 0u);
+    const double a = std::log10(double(low));
+    const double scale = double(h.counts.size()) / (std::log10(double(high)) - a);
+    double sum = 0.0;
+    bool first = true;
+    for (int y = 0; y < film.height(); ++y)
+        for (int x = 0; x < film.width(); ++x) {
+            if (film.sampleCount(x, y) == 0)
+                continue;
+            float l = film.combined(x, y, multipliers).luminance();
+            if (!std::isfinite(l) || l < 0.0f)
+                l = 0.0f;
+            ++h.pixels;
+            sum += double(l);
+            if (first) {
+                h.minimum = h.maximum = l;
+                first = false;
+            } else {
+                h.minimum = std::min(h.minimum, l);
+                h.maximum = std::max(h.maximum, l);
+            }
+            if (l < low) {
+                ++h.below;
+                continue;
+            }
+            if (l >= high) {
+                ++h.above;
+                continue;
+            }
+            const size_t bin = std::min(h.counts.size() - 1, size_t((std::log10(double(l)) - a) * scale));
+            ++h.counts[bin];
+        }
+    h.mean = h.pixels ? sum / double(h.pixels) : 0.0;
+    return h;
+}
+
+Rgb falseColour(float position)
+{
+    const float t = std::clamp(std::isfinite(position) ? position : 0.0f, 0.0f, 1.0f);
+    // Blue, cyan, green, yellow, red at the quarters.
+    static constexpr float stops[5][3] = {{0, 0, 1}, {0, 1, 1}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+    const float s = t * 4.0f;
+    const int i = std::min(3, int(s));
+    const float f = s - float(i);
+    return {stops[i][0] + (stops[i + 1][0] - stops[i][0]) * f, stops[i][1] + (stops[i + 1][1] - stops[i][1]) * f,
+            stops[i][2] + (stops[i + 1][2] - stops[i][2]) * f};
+}
+
+float falseColourPosition(float luminance, float low, float high)
+{
+    if (!(low > 0.0f) || !(high > low) || !(luminance > low))
+        return 0.0f;
+    const float t = float((std::log10(double(luminance)) - std::log10(double(low)))
+                          / (std::log10(double(high)) - std::log10(double(low))));
+    return std::clamp(t, 0.0f, 1.0f);
+}
+
+}  // namespace kycore
