@@ -455,7 +455,13 @@ void RaytraceForm::StartRendering() {
         }
     }
     WriteSceneFacts();
-    m_pHost->StartRender(m_pView, 200000);
+    if (m_pHost->StartRender(m_pView, 200000)) return;
+    StopRendering();
+    // Refused before anything was allocated: an image larger than this machine holds.
+    const std::string why = m_pView->LastRenderError();
+    if (!why.empty())
+        zem::dialogs().message(this, QMessageBox::Warning, windowTitle(),
+                               zem::localString(254).arg(QString::fromStdString(why)), QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void RaytraceForm::StopRendering() {

@@ -247,6 +247,7 @@ constexpr std::array kEntries = std::to_array<StringEntry>({
     {251, u"Frame Not Written"},
     {252, u"The frame could not be written, so the run has ended. The frames written before it remain."},
     {253, u"The path of the automatically saved rendering is too long. It may have at most 255 characters; please choose a shorter path."},
+    {254, u"The image cannot be rendered: %1."},
     {300, u"Folder Not Added"},
     {301, u"The folder \"%1\" has a \";\" in its name. The stored list of search folders separates folders by \";\", so this folder cannot be one of them; please rename it or choose another."},
     {302, u"The folder \"%1\" is already in the list."},

@@ -1,5 +1,7 @@
 #include "FarmNode.h"
 
+#include "kycore/OutputFile.h"
+
 #include "render/RenderImageWriter.h"
 
 #include <kycore/FilmFiles.h>
@@ -573,6 +575,14 @@ int FarmNode::run(const CommandLine& cmd)
     if (cmd.leaseSeconds)
         options.leaseSeconds = *cmd.leaseSeconds;
     FarmNode node(options);
+    // Temporary files of a node killed while it wrote markers or images; job folders reached
+    // through a link are not entered.
+    kycore::sweepStaleTemps(options.farmFolder);
+    for (const fs::path& job : CKyFarmJob::ListJobs(options.farmFolder)) {
+        std::error_code ec;
+        if (fs::is_directory(fs::symlink_status(job, ec)))
+            kycore::sweepStaleTemps(job);
+    }
     catchStopSignals();
     bool anyFailed = false;
     bool idleSaid = false;

@@ -1,5 +1,7 @@
 #include "HostWindow.h"
 
+#include "kycore/OutputFile.h"
+
 #include "DrawingFile.h"
 #include "DrawingLoader.h"
 #include "HostServices.h"
@@ -239,6 +241,8 @@ bool HostWindow::openPath(const QString& path) {
     QString error;
     const bool isDrawing = DrawingFile::isDrawingFile(path);
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    // A save of this drawing that was killed left its temporary file beside it.
+    kycore::sweepStaleTemps(QFile::encodeName(QFileInfo(absolute).absolutePath()).toStdString());
     std::unique_ptr<Drawing> drawing;
     bool recovered = false;
     if (isDrawing) {
@@ -316,9 +320,12 @@ bool HostWindow::maybeSave() {
 
 QString HostWindow::recoveryPath() const { return recoveryPathFor(m_path); }
 
+QString HostWindow::recoveryFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/zemhost/recovery");
+}
+
 QString HostWindow::recoveryPathFor(const QString& drawingPath) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           QStringLiteral("/zemhost/recovery");
+    const QString folder = recoveryFolder();
     QString key, base;
     if (drawingPath.isEmpty()) {
         key = QStringLiteral("untitled-%1").arg(QCoreApplication::applicationPid());

@@ -64,6 +64,8 @@ public:
     // Where the recovery copy of the current drawing is written.
     QString recoveryPath() const;
     static QString recoveryPathFor(const QString& drawingPath);
+    // The folder of the recovery copies.
+    static QString recoveryFolder();
     // Writes the recovery copy now if there are unsaved changes; true when written.
     bool writeRecoveryCopy();
     // Interval of the periodic recovery copy.

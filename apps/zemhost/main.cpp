@@ -5,12 +5,17 @@
 #include "ModelImporter.h"
 
 #include "host/Exports.h"
+#include "kycore/OutputFile.h"
+#include "kyobjects/SettingsStore.h"
 #include "shell/LanguageTemplate.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 
 // zemhost --language-template FILE: writes the English template of every window and message for
@@ -63,6 +68,13 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Caldmoor"));
     QApplication::setApplicationName(QStringLiteral("Solvane Zem"));
     InitKyWinForms();
+    // Temporary files of writes a killed session left behind.
+    const QString pictureCache =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/zem/pictures");
+    for (const std::filesystem::path& folder : {SettingsStore().filePath().parent_path(),
+                                                std::filesystem::path(QFile::encodeName(HostWindow::recoveryFolder()).toStdString()),
+                                                std::filesystem::path(QFile::encodeName(pictureCache).toStdString())})
+        kycore::sweepStaleTemps(folder);
     HostWindow window;
     window.show();
     if (!cmd.input.isEmpty() && !window.openPath(cmd.input)) return CommandLine::kExitInput;

@@ -85,6 +85,7 @@ QRgb readoutColour(const RaytraceForm& form) {
 TEST(RenderWindowState, ASecondStopJustAfterThePassEndLeavesNoMessageAndTheNextRenderRuns) {
     zem::test::RecordingHost host;
     host.log.setAnswer("PrepareDocument", 1);
+    host.log.setAnswer("StartRender", 1);
     CRaytraceView view(host.doc.get());
     view.m_pHost = &host;
     view.m_bAllowContinue = 1;

@@ -263,6 +263,12 @@ TEST(DrawingFile, BrokenOrForeignFilesAreRefused) {
         {"hybrid exponent out of range", edited([](QJsonObject& o) {
              setDocument(o, "hybrid", QJsonObject{{QStringLiteral("e"), 99}});
          }), "\"e\""},
+        // A float holds it only as infinity, which would be saved and then refused.
+        {"eye beyond a float's range", edited([](QJsonObject& o) {
+             QJsonObject view = o[QStringLiteral("view")].toObject();
+             view[QStringLiteral("eye")] = QJsonArray{1, 2, 1e39};
+             o[QStringLiteral("view")] = view;
+         }), "\"eye\" is not a point"},
     };
     for (const auto& c : cases) {
         const QString path = folder + QStringLiteral("/case.zemdrawing");

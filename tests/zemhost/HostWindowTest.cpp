@@ -1,6 +1,8 @@
 // The main window: panel, menus, asking before discarding, refusing broken files, recovery copies.
 #include "WindowFixture.h"
 
+#include "kycore/OutputFile.h"
+
 #include "DrawingFile.h"
 #include "shell/ControlPanelForm.h"
 
@@ -83,6 +85,31 @@ TEST_F(HostWindowTest, ABrokenDrawingIsRefusedAndTheOpenOneStays) {
     QFile f(broken);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().endsWith("{\"path\": 5}]")) << "the refused file is left as it was";
+}
+
+TEST_F(HostWindowTest, OpeningADrawingSweepsTheTemporaryFileOfAKilledSave) {
+    // A save killed half way leaves its temporary file beside the drawing; the next opening of a
+    // drawing there removes it, and only it.
+    openBoxes();
+    const QString path = folder + QStringLiteral("/saved.zemdrawing");
+    ASSERT_TRUE(window->saveAs(path));
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        std::filesystem::path temp;
+        kycore::createTempBeside(QFile::encodeName(path).toStdString(), temp);
+        ::_exit(0); // as if killed: the temporary file stays
+    }
+    ::waitpid(killed, nullptr, 0);
+    const auto temporaries = [&] {
+        int n = 0;
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            n += kycore::isTempName(name.toStdString()) ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(temporaries(), 1);
+    ASSERT_TRUE(window->openPath(path));
+    EXPECT_EQ(temporaries(), 0);
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 TEST_F(HostWindowTest, SaveThenReopenAndRecoveryCopies) {
