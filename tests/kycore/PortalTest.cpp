@@ -35,8 +35,8 @@ struct Room {
 // or a clear sheet (IOR 1) marking an opening, or a slab 1 cm thick of that clear sheet (two
 // faces that bend and dim nothing), or nothing at all (a hole, which cannot be a portal).
 // With glassBox, a glass cube of 0.4 m stands on the floor, a second portal (as a glass bowl is
-// one with automatic portals).
-Room windowRoom(Pane pane, bool portal, bool glassBox = false)
+// one with automatic portals). automatic: both portals are found by their material.
+Room windowRoom(Pane pane, bool portal, bool glassBox = false, bool automatic = false)
 {
     Room room;
     room.scene = std::make_shared<Scene>();
@@ -80,7 +80,7 @@ Room windowRoom(Pane pane, bool portal, bool glassBox = false)
     room.windowInstance = uint32_t(s.instances().size());
     s.addInstance(s.addMesh(std::move(window)), Transform());
     if (portal)
-        s.addDaylightPortal({room.windowInstance, {}});
+        s.addDaylightPortal({room.windowInstance, {}, automatic});
     if (glassBox) {
         Mesh box;
         const float a = 0.8f, b = 1.2f, h = 0.4f;
@@ -92,7 +92,7 @@ Room windowRoom(Pane pane, bool portal, bool glassBox = false)
         addQuad(box, {b, -0.2f, 0.01f}, {b, -0.2f, h}, {b, 0.2f, h}, {b, 0.2f, 0.01f}, g);
         const uint32_t boxInstance = uint32_t(s.instances().size());
         s.addInstance(s.addMesh(std::move(box)), Transform());
-        s.addDaylightPortal({boxInstance, {}});
+        s.addDaylightPortal({boxInstance, {}, automatic});
     }
     s.setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(1000.0f), 0));
     EXPECT_TRUE(s.commit().ok);
@@ -144,6 +144,19 @@ TEST_P(WindowRoom, PortalsKeepTheMeanAndCutTheError) {
     const double errPlain = rmse(plain, reference.image), errPortals = rmse(portals.images.front(), reference.image);
     EXPECT_LT(2.0 * errPortals, errPlain) << c.name << ": portals " << errPortals << ", plain " << errPlain;
 
+}
+
+TEST(WindowRoomAutomaticPortals, OnlyTheWindowSeparatesInsideFromOutside) {
+    // Found by their glass, the window stays a portal and the cube standing in the room does
+    // not; marked by hand, both are.
+    for (bool automatic : {true, false}) {
+        const Room room = windowRoom(Pane::GlassSlab, true, true, automatic);
+        const PortalRig rig = portalRig(*room.scene);
+        EXPECT_TRUE(rig.portals->isPortalFace(room.windowInstance, 0)) << automatic;
+        EXPECT_TRUE(rig.portals->isPortalFace(room.windowInstance, 2)) << automatic;
+        EXPECT_EQ(rig.portals->isPortalFace(room.windowInstance + 1, 0), !automatic);
+        EXPECT_EQ(rig.portals->isPortalFace(room.windowInstance + 1, 3), !automatic);
+    }
 }
 
 TEST(WindowRoomBounces, ClearGlassCrossedOnTheWayOutLeavesTheBouncesToTheRoom) {
