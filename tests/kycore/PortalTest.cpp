@@ -178,17 +178,19 @@ TEST(WindowRoomBounces, ClearGlassCrossedOnTheWayOutLeavesTheBouncesToTheRoom) {
         }
 }
 
-TEST(WindowRoomCaustics, DisablingCausticsInThePathTracerKeepsTheSkyThroughThePortalsGlass) {
-    const auto renderWith = [&](bool disabled, uint32_t seed) {
-        RenderSettings settings = daylightSettings(Engine::PathTracer, 2, seed);
-        settings.causticsDisabled = disabled;
-        const Room room = windowRoom(Pane::ClearSlab, true);
-        return luminances(*render(room.scene, roomCamera(), kWidth, kHeight, settings, 24).film);
-    };
-    const Estimate on = estimateOf([&](uint32_t s) { return renderWith(false, s); }, 8, 600u);
-    const Estimate off = estimateOf([&](uint32_t s) { return renderWith(true, s); }, 8, 700u);
-    ASSERT_GT(on.mean, 0.0);
-    expectSameMean(off, on, "path tracer");
+TEST(WindowRoomCaustics, DisablingCausticsKeepsTheSkyThroughThePortalsGlass) {
+    for (Engine engine : {Engine::PathTracer, Engine::Hybrid}) {
+        const auto renderWith = [&](bool disabled, uint32_t seed) {
+            RenderSettings settings = daylightSettings(engine, 2, seed);
+            settings.causticsDisabled = disabled;
+            const Room room = windowRoom(Pane::ClearSlab, true);
+            return luminances(*render(room.scene, roomCamera(), kWidth, kHeight, settings, 24).film);
+        };
+        const Estimate on = estimateOf([&](uint32_t s) { return renderWith(false, s); }, 8, 600u);
+        const Estimate off = estimateOf([&](uint32_t s) { return renderWith(true, s); }, 8, 700u);
+        ASSERT_GT(on.mean, 0.0);
+        expectSameMean(off, on, engine == Engine::PathTracer ? "path tracer" : "hybrid");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Panes, WindowRoom,
