@@ -663,6 +663,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
     // The bounce limit is reached: the last segment only counts the emitters and the sky it
     // meets (the other half of the last vertex's light sampling), through clear glass too.
     bool lastSegment = false;
+    const bool noPhotons = ctx.settings.causticsDisabled;
     SurfaceHit hit;
     // A scattering in the fog and the sources its light sample may take: what follows it is
     // light after further bounces.
@@ -718,7 +719,9 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         // straight from a source to a surface the camera sees (or through a portal's glass with
         // lobes of its own), a caustic (photons carry it) or light after further bounces.
         const bool fromDelta = e.fromDelta;
-        const bool causticPath = scatterBounces == 1 && fromDelta && clearChain;
+        // With caustics disabled there are no photons: the sky through a portal's clear glass is
+        // then light sampling's and the BSDF's, as a window's light in the Path Tracer.
+        const bool causticPath = scatterBounces == 1 && fromDelta && clearChain && !(noPhotons && e.portalChain);
         e.seen = scatterBounces == 0;
         e.direct = scatterBounces == 1 && (!fromDelta || (e.portalChain && !causticPath));
         const bool lightsCount = e.seen || (e.direct ? lightsDirectly(Source::Lights) : lightsIndirectly(Source::Lights));
@@ -776,7 +779,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
             // As many portal surfaces as the refractive limit leaves.
             v.maxSurfaces = ctx.settings.refractiveBounces - refractions;
             // Light through clear glass onto the surfaces the camera sees is the photons' part.
-            v.leaveClearGlass = scatterBounces == 0;
+            v.leaveClearGlass = scatterBounces == 0 && !noPhotons;
             if (scatterBounces == 0)
                 directLight(v, uPick, l1, l2, sampler, out.radiance, rays);
             else
