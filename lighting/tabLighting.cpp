@@ -1143,6 +1143,8 @@ void tabLighting::MoreFog_Click() {
 void tabLighting::BackgroundChanged(QObject*) {
     if (m_bIgnore) return;
     LeaveStoredScheme();
+    // The sun and the backgrounds are saved with the drawing.
+    if (m_pHost && doc()) m_pHost->RefreshDocument(doc());
 }
 
 // ---- Backgrounds page handlers --------------------------------------------------------------
