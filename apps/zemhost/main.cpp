@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(CommandLine::helpText()), stdout);
         return CommandLine::kExitOk;
     }
+    if (cmd.action == CommandLine::Action::Version) {
+        std::fputs(qPrintable(CommandLine::versionText()), stdout);
+        return CommandLine::kExitOk;
+    }
     if (cmd.action == CommandLine::Action::Render) {
         // No window: a core application only, for the image writers' plugins.
         QCoreApplication app(argc, argv);
