@@ -8,6 +8,7 @@
 #include "shell/LanguageTemplate.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -66,6 +67,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Caldmoor"));
     QApplication::setApplicationName(QStringLiteral("Solvane Zem"));
+    QApplication::setApplicationVersion(QStringLiteral(ZEM_VERSION));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zemhost/zemhost.svg")));
+    // The desktop entry the window belongs to (its name and icon in a task bar).
+    QGuiApplication::setDesktopFileName(QStringLiteral("zemhost"));
     InitKyWinForms();
     HostWindow window;
     window.show();
