@@ -19,6 +19,8 @@
 #include <kyobjects/CKyToolkit.h>
 
 #include <QActionGroup>
+
+#include <algorithm>
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QCryptographicHash>
@@ -385,12 +387,45 @@ void HostWindow::removeRecoveryCopy() {
 void HostWindow::updateRecentMenu() {
     m_recentMenu->clear();
     const QStringList files = hostSettings().value(QStringLiteral("recentFiles")).toStringList();
-    for (const QString& f : files) {
-        QAction* a = m_recentMenu->addAction(QFileInfo(f).fileName(), this, [this, f] { openPath(f); });
+    const QStringList labels = recentFileLabels(files);
+    for (int i = 0; i < files.size(); ++i) {
+        const QString f = files[i];
+        // "&1 name" to "&8 name": a key for each entry; '&' in a name shows as itself.
+        QString label = labels[i];
+        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(label), this, [this, f] { openPath(f); });
         a->setToolTip(QDir::toNativeSeparators(f));
         a->setStatusTip(QDir::toNativeSeparators(f));
     }
+    m_recentMenu->setToolTipsVisible(true);
     m_recentMenu->setEnabled(!files.isEmpty());
+}
+
+QStringList HostWindow::recentFileLabels(const QStringList& paths) {
+    QStringList labels;
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        QStringList sameName;
+        for (const QString& other : paths)
+            if (other != path && QFileInfo(other).fileName() == name) sameName << other;
+        if (sameName.isEmpty()) {
+            labels << name;
+            continue;
+        }
+        // As many of the folders above the file as tell it apart from the others of its name.
+        const QStringList folders = QFileInfo(path).absolutePath().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QString tail;
+        for (int n = 1; n <= folders.size(); ++n) {
+            tail = folders.mid(folders.size() - n).join(QLatin1Char('/'));
+            const bool unique = std::none_of(sameName.begin(), sameName.end(), [&](const QString& other) {
+                return QFileInfo(other).absolutePath().endsWith(QLatin1Char('/') + tail) ||
+                       QFileInfo(other).absolutePath() == tail;
+            });
+            if (unique) break;
+        }
+        labels << QStringLiteral("%1 (%2)").arg(name, QDir::toNativeSeparators(tail));
+    }
+    return labels;
 }
 
 void HostWindow::addRecentFile(const QString& path) {

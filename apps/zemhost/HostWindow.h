@@ -71,6 +71,10 @@ public:
     // Interval of the periodic recovery copy.
     static constexpr int kRecoveryIntervalMs = 120000;
 
+    // The entries of File > Recent Files: the file's name, and for names that occur more than
+    // once the folders that tell them apart ("Courtyard.zemdrawing (site/old)").
+    static QStringList recentFileLabels(const QStringList& paths);
+
     // Whether the host may ask questions (units of a model) in dialogs of its own.
     void setInteractive(bool interactive) { m_interactive = interactive; }
 
