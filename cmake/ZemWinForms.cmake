@@ -15,16 +15,16 @@ set_target_properties(ZemWinForms_18_ PROPERTIES
   AUTOUIC_SEARCH_PATHS "${PROJECT_SOURCE_DIR}")
 zem_target_warnings(ZemWinForms_18_)
 
-# The project's documents beside the library, where the panel's "Online Help..." finds them.
-file(GLOB ZEM_HELP_DOCS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
-list(APPEND ZEM_HELP_DOCS ${PROJECT_SOURCE_DIR}/README.md)
+# The user guide (pages and pictures) beside the library, where the panel's "Online Help..."
+# finds it.
+file(GLOB_RECURSE ZEM_HELP_DOCS CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/docs/user
+  ${PROJECT_SOURCE_DIR}/docs/user/*.md ${PROJECT_SOURCE_DIR}/docs/user/*.png ${PROJECT_SOURCE_DIR}/docs/user/*.jpg)
 set(ZEM_HELP_OUTPUTS "")
 foreach(doc IN LISTS ZEM_HELP_DOCS)
-  get_filename_component(name ${doc} NAME)
-  set(out ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/docs/${name})
+  set(out ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/help/${doc})
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${doc} ${out}
-    DEPENDS ${doc})
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/docs/user/${doc} ${out}
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/user/${doc})
   list(APPEND ZEM_HELP_OUTPUTS ${out})
 endforeach()
 add_custom_target(zem_help_docs ALL DEPENDS ${ZEM_HELP_OUTPUTS})

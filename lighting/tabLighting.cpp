@@ -132,8 +132,9 @@ tabLighting::tabLighting(QWidget* parent) : QWidget(parent) {
     lightsTabControl->setUsesScrollButtons(true);
     // Five pages share the panel's width: compact tabs keep them all in view.
     lightsTabControl->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { padding: 3px 5px; border: 1px solid #a8a8a8; border-bottom: none;"
-        " border-top-left-radius: 3px; border-top-right-radius: 3px; background: #e4e4e4; margin-right: 1px; }"
+        "QTabBar::tab { padding: 3px 5px; border: 1px solid palette(mid); border-bottom: none;"
+        " border-top-left-radius: 3px; border-top-right-radius: 3px; background: palette(button);"
+        " color: palette(button-text); margin-right: 1px; }"
         "QTabBar::tab:selected { background: palette(window); }"));
     const char* names[PageCount] = {"sunTab", "skyTab", "lightsTab", "backgroundTab", "advancedTab"};
     const QString titles[PageCount] = {tr("Sun"), tr("Sky"), tr("Lights"), tr("Backgrounds"), tr("Advanced")};
@@ -1143,6 +1144,8 @@ void tabLighting::MoreFog_Click() {
 void tabLighting::BackgroundChanged(QObject*) {
     if (m_bIgnore) return;
     LeaveStoredScheme();
+    // The sun and the backgrounds are saved with the drawing.
+    if (m_pHost && doc()) m_pHost->RefreshDocument(doc());
 }
 
 // ---- Backgrounds page handlers --------------------------------------------------------------

@@ -222,8 +222,9 @@ void tabObjectProps::FillProperties() {
 }
 
 void tabObjectProps::setTesselationColor(bool differs) {
-    QPalette palette = Tesselation->editor()->palette();
-    palette.setColor(QPalette::Text, differs ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    // Red when the selected objects differ, else the theme's text colour.
+    QPalette palette = Tesselation->palette();
+    if (differs) palette.setColor(QPalette::Text, QColor(255, 0, 0));
     Tesselation->editor()->setPalette(palette);
 }
 

@@ -142,13 +142,14 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
     infoBox = new QWidget(this);
     infoBox->setObjectName(QStringLiteral("infoBox"));
     infoBox->setAutoFillBackground(true);
-    QPalette white = infoBox->palette();
-    // A white panel whatever the desktop theme, so its text stays dark on it.
-    white.setColor(QPalette::Window, Qt::white);
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        white.setColor(group, QPalette::WindowText, QColor(20, 20, 20));
-    white.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
-    infoBox->setPalette(white);
+    // The statistics stand out as a page of their own: the theme's colours for text on a page
+    // (white and black on a light desktop, their dark counterparts on a dark one).
+    QPalette page = infoBox->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        page.setColor(group, QPalette::Window, page.color(group, QPalette::Base));
+        page.setColor(group, QPalette::WindowText, page.color(group, QPalette::Text));
+    }
+    infoBox->setPalette(page);
     infoBox->setFixedWidth(232);
     auto* grid = new QGridLayout(infoBox);
     grid->setContentsMargins(10, 8, 10, 8);

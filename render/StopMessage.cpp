@@ -11,7 +11,14 @@ ZEM_REGISTER_WINDOW(StopMessage);
 StopMessage::StopMessage(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("StopMessage"));
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("StopMessage { background: #fffbe6; border: 1px solid #b39b4d; }"));
+    // A note in the theme's colours for notes.
+    QPalette note = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        note.setColor(group, QPalette::Window, note.color(group, QPalette::ToolTipBase));
+        note.setColor(group, QPalette::WindowText, note.color(group, QPalette::ToolTipText));
+    }
+    setPalette(note);
+    setStyleSheet(QStringLiteral("StopMessage { background: palette(window); border: 1px solid palette(mid); }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 12, 18, 12);
     label1 = new QLabel(tr("Completing Current Pass"), this);

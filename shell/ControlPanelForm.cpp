@@ -429,7 +429,16 @@ void ControlPanelForm::raytraceWindow_Click() {
     if (m_pHost) m_pHost->LaunchRender(m_pHost->GetDoc(), -1, 1, 1);
 }
 
-void ControlPanelForm::OnlineHelp_Click() { zem::HelpPages::open(); }
+void ControlPanelForm::OnlineHelp_Click() {
+    QString page;
+    if (zem::HelpPages::open(&page)) return;
+    if (page.isEmpty())
+        zem::dialogs().warning(this, str(u"Online Help", 500), str(u"The user guide is not installed.", 501));
+    else
+        zem::dialogs().information(this, str(u"Online Help", 500),
+                                   str(u"No web browser could be started. The user guide is the file\n%1", 502)
+                                       .arg(QDir::toNativeSeparators(page)));
+}
 
 void ControlPanelForm::About_Click() {
     AboutForm about(m_pHost, this);

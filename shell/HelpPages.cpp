@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -38,7 +39,7 @@ QString pageHtml(const QString& title, const QString& markdown) {
 QString HelpPages::DocumentsFolder() {
     const QString library = libraryFolder();
     if (library.isEmpty()) return {};
-    for (const QString& relative : {QStringLiteral("docs"), QStringLiteral("../share/zem/docs")}) {
+    for (const QString& relative : {QStringLiteral("help"), QStringLiteral("../share/zem/help")}) {
         const QDir folder(QDir(library).filePath(relative));
         if (folder.exists() && !folder.entryList({QStringLiteral("*.md")}, QDir::Files).isEmpty())
             return folder.canonicalPath();
@@ -52,6 +53,17 @@ QUrl HelpPages::Render(const QString& sourceFolder, const QString& targetFolder)
         source.entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
     if (documents.isEmpty() || !QDir().mkpath(targetFolder)) return {};
     QUrl start;
+    bool startIsIndex = false;
+    // The pictures the pages show, in the folders they are in.
+    QDirIterator pictures(sourceFolder, {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.svg")}, QDir::Files,
+                          QDirIterator::Subdirectories);
+    while (pictures.hasNext()) {
+        const QString picture = pictures.next();
+        const QString target = QDir(targetFolder).filePath(source.relativeFilePath(picture));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        QFile::copy(picture, target);
+    }
     for (const QString& name : documents) {
         QFile input(source.filePath(name));
         if (!input.open(QIODevice::ReadOnly)) continue;
@@ -62,17 +74,26 @@ QUrl HelpPages::Render(const QString& sourceFolder, const QString& targetFolder)
         if (!output.open(QIODevice::WriteOnly)) continue;
         output.write(pageHtml(base, markdown).toUtf8());
         if (!output.commit()) continue;
-        if (start.isEmpty() || base.compare(QStringLiteral("README"), Qt::CaseInsensitive) == 0)
+        // The start page: "index", else "README", else the first.
+        const bool index = base.compare(QStringLiteral("index"), Qt::CaseInsensitive) == 0;
+        if (start.isEmpty() || index || (!startIsIndex && base.compare(QStringLiteral("README"), Qt::CaseInsensitive) == 0)) {
             start = QUrl::fromLocalFile(target);
+            startIsIndex = startIsIndex || index;
+        }
     }
     return start;
 }
 
-bool HelpPages::open() {
+QUrl HelpPages::prepare() {
     const QString documents = DocumentsFolder();
-    if (documents.isEmpty()) return false;
+    if (documents.isEmpty()) return {};
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    const QUrl start = Render(documents, QDir(cache).filePath(QStringLiteral("help")));
+    return Render(documents, QDir(cache).filePath(QStringLiteral("help")));
+}
+
+bool HelpPages::open(QString* page) {
+    const QUrl start = prepare();
+    if (page) *page = start.isEmpty() ? QString() : start.toLocalFile();
     return !start.isEmpty() && QDesktopServices::openUrl(start);
 }
 

@@ -1,6 +1,6 @@
-// The project's documentation as HTML pages for the "Online Help..." command: the Markdown
-// documents installed beside the windows library are rendered into the user's cache folder and
-// the README page is opened in the default browser. UI thread only.
+// The user guide as HTML pages for the "Online Help..." command: the Markdown pages installed
+// beside the windows library are rendered (with their pictures) into the user's cache folder and
+// the start page is opened in the default browser. UI thread only.
 #pragma once
 
 #include <QString>
@@ -11,16 +11,19 @@ namespace zem {
 
 class HelpPages {
 public:
-    // The folder holding the installed documents, or empty when none is found. Searched in order:
-    // "docs" beside the library, "../share/zem/docs" from the library's folder.
+    // The folder holding the installed guide, or empty when none is found. Searched in order:
+    // "help" beside the library, "../share/zem/help" from the library's folder.
     static QString DocumentsFolder();
     // Renders every "*.md" of `sourceFolder` into `targetFolder` as "*.html" (links between the
-    // documents follow) and returns the page of README.md, or the first page when there is no
-    // README; an empty URL when nothing could be rendered.
+    // documents follow), copies the pictures (*.png, *.jpg, *.svg, in their sub-folders) and
+    // returns the page of index.md, else of README.md, else the first page; an empty URL when
+    // nothing could be rendered.
     static QUrl Render(const QString& sourceFolder, const QString& targetFolder);
-    // Renders the installed documents into the cache folder and opens the start page.
-    // Returns false when there is nothing to open.
-    static bool open();
+    // Renders the installed guide into the cache folder; its start page, or empty when there is none.
+    static QUrl prepare();
+    // Renders the guide and opens its start page in the browser. False when there is no guide or
+    // no browser could be started; *page then says which file the guide starts at (empty: none).
+    static bool open(QString* page = nullptr);
 };
 
 }  // namespace zem

@@ -252,6 +252,9 @@ constexpr std::array kEntries = std::to_array<StringEntry>({
     {301, u"The folder \"%1\" has a \";\" in its name. The stored list of search folders separates folders by \";\", so this folder cannot be one of them; please rename it or choose another."},
     {302, u"The folder \"%1\" is already in the list."},
     {303, u"Clear the farm folder"},
+    {500, u"Online Help"},
+    {501, u"The user guide is not installed."},
+    {502, u"No web browser could be started. The user guide is the file\n%1"},
 });
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The colours of the product's toolbars (the control panel's and the render window's): a
-// vertical three-stop gradient from light grey at the top to a darker grey at the bottom.
+// vertical three-stop gradient from light grey at the top to a darker grey at the bottom (on a
+// dark theme, shades of its button colour).
 // UI thread only. Install one instance per toolbar with Install(); the toolbar owns it.
 #pragma once
 
@@ -26,5 +27,8 @@ public:
                      const QWidget* widget = nullptr) const override;
 
 private:
-    static void paintBackground(QPainter* painter, const QRect& rect, Qt::Orientation orientation);
+    // The gradient above on a light theme; on a dark theme (light button text) the same shading
+    // around the theme's button colour, so that the buttons' text stays readable.
+    static void paintBackground(QPainter* painter, const QRect& rect, Qt::Orientation orientation,
+                                const QPalette& palette);
 };

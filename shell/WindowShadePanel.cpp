@@ -21,9 +21,7 @@ WindowShadePanel::WindowShadePanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("WindowShadePanel"));
     resize(200, 200);
     expandedSize = height();
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, QColor(240, 240, 240));
-    setPalette(colors);
+    // The page below the header is in the theme's window colour, which its controls' text suits.
     setMouseTracking(true);
 }
 

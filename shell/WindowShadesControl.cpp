@@ -18,16 +18,15 @@ WindowShadesControl::WindowShadesControl(QWidget* parent) : QScrollArea(parent) 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(false);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, QColor(120, 120, 120));
-    setPalette(colors);
-    setBackgroundRole(QPalette::Window);
+    // The gaps between the sections are in the theme's dark shade; the sections keep the
+    // theme's window colour, which their text suits.
+    setBackgroundRole(QPalette::Dark);
     m_content = new QWidget();
     m_content->setObjectName(QStringLiteral("shades"));
-    m_content->setPalette(colors);
+    m_content->setBackgroundRole(QPalette::Dark);
     m_content->setAutoFillBackground(true);
     setWidget(m_content);
-    viewport()->setPalette(colors);
+    viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(20);
 }

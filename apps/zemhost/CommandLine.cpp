@@ -2,10 +2,14 @@
 
 #include "HeadlessRender.h"
 
+#include <kyobjects/KyVersion.h>
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -48,99 +52,156 @@ CommandLine CommandLine::parse(const QStringList& args) {
         c.error = why;
         return c;
     };
-    bool render = false;
-    bool farmNode = false;
-    Action farmOnly = Action::Error;  // Error: none of the farm's one-shot actions
-    QStringList renderOnly;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const auto value = [&](QString* out) {
-            if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--"))) return false;
-            *out = args[++i];
-            return true;
-        };
-        QString v;
+    // Options with a value, and what is said when it is missing.
+    const struct {
+        const char* name;
+        const char* missing;
+    } valued[] = {
+        {"render", "--render needs the drawing or model file to render"},
+        {"farm-node", "--farm-node needs the farm folder"},
+        {"lease", "--lease needs a whole number of seconds from 2 to 86400"},
+        {"farm-task", "--farm-task needs the job folder and the task number"},
+        {"farm-status", "--farm-status needs the farm folder"},
+        {"farm-submit", "--farm-submit needs the scheduler (slurm) and the job folder"},
+        {"out", "--out needs the image file to write"},
+        {"passes", "--passes needs a whole number of at least 1"},
+        {"width", "--width needs a whole number of pixels from 1 to 16384"},
+        {"height", "--height needs a whole number of pixels from 1 to 16384"},
+        {"threads", "--threads needs a whole number of at least 1"},
+        {"engine", "--engine needs the name of an engine"},
+        {"eye", "--eye needs a point written X,Y,Z"},
+        {"target", "--target needs a point written X,Y,Z"},
+        {"fov", "--fov needs a vertical angle in degrees between 0 and 180"},
+    };
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    for (const auto& o : valued) parser.addOption(QCommandLineOption(QString::fromLatin1(o.name), QString(), QStringLiteral("value")));
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    parser.addOption(QCommandLineOption(QStringLiteral("version")));
+    parser.addOption(QCommandLineOption(QStringLiteral("once")));
+    // The parser takes the first argument as the program's name.
+    const bool parsed = parser.parse(QStringList{QStringLiteral("zemhost")} + args);
+    // Help wins over everything else, as it always has.
+    for (const QString& a : args)
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             c.action = Action::Help;
             return c;
-        } else if (a == QLatin1String("--render")) {
-            if (!value(&v)) return fail(QStringLiteral("--render needs the drawing or model file to render"));
-            if (!c.input.isEmpty()) return fail(QStringLiteral("only one drawing or model file can be given"));
-            render = true;
-            c.input = v;
-        } else if (a == QLatin1String("--farm-node")) {
-            if (!value(&v) || v.isEmpty()) return fail(QStringLiteral("--farm-node needs the farm folder"));
-            if (farmNode) return fail(QStringLiteral("only one farm folder can be given"));
-            farmNode = true;
-            c.farmFolder = v;
-        } else if (a == QLatin1String("--once")) {
-            c.once = true;
-        } else if (a == QLatin1String("--lease")) {
-            const auto n = value(&v) ? positiveInt(v, 86400) : std::nullopt;
-            if (!n || *n < 2) return fail(QStringLiteral("--lease needs a whole number of seconds from 2 to 86400"));
-            c.leaseSeconds = *n;
-        } else if (a == QLatin1String("--farm-task") || a == QLatin1String("--farm-status") || a == QLatin1String("--farm-submit")) {
-            if (farmOnly != Action::Error) return fail(QStringLiteral("only one of --farm-task, --farm-status and --farm-submit can be given"));
-            if (a == QLatin1String("--farm-status")) {
-                if (!value(&v) || v.isEmpty()) return fail(QStringLiteral("--farm-status needs the farm folder"));
-                c.farmFolder = v;
-                farmOnly = Action::FarmStatus;
-            } else if (a == QLatin1String("--farm-submit")) {
-                if (!value(&v) || v != QLatin1String("slurm"))
-                    return fail(QStringLiteral("--farm-submit needs the scheduler (slurm) and the job folder"));
-                if (!value(&v) || v.isEmpty()) return fail(QStringLiteral("--farm-submit slurm needs the job folder"));
-                c.jobFolder = v;
-                farmOnly = Action::FarmSubmit;
-            } else {
-                if (!value(&v) || v.isEmpty()) return fail(QStringLiteral("--farm-task needs the job folder and the task number"));
-                c.jobFolder = v;
-                bool ok = false;
-                const int n = i + 1 < args.size() ? args[i + 1].toInt(&ok) : -1;
-                if (!ok || n < 0) return fail(QStringLiteral("--farm-task needs the task number after the job folder"));
-                ++i;
-                c.taskNumber = n;
-                farmOnly = Action::FarmTask;
-            }
-        } else if (a == QLatin1String("--out")) {
-            if (!value(&v)) return fail(QStringLiteral("--out needs the image file to write"));
-            c.output = v;
-            renderOnly << a;
-        } else if (a == QLatin1String("--passes")) {
-            const auto n = value(&v) ? positiveInt(v, 1000000) : std::nullopt;
-            if (!n) return fail(QStringLiteral("--passes needs a whole number of at least 1"));
-            c.passes = *n;
-            renderOnly << a;
-        } else if (a == QLatin1String("--width") || a == QLatin1String("--height")) {
-            const auto n = value(&v) ? positiveInt(v, 16384) : std::nullopt;
-            if (!n) return fail(QStringLiteral("%1 needs a whole number of pixels from 1 to 16384").arg(a));
-            (a == QLatin1String("--width") ? c.width : c.height) = *n;
-            renderOnly << a;
-        } else if (a == QLatin1String("--threads")) {
-            const auto n = value(&v) ? positiveInt(v, 4096) : std::nullopt;
-            if (!n) return fail(QStringLiteral("--threads needs a whole number of at least 1"));
-            c.threads = *n;
-        } else if (a == QLatin1String("--engine")) {
-            if (!value(&v) || v.trimmed().isEmpty()) return fail(QStringLiteral("--engine needs the name of an engine"));
-            c.engine = v.trimmed();
-            renderOnly << a;
-        } else if (a == QLatin1String("--eye") || a == QLatin1String("--target")) {
-            const auto p = value(&v) ? point(v) : std::nullopt;
-            if (!p) return fail(QStringLiteral("%1 needs a point written X,Y,Z").arg(a));
-            (a == QLatin1String("--eye") ? c.eye : c.target) = *p;
-            renderOnly << a;
-        } else if (a == QLatin1String("--fov")) {
-            bool ok = false;
-            const float f = value(&v) ? v.toFloat(&ok) : 0.0f;
-            if (!ok || !(f > 0.0f && f < 180.0f)) return fail(QStringLiteral("--fov needs a vertical angle in degrees between 0 and 180"));
-            c.fovDeg = f;
-            renderOnly << a;
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            return fail(QStringLiteral("unknown option %1").arg(a));
-        } else {
-            if (!c.input.isEmpty()) return fail(QStringLiteral("only one drawing or model file can be given"));
-            c.input = a;
         }
+    const QStringList positional = parser.positionalArguments();
+    if (!parsed) {
+        const QStringList unknown = parser.unknownOptionNames();
+        bool number = false;
+        if (!unknown.isEmpty() && parser.isSet(QStringLiteral("farm-task")) && (unknown.front().toInt(&number), number))
+            return fail(QStringLiteral("--farm-task needs the task number after the job folder"));
+        if (!unknown.isEmpty())
+            return fail(QStringLiteral("unknown option %1%2").arg(unknown.front().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"),
+                                                                  unknown.front()));
+        // The one other failure: the last option has no value.
+        for (const auto& o : valued)
+            if (!args.isEmpty() && args.back() == QStringLiteral("--%1").arg(QLatin1String(o.name))) return fail(QString::fromLatin1(o.missing));
+        return fail(parser.errorText());
     }
+    if (parser.isSet(QStringLiteral("version"))) {
+        c.action = Action::Version;
+        return c;
+    }
+    // A value that is the next option means the value is missing.
+    for (const auto& o : valued) {
+        for (const QString& v : parser.values(QString::fromLatin1(o.name)))
+            if (v.startsWith(QLatin1String("--"))) return fail(QString::fromLatin1(o.missing));
+    }
+    const auto single = [&](const char* name, QString* out) {
+        const QStringList values = parser.values(QString::fromLatin1(name));
+        if (values.isEmpty()) return false;
+        *out = values.last();
+        return true;
+    };
+
+    QString v;
+    const bool render = single("render", &c.input);
+    if (parser.values(QStringLiteral("render")).size() > 1) return fail(QStringLiteral("only one drawing or model file can be given"));
+    const bool farmNode = single("farm-node", &c.farmFolder);
+    if (farmNode && c.farmFolder.isEmpty()) return fail(QStringLiteral("--farm-node needs the farm folder"));
+    if (parser.values(QStringLiteral("farm-node")).size() > 1) return fail(QStringLiteral("only one farm folder can be given"));
+    c.once = parser.isSet(QStringLiteral("once"));
+    if (single("lease", &v)) {
+        const auto n = positiveInt(v, 86400);
+        if (!n || *n < 2) return fail(QStringLiteral("--lease needs a whole number of seconds from 2 to 86400"));
+        c.leaseSeconds = *n;
+    }
+
+    // The farm's one-shot actions.
+    Action farmOnly = Action::Error;  // Error: none of them
+    int farmActions = 0;
+    for (const char* name : {"farm-task", "farm-status", "farm-submit"})
+        farmActions += int(parser.values(QString::fromLatin1(name)).size());
+    if (farmActions > 1) return fail(QStringLiteral("only one of --farm-task, --farm-status and --farm-submit can be given"));
+    QStringList rest = positional;
+    if (single("farm-status", &v)) {
+        if (v.isEmpty()) return fail(QStringLiteral("--farm-status needs the farm folder"));
+        c.farmFolder = v;
+        farmOnly = Action::FarmStatus;
+    } else if (single("farm-submit", &v)) {
+        if (v != QLatin1String("slurm")) return fail(QStringLiteral("--farm-submit needs the scheduler (slurm) and the job folder"));
+        if (rest.isEmpty() || rest.front().isEmpty()) return fail(QStringLiteral("--farm-submit slurm needs the job folder"));
+        c.jobFolder = rest.takeFirst();
+        farmOnly = Action::FarmSubmit;
+    } else if (single("farm-task", &v)) {
+        if (v.isEmpty()) return fail(QStringLiteral("--farm-task needs the job folder and the task number"));
+        c.jobFolder = v;
+        bool ok = false;
+        const int n = rest.isEmpty() ? -1 : rest.front().toInt(&ok);
+        if (!ok || n < 0) return fail(QStringLiteral("--farm-task needs the task number after the job folder"));
+        rest.removeFirst();
+        c.taskNumber = n;
+        farmOnly = Action::FarmTask;
+    }
+
+    // The options of a headless render, in the order given.
+    QStringList renderOnly;
+    for (const QString& name : parser.optionNames()) {
+        static const QStringList renderOptions{QStringLiteral("out"), QStringLiteral("passes"), QStringLiteral("width"),
+                                               QStringLiteral("height"), QStringLiteral("engine"), QStringLiteral("eye"),
+                                               QStringLiteral("target"), QStringLiteral("fov")};
+        if (renderOptions.contains(name)) renderOnly << QStringLiteral("--") + name;
+    }
+    single("out", &c.output);
+    if (single("passes", &v)) {
+        const auto n = positiveInt(v, 1000000);
+        if (!n) return fail(QStringLiteral("--passes needs a whole number of at least 1"));
+        c.passes = *n;
+    }
+    for (const char* name : {"width", "height"}) {
+        if (!single(name, &v)) continue;
+        const auto n = positiveInt(v, 16384);
+        if (!n) return fail(QStringLiteral("--%1 needs a whole number of pixels from 1 to 16384").arg(QLatin1String(name)));
+        (std::strcmp(name, "width") == 0 ? c.width : c.height) = *n;
+    }
+    if (single("threads", &v)) {
+        const auto n = positiveInt(v, 4096);
+        if (!n) return fail(QStringLiteral("--threads needs a whole number of at least 1"));
+        c.threads = *n;
+    }
+    if (single("engine", &v)) {
+        if (v.trimmed().isEmpty()) return fail(QStringLiteral("--engine needs the name of an engine"));
+        c.engine = v.trimmed();
+    }
+    for (const char* name : {"eye", "target"}) {
+        if (!single(name, &v)) continue;
+        const auto p = point(v);
+        if (!p) return fail(QStringLiteral("--%1 needs a point written X,Y,Z").arg(QLatin1String(name)));
+        (std::strcmp(name, "eye") == 0 ? c.eye : c.target) = *p;
+    }
+    if (single("fov", &v)) {
+        bool ok = false;
+        const float f = v.toFloat(&ok);
+        if (!ok || !(f > 0.0f && f < 180.0f)) return fail(QStringLiteral("--fov needs a vertical angle in degrees between 0 and 180"));
+        c.fovDeg = f;
+    }
+    if (render ? !rest.isEmpty() : rest.size() > 1) return fail(QStringLiteral("only one drawing or model file can be given"));
+    if (!render && !rest.isEmpty()) c.input = rest.front();
+
     if (farmOnly != Action::Error) {
         if (farmNode || render) return fail(QStringLiteral("the farm actions do not go with --farm-node or --render"));
         if (!c.input.isEmpty()) return fail(QStringLiteral("the farm actions take no drawing or model file"));
@@ -185,6 +246,7 @@ QString CommandLine::helpText() {
         "  zemhost --farm-status FARM-FOLDER\n"
         "  zemhost --farm-submit slurm JOB-FOLDER [--threads T]\n"
         "  zemhost --language-template FILE\n"
+        "  zemhost --version\n"
         "\n"
         "Opens a drawing (*.zemdrawing) or a model file (OBJ, glTF/GLB, FBX, COLLADA, PLY, STL,\n"
         "3DS, DXF) in the host window, or renders one without any window.\n"
@@ -200,7 +262,9 @@ QString CommandLine::helpText() {
         "                         camera in drawing units (default: the drawing's saved view,\n"
         "                         or for a model a view fitted to its extents)\n"
         "  --fov DEG              vertical field of view in degrees\n"
+        "                         (the progress goes to stderr when that is a terminal)\n"
         "  -h, --help             this text\n"
+        "  --version              the program's version\n"
         "\n"
         "Render node:\n"
         "  --farm-node FOLDER     takes the ready jobs of a render-farm folder one by one (each\n"
@@ -220,6 +284,10 @@ QString CommandLine::helpText() {
         "\n"
         "Exit codes: 0 done, 2 wrong command line, 3 input cannot be read,\n"
         "4 output cannot be written, 5 the render failed (for a render node: a job failed).\n");
+}
+
+QString CommandLine::versionText() {
+    return QStringLiteral("zemhost %1 (document model %2)\n").arg(QStringLiteral(ZEM_VERSION), QString::fromLatin1(KyObjectsVersion()));
 }
 
 int CommandLine::runRender(const CommandLine& cmd) { return HeadlessRender::run(cmd); }

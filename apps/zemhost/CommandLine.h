@@ -10,7 +10,7 @@
 #include <optional>
 
 struct CommandLine {
-    enum class Action { Open, Render, FarmNode, FarmTask, FarmStatus, FarmSubmit, Help, Error };
+    enum class Action { Open, Render, FarmNode, FarmTask, FarmStatus, FarmSubmit, Help, Version, Error };
 
     // Exit codes a script can rely on.
     static constexpr int kExitOk = 0;
@@ -42,6 +42,8 @@ struct CommandLine {
     static CommandLine parse(const QStringList& arguments);
     static CommandLine parse(int argc, char** argv);
     static QString helpText();
+    // "zemhost VERSION" and the document model library's version.
+    static QString versionText();
     // Image file extensions --out accepts (lower case, without the dot).
     static QStringList outputExtensions();
 

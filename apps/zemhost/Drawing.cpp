@@ -315,6 +315,17 @@ void Drawing::setView(const Camera& view) {
     touch();
 }
 
+void Drawing::restoreFrom(const Drawing& earlier) {
+    if (&earlier == this) return;
+    const std::uint64_t revision = m_revision;
+    const int nextId = m_nextId;
+    const Camera view = m_view;
+    *this = earlier;
+    m_revision = revision + 1;
+    m_nextId = std::max(nextId, earlier.m_nextId);
+    m_view = view;
+}
+
 void Drawing::setNavigation(NavStore navigation) {
     if (navigation == m_navigation) return;
     m_navigation = std::move(navigation);

@@ -162,6 +162,9 @@ public:
     std::uint64_t revision() const { return m_revision; }
     // Marks a change made to something the drawing does not model itself (render settings).
     void touch() { ++m_revision; }
+    // Takes the content of an earlier copy (an undo step) as a new change: the revision moves on,
+    // the saved view stays, and Ids handed out since are still never reused.
+    void restoreFrom(const Drawing& earlier);
 
 private:
     DrawingObject* findObject(int id);

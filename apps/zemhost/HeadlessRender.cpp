@@ -12,7 +12,9 @@
 #include <kyobjects/CKyRaytraceNotify.h>
 #include <kyobjects/CKyView.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <atomic>
 #include <chrono>
@@ -20,12 +22,14 @@
 #include <cstdio>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 // The view of a headless render: reports progress and stops after the last pass.
 class HeadlessView final : public CKyView {
 public:
-    HeadlessView(CKyDoc* doc, int passes) : CKyView(doc), m_passes(passes) {}
+    HeadlessView(CKyDoc* doc, int passes, bool showProgress) : CKyView(doc), m_passes(passes), m_showProgress(showProgress) {}
 
     int Notify(CKyRaytraceNotify* n) override {
         switch (n->m_Type) {
@@ -33,8 +37,11 @@ public:
         case CKyRaytraceNotify::kPassEnd:
             m_passesDone = n->m_Pass;
             m_elapsedMs = n->m_Elapsed;
-            std::printf("\rpass %d of %d  %.1f s", n->m_Pass, m_passes, double(n->m_Elapsed) / 1000.0);
-            std::fflush(stdout);
+            // A progress line that rewrites itself, for a person watching; scripts read stdout.
+            if (m_showProgress) {
+                std::fprintf(stderr, "\rpass %d of %d  %.1f s", n->m_Pass, m_passes, double(n->m_Elapsed) / 1000.0);
+                std::fflush(stderr);
+            }
             return n->m_Pass >= m_passes ? 0 : 1;
         default: return 1;
         }
@@ -46,6 +53,7 @@ public:
 
 private:
     int m_passes;
+    bool m_showProgress;
 };
 
 // Writes the image; pixels that are not finite are written black and counted in *nonFinite.
@@ -65,6 +73,26 @@ long countNonFinite(const CKyView& view) {
 }
 
 }  // namespace
+
+bool HeadlessRender::canWrite(const QString& path, QString* why) {
+    const QFileInfo target(path);
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.isDir()) {
+        *why = QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder.filePath()));
+        return false;
+    }
+    if (target.exists() && (target.isDir() || !target.isWritable())) {
+        *why = QStringLiteral("%1 is not a file that can be written").arg(QDir::toNativeSeparators(target.absoluteFilePath()));
+        return false;
+    }
+    // The folder takes a new file: the image is written beside it and moved into place.
+    QTemporaryFile probe(folder.absoluteFilePath() + QStringLiteral("/.zemhost-XXXXXX"));
+    if (!probe.open()) {
+        *why = QStringLiteral("the folder %1 cannot be written to").arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+        return false;
+    }
+    return true;
+}
 
 std::optional<int> HeadlessRender::engineNumber(const QString& name) {
     const QString n = name.trimmed().toLower();
@@ -87,6 +115,11 @@ int HeadlessRender::run(const CommandLine& cmd) {
         }
     }
     QString error;
+    // An image that cannot be written is found before the render, not after it.
+    if (!canWrite(QFileInfo(cmd.output).absoluteFilePath(), &error)) {
+        std::fprintf(stderr, "zemhost: cannot write %s: %s\n", qPrintable(cmd.output), qPrintable(error));
+        return CommandLine::kExitOutput;
+    }
     auto drawing = DrawingLoader::load(cmd.input, {}, &error);
     if (!drawing) {
         std::fprintf(stderr, "zemhost: %s\n", qPrintable(error));
@@ -105,7 +138,8 @@ int HeadlessRender::run(const CommandLine& cmd) {
     if (cmd.threads) doc.SetMaxThreads(*cmd.threads);
     if (engine) doc.SetEngine(*engine);
 
-    HeadlessView view(&doc, cmd.passes);
+    const bool showProgress = isatty(fileno(stderr)) != 0;
+    HeadlessView view(&doc, cmd.passes, showProgress);
     const int w = cmd.width.value_or(800), h = cmd.height.value_or(600);
     Camera camera = drawing->view();
     if (!DrawingFile::isDrawingFile(cmd.input)) camera.fit(drawing->bounds(), float(w) / float(h));
@@ -127,7 +161,7 @@ int HeadlessRender::run(const CommandLine& cmd) {
     }
     while (view.IsRaytracing()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("\n");
+    if (showProgress) std::fputc('\n', stderr);
     if (view.m_failed || !view.RaytraceImageExists()) {
         std::fprintf(stderr, "zemhost: the render failed\n");
         return CommandLine::kExitRender;

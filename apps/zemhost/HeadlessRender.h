@@ -8,8 +8,12 @@
 
 class HeadlessRender {
 public:
-    // Returns one of CommandLine's exit codes; messages go to stderr, progress to stdout.
+    // Returns one of CommandLine's exit codes; messages go to stderr, and so does the progress
+    // when stderr is a terminal; the closing summary goes to stdout.
     static int run(const CommandLine& cmd);
+    // Whether an image can be written at `path` (its folder exists and takes files, and a file
+    // there may be replaced); false with the reason in *why.
+    static bool canWrite(const QString& path, QString* why);
 
     // The document model's engine number for a name ("standard", "path", "hybrid") or a number.
     static std::optional<int> engineNumber(const QString& name);

@@ -36,6 +36,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QStandardPaths>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -56,6 +57,9 @@ void toZ(const QString& text, ZChar* buffer, int size) {
 QString schemeFile(const QString& name) {
     return HostServices::lightingSchemeFolder() + QLatin1Char('/') + name + QStringLiteral(".ZemLighting");
 }
+
+// The name of an undo step.
+QString step(const char* text) { return QCoreApplication::translate("HostServices", text); }
 
 bool isSafeFileName(const QString& name) {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
@@ -112,7 +116,9 @@ bool HostServices::placeDecal(int objectId, CKyDecal& decal, bool pictureAspect)
 
 Drawing& HostServices::drawing() { return m_pWindow->drawing(); }
 
-void HostServices::changed() { m_pWindow->noteDrawingChanged(); }
+void HostServices::changed(const QString& what) { m_pWindow->noteDrawingChanged(what); }
+
+void HostServices::documentRestored() { m_preparedRevision = ~std::uint64_t(0); }
 
 std::optional<std::vector<int>> HostServices::selectedOrPicked(const QString& prompt) {
     const std::set<int>& selection = m_pWindow->viewport()->selection();
@@ -258,7 +264,7 @@ int HostServices::AddMaterial(CKyDoc*, const CKyMaterial* pMat) {
     if (!drawing().addMaterial(m)) return 0;
     m_acceptedMaterials.emplace_back(pMat);
     m_selectedMaterial = m.name;
-    changed();
+    changed(step("Add material %1").arg(m.name));
     return 1;
 }
 
@@ -283,7 +289,7 @@ void HostServices::EditMaterial(CKyDoc*, const ZChar* pName, int bCopy) {
             drawing().replaceMaterial(name, m);
         }
         m_selectedMaterial = m.name;
-        changed();
+        changed((bCopy ? step("Copy material %1") : step("Edit material %1")).arg(m.name));
         m_pWindow->refreshPanelMaterials();
     }
     delete edited;
@@ -322,7 +328,7 @@ void HostServices::MaterialMapping(CKyDoc*, int bQuick) {
     for (int id : *ids) {
         if (const DrawingObject* o = drawing().object(id)) drawing().setObjectMesh(id, uv_mapper::apply(*o->mesh, projection, tile));
     }
-    changed();
+    changed(step("Map material"));
 }
 
 void HostServices::AttachMaterial(CKyDoc*, const ZChar* pName) {
@@ -333,11 +339,14 @@ void HostServices::AttachMaterial(CKyDoc*, const ZChar* pName) {
     const auto ids = selectedOrPicked(prompt);
     if (!ids) return;
     for (int id : *ids) drawing().setObjectMaterial(id, name);
-    changed();
+    changed(name.isEmpty() ? step("Detach material") : step("Attach material %1").arg(name));
 }
 
 void HostServices::SetLayerMaterial(CKyDoc*, const ZChar* pLayer, const ZChar* pMaterial) {
-    if (drawing().setLayerMaterial(fromZ(pLayer), fromZ(pMaterial))) changed();
+    const QString layer = fromZ(pLayer), material = fromZ(pMaterial);
+    if (drawing().setLayerMaterial(layer, material))
+        changed(material.isEmpty() ? step("Detach material from layer %1").arg(layer)
+                                   : step("Assign material %1 to layer %2").arg(material, layer));
 }
 
 void HostServices::LoadMaterialFile(CKyDoc*, const ZChar* pPath, int bReload, const ZChar* pTarget) {
@@ -362,7 +371,7 @@ void HostServices::LoadMaterialFile(CKyDoc*, const ZChar* pPath, int bReload, co
         drawing().addMaterial(m);
     }
     m_selectedMaterial = m.name;
-    changed();
+    changed((bReload ? step("Reload material %1") : step("Load material %1")).arg(m.name));
     m_pWindow->refreshPanelMaterials();
 }
 
@@ -415,7 +424,7 @@ int HostServices::DeleteLight(CKyDoc*, int id) {
     if (!drawing().removeLight(id)) return 0;
     // The lighting tab leaves removing the row to the host.
     m_pWindow->controlPanel()->RemoveLight(id);
-    changed();
+    changed(step("Delete light"));
     return 1;
 }
 
@@ -425,7 +434,7 @@ int HostServices::RemoveLightInfo(CKyDoc*, int id) {
     DrawingLight changedLight = *l;
     changedLight.hasInfo = false;
     drawing().updateLight(changedLight);
-    changed();
+    changed(step("Remove light information from %1").arg(changedLight.name));
     return 1;
 }
 
@@ -439,7 +448,7 @@ int HostServices::AimLight(CKyDoc*, int id, CKyLight& light) {
     aimed.aim = *target;
     drawing().updateLight(aimed);
     light = light_conversion::toKyLight(aimed, drawing().metersPerUnit());
-    changed();
+    changed(step("Aim light %1").arg(aimed.name));
     return 1;
 }
 
@@ -457,7 +466,7 @@ int HostServices::SetLight(CKyDoc*, int id, const CKyLight& light) {
     light_conversion::fromKyLight(edited, light, drawing().metersPerUnit());
     edited.hasInfo = true;
     drawing().updateLight(edited);
-    changed();
+    changed(step("Change light %1").arg(edited.name));
     return 1;
 }
 
@@ -488,7 +497,7 @@ int HostServices::AddLight(CKyDoc*, const CKyLight& light) {
     const DrawingLight* added = drawing().light(id);
     const CKyLight row = light_conversion::toKyLight(*added, drawing().metersPerUnit());
     m_pWindow->controlPanel()->AddLight(&row, id);
-    changed();
+    changed(step("Add light %1").arg(added->name));
     return 1;
 }
 
@@ -560,7 +569,7 @@ void HostServices::SetObjectProperties(CKyDoc*, CObjPropInfo*& pInfo) {
         if (info.m_Tesselation >= 0.0f) p.tesselation = info.m_Tesselation;
         any = drawing().setObjectProps(id, p) || any;
     }
-    if (any) changed();
+    if (any) changed(step("Change object properties"));
 }
 
 int HostServices::AddDecal(const CKyDecal*& pDecal) {
@@ -572,7 +581,7 @@ int HostServices::AddDecal(const CKyDecal*& pDecal) {
     std::vector<CKyDecal> decals = drawing().object(id)->decals;
     decals.push_back(decal);
     drawing().setObjectDecals(id, std::move(decals));
-    changed();
+    changed(step("Add decal"));
     return 1;
 }
 
@@ -585,7 +594,7 @@ int HostServices::EditDecalPosition(int index) {
     std::vector<CKyDecal> decals = drawing().object(id)->decals;
     decals[index] = decal;
     drawing().setObjectDecals(id, std::move(decals));
-    changed();
+    changed(step("Move decal"));
     return 1;
 }
 
@@ -618,7 +627,7 @@ void HostServices::SetDecals(int count, const CKyDecal** pList) {
     for (int i = 0; i < count; ++i)
         if (pList[i]) decals.push_back(*pList[i]);
     drawing().setObjectDecals(object->id, std::move(decals));
-    changed();
+    changed(step("Change decals"));
 }
 
 // --- Plants, groundcover, textured meshes ---------------------------------------------------------
@@ -632,7 +641,7 @@ int HostServices::AddPlant(const ZChar* pPath) {
     plant.path = QFileInfo(path).absoluteFilePath();
     plant.position = *at;
     drawing().addPlant(plant);
-    changed();
+    changed(step("Add plant %1").arg(QFileInfo(plant.path).completeBaseName()));
     return 1;
 }
 
@@ -643,7 +652,7 @@ int HostServices::SetGroundcover(const ZChar* pPath) {
                                                               : QStringLiteral("Select objects to remove groundcover from"));
     if (!ids) return 0;
     for (int id : *ids) drawing().setObjectGroundcover(id, pPath ? QFileInfo(path).absoluteFilePath() : QString());
-    changed();
+    changed(pPath ? step("Set groundcover") : step("Remove groundcover"));
     return 1;
 }
 
@@ -656,7 +665,7 @@ void HostServices::EditPlant() {
     CKyPlant* plants[1] = {&plant.values};
     if (gEditPlants(plants, 1) != 1 || plant.values == picked->values) return;
     drawing().updatePlant(plant);
-    changed();
+    changed(step("Edit plant"));
 }
 
 int HostServices::AddLegacyPlant(const ZChar* pFileBase, const ZChar* pKey) {
@@ -669,7 +678,7 @@ int HostServices::AddLegacyPlant(const ZChar* pFileBase, const ZChar* pKey) {
     plant.legacyKey = key;
     plant.position = *at;
     drawing().addPlant(plant);
-    changed();
+    changed(step("Add plant %1").arg(key));
     return 1;
 }
 
@@ -686,7 +695,7 @@ int HostServices::EditLegacyPlant() {
     if (g_LaunchLegacyPlantEditor(&plant.values, float(drawing().metersPerUnit())) != 1) return 0;
     if (plant.values == picked->values) return 1;
     drawing().updatePlant(plant);
-    changed();
+    changed(step("Edit plant"));
     return 1;
 }
 
@@ -707,7 +716,7 @@ int HostServices::RandomizePlants() {
         if (scaleRange > 0.0f)
             plant.scale = 1.0f + std::uniform_real_distribution<float>(-scaleRange, scaleRange)(random);
         drawing().updatePlant(plant);
-        changed();
+        changed(step("Randomize plant"));
         ++changedPlants;
     }
     return changedPlants > 0 ? 1 : 0;
@@ -721,7 +730,7 @@ int HostServices::AddTexturedMesh() {
         if (!error.isEmpty()) zem::dialogs().warning(m_pWindow, QStringLiteral("Add Textured Mesh"), error);
         return 0;
     }
-    changed();
+    changed(step("Add textured mesh"));
     m_pWindow->refreshPanelMaterials();
     m_pWindow->reportUnreadTextures(QFileInfo(path).fileName(), drawing().takeUnreadTextures());
     return 1;
@@ -735,7 +744,7 @@ int HostServices::ConvertToAutoCADMesh() {
         const DrawingObject* o = drawing().object(id);
         if (o && o->textured && drawing().setObjectTextured(id, false)) ++converted;
     }
-    if (converted) changed();
+    if (converted) changed(step("Convert textured mesh"));
     return converted > 0 ? 1 : 0;
 }
 
@@ -743,7 +752,7 @@ int HostServices::ConvertToAutoCADMesh() {
 
 int HostServices::EnableGroundPlane(int bOn) {
     drawing().setGroundPlane(bOn != 0);
-    changed();
+    changed(bOn ? step("Turn ground plane on") : step("Turn ground plane off"));
     return 1;
 }
 
@@ -752,7 +761,7 @@ int HostServices::IsGroundPlaneEnabled() { return drawing().groundPlane() ? 1 : 
 int HostServices::EnableFog(int bOn) {
     drawing().setFog(bOn != 0);
     GetDoc()->EnableFog(bOn != 0 ? 1 : 0);
-    changed();
+    changed(bOn ? step("Turn fog on") : step("Turn fog off"));
     return 1;
 }
 
@@ -762,7 +771,7 @@ void HostServices::AddClippingPlane() {
     const auto surface = m_pWindow->viewport()->pickSurface(QStringLiteral("Pick a face: what lies in front of it is cut away"));
     if (!surface) return;
     drawing().addClippingPlane(ClippingPlane{surface->first, surface->second});
-    changed();
+    changed(step("Add clipping plane"));
 }
 
 // --- Lighting schemes ---------------------------------------------------------------------------
@@ -777,7 +786,7 @@ int HostServices::LoadLightingScheme(const ZChar* pName) {
     drawing().setLightingScheme(name);
     drawing().setFog(GetDoc()->IsFogEnabled() != 0);
     m_preparedRevision = ~std::uint64_t(0);
-    changed();
+    changed(step("Load lighting scheme %1").arg(name));
     return 1;
 }
 
@@ -910,7 +919,7 @@ int HostServices::UpdateLegacyDrawing(CKyDoc*) {
             any = d.setObjectProps(o.id, p) || any;
         }
     }
-    if (any) changed();
+    if (any) changed(step("Update drawing"));
     return any ? 1 : 0;
 }
 
@@ -927,7 +936,7 @@ int HostServices::SearchPathsChanged() {
         d.replaceMaterial(m.name, relinked);
         ++found;
     }
-    if (found) changed();
+    if (found) changed(step("Find textures"));
     return 1;
 }
 
@@ -936,7 +945,7 @@ void HostServices::ChannelNamesChanged() {
     // of the lighting tab shows them.
     drawing().touch();
     m_pWindow->controlPanel()->ResetChannelNames();
-    changed();
+    changed(step("Rename lighting channels"));
 }
 
 int HostServices::HasLayerSchemes() { return 1; }
@@ -945,5 +954,5 @@ void HostServices::ShowLayerSchemes() {
     LayerSchemesDialog dialog(drawing(), m_pWindow);
     dialog.exec();
     if (dialog.applied()) m_pWindow->controlPanel()->UpdateLayers();
-    changed();
+    changed(step("Change layer schemes"));
 }

@@ -103,6 +103,10 @@ public:
     void showCurrentRendering();
     // The window installed a new drawing: registered state that described the old one goes.
     void drawingReplaced();
+    // The render view when one has been made, else null.
+    CRaytraceView* existingRenderView() const { return m_renderView.get(); }
+    // An undo step put an earlier state back: the next render prepares the document again.
+    void documentRestored();
     // The render document is about to be replaced: render windows close and the render view goes.
     void releaseRenderView();
 
@@ -127,7 +131,8 @@ private:
     };
 
     Drawing& drawing();
-    void changed();
+    // A change made: the window follows and it becomes one undo step of that name.
+    void changed(const QString& what = QString());
     // The one selected object, or null.
     const DrawingObject* singleSelection();
     // Places a decal on the surface the user picks on the object; false when cancelled. With

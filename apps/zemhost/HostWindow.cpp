@@ -21,6 +21,8 @@
 #include <kyobjects/CKyToolkit.h>
 
 #include <QActionGroup>
+
+#include <algorithm>
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QCryptographicHash>
@@ -49,7 +51,8 @@ HostWindow::HostWindow() : HostWindow(std::make_unique<CControlPanelDlg>()) {}
 
 HostWindow::HostWindow(std::unique_ptr<CControlPanelDlg> panel)
     : m_drawing(std::make_unique<Drawing>()), m_doc(std::make_unique<CKyDoc>()), m_toolkit(std::make_unique<CKyToolkit>()),
-      m_services(std::make_unique<HostServices>(this)), m_panel(std::move(panel)) {
+      m_services(std::make_unique<HostServices>(this)), m_panel(std::move(panel)),
+      m_history([this](const DrawingSnapshot& s) { return restoreSnapshot(s); }) {
     setObjectName(QStringLiteral("HostWindow"));
     ImportProgressDialog::install();
     m_viewport = new Viewport(this);
@@ -63,7 +66,7 @@ HostWindow::HostWindow(std::unique_ptr<CControlPanelDlg> panel)
     });
     connect(m_viewport, &Viewport::promptChanged, this, [this](const QString& prompt) { m_promptLabel->setText(prompt); });
     connect(m_viewport, &Viewport::materialDropped, this, [this](int id, const QString& name) {
-        if (m_drawing->setObjectMaterial(id, name)) noteDrawingChanged();
+        if (m_drawing->setObjectMaterial(id, name)) noteDrawingChanged(tr("Attach material %1").arg(name));
     });
     m_recoveryTimer.setInterval(kRecoveryIntervalMs);
     connect(&m_recoveryTimer, &QTimer::timeout, this, &HostWindow::writeRecoveryCopy);
@@ -120,6 +123,22 @@ void HostWindow::buildMenus() {
     quit->setObjectName(QStringLiteral("quitAction"));
     quit->setShortcut(QKeySequence::Quit);
     updateRecentMenu();
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    edit->setObjectName(QStringLiteral("editMenu"));
+    QAction* undo = m_history.stack().createUndoAction(this, tr("&Undo"));
+    undo->setObjectName(QStringLiteral("undoAction"));
+    undo->setShortcuts(QKeySequence::Undo);
+    edit->addAction(undo);
+    QAction* redo = m_history.stack().createRedoAction(this, tr("&Redo"));
+    redo->setObjectName(QStringLiteral("redoAction"));
+    redo->setShortcuts(QKeySequence::Redo);
+    edit->addAction(redo);
+    // Back at the saved state, the drawing is unmodified again.
+    connect(&m_history.stack(), &QUndoStack::indexChanged, this, [this] {
+        if (m_history.stack().isClean()) m_savedRevision = m_drawing->revision();
+        updateTitle();
+    });
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     view->setObjectName(QStringLiteral("viewMenu"));
@@ -196,14 +215,42 @@ void HostWindow::installDrawing(std::unique_ptr<Drawing> drawing, const QString&
     m_viewport->setCamera(m_drawing->view());
     if (m_drawing->view().eye == Camera().eye && !m_drawing->bounds().isEmpty()) m_viewport->fitToExtents();
     if (m_panel->m_pPanel) m_panel->Update();
+    // Filling the panel is no change: the history starts from what the panel then shows.
+    m_history.reset(snapshot());
+    // A recovered drawing is not the saved one, even with every step undone.
+    if (recovered) m_history.stack().resetClean();
     updateTitle();
     updateStatus();
 }
 
-void HostWindow::noteDrawingChanged() {
+void HostWindow::noteDrawingChanged(const QString& what) {
     m_viewport->refresh();
+    m_history.record(what, snapshot());
     updateTitle();
     updateStatus();
+}
+
+DrawingSnapshot HostWindow::snapshot() {
+    Drawing::DocumentState state = document_sync::capture(*m_doc);
+    if (const CKyView* view = m_services->existingRenderView()) state.renderView = document_sync::captureView(*view);
+    else state.renderView = m_drawing->documentState().renderView;
+    return DrawingSnapshot{*m_drawing, std::move(state), *m_doc->Sun()};
+}
+
+DrawingSnapshot HostWindow::restoreSnapshot(const DrawingSnapshot& snapshot) {
+    m_drawing->restoreFrom(snapshot.drawing);
+    m_drawing->storeDocumentState(snapshot.document);
+    document_sync::apply(*m_drawing, *m_doc);
+    *m_doc->Sun() = snapshot.sun;
+    if (CKyView* view = m_services->existingRenderView(); view && snapshot.document.renderView)
+        document_sync::applyView(*snapshot.document.renderView, *view);
+    m_services->documentRestored();
+    m_viewport->refresh();
+    // The windows show the state put back.
+    if (m_panel->m_pPanel) m_panel->Update();
+    updateTitle();
+    updateStatus();
+    return this->snapshot();
 }
 
 void HostWindow::refreshPanelMaterials() {
@@ -294,6 +341,7 @@ bool HostWindow::saveAs(const QString& path) {
     removeRecoveryCopy();
     m_path = QFileInfo(path).absoluteFilePath();
     m_savedRevision = m_recoveredRevision = m_drawing->revision();
+    m_history.stack().setClean();
     m_toolkit->SetDrawingFolder(std::filesystem::path(QFileInfo(m_path).absolutePath().toStdU16String()));
     addRecentFile(m_path);
     updateTitle();
@@ -355,12 +403,45 @@ void HostWindow::removeRecoveryCopy() {
 void HostWindow::updateRecentMenu() {
     m_recentMenu->clear();
     const QStringList files = hostSettings().value(QStringLiteral("recentFiles")).toStringList();
-    for (const QString& f : files) {
-        QAction* a = m_recentMenu->addAction(QFileInfo(f).fileName(), this, [this, f] { openPath(f); });
+    const QStringList labels = recentFileLabels(files);
+    for (int i = 0; i < files.size(); ++i) {
+        const QString f = files[i];
+        // "&1 name" to "&8 name": a key for each entry; '&' in a name shows as itself.
+        QString label = labels[i];
+        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(label), this, [this, f] { openPath(f); });
         a->setToolTip(QDir::toNativeSeparators(f));
         a->setStatusTip(QDir::toNativeSeparators(f));
     }
+    m_recentMenu->setToolTipsVisible(true);
     m_recentMenu->setEnabled(!files.isEmpty());
+}
+
+QStringList HostWindow::recentFileLabels(const QStringList& paths) {
+    QStringList labels;
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        QStringList sameName;
+        for (const QString& other : paths)
+            if (other != path && QFileInfo(other).fileName() == name) sameName << other;
+        if (sameName.isEmpty()) {
+            labels << name;
+            continue;
+        }
+        // As many of the folders above the file as tell it apart from the others of its name.
+        const QStringList folders = QFileInfo(path).absolutePath().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QString tail;
+        for (int n = 1; n <= folders.size(); ++n) {
+            tail = folders.mid(folders.size() - n).join(QLatin1Char('/'));
+            const bool unique = std::none_of(sameName.begin(), sameName.end(), [&](const QString& other) {
+                return QFileInfo(other).absolutePath().endsWith(QLatin1Char('/') + tail) ||
+                       QFileInfo(other).absolutePath() == tail;
+            });
+            if (unique) break;
+        }
+        labels << QStringLiteral("%1 (%2)").arg(name, QDir::toNativeSeparators(tail));
+    }
+    return labels;
 }
 
 void HostWindow::addRecentFile(const QString& path) {

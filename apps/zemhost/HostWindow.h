@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Drawing.h"
+#include "UndoHistory.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -56,8 +57,12 @@ public:
     // Render > Hybrid Properties: the hybrid engine's settings of the drawing's document.
     void editHybridProperties();
 
-    // Every change made to the drawing ends here: the viewport, title and panel follow.
-    void noteDrawingChanged();
+    // Every change made to the drawing ends here: the viewport, title and panel follow, and the
+    // change becomes one undo step named `what` (named after what differs when empty).
+    void noteDrawingChanged(const QString& what = QString());
+    QUndoStack& undoStack() { return m_history.stack(); }
+    // The drawing and the render document's settings as they are now.
+    DrawingSnapshot snapshot();
     // The panel's lists of materials and layers, rebuilt.
     void refreshPanelMaterials();
 
@@ -71,6 +76,10 @@ public:
     // Interval of the periodic recovery copy.
     static constexpr int kRecoveryIntervalMs = 120000;
 
+    // The entries of File > Recent Files: the file's name, and for names that occur more than
+    // once the folders that tell them apart ("Courtyard.zemdrawing (site/old)").
+    static QStringList recentFileLabels(const QStringList& paths);
+
     // Whether the host may ask questions (units of a model) in dialogs of its own.
     void setInteractive(bool interactive) { m_interactive = interactive; }
 
@@ -80,6 +89,7 @@ protected:
 
 private:
     void buildMenus();
+    DrawingSnapshot restoreSnapshot(const DrawingSnapshot& snapshot);
     void buildStatusBar();
     void createControlPanel();
     void installDrawing(std::unique_ptr<Drawing> drawing, const QString& path, bool recovered);
@@ -115,4 +125,5 @@ private:
     std::uint64_t m_recoveredRevision = 0;
     QTimer m_recoveryTimer;
     bool m_interactive = true;
+    UndoHistory m_history;
 };

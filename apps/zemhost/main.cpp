@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(CommandLine::helpText()), stdout);
         return CommandLine::kExitOk;
     }
+    if (cmd.action == CommandLine::Action::Version) {
+        std::fputs(qPrintable(CommandLine::versionText()), stdout);
+        return CommandLine::kExitOk;
+    }
     if (cmd.action == CommandLine::Action::Render) {
         // No window: a core application only, for the image writers' plugins.
         QCoreApplication app(argc, argv);
@@ -67,6 +72,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Caldmoor"));
     QApplication::setApplicationName(QStringLiteral("Solvane Zem"));
+    QApplication::setApplicationVersion(QStringLiteral(ZEM_VERSION));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zemhost/zemhost.svg")));
+    // The desktop entry the window belongs to (its name and icon in a task bar).
+    QGuiApplication::setDesktopFileName(QStringLiteral("zemhost"));
     InitKyWinForms();
     // Temporary files of writes a killed session left behind.
     const QString pictureCache =

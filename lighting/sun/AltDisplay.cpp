@@ -29,7 +29,7 @@ double AltDisplay::AngleAt(const QPoint& point, const QSize& size) {
 void AltDisplay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
     const QColor ink = m_Altitude > 0.0f ? palette().color(QPalette::ButtonText) : QColor(255, 0, 0);
     painter.setPen(QPen(ink, 2));
     const QRectF box = QRectF(rect()).adjusted(20, 20, -20, -20);

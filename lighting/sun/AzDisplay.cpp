@@ -29,7 +29,7 @@ double AzDisplay::AngleAt(const QPoint& point, const QSize& size) {
 void AzDisplay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
     const int s = width();
     const QRectF box(20, 20, s - 40, s - 40);
     const QPen pen(palette().color(QPalette::ButtonText), 2);

@@ -1,5 +1,6 @@
 // The documentation pages behind "Online Help...".
 #include "support/RecordingHost.h"
+#include "support/ScriptedDialogs.h"
 
 #include "host/CControlPanelDlg.h"
 #include "host/FormPtr.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -61,16 +63,43 @@ TEST(HelpPages, NothingToRenderGivesNoPage) {
     EXPECT_TRUE(zem::HelpPages::Render(source.filePath("missing"), target.path()).isEmpty());
 }
 
-TEST(HelpPages, TheBuiltLibraryFindsTheProjectDocuments) {
-    const QString folder = zem::HelpPages::DocumentsFolder();
-    ASSERT_FALSE(folder.isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("README.md")));
+TEST(HelpPages, AnIndexPageIsTheStartAndPicturesComeAlong) {
+    QTemporaryDir source, target;
+    write(source.filePath("README.md"), "# Read me\n");
+    write(source.filePath("index.md"), "# Guide\n\n![The window](images/window.png)\n");
+    ASSERT_TRUE(QDir(source.path()).mkdir("images"));
+    write(source.filePath("images/window.png"), "picture");
+    const QUrl start = zem::HelpPages::Render(source.path(), target.path());
+    EXPECT_EQ(start, QUrl::fromLocalFile(target.filePath("index.html")));
+    EXPECT_EQ(read(target.filePath("images/window.png")), QStringLiteral("picture"));
+    EXPECT_TRUE(read(target.filePath("index.html")).contains("src=\"images/window.png\""));
 }
 
-TEST(HelpPages, OnlineHelpOpensTheRenderedReadme) {
+TEST(HelpPages, TheBuiltLibraryFindsTheUserGuide) {
+    const QString folder = zem::HelpPages::DocumentsFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    const QString index = read(QDir(folder).filePath("index.md"));
+    ASSERT_FALSE(index.isEmpty());
+    // Every page the start page names is there, and every picture a page shows.
+    static const QRegularExpression link(QStringLiteral("\\]\\(([^)#]+)"));
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.md")}, QDir::Files)) {
+        const QString page = read(QDir(folder).filePath(name));
+        for (auto m = link.globalMatch(page); m.hasNext();) {
+            const QString target = m.next().captured(1);
+            if (target.contains(QLatin1Char(':'))) continue;
+            EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(target))) << name.toStdString() << " names " << target.toStdString();
+        }
+    }
+    for (const char* page : {"getting-started.md", "panel.md", "materials.md", "lighting.md", "rendering.md",
+                             "walkabout.md", "production.md"})
+        EXPECT_TRUE(index.contains(QLatin1String(page))) << page;
+}
+
+TEST(HelpPages, OnlineHelpOpensTheUserGuide) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
     zem::test::RecordingHost host;
+    zem::test::ScriptedDialogs dialogs;
     QWidget owner;
     CControlPanelDlg bridge;
     bridge.m_pHost = &host;
@@ -79,9 +108,33 @@ TEST(HelpPages, OnlineHelpOpensTheRenderedReadme) {
     QDesktopServices::unsetUrlHandler("file");
     ASSERT_EQ(catcher.opened.size(), 1);
     const QString page = catcher.opened.front().toLocalFile();
-    EXPECT_TRUE(page.endsWith("/help/README.html")) << page.toStdString();
-    EXPECT_TRUE(read(page).contains("Zem"));
+    EXPECT_TRUE(page.endsWith("/help/index.html")) << page.toStdString();
+    EXPECT_TRUE(read(page).contains("user guide"));
+    EXPECT_TRUE(QFileInfo::exists(QFileInfo(page).absolutePath() + "/images/host-window.png"));
     EXPECT_TRUE(host.log.calls().empty());
+    EXPECT_TRUE(dialogs.asked.empty()) << "no message when the browser opens";
+}
+
+TEST(HelpPages, WithoutABrowserTheMessageSaysWhereTheGuideIs) {
+    // No program on the search path can open a page.
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", emptyPath.path().toLocal8Bit());
+    zem::test::RecordingHost host;
+    zem::test::ScriptedDialogs dialogs;
+    QWidget owner;
+    CControlPanelDlg bridge;
+    bridge.m_pHost = &host;
+    bridge.CreateControlPanel(&owner);
+    bridge.m_pPanel->form()->findChild<QAction*>("OnlineHelp")->trigger();
+    qputenv("PATH", path);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked.front().icon, QMessageBox::Information);
+    EXPECT_EQ(dialogs.asked.front().title, QStringLiteral("Online Help"));
+    const QString text = dialogs.asked.front().text;
+    EXPECT_TRUE(text.contains("No web browser")) << text.toStdString();
+    const QString shown = text.section(QLatin1Char('\n'), -1);
+    EXPECT_TRUE(shown.endsWith("index.html") && QFileInfo::exists(shown)) << shown.toStdString();
 }
 
 #include "HelpPagesTest.moc"

@@ -49,7 +49,8 @@ TEST(WindowShadePanel, DefaultsMatchAFreshSection) {
     WindowShadePanel section;
     EXPECT_EQ(section.size(), QSize(200, 200));
     EXPECT_TRUE(section.Expanded());
-    EXPECT_EQ(section.palette().color(QPalette::Window), QColor(240, 240, 240));
+    EXPECT_EQ(section.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window))
+        << "the theme's window colour";
     EXPECT_EQ(section.startColor, QColor(255, 255, 255));
     EXPECT_EQ(section.endColor, QColor(199, 199, 199));
 }
@@ -158,13 +159,14 @@ TEST(WindowShadePanel, PaintsAGradientHeaderWithRoundedTopCorners) {
         const qreal r = image.devicePixelRatio();
         return QColor(image.pixel(qRound(x * r), qRound(y * r)));
     };
-    // The corner outside the rounding shows the column's colour.
-    EXPECT_EQ(at(0, 0), QColor(120, 120, 120));
-    EXPECT_EQ(at(w - 1, 0), QColor(120, 120, 120));
+    // The corner outside the rounding shows the column's colour: the theme's dark shade.
+    const QColor column = QApplication::palette().color(QPalette::Dark);
+    EXPECT_EQ(at(0, 0).rgb(), column.rgb());
+    EXPECT_EQ(at(w - 1, 0).rgb(), column.rgb());
     // The header shades from white on the left to grey on the right, below the title's box.
     const QColor left = at(1, 22), right = at(w - 2, 22);
     EXPECT_GT(left.red(), 250);
     EXPECT_NEAR(right.red(), 199, 3);
-    // Below the header: the section's own colour.
-    EXPECT_EQ(at(w / 2, 60), QColor(240, 240, 240));
+    // Below the header: the theme's window colour.
+    EXPECT_EQ(at(w / 2, 60).rgb(), QApplication::palette().color(QPalette::Window).rgb());
 }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <cstdlib>
 
@@ -177,4 +178,61 @@ TEST(CliExit, AGlowingObjRendersInItsOwnColourAndMissingTexturesAreListed) {
     ASSERT_GT(count, 0) << "nothing glows";
     EXPECT_GT(red, green) << "orange, red before green";
     EXPECT_GT(green, blue) << "orange, green before blue";
+}
+
+TEST(CliExit, VersionNamesTheProgramAndItsLibrary) {
+    const Outcome r = run({QStringLiteral("--version")});
+    EXPECT_EQ(r.code, CommandLine::kExitOk);
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("zemhost " ZEM_TEST_VERSION " (document model "))) << r.out.toStdString();
+}
+
+TEST(CliExit, AnUnwritableImageIsFoundBeforeTheRender) {
+    const QString folder = zemhost_test::tempFolder();
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("taken.png")));
+    const struct {
+        QString out;
+        const char* mentions;
+    } cases[] = {
+        {folder + QStringLiteral("/missing/room.png"), "does not exist"},
+        {folder + QStringLiteral("/taken.png"), "not a file that can be written"},
+    };
+    for (const auto& c : cases) {
+        // The drawing is not even read: a missing one still gives the output's exit code.
+        const Outcome r = run({QStringLiteral("--render"), folder + QStringLiteral("/missing.obj"), QStringLiteral("--out"), c.out});
+        EXPECT_EQ(r.code, CommandLine::kExitOutput) << c.mentions;
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.mentions))) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains(QStringLiteral("passes in")));
+    }
+}
+
+TEST(CliExit, RenderProgressGoesToATerminalOnly) {
+    const QString folder = zemhost_test::tempFolder();
+    const QStringList render{QStringLiteral("--render"), QStringLiteral(ZEM_TEST_DATA_DIR "/samples/CornellBox.zemdrawing"),
+                             QStringLiteral("--out"), folder + QStringLiteral("/box.png"), QStringLiteral("--passes"),
+                             QStringLiteral("2"), QStringLiteral("--width"), QStringLiteral("24"), QStringLiteral("--height"),
+                             QStringLiteral("16")};
+    const Outcome piped = run(render);
+    if (piped.code == CommandLine::kExitRender && piped.err.contains(QStringLiteral("did not start")))
+        GTEST_SKIP() << "the document model of this build renders nothing";
+    ASSERT_EQ(piped.code, CommandLine::kExitOk) << piped.err.toStdString();
+    EXPECT_FALSE(piped.err.contains(QStringLiteral("pass 1 of 2"))) << "no progress into a pipe";
+    EXPECT_FALSE(piped.out.contains(QStringLiteral("pass 1 of 2")));
+    EXPECT_TRUE(piped.out.contains(QStringLiteral("passes in")));
+
+    // stderr on a terminal (util-linux's script), stdout into a file.
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty()) GTEST_SKIP() << "script is not installed";
+    QString command = QStringLiteral("'" ZEM_TEST_BIN_DIR "/zemhost'");
+    for (const QString& a : render) command += QStringLiteral(" '") + a + QLatin1Char('\'');
+    command += QStringLiteral(" > '") + folder + QStringLiteral("/stdout.txt'");
+    QProcess terminal;
+    terminal.start(QStringLiteral("script"), {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
+    ASSERT_TRUE(terminal.waitForFinished(60000));
+    EXPECT_EQ(terminal.exitCode(), 0);
+    const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
+    EXPECT_TRUE(shown.contains(QStringLiteral("pass 2 of 2"))) << shown.toStdString();
+    QFile out(folder + QStringLiteral("/stdout.txt"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(out.readAll());
+    EXPECT_FALSE(written.contains(QStringLiteral("pass 1 of 2"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("passes in"))) << written.toStdString();
 }

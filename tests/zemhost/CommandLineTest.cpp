@@ -118,3 +118,18 @@ TEST(CommandLine, TheFarmsOneShotActions) {
     for (const char* option : {"--farm-task", "--farm-status", "--farm-submit slurm", "--lease"})
         EXPECT_TRUE(CommandLine::helpText().contains(QLatin1String(option))) << option;
 }
+
+TEST(CommandLine, VersionAndValuesJoinedByAnEqualsSign) {
+    EXPECT_EQ(parse("--version").action, CommandLine::Action::Version);
+    EXPECT_EQ(parse("--version --help").action, CommandLine::Action::Help);
+    const CommandLine c = parse("--render=room.obj --out=a.exr --passes=3 --eye=1,2,3 --target=0,0,0");
+    ASSERT_EQ(c.action, CommandLine::Action::Render) << c.error.toStdString();
+    EXPECT_EQ(c.input, QStringLiteral("room.obj"));
+    EXPECT_EQ(c.output, QStringLiteral("a.exr"));
+    EXPECT_EQ(c.passes, 3);
+    EXPECT_EQ(*c.eye, (Vec3{1, 2, 3}));
+    // A file after the options still opens; one before --render is one file too many.
+    EXPECT_EQ(parse("--render a.obj --out a.png --passes 2").input, QStringLiteral("a.obj"));
+    EXPECT_EQ(parse("b.obj --render a.obj --out a.png").action, CommandLine::Action::Error);
+    EXPECT_TRUE(CommandLine::helpText().contains(QStringLiteral("--version")));
+}

@@ -9,6 +9,7 @@
 #include "support/ModalDriver.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -217,4 +218,37 @@ TEST_F(HostWindowTest, TexturesThatCannotBeFoundAreListedInOneMessage) {
     ASSERT_TRUE(painted->ky);
     EXPECT_TRUE(painted->ky->HasImage(0)) << "the picture found in another case colours the material";
     EXPECT_EQ(window->drawing().takeUnreadTextures(), QStringList()) << "reported once";
+}
+
+TEST_F(HostWindowTest, RecentFilesShowTheirPathAndTellIdenticalNamesApart) {
+    const struct {
+        QStringList paths;
+        QStringList labels;
+    } cases[] = {
+        {{"/p/Courtyard.zemdrawing", "/p/Room.zemdrawing"}, {"Courtyard.zemdrawing", "Room.zemdrawing"}},
+        {{"/home/a/Courtyard.zemdrawing", "/home/b/Courtyard.zemdrawing", "/home/b/Room.zemdrawing"},
+         {"Courtyard.zemdrawing (a)", "Courtyard.zemdrawing (b)", "Room.zemdrawing"}},
+        {{"/x/site/Courtyard.zemdrawing", "/y/site/Courtyard.zemdrawing"},
+         {"Courtyard.zemdrawing (x/site)", "Courtyard.zemdrawing (y/site)"}},
+        {{"/site/Courtyard.zemdrawing", "/y/site/Courtyard.zemdrawing"},
+         {"Courtyard.zemdrawing (site)", "Courtyard.zemdrawing (y/site)"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HostWindow::recentFileLabels(c.paths), c.labels) << c.labels.join(", ").toStdString();
+
+    // Through the menu: two saved drawings of the same name.
+    openBoxes();
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("old/site")) && QDir(folder).mkpath(QStringLiteral("new/site")));
+    const QString older = folder + QStringLiteral("/old/site/Courtyard.zemdrawing");
+    const QString newer = folder + QStringLiteral("/new/site/Courtyard.zemdrawing");
+    ASSERT_TRUE(window->saveAs(older));
+    ASSERT_TRUE(window->saveAs(newer));
+    auto* menu = window->findChild<QMenu*>(QStringLiteral("recentMenu"));
+    ASSERT_TRUE(menu);
+    const QList<QAction*> entries = menu->actions();
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("&1 Courtyard.zemdrawing (new/site)"));
+    EXPECT_EQ(entries[1]->text(), QStringLiteral("&2 Courtyard.zemdrawing (old/site)"));
+    EXPECT_EQ(entries[0]->toolTip(), QDir::toNativeSeparators(QFileInfo(newer).absoluteFilePath()));
+    EXPECT_EQ(entries[1]->toolTip(), QDir::toNativeSeparators(QFileInfo(older).absoluteFilePath()));
+    EXPECT_TRUE(menu->toolTipsVisible());
 }
