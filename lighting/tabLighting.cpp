@@ -132,8 +132,8 @@ tabLighting::tabLighting(QWidget* parent) : QWidget(parent) {
     lightsTabControl->setUsesScrollButtons(true);
     // Five pages share the panel's width: compact tabs keep them all in view.
     lightsTabControl->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { padding: 3px 5px; border: 1px solid #a8a8a8; border-bottom: none;"
-        " border-top-left-radius: 3px; border-top-right-radius: 3px; background: #e4e4e4; margin-right: 1px; }"
+        "QTabBar::tab { padding: 3px 2px; border: 1px solid #a8a8a8; border-bottom: none;"
+        " border-top-left-radius: 3px; border-top-right-radius: 3px; background: #e4e4e4; margin-right: 0px; }"
         "QTabBar::tab:selected { background: palette(window); }"));
     const char* names[PageCount] = {"sunTab", "skyTab", "lightsTab", "backgroundTab", "advancedTab"};
     const QString titles[PageCount] = {tr("Sun"), tr("Sky"), tr("Lights"), tr("Backgrounds"), tr("Advanced")};
@@ -179,8 +179,9 @@ void tabLighting::buildPresetStrip() {
     lightingPreset = new zem::DropDownList(this);
     lightingPreset->setObjectName(QStringLiteral("lightingPreset"));
     lightingPreset->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    lightingPreset->setMinimumContentsLength(8);
-    lightingPreset->setFixedWidth(128);
+    lightingPreset->setMinimumContentsLength(6);
+    // The list takes what the strip leaves, so the preset tools stay in view at the dock's width.
+    lightingPreset->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     presetStrip->addWidget(presetLabel);
     presetStrip->addWidget(lightingPreset);
     auto tool = [this](const char* name, const char* icon, const QString& tip) {
@@ -335,7 +336,9 @@ void tabLighting::buildLightsPage() {
     lightToolbar = new QToolBar(page);
     lightToolbar->setObjectName(QStringLiteral("lightToolbar"));
     lightToolbar->setIconSize(QSize(16, 16));
-    lightToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Only "New Light" shows its name: all four names do not fit the dock's width in every
+    // language; the others name themselves in their tooltips.
+    lightToolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     auto* newMenu = new QMenu(this);
     newMenu->setObjectName(QStringLiteral("newLightMenu"));
@@ -353,7 +356,10 @@ void tabLighting::buildLightsPage() {
     newLightAction->setMenu(newMenu);
     lightToolbar->addAction(newLightAction);
     newLight = qobject_cast<QToolButton*>(lightToolbar->widgetForAction(newLightAction));
-    if (newLight) newLight->setPopupMode(QToolButton::MenuButtonPopup);
+    if (newLight) {
+        newLight->setPopupMode(QToolButton::MenuButtonPopup);
+        newLight->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
     // The face of the split button opens its menu: it has no command of its own.
     connect(newLightAction, &QAction::triggered, this, [this] {
         if (newLight) newLight->showMenu();

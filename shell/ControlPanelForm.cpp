@@ -102,7 +102,7 @@ ControlPanelForm::ControlPanelForm(QWidget* parent) : QWidget(parent), m_pInput(
     layout->addWidget(shades, 1);
     buildSections();
     pOpenNavForms = new QList<QPointer<QWidget>>();
-    resize(300, 600);
+    resize(320, 600);  // the host dock's width
 }
 
 ControlPanelForm::~ControlPanelForm() {
