@@ -13,6 +13,7 @@
 #include "lighting/tab/FileFilter.h"
 #include "lighting/tab/NameForm.h"
 #include "shell/ContextMenu.h"
+#include "shell/ControlKinds.h"
 #include "shell/Dialogs.h"
 #include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
@@ -383,8 +384,7 @@ void tabLighting::buildLightsPage() {
     LightList->setAllColumnsShowFocus(true);
     LightList->setUniformRowHeights(true);
     LightList->setStyleSheet(QStringLiteral(
-        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"
-        "QTreeView::item:selected:!active { background: palette(highlight); color: palette(highlighted-text); }"));
+        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }") + zem::selectedRowStyle());
 
     lightContextMenu = new QMenu(this);
     lightContextMenu->setObjectName(QStringLiteral("lightContextMenu"));
@@ -527,11 +527,31 @@ void tabLighting::UpdateLightingLights() {
     const int widths[] = {30, 160, 80, 60, 60};
     for (int column = 0; column < 5; ++column) LightList->setColumnWidth(column, widths[column]);
     if (m_pHost) m_pHost->ListLights(m_pHost->GetDoc());
+    fitLightColumns();
+}
+
+void tabLighting::fitLightColumns() {
+    if (LightList->columnCount() <= StrengthColumn) return;
+    // Only luminaires have a strength: the column shows when one is listed.
+    bool strengths = false;
+    for (int i = 0; i < LightList->topLevelItemCount() && !strengths; ++i)
+        strengths = !LightList->topLevelItem(i)->text(StrengthColumn).isEmpty();
+    LightList->setColumnHidden(StrengthColumn, !strengths);
+    // Pattern, output and strength show whole; the name takes what is left of the list's width
+    // (cut names have their tooltip).
+    int used = 0;
+    for (int column : {OnColumn, PatternColumn, OutputColumn, StrengthColumn}) {
+        if (LightList->isColumnHidden(column)) continue;
+        LightList->resizeColumnToContents(column);
+        used += LightList->columnWidth(column);
+    }
+    LightList->setColumnWidth(NameColumn, std::max(60, LightList->viewport()->width() - used));
 }
 
 void tabLighting::AddLightRow(QTreeWidgetItem* row) {
     for (int column = 0; column < row->columnCount(); ++column) row->setToolTip(column, row->text(column));
     LightList->addTopLevelItem(row);
+    fitLightColumns();
 }
 
 int tabLighting::RowId(const QTreeWidgetItem* row) {

@@ -187,7 +187,7 @@ tabMaterials::tabMaterials(QWidget* parent) : QWidget(parent) {
     layerList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layerList->setSelectionBehavior(QAbstractItemView::SelectRows);
     layerList->setAllColumnsShowFocus(true);
-    layerList->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #dcdcdc; }"));
+    layerList->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #dcdcdc; }") + zem::selectedRowStyle());
     layerList->setAcceptDrops(true);
     layerList->viewport()->setAcceptDrops(true);
     layerList->viewport()->installEventFilter(this);
@@ -333,6 +333,8 @@ QImage tabMaterials::Thumbnail(const CKyMaterial* pMat) {
 
 int tabMaterials::AddItem(const ZChar* pName, const CKyMaterial* pMat, int bSelected) {
     auto* item = new QListWidgetItem(pName ? QString::fromUtf16(pName) : QString());
+    // The grid cuts long names: the whole name is the item's tooltip.
+    item->setToolTip(item->text());
     if (pMat) {
         const QImage picture = Thumbnail(pMat);
         if (!picture.isNull()) item->setIcon(QIcon(QPixmap::fromImage(picture)));

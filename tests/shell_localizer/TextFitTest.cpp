@@ -28,9 +28,12 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -246,6 +249,66 @@ TEST(TextFit, EveryWindowInEnglish) {
 TEST(TextFit, EveryWindowInGerman) {
     const QStringList faults = faultsOfEveryWindow(1031, QStringLiteral("DEU"));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+double luminance(QRgb c) {
+    auto linear = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+
+// The contrast of a row's text against its band: the band is the row's commonest colour, the
+// text the pixel that differs most from it.
+double rowContrast(QTreeWidget* list, QTreeWidgetItem* row) {
+    const QImage picture = list->viewport()->grab().toImage();
+    const QRect rect = list->visualItemRect(row).intersected(picture.rect());
+    std::map<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) ++counts[picture.pixel(x, y)];
+    QRgb band = 0;
+    int most = 0;
+    for (const auto& [colour, n] : counts)
+        if (n > most) most = n, band = colour;
+    double best = 1.0;
+    const double lb = luminance(band);
+    for (const auto& [colour, n] : counts) {
+        const double lc = luminance(colour);
+        best = std::max(best, (std::max(lb, lc) + 0.05) / (std::min(lb, lc) + 0.05));
+    }
+    return best;
+}
+
+TEST(SelectedRows, ReadableWhileTheirListHasFocus) {
+    zem::test::ScriptedDialogs dialogs;
+    const std::pair<const char*, const char*> lists[] = {
+        {"tabMaterials", "layerList"}, {"_METextureSet", "listView1"}, {"tabLighting", "LightList"}};
+    for (const auto& [windowName, listName] : lists) {
+        std::unique_ptr<QWidget> window;
+        for (const zem::RegisteredWindow& entry : zem::registeredWindows())
+            if (entry.name == QLatin1String(windowName)) window.reset(entry.create());
+        ASSERT_NE(window, nullptr) << windowName;
+        window->show();
+        auto* list = window->findChild<QTreeWidget*>(QLatin1String(listName));
+        ASSERT_NE(list, nullptr) << listName;
+        list->setVisible(true);
+        for (QWidget* p = list->parentWidget(); p && p != window.get(); p = p->parentWidget()) p->setVisible(true);
+        if (auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("lightsTabControl")))
+            tabs->setCurrentWidget(window->findChild<QWidget*>(QStringLiteral("lightsTab")));
+        list->clear();
+        auto* row = new QTreeWidgetItem(QStringList{QStringLiteral("WWWWWWWW"), QStringLiteral("WWWWWWWW")});
+        list->addTopLevelItem(row);
+        list->setCurrentItem(row);
+        row->setSelected(true);
+        window->activateWindow();
+        list->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(list->hasFocus()) << listName;
+        const double contrast = rowContrast(list, row);
+        zem::test::saveScreenshot(list, QStringLiteral("selected_%1").arg(QLatin1String(listName)));
+        EXPECT_GE(contrast, 3.0) << windowName << " / " << listName;
+    }
 }
 
 }  // namespace
