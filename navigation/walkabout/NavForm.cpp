@@ -20,6 +20,7 @@
 #include "shell/Dialogs.h"
 #include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
+#include "shell/ScreenFit.h"
 #include "shell/StringCatalog.h"
 #include "shell/ToolstripColors.h"
 #include "shell/WinFormsLocalizer.h"
@@ -534,6 +535,7 @@ QWidget* NavForm::buildSpecialFxPage() {
 // ---- opening and closing ------------------------------------------------------------------------
 
 void NavForm::showEvent(QShowEvent* event) {
+    if (!m_bShownOnce) zem::fitOnScreen(this);
     QWidget::showEvent(event);
     if (m_bShownOnce) return;
     m_bShownOnce = true;
