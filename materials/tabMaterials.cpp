@@ -194,7 +194,7 @@ tabMaterials::tabMaterials(QWidget* parent) : QWidget(parent) {
     layerList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layerList->setSelectionBehavior(QAbstractItemView::SelectRows);
     layerList->setAllColumnsShowFocus(true);
-    layerList->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #dcdcdc; }"));
+    layerList->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #dcdcdc; }") + zem::selectedRowStyle());
     layerList->setAcceptDrops(true);
     layerList->viewport()->setAcceptDrops(true);
     layerList->viewport()->installEventFilter(this);
@@ -340,6 +340,8 @@ QImage tabMaterials::Thumbnail(const CKyMaterial* pMat) {
 
 int tabMaterials::AddItem(const ZChar* pName, const CKyMaterial* pMat, int bSelected) {
     auto* item = new QListWidgetItem(pName ? QString::fromUtf16(pName) : QString());
+    // The grid cuts long names: the whole name is the item's tooltip.
+    item->setToolTip(item->text());
     if (pMat) {
         QImage picture;
         if (!(pMat->m_pThumbnail && pMat->m_ThumbnailLength > 0)) picture = m_pThumbnails->thumbnail(item->text(), *pMat);

@@ -2,6 +2,8 @@
 
 #include "ZemStringTable.h"
 
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <array>
 
@@ -188,7 +190,7 @@ constexpr std::array kEntries = std::to_array<StringEntry>({
     {186, u"French"},
     {187, u"German"},
     {188, u"Italian"},
-    {189, u"You must restart AutoCAD after selecting a new language."},
+    {189, u"You must restart {host} after selecting a new language."},
     {190, u"Restart Required"},
     {191, u"Pattern"},
     {192, u"Map"},
@@ -267,11 +269,23 @@ const char16_t* englishString(int id) {
 }
 
 QString localString(int id) {
-    return QString::fromUtf16(ZemStringTable::LocalizeString(englishString(id), id));
+    return withHostName(QString::fromUtf16(ZemStringTable::LocalizeString(englishString(id), id)));
 }
 
 QString localString(const char16_t* english, int id) {
-    return QString::fromUtf16(ZemStringTable::LocalizeString(english, id));
+    return withHostName(QString::fromUtf16(ZemStringTable::LocalizeString(english, id)));
+}
+
+QString hostName() {
+    QString name = QGuiApplication::applicationDisplayName();
+    if (name.isEmpty()) name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("the host application") : name;
+}
+
+QString withHostName(QString text) {
+    static const QString kToken = QStringLiteral("{host}");
+    if (text.contains(kToken)) text.replace(kToken, hostName());
+    return text;
 }
 
 }  // namespace zem

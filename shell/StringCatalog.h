@@ -24,4 +24,10 @@ QString localString(int id);
 // The same with the English text given at the call site.
 QString localString(const char16_t* english, int id);
 
+// The name of the application that loaded the module (its display name). Texts that name the
+// host hold "{host}" in every language; windows show them through withHostName, and localString
+// and the window translation do it themselves.
+QString hostName();
+QString withHostName(QString text);
+
 }  // namespace zem

@@ -30,12 +30,16 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,7 +75,7 @@ HostWindow::HostWindow(std::unique_ptr<CControlPanelDlg> panel)
     m_recoveryTimer.setInterval(kRecoveryIntervalMs);
     connect(&m_recoveryTimer, &QTimer::timeout, this, &HostWindow::writeRecoveryCopy);
     m_recoveryTimer.start();
-    resize(1400, 860);
+    restoreWindowGeometry();
     installDrawing(std::make_unique<Drawing>(), QString(), false);
 }
 
@@ -487,7 +491,27 @@ void HostWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     removeRecoveryCopy();
+    saveWindowGeometry();
     event->accept();
+}
+
+void HostWindow::restoreWindowGeometry() {
+    const QSettings settings = hostSettings();
+    if (restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray())) {
+        restoreState(settings.value(QStringLiteral("window/state")).toByteArray());
+        return;
+    }
+    // First start: a large window that leaves room on small or scaled screens.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1400, 900);
+    resize(std::min(1400, area.width() * 9 / 10), std::min(860, area.height() * 85 / 100));
+    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 4);
+}
+
+void HostWindow::saveWindowGeometry() {
+    QSettings settings = hostSettings();
+    settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("window/state"), saveState());
 }
 
 bool HostWindow::eventFilter(QObject* watched, QEvent* event) {

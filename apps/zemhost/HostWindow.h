@@ -88,6 +88,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window's size, place and dock layout: as the user left them, else sized to the screen.
+    void restoreWindowGeometry();
+    void saveWindowGeometry();
     void buildMenus();
     DrawingSnapshot restoreSnapshot(const DrawingSnapshot& snapshot);
     void buildStatusBar();

@@ -121,10 +121,10 @@ void SunForm2::BuildControls() {
     Time->setDisplayFormat(QStringLiteral("HH:mm"));
     Time->setGeometry(120, 258, 142, kRowHeight);
 
-    Label("TimeTrackBarLabel", tr("Time"), 9, 362, 40);
+    Label("TimeTrackBarLabel", tr("Time"), 9, 362, 48);
     TimeTrackBar = new QSlider(Qt::Horizontal, this);
     TimeTrackBar->setObjectName(QStringLiteral("TimeTrackBar"));
-    TimeTrackBar->setGeometry(50, 358, 212, 32);
+    TimeTrackBar->setGeometry(58, 358, 204, 32);
     TimeTrackBar->setRange(0, 1439);
     TimeTrackBar->setTickInterval(60);
     TimeTrackBar->setPageStep(60);

@@ -1,5 +1,6 @@
 #include "_METextureSet.h"
 
+#include "shell/ControlKinds.h"
 #include "shell/PictureFileReader.h"
 
 #include "shell/WindowRegistry.h"
@@ -69,7 +70,7 @@ _METextureSet::_METextureSet(QWidget* parent)
     listView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     listView1->setAllColumnsShowFocus(true);
     listView1->setIconSize(QSize(16, 16));
-    listView1->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #d8d8d8; }"));
+    listView1->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #d8d8d8; }") + zem::selectedRowStyle());
     listView1->setContextMenuPolicy(Qt::CustomContextMenu);
     listView1->setAcceptDrops(true);
 

@@ -17,6 +17,7 @@
 #include "shell/ZemLocalizer.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -135,6 +136,13 @@ TEST(GermanFile, OptionsWindowSpeaksGermanAfterStartUp) {
     ASSERT_EQ(dialogs.count("message"), 1);
     EXPECT_EQ(dialogs.asked[0].title, QStringLiteral("Neustart erforderlich"));
     EXPECT_EQ(QString::fromUtf16(ZemStringTable::LocalizeString(u"Lighting", 4)), QStringLiteral("Beleuchtung"));
+    // Qt's own dialogs and buttons speak German too.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("Datei&name:"));
+
+    zem::SettingsKey(zem::SettingsKey::productKeyPath()).writeInt32(QStringLiteral("LCID"), 1033);
+    ASSERT_EQ(InitKyWinForms(), 1);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel")) << "English again";
 }
 
 }  // namespace

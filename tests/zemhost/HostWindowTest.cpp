@@ -13,10 +13,12 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 using namespace zemhost_test;
@@ -37,6 +39,27 @@ TEST_F(HostWindowTest, ShowsTheControlPanelDockedRightAfterTheBridgeOrder) {
     for (const char* action : {"newFromModelAction", "openAction", "saveAction", "saveAsAction", "quitAction", "shadedAction",
                                "wireframeAction", "fitAction", "renderViewportAction", "showRenderingAction"})
         EXPECT_TRUE(window->findChild<QAction*>(QString::fromLatin1(action))) << action;
+}
+
+TEST_F(HostWindowTest, TheFirstWindowFitsTheScreenAndLaterOnesOpenAsLeft) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        HostWindow first(std::make_unique<RecordingBridge>());
+        EXPECT_LE(first.width(), area.width());
+        EXPECT_LE(first.height(), area.height());
+        EXPECT_TRUE(area.contains(first.geometry())) << "no settings yet: the default size";
+        first.show();
+        first.resize(820, 560);
+        first.move(area.left() + 20, area.top() + 30);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(first.close());
+    }
+    HostWindow second(std::make_unique<RecordingBridge>());
+    EXPECT_EQ(second.size(), QSize(820, 560));
+    second.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second.size(), QSize(820, 560));
+    EXPECT_TRUE(second.close());
 }
 
 TEST_F(HostWindowTest, StatusBarShowsUnitAndSelection) {
