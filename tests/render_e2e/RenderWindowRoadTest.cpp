@@ -110,7 +110,9 @@ TEST_F(WindowTest, ARenderEndsFinishedWithItsPassesAndCountsItsOwnRaysLive) {
     }
     const qint64 second = view->RaysCastThisImage();
     EXPECT_GT(doc->RaysCast(), second) << "the document counts every render";
-    EXPECT_LT(std::abs(double(second - first)), 0.2 * double(first)) << "the same render casts about as many rays";
+    // Workers may run ahead into the pass after the last one before they hear of the end, and
+    // its rays count too: the same render of four passes casts up to a fifth pass more or less.
+    EXPECT_LT(std::abs(double(second - first)), 0.35 * double(first)) << "the same render casts about as many rays";
     form->WriteProgress();
     EXPECT_EQ(form->RaysPerSecond->text().toLongLong(), second * 1000 / form->m_Elapsed);
     form->close();
