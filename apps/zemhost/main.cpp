@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Caldmoor"));
     QApplication::setApplicationName(QStringLiteral("Solvane Zem"));
+    // The name the library's texts give their host ("Render Zem Host Viewport").
+    QApplication::setApplicationDisplayName(QStringLiteral("Zem Host"));
     InitKyWinForms();
     HostWindow window;
     window.show();

@@ -16,12 +16,14 @@
 #include "shell/WindowRegistry.h"
 #include "shell/ZemLocalizer.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,20 @@ TEST(GermanFile, OptionsWindowSpeaksGermanAfterStartUp) {
     ASSERT_EQ(dialogs.count("message"), 1);
     EXPECT_EQ(dialogs.asked[0].title, QStringLiteral("Neustart erforderlich"));
     EXPECT_EQ(QString::fromUtf16(ZemStringTable::LocalizeString(u"Lighting", 4)), QStringLiteral("Beleuchtung"));
+    // Texts set while a window runs come from the string table: the texture-set editor's columns
+    // and its context menu.
+    for (const zem::RegisteredWindow& entry : zem::registeredWindows()) {
+        if (entry.name != QLatin1String("_METextureSet")) continue;
+        std::unique_ptr<QWidget> editor(entry.create());
+        editor->show();
+        auto* maps = editor->findChild<QTreeWidget*>(QStringLiteral("listView1"));
+        ASSERT_NE(maps, nullptr);
+        EXPECT_EQ(maps->headerItem()->text(0), QStringLiteral("Textur"));
+        EXPECT_EQ(editor->findChild<QAction*>(QStringLiteral("addMapsToolStripMenuItem"))->text(),
+                  QStringLiteral("Texturen hinzufügen..."));
+    }
+    EXPECT_EQ(zem::localString(400), QStringLiteral("Hoch(%.3f)"));
+    EXPECT_EQ(zem::localString(421), QStringLiteral("&Datei"));
     // Qt's own dialogs and buttons speak German too.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("Datei&name:"));
