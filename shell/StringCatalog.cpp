@@ -1,7 +1,11 @@
 #include "StringCatalog.h"
 
+#include "WinFormsLocalizer.h"
+#include "ZemLocalizer.h"
 #include "ZemStringTable.h"
 
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -318,6 +322,25 @@ QString hostName() {
     QString name = QGuiApplication::applicationDisplayName();
     if (name.isEmpty()) name = QCoreApplication::applicationName();
     return name.isEmpty() ? QStringLiteral("the host application") : name;
+}
+
+QLocale uiLocale() {
+    const ZemLocalizer* localizer = WinFormsLocalizer::m_pLocalizer;
+    if (!localizer || localizer->m_UsingWindowsLCID) return QLocale::system();
+    static const std::pair<const char*, const char*> kLocales[] = {
+        {"ENG", "en_US"}, {"DEU", "de_DE"}, {"ESP", "es_ES"}, {"FRA", "fr_FR"}, {"ITA", "it_IT"}, {"CS-CZ", "cs_CZ"},
+        {"ZH-CN", "zh_CN"}, {"ZH-TW", "zh_TW"}, {"PL-PL", "pl_PL"}, {"KO-KR", "ko_KR"}, {"JA-JP", "ja_JP"}};
+    for (const auto& [code, name] : kLocales)
+        if (localizer->m_Language == QLatin1String(code)) return QLocale(QString::fromLatin1(name));
+    return QLocale::system();
+}
+
+void localizeDateEdit(QDateEdit* edit, bool keepFormat) {
+    if (!edit) return;
+    const QLocale locale = uiLocale();
+    edit->setLocale(locale);
+    if (!keepFormat) edit->setDisplayFormat(locale.dateFormat(QLocale::ShortFormat));
+    if (QCalendarWidget* calendar = edit->calendarWidget()) calendar->setLocale(locale);
 }
 
 QString withHostName(QString text) {

@@ -17,7 +17,9 @@
 #include "shell/ZemLocalizer.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -151,6 +153,19 @@ TEST(GermanFile, OptionsWindowSpeaksGermanAfterStartUp) {
                   QStringLiteral("Texturen hinzufügen..."));
     }
     EXPECT_EQ(zem::localString(400), QStringLiteral("Hoch(%.3f)"));
+    // Dates follow the windows' language: the sun page, the sun study and the farm job's picker.
+    for (const char* name : {"SunForm2", "SunStudy", "FarmJob"}) {
+        for (const zem::RegisteredWindow& entry : zem::registeredWindows()) {
+            if (entry.name != QLatin1String(name)) continue;
+            std::unique_ptr<QWidget> window(entry.create());
+            auto* date = window->findChild<QDateEdit*>(QStringLiteral("Date"));
+            ASSERT_NE(date, nullptr) << name;
+            EXPECT_EQ(date->calendarWidget()->locale().monthName(3), QStringLiteral("März")) << name;
+            date->setDate(QDate(2024, 3, 5));
+            if (entry.name == QLatin1String("SunStudy")) EXPECT_EQ(date->text(), QStringLiteral("März 05"));
+            else EXPECT_EQ(date->text(), QStringLiteral("05.03.24")) << name;
+        }
+    }
     EXPECT_EQ(zem::localString(421), QStringLiteral("&Datei"));
     // Qt's own dialogs and buttons speak German too.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
