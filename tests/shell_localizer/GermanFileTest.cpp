@@ -68,6 +68,11 @@ TEST(LanguageTemplate, IsALanguageFileOfEveryWindowKeyAndMessage) {
         EXPECT_EQ(zem::test::entry(table, e.id), QString::fromUtf16(e.english)) << e.id;
     EXPECT_TRUE(loaded.m_dialogDictionary.contains(QStringLiteral("SampleForm::combo1::Items2")));
     EXPECT_TRUE(loaded.m_dialogDictionary.contains(QStringLiteral("OptionsForm::okButton::Text")));
+    // Controls placed on tool strips, and a context menu attached to a list view.
+    for (const char* key : {"tabLighting::presetLabel::Text", "NavForm::toolStripLabel1::Text",
+                            "RaytraceForm::aboutNToolStripMenuItem::Text", "RaytraceForm::toolStripDropDownButton1::ToolTipText",
+                            "_METextureSet::addMapsToolStripMenuItem::Text"})
+        EXPECT_TRUE(loaded.m_dialogDictionary.contains(QString::fromLatin1(key))) << key;
 }
 
 TEST(LanguageTemplate, ZemhostWritesIt) {
