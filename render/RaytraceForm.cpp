@@ -694,8 +694,8 @@ void RaytraceForm::WriteSceneFacts() {
     Indirect->setText(d.GetIndirectLightingOn() ? str(u"On", 106) : str(u"Off", 203));
     Lights->setText(d.GetLuminairesOn() ? QString::number(d.NumLights()) : str(u"Off", 107));
     const QString multiplier = QString::number(static_cast<double>(d.GetAmbientMultiplier()), 'f', 3);
-    if (d.GetAmbientType() == 1) Ambient->setText(QStringLiteral("High(%1)").arg(multiplier));
-    else if (d.GetAmbientType() == 2) Ambient->setText(QStringLiteral("Medium(%1)").arg(multiplier));
+    if (d.GetAmbientType() == 1) Ambient->setText(str(u"High(%.3f)", 400).replace(QStringLiteral("%.3f"), multiplier));
+    else if (d.GetAmbientType() == 2) Ambient->setText(str(u"Medium(%.3f)", 401).replace(QStringLiteral("%.3f"), multiplier));
     else Ambient->setText(str(u"Low(%.3f)", 234).replace(QStringLiteral("%.3f"), multiplier));
     Studio->setText(d.GetSkyStudioOn() ? str(u"On", 108) : str(u"Off", 109));
     auto background = [&d](int which, int hdri, int image, int color) {

@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/zemhost/zemhost.svg")));
     // The desktop entry the window belongs to (its name and icon in a task bar).
     QGuiApplication::setDesktopFileName(QStringLiteral("zemhost"));
+    // The name the library's texts give their host ("Render Zem Host Viewport").
+    QApplication::setApplicationDisplayName(QStringLiteral("Zem Host"));
     InitKyWinForms();
     // Temporary files of writes a killed session left behind.
     const QString pictureCache =

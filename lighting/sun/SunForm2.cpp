@@ -7,6 +7,7 @@
 #include "host/CCPServices.h"
 #include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
+#include "shell/StringCatalog.h"
 #include "shell/WinFormsLocalizer.h"
 #include "shell/WindowRegistry.h"
 
@@ -112,7 +113,7 @@ void SunForm2::BuildControls() {
     Date = new QDateEdit(QDate::currentDate(), this);
     Date->setObjectName(QStringLiteral("Date"));
     Date->setCalendarPopup(true);
-    Date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    zem::localizeDateEdit(Date);
     Date->setGeometry(120, 226, 142, kRowHeight);
     m_pCalendarPopup = Date->calendarWidget()->window();
     m_pCalendarPopup->installEventFilter(this);

@@ -2,10 +2,14 @@
 // check box, group title, column header or tab shows less than its whole text, and no control is
 // pushed out of its window or into a tool bar's overflow.
 #include "support/Screenshot.h"
+#include "support/RecordingHost.h"
 #include "support/ScriptedDialogs.h"
 
 #include "host/Exports.h"
+#include "lighting/tabLighting.h"
+#include "shell/ControlPanelForm.h"
 #include "shell/SettingsKey.h"
+#include "shell/StringCatalog.h"
 #include "shell/WindowShadePanel.h"
 #include "shell/WinFormsLocalizer.h"
 #include "shell/WindowRegistry.h"
@@ -249,6 +253,58 @@ TEST(TextFit, EveryWindowInEnglish) {
 TEST(TextFit, EveryWindowInGerman) {
     const QStringList faults = faultsOfEveryWindow(1031, QStringLiteral("DEU"));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The lighting pages as a drawing fills them, at the width the panel gives them: the HDRi and
+// the colour background forms, a light list with rows.
+TEST(TextFit, LightingPagesFilledFromADrawing) {
+    for (const auto& [lcid, language] : {std::pair{1033, "ENG"}, std::pair{1031, "DEU"}}) {
+        zem::SettingsKey(zem::SettingsKey::productKeyPath()).writeInt32(QStringLiteral("LCID"), lcid);
+        ASSERT_EQ(InitKyWinForms(), 1);
+        zem::test::ScriptedDialogs dialogs;
+        int width = 0;
+        {
+            ControlPanelForm panel;
+            panel.show();
+            QApplication::processEvents();
+            for (WindowShadePanel* shade : panel.findChildren<WindowShadePanel*>())
+                shade->SetExpanded(shade->objectName() == QLatin1String("tabLightingShade"));
+            QApplication::processEvents();
+            auto* inPanel = panel.findChild<tabLighting*>();
+            ASSERT_NE(inPanel, nullptr);
+            width = inPanel->width();
+        }
+        ASSERT_GT(width, 200);
+        // Sky types HDRi, colour, image; the visible background its own colour or HDRi.
+        for (const auto& [sky, background] : {std::pair{2, 0}, std::pair{3, 2}, std::pair{4, 0}}) {
+            zem::test::RecordingHost host;
+            // Every page: sun, sky, lights, the visible background's own colour or HDRi form.
+            host.doc->SetLuminairesOn(1);
+            host.doc->SetSkyOn(1);
+            host.doc->SetSkyType(sky);
+            host.doc->SetCustomVisibleSkyOn(1);
+            host.doc->SetBackgroundType(background, 0);
+            tabLighting tab;
+            tab.m_pHost = &host;
+            tab.resize(width, 760);
+            tab.show();
+            tab.Reset();
+            auto* omni = new QTreeWidgetItem(QStringList{"X", "Light 1", zem::localString(202), "1200.0Lm", ""});
+            tab.AddLightRow(omni);
+            QStringList faults;
+            for (int i = 0; i < tab.lightsTabControl->count(); ++i) {
+                tab.lightsTabControl->setCurrentIndex(i);
+                QApplication::processEvents();
+                FitChecker checker(&tab);
+                checker.checkAll();
+                for (const QString& f : checker.faults)
+                    if (!faults.contains(f)) faults << f;
+                zem::test::saveScreenshot(&tab, QStringLiteral("fit_%1_lighting_bg%2_%3").arg(QLatin1String(language)).arg(sky * 10 + background).arg(i));
+            }
+            EXPECT_TRUE(faults.isEmpty()) << language << " sky " << sky << " background " << background << ":\n"
+                                          << faults.join(QLatin1Char('\n')).toStdString();
+        }
+    }
 }
 
 double luminance(QRgb c) {
