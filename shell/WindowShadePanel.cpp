@@ -22,6 +22,9 @@ WindowShadePanel::WindowShadePanel(QWidget* parent) : QWidget(parent) {
     resize(200, 200);
     expandedSize = height();
     // The page below the header is in the theme's window colour, which its controls' text suits.
+    // Set explicitly: children inherit their parent's background role and take a text colour
+    // that contrasts with it, and the column around the sections is in the dark shade.
+    setBackgroundRole(QPalette::Window);
     setMouseTracking(true);
 }
 

@@ -80,11 +80,11 @@ QPalette darkPalette() {
     return p;
 }
 
-class DarkPalette : public WindowTest {
+class DarkPalette : public WindowTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         m_light = QApplication::palette();
-        QApplication::setPalette(darkPalette());
+        if (GetParam()) QApplication::setPalette(darkPalette());
         WindowTest::SetUp();
     }
     void TearDown() override {
@@ -96,7 +96,10 @@ protected:
 
 }  // namespace
 
-TEST_F(DarkPalette, ThePanelTheRenderWindowAndTheStopNoteAreDarkAndReadable) {
+// Under the dark palette the parts are dark and readable; under the light one they are readable
+// too (the column around the sections is in the dark shade, which the pages must not pass on).
+TEST_P(DarkPalette, ThePanelTheRenderWindowAndTheStopNoteFollowThePaletteAndAreReadable) {
+    const bool dark = GetParam();
     openBoxes();
     auto* panel = window->findChild<ControlPanelForm*>();
     ASSERT_TRUE(panel);
@@ -133,19 +136,29 @@ TEST_F(DarkPalette, ThePanelTheRenderWindowAndTheStopNoteAreDarkAndReadable) {
     const struct {
         const char* what;
         Look look;
+        double minContrast;  // text: 4.5; the dial's disc, a graphic: 3
     } parts[] = {
-        {"render settings page", lookOf(settings->labelPasses)},
-        {"lighting page tabs", lookOf(tabs, tabs->tabRect(tabs->currentIndex()))},
-        {"sun page dial", lookOf(lighting->m_pSunForm->m_pAzimuthDisplay)},
-        {"render window statistics", lookOf(passLabel)},
-        {"stop note", lookOf(&note, note.label1->geometry())},
-        {"panel tool bar", lookOf(walkAbout)},
+        {"render settings page", lookOf(settings->labelPasses), 4.5},
+        {"lighting page tabs", lookOf(tabs, tabs->tabRect(tabs->currentIndex())), 4.5},
+        {"sun page dial", lookOf(lighting->m_pSunForm->m_pAzimuthDisplay), 3.0},
+        {"render window statistics", lookOf(passLabel), 4.5},
+        {"stop note", lookOf(&note, note.label1->geometry()), 4.5},
+        {"panel tool bar", lookOf(walkAbout), 4.5},
     };
     for (const auto& p : parts) {
-        EXPECT_LT(p.look.background, 0.2) << p.what << ": follows the dark palette";
-        EXPECT_GE(p.look.contrast, 4.5) << p.what << ": its text stands out";
+        if (dark) {
+            EXPECT_LT(p.look.background, 0.2) << p.what << ": follows the dark palette";
+        } else {
+            EXPECT_GT(p.look.background, 0.4) << p.what << ": follows the light palette";
+        }
+        EXPECT_GE(p.look.contrast, p.minContrast) << p.what << ": it stands out";
     }
-    zem::test::saveScreenshot(window.get(), QStringLiteral("zemhost-dark"));
-    zem::test::saveScreenshot(render->window(), QStringLiteral("zemhost-dark-render"));
+    if (dark) {
+        zem::test::saveScreenshot(window.get(), QStringLiteral("zemhost-dark"));
+        zem::test::saveScreenshot(render->window(), QStringLiteral("zemhost-dark-render"));
+    }
     render->window()->close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Palettes, DarkPalette, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });
