@@ -199,6 +199,12 @@ public:
     // 0 normal, 1 show the alpha channel.
     int DisplayMode() const { return m_DisplayMode; }
     void SetDisplayMode(int mode) { m_DisplayMode = mode; }
+    // 1: the image shown, inspected and written (HDR, EXR, 8-bit) is the denoised one, made at
+    // pass ends while there is time, at the last pass and whenever it is asked for while no
+    // render runs; the rendered image itself stays as it is (native images keep it). EXR files
+    // then hold both (docs/formats.md).
+    int Denoise() const { return m_Denoise; }
+    void SetDenoise(int on);
 
     // ---- The view's own background ----
     // 1: this view shows its own background instead of the document's visible background.
@@ -267,6 +273,7 @@ private:
     int m_OffsetX = 0;
     int m_OffsetY = 0;
     int m_DisplayMode = 0;
+    int m_Denoise = 0;
     int m_ToneLocked = 0;
 
     int m_BgOverride = 0;

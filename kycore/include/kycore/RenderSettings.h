@@ -77,6 +77,7 @@ struct RenderSettings {
     PortalChoice portalChoice = PortalChoice::Nearby;
     RayRecorder* rayRecorder = nullptr;  // when set, every traced ray is recorded (benchmarks)
     LightSelection lightSelection = LightSelection::Tree;
+    bool featureBuffers = true;      // record the denoiser's features (Film::features) with every sample
 };
 
 }  // namespace kycore

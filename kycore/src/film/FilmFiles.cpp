@@ -129,13 +129,35 @@ Result writeHdrFile(const Film& film, const ChannelMultipliers& multipliers, con
     return writeWithOiio("hdr", path, spec, pixels);
 }
 
+Result writeHdrFile(const DenoisedFilm& denoised, const ChannelMultipliers& multipliers, const fs::path& path)
+{
+    if (denoised.empty())
+        return Result::failure("there is no denoised image to write");
+    const int w = denoised.width(), h = denoised.height();
+    std::vector<float> pixels(size_t(w) * size_t(h) * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = denoised.combined(x, y, multipliers);
+            float* p = &pixels[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            p[0] = std::max(0.0f, c.r);
+            p[1] = std::max(0.0f, c.g);
+            p[2] = std::max(0.0f, c.b);
+        }
+    OIIO::ImageSpec spec(w, h, 3, OIIO::TypeDesc::FLOAT);
+    return writeWithOiio("hdr", path, spec, pixels);
+}
+
 Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, const fs::path& path, bool withAlpha,
-                    const std::vector<std::string>& layerNames)
+                    const std::vector<std::string>& layerNames, const DenoisedFilm* denoised)
 {
     const int w = film.width(), h = film.height();
+    if (denoised && (denoised->width() != w || denoised->height() != h || denoised->empty()))
+        return Result::failure("the denoised image does not match the film");
     std::vector<std::string> names = {"R", "G", "B"};
     if (withAlpha)
         names.push_back("A");
+    if (denoised)
+        names.insert(names.end(), {"Noisy.R", "Noisy.G", "Noisy.B"});
     std::vector<int> channels;
     for (int c = 0; c < film.lightingChannels(); ++c)
         channels.push_back(c);
@@ -146,17 +168,25 @@ Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, con
         names.push_back(layer + ".G");
         names.push_back(layer + ".B");
     }
+    names.insert(names.end(), {"Albedo.R", "Albedo.G", "Albedo.B", "Normal.X", "Normal.Y", "Normal.Z", "Depth.Z",
+                               "Variance.R", "Variance.G", "Variance.B"});
     const size_t n = names.size();
     std::vector<float> pixels(size_t(w) * size_t(h) * n);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             float* p = &pixels[(size_t(y) * size_t(w) + size_t(x)) * n];
             const Rgb c = film.combined(x, y, multipliers);
-            *p++ = c.r;
-            *p++ = c.g;
-            *p++ = c.b;
+            const Rgb shown = denoised ? denoised->combined(x, y, multipliers) : c;
+            *p++ = shown.r;
+            *p++ = shown.g;
+            *p++ = shown.b;
             if (withAlpha)
                 *p++ = film.alpha(x, y);
+            if (denoised) {
+                *p++ = c.r;
+                *p++ = c.g;
+                *p++ = c.b;
+            }
             for (int ch : channels) {
                 // Layers hold each channel as weighted in the image, so they sum to it.
                 const Rgb v = film.channelValue(x, y, ch) * multipliers[size_t(ch)];
@@ -164,6 +194,10 @@ Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, con
                 *p++ = v.g;
                 *p++ = v.b;
             }
+            const PixelFeatureMeans f = film.features(x, y);
+            const Rgb var = pixelVariance(f);
+            for (float v : {f.albedo.r, f.albedo.g, f.albedo.b, f.normal.x, f.normal.y, f.normal.z, f.depth, var.r, var.g, var.b})
+                *p++ = v;
         }
     // Half floats end at 65504; the sun's disc and bright lamps in cd/m^2 go far beyond, and a
     // half file would hold infinities there. Such images are written in full 32-bit floats.

@@ -1,5 +1,6 @@
 #include "integrators/HybridIntegrator.h"
 
+#include "integrators/Features.h"
 #include "kycore/SceneEnvironment.h"
 #include "lights/PortalSet.h"
 #include "shading/Bsdf.h"
@@ -658,6 +659,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         const bool directHit = e.direct && !fromDelta;
         EmitterHit eh;
         if (lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh)) {
+            noteEndFeatures(out, throughput, eh.t);
             if (!hideEmitters && !causticPath && lightsCount) {
                 float w = 1.0f;
                 if (!fromDelta)
@@ -670,6 +672,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
             return;
         }
         if (!found) {
+            noteEndFeatures(out, throughput, tHit);
             if (env && !causticPath)
                 addEscape(dir, kind, e, throughput, out.radiance);
             return;
@@ -690,6 +693,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         }
 
         const Bsdf bsdf(m, hit.baseColor, hit.ns, hit.ng, wo, hit.frontFace);
+        noteSurfaceFeatures(out, hit, bsdf, throughput);
         const bool highlights = showsHighlights(m.reflectionShader);
         travelled += hit.t;
         if (scatterBounces == 0 && bsdf.hasEvaluableLobes())

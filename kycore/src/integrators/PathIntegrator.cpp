@@ -1,5 +1,6 @@
 #include "integrators/PathIntegrator.h"
 
+#include "integrators/Features.h"
 #include "lights/PortalLighting.h"
 #include "lights/PortalSet.h"
 #include "shading/Bsdf.h"
@@ -76,6 +77,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         const bool causticPath = caustics && scatterBounces == 1 && fromDelta && clearChain;
         EmitterHit eh;
         if (lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh)) {
+            noteEndFeatures(out, throughput, eh.t);
             if (!hideEmitters && !causticPath) {
                 float w = 1.0f;
                 if (!fromDelta)
@@ -87,6 +89,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
             return;
         }
         if (!found) {
+            noteEndFeatures(out, throughput, tHit);
             if (env && !causticPath) {
                 ChannelRgb le;
                 env->radiance(dir, kind, le);
@@ -116,6 +119,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         }
 
         const Bsdf bsdf(m, hit.baseColor, hit.ns, hit.ng, wo, hit.frontFace);
+        noteSurfaceFeatures(out, hit, bsdf, throughput);
         const bool highlights = showsHighlights(m.reflectionShader);
         if constexpr (kCaustics) {
             travelled += hit.t;

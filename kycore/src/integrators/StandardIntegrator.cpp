@@ -1,5 +1,6 @@
 #include "integrators/StandardIntegrator.h"
 
+#include "integrators/Features.h"
 #include "lights/PortalLighting.h"
 #include "lights/PortalSet.h"
 #include "shading/Bsdf.h"
@@ -68,6 +69,7 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
         EmitterHit eh;
         if (lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh)) {
+            noteEndFeatures(out, throughput, eh.t);
             if (fromDelta && !hideEmitters)
                 out.radiance.add(eh.channel, throughput * eh.radiance);
             if (camera)
@@ -75,6 +77,7 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
             return;
         }
         if (!found) {
+            noteEndFeatures(out, throughput, tHit);
             if (env && fromDelta && !portalChain) {
                 ChannelRgb le;
                 env->radiance(dir, kind, le);
@@ -92,6 +95,7 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
                                  throughput * hit.baseColor * m.glowLuminance());
         }
         const Bsdf bsdf(m, hit.baseColor, hit.ns, hit.ng, -dir, hit.frontFace);
+        noteSurfaceFeatures(out, hit, bsdf, throughput);
         const bool highlights = showsHighlights(m.reflectionShader);
 
         // Direct light: every emitter, or a few chosen in proportion to their power.

@@ -200,6 +200,7 @@ bool Session::renderPass(int pass, PassContext& pc)
                 pc.film->prefetch(x0, y, n);
                 for (int i = 0; i < n; ++i) {
                     PixelSample ps;
+                    ps.featuresRecorded = !ctx.settings.featureBuffers;
                     if (generated[i]) {
                         RTCRayHit first;
                         first.ray.tfar = packet.ray.tfar[i];
@@ -229,7 +230,14 @@ bool Session::renderPass(int pass, PassContext& pc)
                         for (Rgb& c : ps.radiance.channel)
                             if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b))
                                 c = Rgb();
-                    pc.film->addSample(x0 + i, y, ps.radiance, ps.alpha);
+                    if (!ctx.settings.featureBuffers) {
+                        pc.film->addSample(x0 + i, y, ps.radiance, ps.alpha);
+                        continue;
+                    }
+                    FeatureSample& f = ps.features;
+                    if (!std::isfinite(f.albedo.r + f.albedo.g + f.albedo.b + f.normal.x + f.normal.y + f.normal.z + f.depth)) [[unlikely]]
+                        f = FeatureSample();
+                    pc.film->addSample(x0 + i, y, ps.radiance, ps.alpha, f);
                 }
             }
         m_rays.fetch_add(rays, std::memory_order_relaxed);
