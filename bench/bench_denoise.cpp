@@ -16,6 +16,7 @@
 #include "kycore/Session.h"
 
 #include <OpenImageIO/imageio.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -186,6 +187,14 @@ double edgeRmse(const Image& a, const std::vector<float>& refGrad, const std::ve
     return std::sqrt(s / std::max(1e-30, r));
 }
 
+// Processor time of the whole process (every thread), seconds.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
 using AtPass = std::function<void(int pass, const Film& film)>;
 
 // Renders `passes` passes of the Cornell box; atPass runs at every pass end. Returns the seconds
@@ -301,21 +310,27 @@ void timeFullHd(const std::shared_ptr<const Scene>& scene)
     const DenoiseInput in = denoiseInputOf(*kept);
     DenoiseOptions o;
     o.threads = 4;
-    std::vector<double> image, layers;
+    // On a shared machine the wall time depends on the neighbours; the processor time over 4
+    // is what 4 cores of their own would take (the work divides evenly over rows).
+    std::vector<double> image, layers, imageCpu, layersCpu;
     for (int run = 0; run < 3; ++run) {
         std::vector<float> out;
-        double t0 = nowSeconds();
+        double t0 = nowSeconds(), c0 = cpuSeconds();
         denoise(in, out, o);
         image.push_back(nowSeconds() - t0);
+        imageCpu.push_back(cpuSeconds() - c0);
         DenoisedFilm d;
         t0 = nowSeconds();
+        c0 = cpuSeconds();
         denoiseFilm(*kept, d, o);
         layers.push_back(nowSeconds() - t0);
+        layersCpu.push_back(cpuSeconds() - c0);
     }
-    std::sort(image.begin(), image.end());
-    std::sort(layers.begin(), layers.end());
-    std::printf("1920x1080 on 4 threads: the combined image %.3f s (target < 1 s); every channel of a one-channel film "
-                "(with its gathering) %.3f s\n", image[1], layers[1]);
+    for (auto* v : {&image, &layers, &imageCpu, &layersCpu})
+        std::sort(v->begin(), v->end());
+    std::printf("1920x1080 on 4 threads: the combined image %.3f s (%.3f s of processor time over 4; target < 1 s); "
+                "every channel of a one-channel film with its gathering %.3f s (%.3f s)\n",
+                image[1], imageCpu[1] / 4.0, layers[1], layersCpu[1] / 4.0);
 }
 
 void featureCost(const std::shared_ptr<const Scene>& scene)
@@ -335,12 +350,24 @@ void featureCost(const std::shared_ptr<const Scene>& scene)
 
 }  // namespace
 
-int main()
+// Arguments: any of "quality", "time", "features" runs only those parts.
+int main(int argc, char** argv)
 {
     std::vector<Mesh> raw;
     const std::shared_ptr<const Scene> scene = cornell::cornellBox(raw);
-    compareBox(scene);
-    timeFullHd(scene);
-    featureCost(scene);
+    auto wanted = [&](const char* part) {
+        if (argc < 2)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]) == part)
+                return true;
+        return false;
+    };
+    if (wanted("quality"))
+        compareBox(scene);
+    if (wanted("time"))
+        timeFullHd(scene);
+    if (wanted("features"))
+        featureCost(scene);
     return 0;
 }

@@ -41,9 +41,10 @@ constexpr float kSelfFloor = 0.05f;
 inline float expNegative(float x)
 {
     const float t = std::max(x, -80.0f) * 1.44269504f;
-    const int i0 = int(t);
-    const int i = i0 - (t < float(i0) ? 1 : 0);
-    const float f = t - float(i);
+    const float whole = float(int(t));                    // towards zero: not below t
+    const float k = whole - (t < whole ? 1.0f : 0.0f);    // the floor of t
+    const int i = int(k);
+    const float f = t - k;
     const float p = 1.0f + f * (0.69314718f + f * (0.24022652f + f * (0.05550411f + f * (0.00961813f + f * 0.00133336f))));
     const int32_t bits = (i + 127) << 23;
     float scale;
@@ -341,39 +342,67 @@ std::vector<Offset> filterOffsets()
     return out;
 }
 
-// Runs the weights of both filters over one row; visit(x, i, q, weight, narrow) takes each
-// neighbour's weight, self(x, i, weight) the pixel's own at the end.
-template <typename Visit, typename Self>
-void weighRow(const Planes& p, const std::vector<Offset>& offsets, int y, std::vector<float>& maxW, const Visit& visit,
-              const Self& self)
+// Runs the weights of both filters over one row: for each offset, the weights of the row's
+// pixels' neighbours there go to visitRow(offset, xa, xb, shift, weights) (pixels xa..xb-1 of
+// the row, neighbour index = pixel index + shift, weights indexed by x); self(x, i, weight)
+// takes each pixel's own weight at the end. The loops are kept free of calls and aliasing so
+// that they vectorise.
+template <typename VisitRow, typename Self>
+void weighRow(const Planes& p, const std::vector<Offset>& offsets, int y, std::vector<float>& maxW,
+              std::vector<float>& weights, const VisitRow& visitRow, const Self& self)
 {
     const int w = p.w, h = p.h;
-    const FeatureTerms ft{p};
     std::fill(maxW.begin(), maxW.end(), 0.0f);
     const size_t row = size_t(y) * size_t(w);
-    const float* g0 = p.guide[0].data();
-    const float* g1 = p.guide[1].data();
-    const float* g2 = p.guide[2].data();
-    const float* gv = p.guideVar.data();
+    const float* __restrict g0 = p.guide[0].data() + row;
+    const float* __restrict g1 = p.guide[1].data() + row;
+    const float* __restrict g2 = p.guide[2].data() + row;
+    const float* __restrict gv = p.guideVar.data() + row;
+    const float* __restrict a0 = p.albedo[0].data() + row;
+    const float* __restrict a1 = p.albedo[1].data() + row;
+    const float* __restrict a2 = p.albedo[2].data() + row;
+    const float* __restrict n0 = p.normal[0].data() + row;
+    const float* __restrict n1 = p.normal[1].data() + row;
+    const float* __restrict n2 = p.normal[2].data() + row;
+    const float* __restrict d = p.depth.data() + row;
+    const float* __restrict ds = p.depthSlope.data() + row;
+    float* __restrict mw = maxW.data();
+    float* __restrict wt = weights.data();
     for (const Offset& o : offsets) {
         const int yq = y + o.dy;
         if (yq < 0 || yq >= h)
             continue;
         const int xa = std::max(0, -o.dx), xb = std::min(w, w - o.dx);
         const ptrdiff_t shift = ptrdiff_t(o.dy) * w + o.dx;
+        const float* __restrict qg0 = g0 + shift;
+        const float* __restrict qg1 = g1 + shift;
+        const float* __restrict qg2 = g2 + shift;
+        const float* __restrict qgv = gv + shift;
+        const float* __restrict qa0 = a0 + shift;
+        const float* __restrict qa1 = a1 + shift;
+        const float* __restrict qa2 = a2 + shift;
+        const float* __restrict qn0 = n0 + shift;
+        const float* __restrict qn1 = n1 + shift;
+        const float* __restrict qn2 = n2 + shift;
+        const float* __restrict qd = d + shift;
+        const float* __restrict qv = p.valid.data() + row + shift;
+        const float distance = o.distance;
         for (int x = xa; x < xb; ++x) {
-            const size_t i = row + size_t(x);
-            const size_t q = size_t(ptrdiff_t(i) + shift);
-            const float vi = gv[i], vq = gv[q];
-            const float lum = (g0[i] + g1[i] + g2[i]) * (1.0f / 3.0f);
-            const float e0 = g0[i] - g0[q], e1 = g1[i] - g1[q], e2 = g2[i] - g2[q];
+            const float vi = gv[x], vq = qgv[x];
+            const float lum = (g0[x] + g1[x] + g2[x]) * (1.0f / 3.0f);
+            const float e0 = g0[x] - qg0[x], e1 = g1[x] - qg1[x], e2 = g2[x] - qg2[x];
             const float noise = vi + std::min(vi, vq);
             const float dc = ((e0 * e0 + e1 * e1 + e2 * e2) * (1.0f / 3.0f) - noise) /
                              (kColorK2 * (vi + vq) + kColorRelative * lum * lum + 1e-20f);
-            const float wt = expNegative(-(std::max(0.0f, dc) + ft.featureExponent(i, q, o.distance))) * p.valid[q];
-            maxW[size_t(x)] = std::max(maxW[size_t(x)], wt);
-            visit(x, i, q, wt, o.narrow);
+            const float b0 = a0[x] - qa0[x], b1 = a1[x] - qa1[x], b2 = a2[x] - qa2[x];
+            const float m0 = n0[x] - qn0[x], m1 = n1[x] - qn1[x], m2 = n2[x] - qn2[x];
+            const float dd = std::fabs(d[x] - qd[x]) / (ds[x] * distance + kDepthRelative * std::fabs(d[x]) + 1e-6f);
+            const float f = (b0 * b0 + b1 * b1 + b2 * b2) * kAlbedoScale + (m0 * m0 + m1 * m1 + m2 * m2) * kNormalScale + dd;
+            const float weight = expNegative(-(std::max(0.0f, dc) + f)) * qv[x];
+            wt[x] = weight;
+            mw[x] = std::max(mw[x], weight);
         }
+        visitRow(o, xa, xb, shift, wt);
     }
     for (int x = 0; x < w; ++x) {
         const size_t i = row + size_t(x);
@@ -429,29 +458,45 @@ void filterLight(const Planes& p, const std::vector<Offset>& offsets, int thread
     sel.wideSum.assign(n, 0.0f);
     forRows(p.h, threads, [&](int y) {
         RowSums s(w);
-        std::vector<float> maxW(size_t(w), 0.0f);
-        const float* l0 = p.light[0].data();
-        const float* l1 = p.light[1].data();
-        const float* l2 = p.light[2].data();
-        const float* lv = p.lightVar.data();
-        auto visit = [&](int x, size_t, size_t q, float wt, bool isNarrow) {
+        std::vector<float> maxW(size_t(w), 0.0f), weights(size_t(w), 0.0f);
+        const size_t row = size_t(y) * size_t(w);
+        auto visitRow = [&](const Offset& o, int xa, int xb, ptrdiff_t shift, const float* __restrict wt) {
+            const float* __restrict l0 = p.light[0].data() + row + shift;
+            const float* __restrict l1 = p.light[1].data() + row + shift;
+            const float* __restrict l2 = p.light[2].data() + row + shift;
+            const float* __restrict lv = p.lightVar.data() + row + shift;
+            auto add = [&](float* __restrict sum, float* __restrict c0, float* __restrict c1, float* __restrict c2,
+                           float* __restrict var) {
+                for (int x = xa; x < xb; ++x) {
+                    const float v = wt[x];
+                    sum[x] += v;
+                    c0[x] += v * l0[x];
+                    c1[x] += v * l1[x];
+                    c2[x] += v * l2[x];
+                    var[x] += v * v * lv[x];
+                }
+            };
+            add(s.swd.data(), s.aw[0].data(), s.aw[1].data(), s.aw[2].data(), s.vw.data());
+            if (o.narrow)
+                add(s.sn.data(), s.an[0].data(), s.an[1].data(), s.an[2].data(), s.vn.data());
+        };
+        auto visit = [&](int x, size_t q, float wt) {
             const size_t k = size_t(x);
-            const float a0 = wt * l0[q], a1 = wt * l1[q], a2 = wt * l2[q], v = wt * wt * lv[q];
+            const float a0 = wt * p.light[0][q], a1 = wt * p.light[1][q], a2 = wt * p.light[2][q];
+            const float v = wt * wt * p.lightVar[q];
             s.swd[k] += wt;
             s.aw[0][k] += a0;
             s.aw[1][k] += a1;
             s.aw[2][k] += a2;
             s.vw[k] += v;
-            if (isNarrow) {
-                s.sn[k] += wt;
-                s.an[0][k] += a0;
-                s.an[1][k] += a1;
-                s.an[2][k] += a2;
-                s.vn[k] += v;
-            }
+            s.sn[k] += wt;
+            s.an[0][k] += a0;
+            s.an[1][k] += a1;
+            s.an[2][k] += a2;
+            s.vn[k] += v;
         };
         auto self = [&](int x, size_t i, float wt) {
-            visit(x, i, i, wt, true);
+            visit(x, i, wt);
             const size_t k = size_t(x);
             const float invN = s.sn[k] > 0.0f ? 1.0f / s.sn[k] : 0.0f;
             const float invW = s.swd[k] > 0.0f ? 1.0f / s.swd[k] : 0.0f;
@@ -464,7 +509,7 @@ void filterLight(const Planes& p, const std::vector<Offset>& offsets, int thread
             sel.narrowSum[i] = s.sn[k];
             sel.wideSum[i] = s.swd[k];
         };
-        weighRow(p, offsets, y, maxW, visit, self);
+        weighRow(p, offsets, y, maxW, weights, visitRow, self);
     });
 }
 
@@ -634,19 +679,42 @@ Result denoiseLayers(const DenoiseInput& in, const std::vector<const float*>& la
             shareW[size_t(x)] = pr.sel.wideSum[i] > 0.0f ? a / pr.sel.wideSum[i] : 0.0f;
         }
         std::vector<std::vector<float>> acc(layers.size() * 3, std::vector<float>(size_t(w), 0.0f));
-        auto visit = [&](int x, size_t, size_t q, float wt, bool isNarrow) {
-            if (p.valid[q] == 0.0f)
-                return;
-            const size_t k = size_t(x);
-            const float f = wt * (shareW[k] + (isNarrow ? shareN[k] : 0.0f));
+        // Per neighbour: its weight times the shares of both filters at the pixel, then each
+        // layer's light.
+        std::vector<float> f(size_t(w), 0.0f), weights(size_t(w), 0.0f);
+        std::vector<float> scaled(3 * size_t(w), 0.0f);
+        auto visitRow = [&](const Offset& o, int xa, int xb, ptrdiff_t shift, const float* __restrict wt) {
+            float* __restrict fk = f.data();
+            const float* __restrict sw = shareW.data();
+            const float* __restrict sn = shareN.data();
+            const float narrowShare = o.narrow ? 1.0f : 0.0f;
+            for (int x = xa; x < xb; ++x)
+                fk[x] = wt[x] * (sw[x] + narrowShare * sn[x]);
+            const float* __restrict keep = p.keep.data() + row + shift;
+            const float* __restrict valid = p.valid.data() + row + shift;
             for (size_t l = 0; l < layers.size(); ++l) {
-                const float* src = layers[l] + 3 * q;
-                for (int c = 0; c < 3; ++c)
-                    acc[3 * l + size_t(c)][k] += f * src[c] * (p.keep[q] / p.dem[c][q]);
+                const float* __restrict src = layers[l] + 3 * ptrdiff_t(row) + 3 * shift;
+                for (int c = 0; c < 3; ++c) {
+                    const float* __restrict dem = p.dem[c].data() + row + shift;
+                    float* __restrict a = acc[3 * l + size_t(c)].data();
+                    // A pixel whose input was not finite adds nothing (not even 0 x NaN).
+                    for (int x = xa; x < xb; ++x) {
+                        const float v = fk[x] * src[3 * x + c] * (keep[x] / dem[x]);
+                        a[x] += valid[x] != 0.0f ? v : 0.0f;
+                    }
+                }
             }
         };
+        auto visit = [&](int x, size_t q, float wt) {
+            if (p.valid[q] == 0.0f)
+                return;
+            const float fk = wt * (shareW[size_t(x)] + shareN[size_t(x)]);
+            for (size_t l = 0; l < layers.size(); ++l)
+                for (int c = 0; c < 3; ++c)
+                    acc[3 * l + size_t(c)][size_t(x)] += fk * layers[l][3 * q + size_t(c)] * (p.keep[q] / p.dem[c][q]);
+        };
         auto self = [&](int x, size_t i, float wt) {
-            visit(x, i, i, wt, true);
+            visit(x, i, wt);
             const float s = pr.sel.change[i];
             const float own = p.valid[i] != 0.0f ? p.keep[i] : 0.0f;
             for (size_t l = 0; l < layers.size(); ++l)
@@ -656,7 +724,7 @@ Result denoiseLayers(const DenoiseInput& in, const std::vector<const float*>& la
                     out[l][3 * i + size_t(c)] = (mine + s * (filtered - mine)) * p.dem[c][i];
                 }
         };
-        weighRow(p, offsets, y, maxW, visit, self);
+        weighRow(p, offsets, y, maxW, weights, visitRow, self);
     });
     for (float* o : out)
         fillInvalid(p, o);
