@@ -23,7 +23,7 @@ constexpr int kWideStep = 2;
 constexpr int kGuideRadius = 1;
 constexpr int kVarianceRadius = 2;
 // Weights: colour distance against the noise (k^2), albedo, normal and depth scales.
-constexpr float kColorK2 = 1.0f;
+constexpr float kColorK2 = 2.0f * 2.0f;
 constexpr float kColorRelative = 1e-3f;
 constexpr float kAlbedoScale = 1.0f / 0.02f;
 constexpr float kNormalScale = 1.0f / 0.05f;
