@@ -72,6 +72,9 @@ CommandLine CommandLine::parse(const QStringList& args) {
             if (farmNode) return fail(QStringLiteral("only one farm folder can be given"));
             farmNode = true;
             c.farmFolder = v;
+        } else if (a == QLatin1String("--denoise")) {
+            c.denoise = true;
+            renderOnly << a;
         } else if (a == QLatin1String("--once")) {
             c.once = true;
         } else if (a == QLatin1String("--out")) {
@@ -160,6 +163,7 @@ QString CommandLine::helpText() {
         "                         camera in drawing units (default: the drawing's saved view,\n"
         "                         or for a model a view fitted to its extents)\n"
         "  --fov DEG              vertical field of view in degrees\n"
+        "  --denoise              write the denoised image (EXR files keep the noisy one too)\n"
         "  -h, --help             this text\n"
         "\n"
         "Render node:\n"

@@ -33,6 +33,7 @@ struct CommandLine {
     // --farm-node: the farm folder, and whether to take the jobs that are ready once and end.
     QString farmFolder;
     bool once = false;
+    bool denoise = false;  // --denoise: the image written is the denoised one
 
     static CommandLine parse(const QStringList& arguments);
     static CommandLine parse(int argc, char** argv);

@@ -148,6 +148,7 @@ std::string FarmNode::renderJob(const CKyFarmJob& job)
                 s.view->m_Passes = step.m_Value;
                 s.view->m_bFailed = false;
                 s.doc->SetMaxPass(step.m_Value);
+                s.view->SetDenoiseFiles(s.doc->DenoiseFinal());
                 if (!s.view->StartRaytracing())
                     return where + "the renderer did not start";
                 while (s.view->IsRaytracing())
@@ -170,6 +171,8 @@ std::string FarmNode::renderJob(const CKyFarmJob& job)
                                    : step.m_Value                   ? CKyDoc::kSavePngAlpha
                                                                     : CKyDoc::kSavePng;
                 QString why;
+                if (s.doc->DenoiseFinal())
+                    s.view->UpdateDenoisedImage();
                 if (!zem::writeRenderImage(*s.view, qpath(file), writer, nullptr, &why))
                     return where + "cannot write " + step.m_File + (why.isEmpty() ? "" : ": " + why.toStdString());
                 break;

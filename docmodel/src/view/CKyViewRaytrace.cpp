@@ -101,6 +101,7 @@ int CKyView::startRender(bool resume)
         state->scene = state->job.scene;
     }
     syncView(self, state->view);
+    state->view.setDenoiseFiles(self.m_DenoiseFiles != 0);
     const KyRenderJob& job = state->job;
     auto notify = [&self](const kycore::RenderProgress& p) {
         CKyRaytraceNotify n;
@@ -139,6 +140,18 @@ void CKyView::SetDenoise(int on)
     m_Denoise = on ? 1 : 0;
     if (m_pRender)
         m_pRender->view.setShowDenoised(m_Denoise != 0);
+}
+
+void CKyView::SetDenoiseFiles(int on)
+{
+    m_DenoiseFiles = on ? 1 : 0;
+    if (m_pRender)
+        m_pRender->view.setDenoiseFiles(m_DenoiseFiles != 0);
+}
+
+int CKyView::UpdateDenoisedImage()
+{
+    return m_pRender && m_pRender->view.updateDenoised(true) ? 1 : 0;
 }
 
 int CKyView::ResumeRaytracing()
@@ -207,7 +220,7 @@ void CKyView::PixelColor(int x, int y, float out[4], int withAlpha) const
     const kycore::ToneMapper tone = m_pRender->toneFor(m_Brightness, m_Burn, m_Saturation);
     kycore::ChannelMultipliers mult;
     std::copy(m_ChannelMultipliers, m_ChannelMultipliers + kNumChannelMultipliers, mult.begin());
-    const kycore::Rgb d = tone.display(m_pRender->view.shownValue(x, y, mult));
+    const kycore::Rgb d = tone.display(m_pRender->view.writtenValue(x, y, mult));
     out[0] = d.r;
     out[1] = d.g;
     out[2] = d.b;

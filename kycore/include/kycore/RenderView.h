@@ -7,7 +7,8 @@
 // With the denoised image shown, pixel reads, the display and the HDR and EXR files give the
 // denoised image (Denoiser.h) instead of the film's; the film itself is never changed. It is
 // made at pass ends while denoising takes at most a fifth of the time between them, always at
-// a render's last pass, and when it is asked for while no render runs.
+// a render's last pass, and when it is asked for while no render runs. Files may hold the
+// denoised image while the display shows the film (setDenoiseFiles).
 #pragma once
 
 #include "kycore/FilmFiles.h"
@@ -77,18 +78,31 @@ public:
     // Shows (and writes) the denoised image; turning it on while no render runs denoises now.
     void setShowDenoised(bool on);
     bool showsDenoised() const { return m_showDenoised.load(std::memory_order_relaxed); }
-    // Denoises the film unless the denoised image is of its passes already; false while a
-    // render runs or without an image.
-    bool updateDenoised();
+    // Files (and pixelColor) hold the denoised image of the last pass even when the display
+    // shows the film; pass-end denoising then happens at the last pass only.
+    void setDenoiseFiles(bool on) { m_denoiseFiles.store(on, std::memory_order_relaxed); }
+    bool denoisesFiles() const { return m_denoiseFiles.load(std::memory_order_relaxed); }
+    // Denoises the film unless the denoised image is of its passes already; false without an
+    // image, or while a render runs unless betweenPasses says the caller is inside a pass-end
+    // notification (the film holds still then).
+    bool updateDenoised(bool betweenPasses = false);
     // The denoised image being shown, or null (not shown, not made yet, or of another film).
     // Valid until the next but one change.
-    const DenoisedFilm* shownDenoised() const;
-    // The linear value shown at pixel (x, y): the denoised image's when shown, else the film's.
+    const DenoisedFilm* shownDenoised() const { return showsDenoised() ? currentDenoised() : nullptr; }
+    // The denoised image files hold, or null.
+    const DenoisedFilm* writtenDenoised() const
+    {
+        return showsDenoised() || denoisesFiles() ? currentDenoised() : nullptr;
+    }
+    // The linear value shown (or written) at pixel (x, y): the denoised image's when it is
+    // shown (written), else the film's.
     Rgb shownValue(int x, int y, const ChannelMultipliers& multipliers) const
     {
-        if (const DenoisedFilm* d = shownDenoised())
-            return d->combined(x, y, multipliers);
-        return m_film ? m_film->combined(x, y, multipliers) : Rgb();
+        return valueOf(shownDenoised(), x, y, multipliers);
+    }
+    Rgb writtenValue(int x, int y, const ChannelMultipliers& multipliers) const
+    {
+        return valueOf(writtenDenoised(), x, y, multipliers);
     }
 
     Result writeHdr(const std::filesystem::path& path) const;
@@ -111,10 +125,19 @@ private:
 
     // Denoises the film (the render's thread at a pass end, or the owner's while none runs).
     void denoiseNow();
+    // The denoised image of the current film, or null.
+    const DenoisedFilm* currentDenoised() const;
+    Rgb valueOf(const DenoisedFilm* d, int x, int y, const ChannelMultipliers& multipliers) const
+    {
+        if (d)
+            return d->combined(x, y, multipliers);
+        return m_film ? m_film->combined(x, y, multipliers) : Rgb();
+    }
 
     std::shared_ptr<Film> m_film;
     std::shared_ptr<Film> m_previousFilm;
     std::atomic<bool> m_showDenoised{false};
+    std::atomic<bool> m_denoiseFiles{false};
     std::mutex m_denoiseMutex;  // one denoise at a time
     std::unique_ptr<DenoisedFilm> m_denoised, m_previousDenoised;
     std::atomic<const DenoisedFilm*> m_shownDenoised{nullptr};

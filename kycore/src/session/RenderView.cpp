@@ -67,13 +67,15 @@ bool RenderView::start(std::shared_ptr<const Scene> scene, const Camera& camera,
             updateExposure();
         if (m_session)
             m_rays.store(m_raysBefore + m_session->raysCast(), std::memory_order_relaxed);
-        if (p.kind != ProgressPassEnd || !showsDenoised())
+        if (p.kind != ProgressPassEnd || !(showsDenoised() || denoisesFiles()))
             return notify ? notify(p) : 1;
         // The film is still between passes: denoised before the owner sees the pass end when
-        // there is time for it or this is the last pass, and after it when it stops here.
+        // it is shown and there is time for it or this is the last pass, and after it when it
+        // stops here.
         const bool last = stopAtPass > 0 && p.pass >= stopAtPass;
         const uint64_t now = steadyMs();
-        const bool time = m_lastDenoiseStartMs == 0 || now - m_lastDenoiseStartMs >= 5 * m_lastDenoiseMs;
+        const bool time = showsDenoised() &&
+                          (m_lastDenoiseStartMs == 0 || now - m_lastDenoiseStartMs >= 5 * m_lastDenoiseMs);
         if (last || time)
             denoiseNow();
         const int answer = notify ? notify(p) : 1;
@@ -214,7 +216,7 @@ void RenderView::pixelColor(int x, int y, float rgba[4], bool withAlpha) const
         rgba[3] = 1.0f;
         return;
     }
-    const Rgb d = currentTone().display(shownValue(x, y, multipliers()));
+    const Rgb d = currentTone().display(writtenValue(x, y, multipliers()));
     rgba[0] = d.r;
     rgba[1] = d.g;
     rgba[2] = d.b;
@@ -281,9 +283,9 @@ void RenderView::setShowDenoised(bool on)
         updateDenoised();
 }
 
-bool RenderView::updateDenoised()
+bool RenderView::updateDenoised(bool betweenPasses)
 {
-    if (isRunning() || !imageExists())
+    if ((isRunning() && !betweenPasses) || !imageExists())
         return false;
     const DenoisedFilm* d = m_shownDenoised.load();
     if (!d || m_denoisedOf.load() != m_film.get() || d->passes() != m_film->passes())
@@ -311,9 +313,9 @@ void RenderView::denoiseNow()
     m_lastDenoiseMs = steadyMs() - start;
 }
 
-const DenoisedFilm* RenderView::shownDenoised() const
+const DenoisedFilm* RenderView::currentDenoised() const
 {
-    if (!showsDenoised() || !m_film || m_denoisedOf.load(std::memory_order_acquire) != m_film.get())
+    if (!m_film || m_denoisedOf.load(std::memory_order_acquire) != m_film.get())
         return nullptr;
     const DenoisedFilm* d = m_shownDenoised.load(std::memory_order_acquire);
     return d && d->width() == m_film->width() && d->height() == m_film->height() ? d : nullptr;
@@ -323,7 +325,7 @@ Result RenderView::writeHdr(const std::filesystem::path& path) const
 {
     if (!imageExists())
         return Result::failure("there is no image to write");
-    if (const DenoisedFilm* d = shownDenoised())
+    if (const DenoisedFilm* d = writtenDenoised())
         return writeHdrFile(*d, multipliers(), path);
     return writeHdrFile(*m_film, multipliers(), path);
 }
@@ -332,7 +334,7 @@ Result RenderView::writeExr(const std::filesystem::path& path, bool withAlpha, c
 {
     if (!imageExists())
         return Result::failure("there is no image to write");
-    return writeExrFile(*m_film, multipliers(), path, withAlpha, layerNames, shownDenoised());
+    return writeExrFile(*m_film, multipliers(), path, withAlpha, layerNames, writtenDenoised());
 }
 
 Result RenderView::writeNative(const std::filesystem::path& path, const NativeProgress& progress) const
@@ -359,7 +361,7 @@ Result RenderView::readNative(const std::filesystem::path& path)
     m_session.reset();
     m_previousFilm = std::move(m_film);
     m_film = std::move(film);
-    if (showsDenoised())
+    if (showsDenoised() || denoisesFiles())
         denoiseNow();
     for (int i = 0; i < kChannelCount; ++i)
         m_multipliers[size_t(i)].store(info.multipliers[size_t(i)]);
