@@ -109,6 +109,9 @@ tabRenderSettings::tabRenderSettings(QWidget* parent) : QWidget(parent) {
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(pRenderTabForm);
 
+    DenoiseFinal = new QCheckBox(tr("Denoise Final Image"), this);
+    DenoiseFinal->setObjectName(QStringLiteral("DenoiseFinal"));
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(4);
@@ -118,6 +121,7 @@ tabRenderSettings::tabRenderSettings(QWidget* parent) : QWidget(parent) {
     layout->addLayout(passesRow);
     layout->addWidget(Autosave);
     layout->addLayout(autosaveRow);
+    layout->addWidget(DenoiseFinal);
     layout->addSpacing(4);
     layout->addLayout(captionRow);
     layout->addWidget(RenderTabPanel);
@@ -130,6 +134,7 @@ tabRenderSettings::tabRenderSettings(QWidget* parent) : QWidget(parent) {
     connect(Autosave, &QCheckBox::toggled, this, &tabRenderSettings::Autosave_CheckedChanged);
     connect(AutosavePasses, &zem::NumberBox::valueChanged, this, &tabRenderSettings::AutosavePasses_ValueChanged);
     connect(Browse, &QPushButton::clicked, this, &tabRenderSettings::Browse_Click);
+    connect(DenoiseFinal, &QCheckBox::toggled, this, &tabRenderSettings::DenoiseFinal_CheckedChanged);
 
     EnableAutosaveControls(false);
     // The control panel sizes the section from the page's height when it adds it.
@@ -150,6 +155,7 @@ void tabRenderSettings::Reset() {
     Passes->setValue(static_cast<double>(pDoc->GetMaxPass()));
     Autosave->setChecked(pDoc->m_bAutoSave != 0);
     AutosavePasses->setValue(static_cast<double>(pDoc->m_AutoSaveInterval));
+    DenoiseFinal->setChecked(pDoc->DenoiseFinal() != 0);
     ShowSavePath(pDoc);
     EnableAutosaveControls(pDoc->m_bAutoSave != 0 && !pDoc->AutoSavePath().empty());
 }
@@ -189,6 +195,11 @@ void tabRenderSettings::checkUsePlants_CheckedChanged() {
 void tabRenderSettings::Passes_ValueChanged() {
     if (m_bIgnore) return;
     if (CKyDoc* pDoc = doc()) pDoc->SetMaxPass(static_cast<int>(std::lround(Passes->valueDouble())));
+}
+
+void tabRenderSettings::DenoiseFinal_CheckedChanged() {
+    if (m_bIgnore) return;
+    if (CKyDoc* pDoc = doc()) pDoc->SetDenoiseFinal(DenoiseFinal->isChecked() ? 1 : 0);
 }
 
 void tabRenderSettings::AutosavePasses_ValueChanged() {

@@ -90,6 +90,24 @@ bool finite3(const float* p)
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
+// The weight exponent of neighbour q for pixel i from the features alone.
+struct FeatureTerms {
+    const Planes& p;
+    float featureExponent(size_t i, size_t q, float distance) const
+    {
+        float da = 0.0f, dn = 0.0f;
+        for (int c = 0; c < 3; ++c) {
+            const float a = p.albedo[c][i] - p.albedo[c][q];
+            const float nn = p.normal[c][i] - p.normal[c][q];
+            da += a * a;
+            dn += nn * nn;
+        }
+        const float dd = std::fabs(p.depth[i] - p.depth[q]) /
+                         (p.depthSlope[i] * distance + kDepthRelative * std::fabs(p.depth[i]) + 1e-6f);
+        return da * kAlbedoScale + dn * kNormalScale + dd;
+    }
+};
+
 // Fills the planes from the input: validity, demodulated light, features, smoothed variance,
 // depth slopes and the guide.
 void prepare(const DenoiseInput& in, const std::vector<const float*>& layers, int threads, Planes& p)
@@ -142,6 +160,24 @@ void prepare(const DenoiseInput& in, const std::vector<const float*>& layers, in
         }
     });
 
+    // Depth slope: how fast depth changes per pixel here (half the larger central difference).
+    forRows(h, threads, [&](int y) {
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            if (p.valid[i] == 0.0f)
+                continue;
+            auto diff = [&](int x0, int y0, int x1, int y1) {
+                if (x0 < 0 || y0 < 0 || x1 >= w || y1 >= h)
+                    return 0.0f;
+                const size_t a = size_t(y0) * size_t(w) + size_t(x0), b = size_t(y1) * size_t(w) + size_t(x1);
+                if (p.valid[a] == 0.0f || p.valid[b] == 0.0f)
+                    return 0.0f;
+                return std::fabs(p.depth[b] - p.depth[a]) * 0.5f;
+            };
+            p.depthSlope[i] = std::max(diff(x - 1, y, x + 1, y), diff(x, y - 1, x, y + 1));
+        }
+    });
+
     // Spikes: a pixel far brighter than all but the brightest few of its neighbours, whose two
     // halves disagree about its value, is a rare path's light landing on one pixel; left as it
     // is, every filter spreads it into a blotch. Its light is brought down to a multiple of the
@@ -184,11 +220,16 @@ void prepare(const DenoiseInput& in, const std::vector<const float*>& layers, in
             rawVar[i] *= p.keep[i] * p.keep[i];
     }
 
-    // Variance: the mean of the known estimates nearby (one pixel's estimate from two halves is
-    // itself noisy). Near a bright pixel the mean of the variances is too high for a dark one,
+    // Variance: the mean of the known estimates nearby on the same surface (one pixel's estimate
+    // from two halves is itself noisy). Near a bright pixel the mean of the variances is too high for a dark one,
     // near a dark noisy one the mean of the variances relative to the light's square is too high
     // for a bright one: each pixel takes the lower of the two. Where no estimate is known, the
     // spread of the light around the pixel.
+    // Only neighbours on the same surface count: the noise of another one says nothing here.
+    const FeatureTerms ft{p};
+    auto sameSurface = [&](size_t i, size_t j, int dx, int dy) {
+        return ft.featureExponent(i, j, std::sqrt(float(dx * dx + dy * dy))) < 1.0f;
+    };
     std::vector<float> around(n, 0.0f);
     forRows(h, threads, [&](int y) {
         for (int x = 0; x < w; ++x) {
@@ -198,7 +239,7 @@ void prepare(const DenoiseInput& in, const std::vector<const float*>& layers, in
             for (int yy = std::max(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy)
                 for (int xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx) {
                     const size_t j = size_t(yy) * size_t(w) + size_t(xx);
-                    if (p.valid[j] == 0.0f)
+                    if (p.valid[j] == 0.0f || !sameSurface(i, j, xx - x, yy - y))
                         continue;
                     s += (p.light[0][j] + p.light[1][j] + p.light[2][j]) * (1.0f / 3.0f);
                     ++k;
@@ -222,7 +263,7 @@ void prepare(const DenoiseInput& in, const std::vector<const float*>& layers, in
             for (int yy = std::max(0, y - kVarianceRadius); yy <= std::min(h - 1, y + kVarianceRadius); ++yy)
                 for (int xx = std::max(0, x - kVarianceRadius); xx <= std::min(w - 1, x + kVarianceRadius); ++xx) {
                     const size_t j = size_t(yy) * size_t(w) + size_t(xx);
-                    if (p.valid[j] == 0.0f)
+                    if (p.valid[j] == 0.0f || !sameSurface(i, j, xx - x, yy - y))
                         continue;
                     if (relative[j] >= 0.0f) {
                         sum += relative[j];
@@ -241,42 +282,7 @@ void prepare(const DenoiseInput& in, const std::vector<const float*>& layers, in
         }
     });
 
-    // Depth slope: how fast depth changes per pixel here (half the larger central difference).
-    forRows(h, threads, [&](int y) {
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            if (p.valid[i] == 0.0f)
-                continue;
-            auto diff = [&](int x0, int y0, int x1, int y1) {
-                if (x0 < 0 || y0 < 0 || x1 >= w || y1 >= h)
-                    return 0.0f;
-                const size_t a = size_t(y0) * size_t(w) + size_t(x0), b = size_t(y1) * size_t(w) + size_t(x1);
-                if (p.valid[a] == 0.0f || p.valid[b] == 0.0f)
-                    return 0.0f;
-                return std::fabs(p.depth[b] - p.depth[a]) * 0.5f;
-            };
-            p.depthSlope[i] = std::max(diff(x - 1, y, x + 1, y), diff(x, y - 1, x, y + 1));
-        }
-    });
 }
-
-// The weight exponent of neighbour q for pixel i from the features alone.
-struct FeatureTerms {
-    const Planes& p;
-    float featureExponent(size_t i, size_t q, float distance) const
-    {
-        float da = 0.0f, dn = 0.0f;
-        for (int c = 0; c < 3; ++c) {
-            const float a = p.albedo[c][i] - p.albedo[c][q];
-            const float nn = p.normal[c][i] - p.normal[c][q];
-            da += a * a;
-            dn += nn * nn;
-        }
-        const float dd = std::fabs(p.depth[i] - p.depth[q]) /
-                         (p.depthSlope[i] * distance + kDepthRelative * std::fabs(p.depth[i]) + 1e-6f);
-        return da * kAlbedoScale + dn * kNormalScale + dd;
-    }
-};
 
 // The guide: the light smoothed over a small window by feature weights alone, and the variance
 // of that weighted mean.
