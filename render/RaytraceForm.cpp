@@ -2,6 +2,7 @@
 
 #include "CRaytraceView.h"
 #include "CWriteNativeFileProgress.h"
+#include "DenoiseDisplayOption.h"
 #include "ProgressForm.h"
 #include "RTDisplay.h"
 #include "RenderImageWriter.h"
@@ -234,6 +235,7 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
         if (m_pView) m_pView->SetDisplayMode(checked ? 1 : 0);
         rtDisplay->update();
     });
+    zem::addDenoiseDisplayOption(*this);
 
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("statusStrip1"));
