@@ -29,9 +29,8 @@ ProductionRun::ProductionRun(ProductionTarget target) : m_target(std::move(targe
 
 CKyView* ProductionRun::navView() const { return m_target.nav ? m_target.nav->m_pNavView : nullptr; }
 
-bool ProductionRun::denoiseFinal() const {
-    CKyDoc* doc = m_target.host ? m_target.host->GetDoc() : nullptr;
-    return doc && doc->DenoiseFinal();
+bool ProductionRun::denoiseFinal(const CKyView& imageView) {
+    return imageView.Doc() && imageView.Doc()->DenoiseFinal();
 }
 
 void ProductionRun::prepareFixedSize(int width, int height, float brightness, float burn, float saturation,
@@ -64,7 +63,7 @@ bool ProductionRun::renderFrame(int passes, FrameKind kind) {
     const bool frameRendering = kind != FrameKind::Still && host;
     if (kind == FrameKind::Slide && host && host->IsModelChanged()) host->RefreshDocument(host->GetDoc());
     if (frameRendering) host->SetFrameRendering(kFrameRenderingOn);
-    if (CKyView* image = nav->GetImageView()) image->SetDenoiseFiles(denoiseFinal());
+    if (CKyView* image = nav->GetImageView()) image->SetDenoiseFiles(denoiseFinal(*image));
     const int result = nav->Render(WindowWrapper::handleOf(m_target.window), passes, 1, 0, 0);
     if (frameRendering) host->SetFrameRendering(0);
     return result == kFrameFinished;
@@ -82,7 +81,7 @@ bool ProductionRun::writeFrame(const QString& folder, int index, bool withAlpha,
         reportWriteFailure(path, QStringLiteral("There is no rendered image."));
         return false;
     }
-    if (denoiseFinal()) imageView->UpdateDenoisedImage();
+    if (denoiseFinal(*imageView)) imageView->UpdateDenoisedImage();
     QImage picture = FrameOutput::readPicture(*imageView, withAlpha);
     if (picture.isNull()) {
         reportWriteFailure(path, QStringLiteral("There is no rendered image."));
