@@ -17,7 +17,7 @@ namespace {
 constexpr float kAlbedoFloor = 0.01f;
 // The narrow filter's reach (dense) and the wide one's (every second pixel beyond the narrow).
 constexpr int kNarrow = 2;
-constexpr int kWide = 8;
+constexpr int kWide = 10;
 constexpr int kWideStep = 2;
 // The guide's pre-smoothing reach and the variance estimate's.
 constexpr int kGuideRadius = 1;
@@ -393,6 +393,8 @@ void weighRow(const Planes& p, const std::vector<Offset>& offsets, int y, std::v
         const float* __restrict qd = d + shift;
         const float* __restrict qv = p.valid.data() + row + shift;
         const float distance = o.distance;
+        // The weights and maxima written here alias none of the planes read.
+#pragma GCC ivdep
         for (int x = xa; x < xb; ++x) {
             const float vi = gv[x], vq = qgv[x];
             const float lum = (g0[x] + g1[x] + g2[x]) * (1.0f / 3.0f);
