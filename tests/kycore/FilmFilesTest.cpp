@@ -68,6 +68,31 @@ TEST(FilmFiles, HdrRoundTripsTheLinearImageWithTopRowFirst) {
         }
 }
 
+// The denoised image in Radiance RGBE: the same unit and row order as the film's own file.
+TEST(FilmFiles, DenoisedHdrIsInTheFilesUnitWithTopRowFirst) {
+    const auto film = renderedFilm();
+    ChannelMultipliers mult = unitMultipliers();
+    mult[1] = 0.5f;
+    DenoisedFilm denoised;
+    ASSERT_TRUE(denoiseFilm(*film, denoised).ok);
+    const fs::path p = tempDir() / "denoised.hdr";
+    ASSERT_TRUE(writeHdrFile(denoised, mult, p).ok);
+    OIIO::ImageSpec spec;
+    const auto px = readBack(p, spec);
+    ASSERT_EQ(spec.width, 20);
+    ASSERT_EQ(spec.height, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const Rgb c = denoised.combined(x, y, mult) / kFileWhiteLuminance;
+            const float* f = &px[(size_t(11 - y) * 20 + size_t(x)) * 3];
+            const float tol = c.maxComponent() / 256.0f + 1e-7f;
+            EXPECT_NEAR(f[0], std::max(0.0f, c.r), tol) << x << "," << y;
+            EXPECT_NEAR(f[1], std::max(0.0f, c.g), tol) << x << "," << y;
+        }
+    // A denoised image with nothing in it is refused.
+    EXPECT_FALSE(writeHdrFile(DenoisedFilm(), mult, tempDir() / "empty.hdr").ok);
+}
+
 TEST(FilmFiles, ExrHoldsTheImageAlphaAndOneLayerPerChannel) {
     const auto film = renderedFilm();
     const ChannelMultipliers mult = unitMultipliers();

@@ -7,7 +7,9 @@
 #include "support/TestEnvironment.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QMenu>
 
 #include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKyMaterial.h>
@@ -227,10 +229,30 @@ TEST(RaytraceView, ShowDenoisedImageOptionOfTheContextMenu) {
     option->trigger();
     EXPECT_EQ(b.view.Denoise(), 1);
     EXPECT_LT(roughness(b.view), 0.7 * raw);
+    // The display choices show the same: the denoised image is one of them.
+    EXPECT_EQ(b.form->DisplayOption->currentData().toInt(), RaytraceForm::kDisplayDenoised);
     zem::test::saveScreenshotAfter(b.form, QStringLiteral("render-window-denoised"), 300);
     option->trigger();
     EXPECT_EQ(b.view.Denoise(), 0);
     EXPECT_DOUBLE_EQ(roughness(b.view), raw);
+    EXPECT_EQ(b.form->DisplayOption->currentData().toInt(), CKyView::kDisplayImage);
+
+    // Chosen from the display choices, the denoised image is shown and written; another choice
+    // (the alpha channel) puts the rendered image back under it.
+    const int row = b.form->DisplayOption->findData(RaytraceForm::kDisplayDenoised);
+    ASSERT_GE(row, 0);
+    emit b.form->DisplayOption->activated(row);
+    EXPECT_EQ(b.view.Denoise(), 1);
+    EXPECT_EQ(b.view.DisplayMode(), CKyView::kDisplayImage);
+    EXPECT_LT(roughness(b.view), 0.7 * raw);
+    emit b.form->contextMenuStrip1->aboutToShow();
+    EXPECT_TRUE(option->isChecked());
+    emit b.form->DisplayOption->activated(b.form->DisplayOption->findData(CKyView::kDisplayAlpha));
+    EXPECT_EQ(b.view.Denoise(), 0);
+    EXPECT_EQ(b.view.DisplayMode(), CKyView::kDisplayAlpha);
+    EXPECT_DOUBLE_EQ(roughness(b.view), raw);
+    emit b.form->contextMenuStrip1->aboutToShow();
+    EXPECT_FALSE(option->isChecked());
 }
 
 // A real render of a grey sphere under the sky, saved automatically at pass 2 of 3: with the
