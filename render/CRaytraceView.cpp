@@ -184,5 +184,13 @@ int CRaytraceView::AutoSave() {
     if (path.isEmpty()) return 0;
     int number = doc->m_AutoSaveFormat;
     if (number < 1 || number > 9) number = 1;
-    return zem::writeRenderImage(*this, path, number, nullptr) ? 1 : 0;
+    // Called at a pass end, while the image holds still: the denoised image of this pass.
+    const bool denoised = doc->DenoiseFinal() != 0;
+    if (denoised) {
+        SetDenoiseFiles(1);
+        UpdateDenoisedImage();
+    }
+    const bool written = zem::writeRenderImage(*this, path, number, nullptr);
+    if (denoised) SetDenoiseFiles(0);
+    return written ? 1 : 0;
 }

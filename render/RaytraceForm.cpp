@@ -2,6 +2,7 @@
 
 #include "CRaytraceView.h"
 #include "CWriteNativeFileProgress.h"
+#include "DenoiseDisplayOption.h"
 #include "FalseColourLegend.h"
 #include "LuminanceHistogramView.h"
 #include "ProgressForm.h"
@@ -255,6 +256,7 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
     connect(showAlphaChannel, &QAction::triggered, this, [this](bool checked) { SetDisplayMode(checked ? 1 : 0); });
     connect(DisplayOption, &QComboBox::activated, this,
             [this](int index) { SetDisplayMode(DisplayOption->itemData(index).toInt()); });
+    zem::addDenoiseDisplayOption(*this);
 
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("statusStrip1"));
@@ -397,7 +399,7 @@ void RaytraceForm::showEvent(QShowEvent* event) {
     for (zem::NumberBox* box : {Brightness, Burn, Saturation}) box->setEnabled(!m_pView->m_bViewOnly);
     Channels->setEnabled((m_pDoc && m_pDoc->NumLightingChannels() > 1) ||
                          (m_pView->BackgroundOverride() && m_pView->BgType() == 1));
-    SetDisplayMode(m_pView->DisplayMode());
+    SetDisplayMode(m_pView->Denoise() ? kDisplayDenoised : m_pView->DisplayMode());
     UpdateLuminanceViews();
 }
 
@@ -491,13 +493,17 @@ const std::vector<RaytraceForm::DisplayChoice>& RaytraceForm::displayChoices() {
         {CKyView::kDisplayImage, tr("Image")},
         {CKyView::kDisplayAlpha, tr("Alpha Channel")},
         {CKyView::kDisplayFalseColour, tr("False Colour (cd/m²)")},
+        {kDisplayDenoised, tr("Denoised Image")},
     };
     return choices;
 }
 
 void RaytraceForm::SetDisplayMode(int mode) {
     if (!m_pView) return;
-    m_pView->SetDisplayMode(mode);
+    // The denoised image is the view's image display with its denoised image shown instead.
+    const bool denoised = mode == kDisplayDenoised;
+    m_pView->SetDisplayMode(denoised ? CKyView::kDisplayImage : mode);
+    if ((m_pView->Denoise() != 0) != denoised) m_pView->SetDenoise(denoised ? 1 : 0);
     const int index = DisplayOption->findData(mode);
     if (index >= 0) DisplayOption->setCurrentIndex(index);
     showAlphaChannel->setChecked(mode == CKyView::kDisplayAlpha);

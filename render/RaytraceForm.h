@@ -140,9 +140,11 @@ public:
         QString label;
     };
     static const std::vector<DisplayChoice>& displayChoices();
+    // The choice of the denoised image (CKyView::SetDenoise): beside the view's display modes.
+    static constexpr int kDisplayDenoised = 3;
     static constexpr int kHistogramBins = 48;
-    // Shows the image, its alpha or its false colours (CKyView display modes) and ticks the
-    // matching choices.
+    // Shows the image, its alpha, its false colours (CKyView display modes) or the denoised image
+    // (kDisplayDenoised) and ticks the matching choices.
     void SetDisplayMode(int mode);
     void UpdateLuminanceViews();
 

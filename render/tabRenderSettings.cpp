@@ -97,6 +97,9 @@ tabRenderSettings::tabRenderSettings(QWidget* parent) : QWidget(parent) {
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(pRenderTabForm);
 
+    DenoiseFinal = new QCheckBox(tr("Denoise Final Image"), this);
+    DenoiseFinal->setObjectName(QStringLiteral("DenoiseFinal"));
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(4);
@@ -106,6 +109,7 @@ tabRenderSettings::tabRenderSettings(QWidget* parent) : QWidget(parent) {
     layout->addLayout(passesRow);
     layout->addWidget(Autosave);
     layout->addLayout(autosaveRow);
+    layout->addWidget(DenoiseFinal);
     layout->addSpacing(4);
     layout->addLayout(captionRow);
     layout->addWidget(RenderTabPanel);
@@ -118,6 +122,7 @@ tabRenderSettings::tabRenderSettings(QWidget* parent) : QWidget(parent) {
     connect(Autosave, &QCheckBox::toggled, this, &tabRenderSettings::Autosave_CheckedChanged);
     connect(AutosavePasses, &zem::NumberBox::valueChanged, this, &tabRenderSettings::AutosavePasses_ValueChanged);
     connect(Browse, &QPushButton::clicked, this, &tabRenderSettings::Browse_Click);
+    connect(DenoiseFinal, &QCheckBox::toggled, this, &tabRenderSettings::DenoiseFinal_CheckedChanged);
 
     EnableAutosaveControls(false);
     // The control panel sizes the section from the page's height when it adds it.
@@ -138,6 +143,7 @@ void tabRenderSettings::Reset() {
     Passes->setValue(static_cast<double>(pDoc->GetMaxPass()));
     Autosave->setChecked(pDoc->m_bAutoSave != 0);
     AutosavePasses->setValue(static_cast<double>(pDoc->m_AutoSaveInterval));
+    DenoiseFinal->setChecked(pDoc->DenoiseFinal() != 0);
     ShowSavePath(pDoc);
     EnableAutosaveControls(pDoc->m_bAutoSave != 0 && !pDoc->AutoSavePath().empty());
 }
@@ -181,6 +187,11 @@ void tabRenderSettings::Passes_ValueChanged() {
     if (!pDoc || pDoc->GetMaxPass() == passes) return;
     pDoc->SetMaxPass(passes);
     m_pHost->RefreshDocument(pDoc);
+}
+
+void tabRenderSettings::DenoiseFinal_CheckedChanged() {
+    if (m_bIgnore) return;
+    if (CKyDoc* pDoc = doc()) pDoc->SetDenoiseFinal(DenoiseFinal->isChecked() ? 1 : 0);
 }
 
 void tabRenderSettings::AutosavePasses_ValueChanged() {

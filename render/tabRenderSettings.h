@@ -45,6 +45,9 @@ public:
     zem::NumberBox* AutosavePasses = nullptr;
     QLabel* labelAutosavePasses = nullptr;
     QPushButton* Browse = nullptr;
+    // Images written without the render window (automatic saves, production frames, farm
+    // tasks) are denoised: CKyDoc::DenoiseFinal.
+    QCheckBox* DenoiseFinal = nullptr;
     QLabel* moreSettingsLabel = nullptr;
     QWidget* RenderTabPanel = nullptr;
 
@@ -56,6 +59,7 @@ public:
     void Autosave_CheckedChanged();
     void AutosavePasses_ValueChanged();
     void Browse_Click();
+    void DenoiseFinal_CheckedChanged();
 
 private:
     CKyDoc* doc() const;

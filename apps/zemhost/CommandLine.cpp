@@ -80,6 +80,7 @@ CommandLine CommandLine::parse(const QStringList& args) {
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     parser.addOption(QCommandLineOption(QStringLiteral("version")));
     parser.addOption(QCommandLineOption(QStringLiteral("once")));
+    parser.addOption(QCommandLineOption(QStringLiteral("denoise")));
     // The parser takes the first argument as the program's name.
     const bool parsed = parser.parse(QStringList{QStringLiteral("zemhost")} + args);
     // Help wins over everything else, as it always has.
@@ -163,10 +164,11 @@ CommandLine CommandLine::parse(const QStringList& args) {
     for (const QString& name : parser.optionNames()) {
         static const QStringList renderOptions{QStringLiteral("out"), QStringLiteral("passes"), QStringLiteral("width"),
                                                QStringLiteral("height"), QStringLiteral("engine"), QStringLiteral("eye"),
-                                               QStringLiteral("target"), QStringLiteral("fov")};
+                                               QStringLiteral("target"), QStringLiteral("fov"), QStringLiteral("denoise")};
         if (renderOptions.contains(name)) renderOnly << QStringLiteral("--") + name;
     }
     single("out", &c.output);
+    c.denoise = parser.isSet(QStringLiteral("denoise"));
     if (single("passes", &v)) {
         const auto n = positiveInt(v, 1000000);
         if (!n) return fail(QStringLiteral("--passes needs a whole number of at least 1"));
@@ -263,6 +265,7 @@ QString CommandLine::helpText() {
         "                         or for a model a view fitted to its extents)\n"
         "  --fov DEG              vertical field of view in degrees\n"
         "                         (the progress goes to stderr when that is a terminal)\n"
+        "  --denoise              write the denoised image (EXR files keep the noisy one too)\n"
         "  -h, --help             this text\n"
         "  --version              the program's version\n"
         "\n"

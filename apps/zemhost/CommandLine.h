@@ -38,6 +38,7 @@ struct CommandLine {
     // --farm-task JOB NUMBER and --farm-submit slurm JOB: the job folder (and the task).
     QString jobFolder;
     int taskNumber = -1;
+    bool denoise = false;  // --denoise: the image written is the denoised one
 
     static CommandLine parse(const QStringList& arguments);
     static CommandLine parse(int argc, char** argv);

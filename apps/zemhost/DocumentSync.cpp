@@ -29,6 +29,7 @@ bool readLightingScheme(CKyDoc& doc, const QString& path) {
 Drawing::DocumentState capture(const CKyDoc& doc) {
     Drawing::DocumentState state;
     state.maxPass = doc.GetMaxPass();
+    state.denoiseFinal = doc.DenoiseFinal();
     state.engine = doc.Engine();
     state.maxThreads = doc.MaxThreads();
     state.renderFlags = doc.m_RenderFlags;
@@ -51,6 +52,7 @@ Drawing::DocumentState capture(const CKyDoc& doc) {
 bool apply(const Drawing& drawing, CKyDoc& doc) {
     const Drawing::DocumentState& state = drawing.documentState();
     doc.SetMaxPass(state.maxPass);
+    doc.SetDenoiseFinal(state.denoiseFinal);
     doc.SetEngine(state.engine);
     doc.SetMaxThreads(state.maxThreads);
     doc.m_RenderFlags = state.renderFlags;

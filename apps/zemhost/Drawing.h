@@ -121,6 +121,7 @@ public:
     struct DocumentState {
         QByteArray lightingScheme;  // the document's lighting scheme file content
         int maxPass = 0;
+        int denoiseFinal = 0;
         int engine = 0;
         int maxThreads = 0;
         int renderFlags = 1;

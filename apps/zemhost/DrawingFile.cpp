@@ -346,6 +346,7 @@ QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool ab
     root.insert(QStringLiteral("lightingScheme"), d.lightingScheme());
     const Drawing::DocumentState& state = d.documentState();
     QJsonObject document{{QStringLiteral("maxPass"), state.maxPass},
+                         {QStringLiteral("denoiseFinal"), state.denoiseFinal},
                          {QStringLiteral("engine"), state.engine},
                          {QStringLiteral("maxThreads"), state.maxThreads},
                          {QStringLiteral("renderFlags"), state.renderFlags}};
@@ -673,6 +674,7 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
     const QJsonObject document = root.value(QStringLiteral("document")).toObject();
     Drawing::DocumentState state;
     state.maxPass = r.integer(document, "maxPass", 0, 0, 1 << 30);
+    state.denoiseFinal = r.integer(document, "denoiseFinal", 0, 0, 1);
     state.engine = r.integer(document, "engine", 0, 0, 16);
     state.maxThreads = r.integer(document, "maxThreads", 0, 0, 4096);
     state.renderFlags = r.integer(document, "renderFlags", 1, 0, 0xffff);

@@ -299,6 +299,7 @@ FarmNode::Result FarmNode::renderTask(CKyFarmJob& job, const Task& task)
             s.view->m_Passes = step.m_Value;
             s.view->m_bFailed = false;
             s.doc->SetMaxPass(step.m_Value);
+            s.view->SetDenoiseFiles(s.doc->DenoiseFinal());
             if (!s.view->StartRaytracing()) {
                 const std::string why = s.view->LastRenderError();
                 return failed(where + (why.empty() ? std::string("the renderer did not start") : "the image is refused: " + why));
@@ -329,6 +330,8 @@ FarmNode::Result FarmNode::renderTask(CKyFarmJob& job, const Task& task)
                                : step.m_Value                   ? CKyDoc::kSavePngAlpha
                                                                 : CKyDoc::kSavePng;
             QString reason;
+            if (s.doc->DenoiseFinal())
+                s.view->UpdateDenoisedImage();
             if (!zem::writeRenderImage(*s.view, qpath(privatePath(priv, step.m_File)), writer, nullptr, &reason))
                 return failed(where + "cannot write " + step.m_File + (reason.isEmpty() ? "" : ": " + reason.toStdString()));
             if (!job.MoveIn(priv, step.m_File, step.m_File))

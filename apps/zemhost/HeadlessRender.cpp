@@ -140,6 +140,7 @@ int HeadlessRender::run(const CommandLine& cmd) {
 
     const bool showProgress = isatty(fileno(stderr)) != 0;
     HeadlessView view(&doc, cmd.passes, showProgress);
+    view.SetDenoiseFiles(cmd.denoise ? 1 : 0);
     const int w = cmd.width.value_or(800), h = cmd.height.value_or(600);
     Camera camera = drawing->view();
     if (!DrawingFile::isDrawingFile(cmd.input)) camera.fit(drawing->bounds(), float(w) / float(h));
@@ -167,6 +168,10 @@ int HeadlessRender::run(const CommandLine& cmd) {
         return CommandLine::kExitRender;
     }
 
+    if (cmd.denoise && !view.UpdateDenoisedImage()) {
+        std::fprintf(stderr, "zemhost: the image could not be denoised\n");
+        return CommandLine::kExitRender;
+    }
     const long nonFinite = countNonFinite(view);
     if (!zem::writeRenderImage(view, QFileInfo(cmd.output).absoluteFilePath(), view_setup::writerNumber(cmd.output), nullptr, &error)) {
         std::fprintf(stderr, "zemhost: cannot write %s%s%s\n", qPrintable(cmd.output), error.isEmpty() ? "" : ": ",

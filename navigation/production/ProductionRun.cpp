@@ -8,6 +8,7 @@
 #include "shell/Dialogs.h"
 #include "shell/StringCatalog.h"
 
+#include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKyView.h>
 
 #include <QDir>
@@ -27,6 +28,10 @@ const ZChar kWorkingView[] = u"__LAST__";
 ProductionRun::ProductionRun(ProductionTarget target) : m_target(std::move(target)) {}
 
 CKyView* ProductionRun::navView() const { return m_target.nav ? m_target.nav->m_pNavView : nullptr; }
+
+bool ProductionRun::denoiseFinal(const CKyView& imageView) {
+    return imageView.Doc() && imageView.Doc()->DenoiseFinal();
+}
 
 void ProductionRun::prepareFixedSize(int width, int height, float brightness, float burn, float saturation,
                                      bool setResolution) {
@@ -83,6 +88,7 @@ bool ProductionRun::renderFrame(int passes, FrameKind kind) {
     const bool frameRendering = kind != FrameKind::Still && host;
     if (kind == FrameKind::Slide && host && host->IsModelChanged()) host->RefreshDocument(host->GetDoc());
     if (frameRendering) host->SetFrameRendering(kFrameRenderingOn);
+    if (CKyView* image = nav->GetImageView()) image->SetDenoiseFiles(denoiseFinal(*image));
     const int result = nav->Render(WindowWrapper::handleOf(m_target.window), passes, 1, 0, 0);
     if (frameRendering) host->SetFrameRendering(0);
     return result == kFrameFinished;
@@ -100,6 +106,7 @@ bool ProductionRun::writeFrame(const QString& folder, int index, bool withAlpha,
         reportWriteFailure(path, QStringLiteral("There is no rendered image."));
         return false;
     }
+    if (denoiseFinal(*imageView)) imageView->UpdateDenoisedImage();
     QImage picture = FrameOutput::readPicture(*imageView, withAlpha);
     if (picture.isNull()) {
         reportWriteFailure(path, QStringLiteral("There is no rendered image."));

@@ -50,6 +50,8 @@ public:
 
     const ProductionTarget& target() const { return m_target; }
     CKyView* navView() const;
+    // The view's document asks for denoised production frames.
+    static bool denoiseFinal(const CKyView& imageView);
 
     // SaveView("__LAST__"); the WalkAbout view at `width` x `height` pixels (and its resolution
     // set too when `setResolution`), with the run's exposure. The caller refreshes the window.

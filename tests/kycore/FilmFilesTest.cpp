@@ -68,6 +68,31 @@ TEST(FilmFiles, HdrRoundTripsTheLinearImageWithTopRowFirst) {
         }
 }
 
+// The denoised image in Radiance RGBE: the same unit and row order as the film's own file.
+TEST(FilmFiles, DenoisedHdrIsInTheFilesUnitWithTopRowFirst) {
+    const auto film = renderedFilm();
+    ChannelMultipliers mult = unitMultipliers();
+    mult[1] = 0.5f;
+    DenoisedFilm denoised;
+    ASSERT_TRUE(denoiseFilm(*film, denoised).ok);
+    const fs::path p = tempDir() / "denoised.hdr";
+    ASSERT_TRUE(writeHdrFile(denoised, mult, p).ok);
+    OIIO::ImageSpec spec;
+    const auto px = readBack(p, spec);
+    ASSERT_EQ(spec.width, 20);
+    ASSERT_EQ(spec.height, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const Rgb c = denoised.combined(x, y, mult) / kFileWhiteLuminance;
+            const float* f = &px[(size_t(11 - y) * 20 + size_t(x)) * 3];
+            const float tol = c.maxComponent() / 256.0f + 1e-7f;
+            EXPECT_NEAR(f[0], std::max(0.0f, c.r), tol) << x << "," << y;
+            EXPECT_NEAR(f[1], std::max(0.0f, c.g), tol) << x << "," << y;
+        }
+    // A denoised image with nothing in it is refused.
+    EXPECT_FALSE(writeHdrFile(DenoisedFilm(), mult, tempDir() / "empty.hdr").ok);
+}
+
 TEST(FilmFiles, ExrHoldsTheImageAlphaAndOneLayerPerChannel) {
     const auto film = renderedFilm();
     const ChannelMultipliers mult = unitMultipliers();
@@ -75,7 +100,7 @@ TEST(FilmFiles, ExrHoldsTheImageAlphaAndOneLayerPerChannel) {
     ASSERT_TRUE(writeExrFile(*film, mult, p, true, {"Sun", "Sky"}).ok);
     OIIO::ImageSpec spec;
     const auto px = readBack(p, spec);
-    ASSERT_EQ(spec.nchannels, 4 + 3 * 3);
+    ASSERT_EQ(spec.nchannels, 4 + 3 * 3 + 10);  // and the features
     auto channel = [&](const std::string& name) {
         for (int i = 0; i < spec.nchannels; ++i)
             if (spec.channelnames[size_t(i)] == name)
@@ -95,7 +120,55 @@ TEST(FilmFiles, ExrHoldsTheImageAlphaAndOneLayerPerChannel) {
     ASSERT_TRUE(writeExrFile(*film, mult, p, false).ok);
     OIIO::ImageSpec spec2;
     readBack(p, spec2);
-    EXPECT_EQ(spec2.nchannels, 3 + 3 * 3);
+    EXPECT_EQ(spec2.nchannels, 3 + 3 * 3 + 10);
+}
+
+// The denoiser's features beside the lighting; with a denoised image, RGB is that image and the
+// film's sum is kept as "Noisy".
+TEST(FilmFiles, ExrKeepsTheFeaturesAndTheNoisyImageBesideTheDenoised) {
+    const auto film = renderedFilm();
+    const ChannelMultipliers mult = unitMultipliers();
+    DenoisedFilm denoised;
+    ASSERT_TRUE(denoiseFilm(*film, denoised).ok);
+    const fs::path p = tempDir() / "denoised.exr";
+    ASSERT_TRUE(writeExrFile(*film, mult, p, false, {}, &denoised).ok);
+    OIIO::ImageSpec spec;
+    const auto px = readBack(p, spec);
+    auto channel = [&](const std::string& name) {
+        for (int i = 0; i < spec.nchannels; ++i)
+            if (spec.channelnames[size_t(i)] == name)
+                return i;
+        ADD_FAILURE() << "no channel " << name;
+        return 0;
+    };
+    const int g = channel("G"), noisyG = channel("Noisy.G"), albedoR = channel("Albedo.R"), normalY = channel("Normal.Y"),
+              depth = channel("Depth.Z"), varianceG = channel("Variance.G");
+    // The sphere's centre (albedo 0.5, facing the camera 3 m away) and a corner (the sky).
+    for (const auto& [x, y] : {std::pair{10, 6}, std::pair{0, 0}}) {
+        const float* f = &px[(size_t(11 - y) * 20 + size_t(x)) * size_t(spec.nchannels)];
+        const PixelFeatureMeans m = film->features(x, y);
+        const float denoisedG = denoised.combined(x, y, mult).g / kFileWhiteLuminance;
+        const float noisyInFile = film->combined(x, y, mult).g / kFileWhiteLuminance;
+        EXPECT_NEAR(f[g], denoisedG, 2e-3f * denoisedG + 1e-6f);
+        EXPECT_NEAR(f[noisyG], noisyInFile, 2e-3f * noisyInFile + 1e-6f);
+        EXPECT_NEAR(f[albedoR], m.albedo.r, 1e-3f);
+        EXPECT_NEAR(f[normalY], m.normal.y, 1e-3f);
+        EXPECT_NEAR(f[depth], m.depth, 1e-2f);
+        const float v = pixelVariance(m).g;
+        const float varianceInFile = v < 0.0f ? v : v / (kFileWhiteLuminance * kFileWhiteLuminance);
+        // Half floats step by 2^-24 below their smallest normal value.
+        EXPECT_NEAR(f[varianceG], varianceInFile, 1e-3f * std::abs(varianceInFile) + 6e-8f);
+    }
+    const float* centre = &px[(size_t(11 - 6) * 20 + 10) * size_t(spec.nchannels)];
+    EXPECT_NEAR(centre[albedoR], 0.5f, 0.01f);
+    EXPECT_NEAR(centre[normalY], -1.0f, 0.05f);
+    EXPECT_NEAR(centre[depth], 3.0f, 0.05f);
+    // A denoised image of another size is refused, the previous file kept.
+    Film other(4, 4, 1);
+    EXPECT_FALSE(writeExrFile(other, mult, p, false, {}, &denoised).ok);
+    OIIO::ImageSpec again;
+    readBack(p, again);
+    EXPECT_EQ(again.nchannels, spec.nchannels);
 }
 
 TEST(FilmFiles, ExrIsHalfFloatUnlessValuesExceedItsRange) {

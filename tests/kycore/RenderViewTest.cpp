@@ -154,10 +154,10 @@ TEST(RenderView, NativeImageReopensShowsTheSamePixelsAndResumes) {
 }  // namespace
 
 TEST(RenderView, AnImageLargerThanTheMachineCanHoldIsRefusedBeforeAllocating) {
-    // 65536 x 65536 pixels would take over 137 GB for the film alone.
+    // 65536 x 65536 pixels would take over 300 GB for the film and its features alone.
     RenderView view;
     EXPECT_FALSE(view.start(litSphere(1.0f), kCam, size(65536, 65536), twoThreads(), 1, nullptr, false, 1));
-    EXPECT_NE(view.lastError().find("65536 x 65536 pixels needs about 160 GB"), std::string::npos) << view.lastError();
+    EXPECT_NE(view.lastError().find("65536 x 65536 pixels needs about 336 GB"), std::string::npos) << view.lastError();
     EXPECT_EQ(view.film(), nullptr);
     EXPECT_FALSE(RenderView::checkImageFits(size(65536, 65536), 8).ok);
     // A size the machine holds still starts, and the refusal is forgotten.

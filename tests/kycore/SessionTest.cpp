@@ -105,7 +105,8 @@ TEST(Session, NotificationSequenceAndStopByAnswer) {
 TEST(Session, AtEveryPassEndTheFilmHoldsExactlyThatPassWhileWorkersRunAhead) {
     // Images of one and of six tiles, more threads than tiles: workers out of tiles go on into
     // the next pass while the pass end is reported. What the report sees is exactly the passes
-    // reported, a stop by the answer keeps exactly them, and resuming gives the image of one go.
+    // reported (the denoiser's features too: their samples are held with the light), a stop by
+    // the answer keeps exactly them, and resuming gives the image of one go.
     auto scene = roomScene(0, 0);
     struct Size {
         int w, h;
@@ -114,22 +115,33 @@ TEST(Session, AtEveryPassEndTheFilmHoldsExactlyThatPassWhileWorkersRunAhead) {
         for (Engine e : {Engine::PathTracer, Engine::Standard}) {
             const RenderSettings s = withThreads(e, 6);
             auto film = std::make_shared<Film>(z.w, z.h, 1);
-            int wrongCounts = 0;
+            int wrongCounts = 0, wrongFeatures = 0;
             const RenderRun stopped = render(scene, kRoomCamera, z.w, z.h, s, 0, film, [&](const RenderProgress& p) {
                 if (p.kind != ProgressPassEnd)
                     return 1;
                 for (int y = 0; y < z.h; ++y)
-                    for (int x = 0; x < z.w; ++x)
+                    for (int x = 0; x < z.w; ++x) {
                         wrongCounts += int(film->sampleCount(x, y)) != p.pass ? 1 : 0;
+                        const PixelFeatureMeans f = film->features(x, y);
+                        wrongFeatures += int(f.samplesA + f.samplesB) != p.pass ? 1 : 0;
+                    }
                 return p.pass == 5 ? 0 : 1;
             });
             EXPECT_EQ(wrongCounts, 0) << z.w << "x" << z.h << " engine " << int(e);
+            EXPECT_EQ(wrongFeatures, 0) << z.w << "x" << z.h << " engine " << int(e);
             ASSERT_EQ(stopped.film->passes(), 5);
             for (uint32_t c : stopped.film->counts())
                 ASSERT_EQ(c, 5u);
             const RenderRun resumed = render(scene, kRoomCamera, z.w, z.h, s, 9, film);
             const RenderRun straight = render(scene, kRoomCamera, z.w, z.h, s, 9);
             EXPECT_EQ(resumed.film->data(), straight.film->data()) << z.w << "x" << z.h << " engine " << int(e);
+            int differentFeatures = 0;
+            for (int y = 0; y < z.h; ++y)
+                for (int x = 0; x < z.w; ++x) {
+                    const PixelFeatureMeans a = resumed.film->features(x, y), b = straight.film->features(x, y);
+                    differentFeatures += a.albedo.g != b.albedo.g || a.depth != b.depth || a.halfA.g != b.halfA.g ? 1 : 0;
+                }
+            EXPECT_EQ(differentFeatures, 0) << z.w << "x" << z.h << " engine " << int(e);
         }
 }
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -217,6 +218,71 @@ TEST(ViewRaytrace, WritersAndNativeReopen) {
 }  // namespace
 
 namespace {
+
+// The denoised image is shown, inspected and written on request; the film stays as rendered
+// (turning the option off shows it again, a native image keeps it), and the denoised image
+// follows the channel multipliers.
+TEST(ViewRaytrace, DenoisedImageIsShownAndWrittenWhileTheFilmStays) {
+    CKyDoc doc;
+    fillDoc(doc);
+    RecordingView view(&doc);
+    aim(view);
+    view.m_stopAt = 2;
+    ASSERT_EQ(view.StartRaytracing(), 1);
+    waitUntilDone(view);
+    auto values = [&](const CKyView& v) {
+        std::vector<float> out;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x) {
+                float colour[4], value[3];
+                v.Pixel(x, y, colour, value, 0, 0);
+                out.insert(out.end(), value, value + 3);
+            }
+        return out;
+    };
+    const std::vector<float> raw = values(view);
+    view.SetDenoise(1);
+    const std::vector<float> denoised = values(view);
+    ASSERT_EQ(denoised.size(), raw.size());
+    double changed = 0.0, total = 0.0;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        changed += std::abs(denoised[i] - raw[i]);
+        total += raw[i];
+    }
+    EXPECT_GT(changed, 1e-4 * total);
+    EXPECT_NEAR(std::accumulate(denoised.begin(), denoised.end(), 0.0), total, 0.05 * total);
+    view.SetChannelMultiplier(0, 0.5f);
+    const std::vector<float> halved = values(view);
+    for (size_t i = 0; i < raw.size(); ++i)
+        ASSERT_NEAR(halved[i], 0.5f * denoised[i], 1e-4f * (1.0f + denoised[i]));
+    view.SetChannelMultiplier(0, 1.0f);
+
+    const std::u16string native = tmp("d.ZemImage").u16string();
+    ASSERT_EQ(view.WriteNativeFile(native.c_str(), nullptr), 1);
+    view.SetDenoise(0);
+    EXPECT_EQ(values(view), raw);
+    RecordingView reopened(&doc);
+    ASSERT_EQ(reopened.ReadNativeFile(native.c_str()), 1);
+    EXPECT_EQ(values(reopened), raw);
+
+    // Files only: the display shows the film, the written colour is the denoised one.
+    RecordingView files(&doc);
+    aim(files);
+    files.m_stopAt = 2;
+    files.SetDenoiseFiles(1);
+    ASSERT_EQ(files.StartRaytracing(), 1);
+    waitUntilDone(files);
+    EXPECT_EQ(values(files), raw);  // the same samples as the first render
+    float written[4], shown[4];
+    double differ = 0.0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x) {
+            files.PixelColor(x, y, written, 0);
+            view.PixelColor(x, y, shown, 0);
+            differ += std::abs(written[1] - shown[1]);
+        }
+    EXPECT_GT(differ, 0.0);
+}
 
 TEST(ViewRaytrace, MaterialsAndInstancesReachTheImage) {
     CKyDoc doc;

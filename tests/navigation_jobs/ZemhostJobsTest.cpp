@@ -311,6 +311,52 @@ TEST_F(ZemhostJobsTest, ARenderNodeRendersTheFramesOfAnAnimationFarmJobOnce)
     }
 }
 
+namespace {
+
+// Sum of the grey differences of horizontal neighbours.
+double roughness(const QImage& image)
+{
+    double r = 0.0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 1; x < image.width(); ++x)
+            r += std::abs(qGray(image.pixel(x, y)) - qGray(image.pixel(x - 1, y)));
+    return r;
+}
+
+}  // namespace
+
+// With the document's "Denoise Final Image", the frames of an animation and of a farm node hold
+// the denoised image: the same samples with less pixel-to-pixel noise.
+TEST_F(ZemhostJobsTest, DenoiseFinalImageReachesAnimationAndFarmFrames)
+{
+    nav->m_AnimFrames = 1;
+    QImage animation[2], farmed[2];
+    for (int denoise : {0, 1}) {
+        SCOPED_TRACE(denoise);
+        host().GetDoc()->SetDenoiseFinal(denoise);
+        const QString frames = folder + QStringLiteral("/frames%1").arg(denoise);
+        ASSERT_TRUE(QDir().mkpath(frames));
+        std::fill(std::begin(nav->m_AnimFolder), std::end(nav->m_AnimFolder), ZChar(0));
+        std::copy_n(reinterpret_cast<const ZChar*>(frames.utf16()), frames.size(), nav->m_AnimFolder);
+        zem::AnimationRun run(target());
+        ASSERT_TRUE(run.render());
+        animation[denoise] = QImage(frames + QStringLiteral("/00001.png"));
+        const QString farm = folder + QStringLiteral("/farm%1").arg(denoise);
+        const QString job = writeAnimationJob(farm, 1);
+        ASSERT_FALSE(job.isEmpty());
+        const NodeRun node = runNode(farm);
+        ASSERT_EQ(node.code, 0) << node.err.toStdString();
+        farmed[denoise] = QImage(job + QStringLiteral("/000000.png"));
+    }
+    for (const QImage* pair : {animation, farmed}) {
+        ASSERT_EQ(pair[0].size(), QSize(32, 24));
+        ASSERT_EQ(pair[1].size(), pair[0].size());
+        // The boxes' own edges stay, so the sum falls by a part only (a fifth at one pass).
+        EXPECT_GT(roughness(pair[0]), 0.0);
+        EXPECT_LT(roughness(pair[1]), 0.9 * roughness(pair[0]));
+    }
+}
+
 TEST_F(ZemhostJobsTest, ARenderNodeMarksAJobWithABrokenModelFailed)
 {
     const QString farm = folder + QStringLiteral("/farm");

@@ -3,15 +3,22 @@
 #include "render/RaytraceForm.h"
 #include "support/QtPrint.h"
 #include "support/RecordingHost.h"
+#include "support/Screenshot.h"
 #include "support/TestEnvironment.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QMenu>
 
 #include <kyobjects/CKyDoc.h>
+#include <kyobjects/CKyMaterial.h>
+#include <kyobjects/CKyMesh.h>
 #include <kyobjects/CKyRaytraceNotify.h>
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,4 +166,133 @@ TEST(RaytraceView, AutoSaveWritesEverySecondPassInTheDocumentsFormat) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray head = file.read(3);
     EXPECT_EQ(head, QByteArray("\xFF\xD8\xFF", 3));  // a JPEG whatever the extension
+}
+
+namespace {
+
+// A grey sphere under the sky, 40 x 30 pixels, two render threads.
+void skySphere(Bridge& b) {
+    CKyDoc& doc = *b.host.doc;
+    CKyMaterial m;
+    const float grey[3] = {0.6f, 0.6f, 0.6f};
+    m.SetColor(grey);
+    doc.NewMaterial(m);
+    CKyMesh* mesh = doc.NewMesh();
+    mesh->Begin(CKyMesh::kTriangles, 0, 0, 0, 0);
+    mesh->SetMaterial(0, CKyMesh::kFromNow);
+    mesh->AddSphere(0.0f, 0.0f, 0.0f, 1.0f);
+    mesh->End();
+    doc.Prep();
+    doc.SetSunOn(0);
+    doc.SetSkyOn(1);
+    doc.SetMaxThreads(2);
+    const float eye[3] = {0.0f, -2.6f, 0.0f}, dir[3] = {0.0f, 1.0f, 0.0f}, up[3] = {0.0f, 0.0f, 1.0f};
+    b.view.SetPerspectiveCamera(eye, dir, up, 0.9f);
+    b.view.SetResolution(40, 30);
+}
+
+void renderPasses(Bridge& b, int passes) {
+    b.view.m_StopAtPass = passes;
+    EXPECT_EQ(b.view.StartRaytracing(), 1);
+    for (int i = 0; i < 3000 && b.view.IsRaytracing(); ++i) QThread::msleep(10);
+}
+
+// Sum of the green differences of horizontal neighbours of the written colours.
+double roughness(const CKyView& view) {
+    double r = 0.0;
+    float a[4], c[4];
+    for (int y = 0; y < 30; ++y)
+        for (int x = 1; x < 40; ++x) {
+            view.PixelColor(x - 1, y, a, 0);
+            view.PixelColor(x, y, c, 0);
+            r += std::abs(a[1] - c[1]);
+        }
+    return r;
+}
+
+}  // namespace
+
+// The context menu's "Show Denoised Image": the view shows and writes the denoised image, with
+// far less pixel-to-pixel noise; turned off, the rendered image is back as it was.
+TEST(RaytraceView, ShowDenoisedImageOptionOfTheContextMenu) {
+    Bridge b;
+    skySphere(b);
+    renderPasses(b, 2);
+    QAction* option = b.form->findChild<QAction*>(QStringLiteral("showDenoised"));
+    ASSERT_NE(option, nullptr);
+    ASSERT_TRUE(option->isCheckable());
+    const double raw = roughness(b.view);
+    b.view.SetMagnification(8.0f);
+    b.form->resize(420, 360);
+    b.form->show();
+    zem::test::saveScreenshotAfter(b.form, QStringLiteral("render-window-rendered"), 300);
+    option->trigger();
+    EXPECT_EQ(b.view.Denoise(), 1);
+    EXPECT_LT(roughness(b.view), 0.7 * raw);
+    // The display choices show the same: the denoised image is one of them.
+    EXPECT_EQ(b.form->DisplayOption->currentData().toInt(), RaytraceForm::kDisplayDenoised);
+    zem::test::saveScreenshotAfter(b.form, QStringLiteral("render-window-denoised"), 300);
+    option->trigger();
+    EXPECT_EQ(b.view.Denoise(), 0);
+    EXPECT_DOUBLE_EQ(roughness(b.view), raw);
+    EXPECT_EQ(b.form->DisplayOption->currentData().toInt(), CKyView::kDisplayImage);
+
+    // Chosen from the display choices, the denoised image is shown and written; another choice
+    // (the alpha channel) puts the rendered image back under it.
+    const int row = b.form->DisplayOption->findData(RaytraceForm::kDisplayDenoised);
+    ASSERT_GE(row, 0);
+    emit b.form->DisplayOption->activated(row);
+    EXPECT_EQ(b.view.Denoise(), 1);
+    EXPECT_EQ(b.view.DisplayMode(), CKyView::kDisplayImage);
+    EXPECT_LT(roughness(b.view), 0.7 * raw);
+    emit b.form->contextMenuStrip1->aboutToShow();
+    EXPECT_TRUE(option->isChecked());
+    emit b.form->DisplayOption->activated(b.form->DisplayOption->findData(CKyView::kDisplayAlpha));
+    EXPECT_EQ(b.view.Denoise(), 0);
+    EXPECT_EQ(b.view.DisplayMode(), CKyView::kDisplayAlpha);
+    EXPECT_DOUBLE_EQ(roughness(b.view), raw);
+    emit b.form->contextMenuStrip1->aboutToShow();
+    EXPECT_FALSE(option->isChecked());
+}
+
+// A real render of a grey sphere under the sky, saved automatically at pass 2 of 3: with the
+// document's "Denoise final image" the saved picture loses most of its pixel-to-pixel noise; the
+// window's own display stays the rendered image. (At two passes half the sphere's pixels are
+// black and the rest clip in 8 bits, so the pictures' mean grey cannot be compared.)
+TEST(RaytraceView, AutoSaveWritesTheDenoisedImageWhenTheDocumentAsks) {
+    auto save = [](bool denoise, bool& displayDenoised) {
+        Bridge b;
+        CKyDoc& doc = *b.host.doc;
+        skySphere(b);
+        const QString path = QString::fromStdString(zem::test::testRoot().string()) +
+                             (denoise ? QStringLiteral("/tmp/denoised.png") : QStringLiteral("/tmp/raw.png"));
+        doc.m_bAutoSave = 1;
+        doc.m_AutoSaveInterval = 2;
+        doc.m_AutoSaveFormat = CKyDoc::kSavePng;
+        EXPECT_TRUE(doc.SetAutoSavePath(path.toStdU16String()));
+        doc.SetDenoiseFinal(denoise ? 1 : 0);
+        renderPasses(b, 3);
+        displayDenoised = b.view.Denoise() != 0;
+        return QImage(path);
+    };
+    bool shownRaw = true, shownDenoised = true;
+    const QImage raw = save(false, shownRaw), denoised = save(true, shownDenoised);
+    ASSERT_EQ(raw.size(), QSize(40, 30));
+    ASSERT_EQ(denoised.size(), raw.size());
+    EXPECT_FALSE(shownDenoised);
+    auto measure = [](const QImage& image, double& mean, double& roughness) {
+        mean = roughness = 0.0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                mean += qGray(image.pixel(x, y));
+                if (x > 0) roughness += std::abs(qGray(image.pixel(x, y)) - qGray(image.pixel(x - 1, y)));
+            }
+        mean /= image.width() * image.height();
+    };
+    double rawMean, rawRough, denoisedMean, denoisedRough;
+    measure(raw, rawMean, rawRough);
+    measure(denoised, denoisedMean, denoisedRough);
+    EXPECT_GT(rawMean, 5.0) << "too dark to tell";
+    EXPECT_GT(denoisedMean, 5.0);
+    EXPECT_LT(denoisedRough, 0.7 * rawRough);
 }

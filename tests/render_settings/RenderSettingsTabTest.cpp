@@ -60,6 +60,18 @@ TEST(RenderSettingsTab, ShowsTheDocumentWithoutWritingIt) {
     EXPECT_TRUE(f.dialogs.asked.empty());
 }
 
+TEST(RenderSettingsTab, DenoiseFinalImageShowsAndSetsTheDocument) {
+    for (int on : {0, 1}) {
+        Fixture f;
+        f.doc.SetDenoiseFinal(on);
+        f.tab.Reset();
+        EXPECT_EQ(f.tab.DenoiseFinal->isChecked(), on != 0);
+        EXPECT_EQ(f.doc.DenoiseFinal(), on);  // showing writes nothing
+        f.tab.DenoiseFinal->click();
+        EXPECT_EQ(f.doc.DenoiseFinal(), on ? 0 : 1);
+    }
+}
+
 TEST(RenderSettingsTab, AutosaveControlsNeedTheSwitchAndAStoredPath) {
     struct Case {
         int on;

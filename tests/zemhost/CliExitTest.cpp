@@ -79,6 +79,40 @@ TEST(CliExit, RendersTheSampleRoomHeadless) {
     EXPECT_LT(mean, 0.95) << "burnt out";
 }
 
+// The same render (same passes, same samples) with and without --denoise: the denoised picture
+// keeps the brightness and has far less pixel-to-pixel noise.
+TEST(CliExit, DenoiseWritesTheDenoisedImage) {
+    const QString folder = zemhost_test::tempFolder();
+    auto renderTo = [&](const QString& name, bool denoise) {
+        QStringList args{QStringLiteral("--render"), QStringLiteral(ZEM_TEST_DATA_DIR "/samples/CornellBox.zemdrawing"),
+                         QStringLiteral("--out"), folder + name, QStringLiteral("--passes"), QStringLiteral("4"),
+                         QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--height"), QStringLiteral("48"),
+                         QStringLiteral("--threads"), QStringLiteral("2")};
+        if (denoise) args << QStringLiteral("--denoise");
+        const Outcome r = run(args);
+        EXPECT_EQ(r.code, CommandLine::kExitOk) << r.err.toStdString();
+        return QImage(folder + name);
+    };
+    const QImage raw = renderTo(QStringLiteral("/raw.png"), false), denoised = renderTo(QStringLiteral("/denoised.png"), true);
+    ASSERT_EQ(raw.size(), QSize(64, 48));
+    ASSERT_EQ(denoised.size(), raw.size());
+    auto measure = [](const QImage& image, double& mean, double& roughness) {
+        mean = roughness = 0.0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                mean += qGray(image.pixel(x, y));
+                if (x > 0) roughness += std::abs(qGray(image.pixel(x, y)) - qGray(image.pixel(x - 1, y)));
+            }
+        mean /= image.width() * image.height();
+    };
+    double rawMean, rawRough, denoisedMean, denoisedRough;
+    measure(raw, rawMean, rawRough);
+    measure(denoised, denoisedMean, denoisedRough);
+    EXPECT_GT(rawMean, 5.0) << "too dark to tell";
+    EXPECT_NEAR(denoisedMean, rawMean, 0.1 * rawMean);
+    EXPECT_LT(denoisedRough, 0.6 * rawRough);
+}
+
 TEST(CliExit, UnknownEngineIsAUsageError) {
     const Outcome r = run({QStringLiteral("--render"), QStringLiteral(ZEM_TEST_DATA_DIR "/samples/CornellBox.zemdrawing"),
                            QStringLiteral("--out"), zemhost_test::tempFolder() + QStringLiteral("/x.png"), QStringLiteral("--engine"),

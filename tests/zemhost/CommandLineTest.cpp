@@ -20,7 +20,7 @@ TEST(CommandLine, OpensAFileOrNothing) {
 
 TEST(CommandLine, RenderWithEveryOption) {
     const CommandLine c = parse("--render room.zemdrawing --out a.png --passes 4 --width 64 --height 48 --threads 2 "
-                                "--engine path --eye 1,2,3 --target 0,0,1.5 --fov 40");
+                                "--engine path --eye 1,2,3 --target 0,0,1.5 --fov 40 --denoise");
     ASSERT_EQ(c.action, CommandLine::Action::Render) << c.error.toStdString();
     EXPECT_EQ(c.input, QStringLiteral("room.zemdrawing"));
     EXPECT_EQ(c.output, QStringLiteral("a.png"));
@@ -32,6 +32,8 @@ TEST(CommandLine, RenderWithEveryOption) {
     EXPECT_EQ(*c.eye, (Vec3{1, 2, 3}));
     EXPECT_EQ(*c.target, (Vec3{0, 0, 1.5f}));
     EXPECT_FLOAT_EQ(*c.fovDeg, 40.0f);
+    EXPECT_TRUE(c.denoise);
+    EXPECT_FALSE(parse("--render room.zemdrawing --out a.png").denoise);
 }
 
 TEST(CommandLine, RefusesWhatIsWrong) {
@@ -74,6 +76,8 @@ TEST(CommandLine, RefusesWhatIsWrong) {
         {"--farm-submit slurm", "needs the job folder"},
         {"--farm-status /farm --farm-task /farm/ZemJob-A 0", "only one of"},
         {"--farm-node /farm --farm-status /farm", "do not go with --farm-node"},
+        {"a.obj --denoise", "only goes with --render"},
+        {"--farm-node /farm --denoise", "only goes with --render"},
     };
     for (const auto& c : cases) {
         const CommandLine r = parse(c.line);

@@ -100,6 +100,10 @@ public:
     // Passes to render; 0 = until the user stops.
     int GetMaxPass() const { return m_MaxPass; }
     void SetMaxPass(int passes) { m_MaxPass = passes; }
+    // 1: images written without the render window (automatic saves, production frames, farm
+    // tasks) are the denoised image of their last pass (CKyView::SetDenoise).
+    int DenoiseFinal() const { return m_DenoiseFinal; }
+    void SetDenoiseFinal(int on) { m_DenoiseFinal = on ? 1 : 0; }
     int Engine() const { return m_Engine; }
     void SetEngine(int engine) { m_Engine = engine; }
     // Worker threads the renderer may use; 0 = all cores.
@@ -310,6 +314,7 @@ private:
 
     std::u16string m_Name;
     int m_MaxPass = 0;
+    int m_DenoiseFinal = 0;
     int m_Engine = kEngineStandard;
     int m_MaxThreads = 0;
     CKyHybridControl m_Hybrid;

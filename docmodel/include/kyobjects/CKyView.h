@@ -232,6 +232,18 @@ public:
     static constexpr int kDisplayFalseColour = 2;
     int DisplayMode() const { return m_DisplayMode; }
     void SetDisplayMode(int mode) { m_DisplayMode = mode; }
+    // 1: the image shown, inspected and written (HDR, EXR, 8-bit) is the denoised one, made at
+    // pass ends while there is time, at the last pass and whenever it is asked for while no
+    // render runs; the rendered image itself stays as it is (native images keep it). EXR files
+    // then hold both (docs/formats.md).
+    int Denoise() const { return m_Denoise; }
+    void SetDenoise(int on);
+    // 1: the image written (files, PixelColor) is the denoised one of the last pass even while
+    // the display shows the rendered image (set before a render starts; not copied).
+    void SetDenoiseFiles(int on);
+    // Makes the denoised image of the image as it is now; call while no render runs or inside
+    // Notify at a pass end. Nonzero when there is one.
+    int UpdateDenoisedImage();
 
     // ---- The view's own background ----
     // 1: this view shows its own background instead of the document's visible background.
@@ -303,6 +315,8 @@ private:
     int m_OffsetX = 0;
     int m_OffsetY = 0;
     int m_DisplayMode = 0;
+    int m_Denoise = 0;
+    int m_DenoiseFiles = 0;
     int m_ToneLocked = 0;
 
     int m_BgOverride = 0;

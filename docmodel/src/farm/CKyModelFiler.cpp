@@ -231,6 +231,7 @@ std::string CKyModelFiler::ModelBytes(const CKyView* pView) const
     s.append_attribute("name") = utf8(doc.GetName()).c_str();
     s.append_attribute("renderFlags") = doc.m_RenderFlags;
     s.append_attribute("maxPass") = doc.GetMaxPass();
+    s.append_attribute("denoiseFinal") = doc.DenoiseFinal();
     s.append_attribute("engine") = doc.Engine();
     s.append_attribute("maxThreads") = doc.MaxThreads();
     s.append_attribute("frameNumber") = doc.m_FrameNumber;

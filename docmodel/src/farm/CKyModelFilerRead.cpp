@@ -256,6 +256,11 @@ public:
 
     bool ok() const { return m_Error.empty(); }
 
+    // A value older models do not have: the fallback where the attribute is absent.
+    int optionalInteger(const char* name, long long lo, long long hi, int fallback)
+    {
+        return m_Node.attribute(name) ? integer(name, lo, hi) : fallback;
+    }
     int integer(const char* name, long long lo, long long hi)
     {
         const char* text = value(name);
@@ -377,6 +382,7 @@ bool decodeBase64(std::string_view text, std::string& out)
 struct SceneValues {
     std::u16string name;
     int renderFlags = 0, maxPass = 0, engine = 0, maxThreads = 0, frameNumber = 0, lightingPreset = 0;
+    int denoiseFinal = 0;
     std::u16string presetName;
     CKyHybridControl hybrid;
     std::vector<std::u16string> layers;
@@ -465,6 +471,7 @@ bool readScene(std::string_view payload, const std::u16string& folder, SceneValu
     s.name = settings.text("name");
     s.renderFlags = settings.integer("renderFlags", INT32_MIN, INT32_MAX);
     s.maxPass = settings.integer("maxPass", 0, INT32_MAX);
+    s.denoiseFinal = settings.optionalInteger("denoiseFinal", 0, 1, 0);
     s.engine = settings.integer("engine", 0, 64);
     s.maxThreads = settings.integer("maxThreads", 0, 1 << 20);
     s.frameNumber = settings.integer("frameNumber", INT32_MIN, INT32_MAX);
@@ -762,6 +769,7 @@ int CKyModelFiler::ReadBytes(std::string_view bytes, CKyView* pView, const std::
     doc.SetName(scene.name);
     doc.m_RenderFlags = scene.renderFlags;
     doc.SetMaxPass(scene.maxPass);
+    doc.SetDenoiseFinal(scene.denoiseFinal);
     doc.SetEngine(scene.engine);
     doc.SetMaxThreads(scene.maxThreads);
     doc.m_FrameNumber = scene.frameNumber;

@@ -85,6 +85,7 @@ void CKyView::copySettings(const CKyView& other)
     m_OffsetX = other.m_OffsetX;
     m_OffsetY = other.m_OffsetY;
     m_DisplayMode = other.m_DisplayMode;
+    m_Denoise = other.m_Denoise;
     m_ToneLocked = other.m_ToneLocked;
     m_BgOverride = other.m_BgOverride;
     m_BgType = other.m_BgType;

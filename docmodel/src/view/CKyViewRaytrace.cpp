@@ -78,6 +78,10 @@ void syncView(const CKyView& v, kycore::RenderView& rv)
     rv.setTone({v.Brightness(), v.Burn(), v.Saturation()});
     for (int i = 0; i < CKyView::kNumChannelMultipliers; ++i)
         rv.setChannelMultiplier(i, v.ChannelMultiplier(i));
+    if (rv.showsDenoised() != (v.Denoise() != 0))
+        rv.setShowDenoised(v.Denoise() != 0);
+    else if (v.Denoise())
+        rv.updateDenoised();
 }
 
 }  // namespace
@@ -98,6 +102,7 @@ int CKyView::startRender(bool resume)
         state->scene = state->job.scene;
     }
     syncView(self, state->view);
+    state->view.setDenoiseFiles(self.m_DenoiseFiles != 0);
     const KyRenderJob& job = state->job;
     auto notify = [&self](const kycore::RenderProgress& p) {
         CKyRaytraceNotify n;
@@ -154,6 +159,25 @@ void CKyView::StopRaytracing()
 {
     if (m_pRender)
         m_pRender->view.stop();
+}
+
+void CKyView::SetDenoise(int on)
+{
+    m_Denoise = on ? 1 : 0;
+    if (m_pRender)
+        m_pRender->view.setShowDenoised(m_Denoise != 0);
+}
+
+void CKyView::SetDenoiseFiles(int on)
+{
+    m_DenoiseFiles = on ? 1 : 0;
+    if (m_pRender)
+        m_pRender->view.setDenoiseFiles(m_DenoiseFiles != 0);
+}
+
+int CKyView::UpdateDenoisedImage()
+{
+    return m_pRender && m_pRender->view.updateDenoised(true) ? 1 : 0;
 }
 
 int CKyView::ResumeRaytracing()
@@ -243,7 +267,7 @@ void CKyView::PixelColor(int x, int y, float out[4], int withAlpha) const
     const kycore::ToneMapper tone = m_pRender->toneFor(m_Brightness, m_Burn, m_Saturation);
     kycore::ChannelMultipliers mult;
     std::copy(m_ChannelMultipliers, m_ChannelMultipliers + kNumChannelMultipliers, mult.begin());
-    const kycore::Rgb d = tone.display(film->combined(x, y, mult));
+    const kycore::Rgb d = tone.display(m_pRender->view.writtenValue(x, y, mult));
     out[0] = d.r;
     out[1] = d.g;
     out[2] = d.b;
@@ -260,7 +284,7 @@ int CKyView::Pixel(int x, int y, float colour[4], float value[3], int, int) cons
     }
     kycore::ChannelMultipliers mult;
     std::copy(m_ChannelMultipliers, m_ChannelMultipliers + kNumChannelMultipliers, mult.begin());
-    const kycore::Rgb linear = film->combined(x, y, mult);
+    const kycore::Rgb linear = m_pRender->view.shownValue(x, y, mult);
     const kycore::Rgb d = m_pRender->toneFor(m_Brightness, m_Burn, m_Saturation).display(linear);
     colour[0] = std::clamp(d.r, 0.0f, 1.0f);
     colour[1] = std::clamp(d.g, 0.0f, 1.0f);

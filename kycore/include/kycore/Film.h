@@ -3,6 +3,10 @@
 // of finished passes. One render thread writes each pixel at a time; any thread may read while
 // a render runs (relaxed atomic access: a read may mix two passes of one pixel, never crash).
 // Owned by the view that shows it (shared with the session rendering into it).
+// Beside the lighting it keeps per pixel what a denoiser is guided by: the sums of the samples'
+// features (albedo, normal, depth) and of the beauty of every other sample (the first
+// "half-buffer"; the second is the rest), with their own sample count, since a film read from a
+// native image starts without them.
 #pragma once
 
 #include "kycore/Math.h"
@@ -15,6 +19,26 @@
 namespace kycore {
 
 using ChannelMultipliers = std::array<float, kChannelCount>;
+
+// What a camera path found where it first met a rough surface (through mirrors and clear glass):
+// the surface's reflectance tinted by the delta bounces before it, its shading normal (towards
+// the viewer) and the path's length to it. A path that leaves the scene or ends in an emitter
+// has its tint as albedo, a zero normal and its length so far.
+struct FeatureSample {
+    Rgb albedo;
+    Vec3 normal;
+    float depth = 0.0f;
+};
+
+// The mean features of a pixel and the means of its two half-buffers of the beauty (all
+// channels, multipliers 1): even-numbered samples in halfA, odd ones in halfB.
+struct PixelFeatureMeans {
+    Rgb albedo;
+    Vec3 normal;
+    float depth = 0.0f;
+    Rgb halfA, halfB;
+    uint32_t samplesA = 0, samplesB = 0;  // 0 where the film holds no features for the pixel
+};
 
 class Film {
 public:
@@ -31,6 +55,8 @@ public:
     // Where channel c (0..8) is kept; lighting channels beyond the count go to the last one.
     int slotOf(int channel) const;
 
+    void addSample(int x, int y, const ChannelRgb& radiance, float alpha, const FeatureSample& features);
+    // A sample without features: counted in the lighting only.
     void addSample(int x, int y, const ChannelRgb& radiance, float alpha);
     // Asks the processor to fetch the accumulators of the n pixels from (x, y) to the right, so
     // that adding their samples after the paths are traced does not wait for memory.
@@ -68,6 +94,14 @@ public:
         const uint32_t n = load(m_counts[i]);
         return n ? load(m_data[i * size_t(m_stride) + size_t(m_stride - 1)]) / float(n) : 0.0f;
     }
+    // The pixel's features; where its feature samples are not all of its samples (a render
+    // resumed from a native image) the half-buffers stay empty and only the means are given.
+    PixelFeatureMeans features(int x, int y) const;
+    // Floats of features per pixel, their storage (not while a render writes).
+    static constexpr int kFeatureFloats = 11;
+    std::vector<float>& featureData() { return m_features; }
+    const std::vector<float>& featureData() const { return m_features; }
+
     // Log-average luminance of the combined image (for exposure), over pixels with samples.
     float logAverageLuminance(const ChannelMultipliers& multipliers) const;
 
@@ -81,7 +115,10 @@ public:
     const std::vector<float>& data() const { return m_data; }
     std::vector<uint32_t>& counts() { return m_counts; }
     const std::vector<uint32_t>& counts() const { return m_counts; }
-    size_t memoryBytes() const { return m_data.size() * sizeof(float) + m_counts.size() * sizeof(uint32_t); }
+    size_t memoryBytes() const
+    {
+        return (m_data.size() + m_features.size()) * sizeof(float) + m_counts.size() * sizeof(uint32_t);
+    }
 
 private:
     size_t index(int x, int y) const { return size_t(y) * size_t(m_width) + size_t(x); }
@@ -96,6 +133,9 @@ private:
     int m_stride;
     std::vector<float> m_data;
     std::vector<uint32_t> m_counts;
+    // Per pixel: albedo sum (3), normal sum (3), depth sum, beauty sum of the even samples (3),
+    // feature sample count.
+    std::vector<float> m_features;
     std::atomic<int> m_passes{0};
     std::atomic<uint64_t> m_elapsedMs{0};
 };

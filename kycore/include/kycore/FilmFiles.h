@@ -4,6 +4,7 @@
 // Call from any thread while no render writes the film (e.g. inside a pass-end notification).
 #pragma once
 
+#include "kycore/Denoiser.h"
 #include "kycore/Film.h"
 #include "kycore/Result.h"
 #include "kycore/ToneMapper.h"
@@ -29,8 +30,16 @@ std::vector<std::string> exrLayerNames(const std::vector<std::string>& layerName
 // Half-float RGB (and A) of the combined image in the files' unit, with whiteLuminance 179, plus
 // one layer "<name>.R/G/B" per lighting channel and "Background.R/G/B"; layerNames[i] names
 // channel i (8 = background) when given.
+// Beside them the denoiser's features: "Albedo.R/G/B", "Normal.X/Y/Z" (world space), "Depth.Z"
+// (metres along the camera path) and "Variance.R/G/B" (of each pixel's mean of the sum of the
+// channels, in the square of the files' unit; -1 where unknown). With a denoised image of the
+// film, RGB is the denoised image and "Noisy.R/G/B" the combined film; the channel layers stay
+// those of the film.
 Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, const std::filesystem::path& path,
-                    bool withAlpha, const std::vector<std::string>& layerNames = {});
+                    bool withAlpha, const std::vector<std::string>& layerNames = {},
+                    const DenoisedFilm* denoised = nullptr);
+// Linear denoised image in Radiance RGBE, in the files' unit as the film's.
+Result writeHdrFile(const DenoisedFilm& denoised, const ChannelMultipliers& multipliers, const std::filesystem::path& path);
 
 // What a native image keeps besides the film.
 struct NativeImageInfo {

@@ -86,6 +86,7 @@ struct RenderSettings {
     RayRecorder* rayRecorder = nullptr;  // when set, every traced ray is recorded (benchmarks)
     LightSelection lightSelection = LightSelection::Tree;
     EmitterSampling emitterSampling = EmitterSampling::PerPoint;
+    bool featureBuffers = true;      // record the denoiser's features (Film::features) with every sample
 };
 
 }  // namespace kycore

@@ -4,6 +4,11 @@
 // files. Configured, started and stopped by its owner thread; pixel reads and display
 // composition are safe from any thread while a render runs (no locks, no allocation per pixel).
 // The film is replaced (new size, native file read) only while no render runs.
+// With the denoised image shown, pixel reads, the display and the HDR and EXR files give the
+// denoised image (Denoiser.h) instead of the film's; the film itself is never changed. It is
+// made at pass ends while denoising takes at most a fifth of the time between them, always at
+// a render's last pass, and when it is asked for while no render runs. Files may hold the
+// denoised image while the display shows the film (setDenoiseFiles).
 #pragma once
 
 #include "kycore/FilmFiles.h"
@@ -87,6 +92,36 @@ public:
     bool composeDisplay(int width, int height, float magnification, int offsetX, int offsetY, int mode,
                         std::vector<uint32_t>& argb) const;
 
+    // Shows (and writes) the denoised image; turning it on while no render runs denoises now.
+    void setShowDenoised(bool on);
+    bool showsDenoised() const { return m_showDenoised.load(std::memory_order_relaxed); }
+    // Files (and pixelColor) hold the denoised image of the last pass even when the display
+    // shows the film; pass-end denoising then happens at the last pass only.
+    void setDenoiseFiles(bool on) { m_denoiseFiles.store(on, std::memory_order_relaxed); }
+    bool denoisesFiles() const { return m_denoiseFiles.load(std::memory_order_relaxed); }
+    // Denoises the film unless the denoised image is of its passes already; false without an
+    // image, or while a render runs unless betweenPasses says the caller is inside a pass-end
+    // notification (the film holds still then).
+    bool updateDenoised(bool betweenPasses = false);
+    // The denoised image being shown, or null (not shown, not made yet, or of another film).
+    // Valid until the next but one change.
+    const DenoisedFilm* shownDenoised() const { return showsDenoised() ? currentDenoised() : nullptr; }
+    // The denoised image files hold, or null.
+    const DenoisedFilm* writtenDenoised() const
+    {
+        return showsDenoised() || denoisesFiles() ? currentDenoised() : nullptr;
+    }
+    // The linear value shown (or written) at pixel (x, y): the denoised image's when it is
+    // shown (written), else the film's.
+    Rgb shownValue(int x, int y, const ChannelMultipliers& multipliers) const
+    {
+        return valueOf(shownDenoised(), x, y, multipliers);
+    }
+    Rgb writtenValue(int x, int y, const ChannelMultipliers& multipliers) const
+    {
+        return valueOf(writtenDenoised(), x, y, multipliers);
+    }
+
     Result writeHdr(const std::filesystem::path& path) const;
     Result writeExr(const std::filesystem::path& path, bool withAlpha, const std::vector<std::string>& layerNames) const;
     Result writeNative(const std::filesystem::path& path, const NativeProgress& progress) const;
@@ -105,9 +140,28 @@ private:
     // Adapts the exposure to the luminance unless it is locked (takes m_toneMutex itself).
     void adaptTo(float luminance);
 
+    // Denoises the film (the render's thread at a pass end, or the owner's while none runs).
+    void denoiseNow();
+    // The denoised image of the current film, or null.
+    const DenoisedFilm* currentDenoised() const;
+    Rgb valueOf(const DenoisedFilm* d, int x, int y, const ChannelMultipliers& multipliers) const
+    {
+        if (d)
+            return d->combined(x, y, multipliers);
+        return m_film ? m_film->combined(x, y, multipliers) : Rgb();
+    }
+
     std::shared_ptr<Film> m_film;
     std::shared_ptr<Film> m_previousFilm;
     std::string m_lastError;
+    std::atomic<bool> m_showDenoised{false};
+    std::atomic<bool> m_denoiseFiles{false};
+    std::mutex m_denoiseMutex;  // one denoise at a time
+    std::unique_ptr<DenoisedFilm> m_denoised, m_previousDenoised;
+    std::atomic<const DenoisedFilm*> m_shownDenoised{nullptr};
+    std::atomic<const Film*> m_denoisedOf{nullptr};
+    int m_denoiseThreads = 0;
+    uint64_t m_lastDenoiseStartMs = 0, m_lastDenoiseMs = 0;
     std::unique_ptr<Session> m_session;
     std::atomic<uint64_t> m_rays{0};
     uint64_t m_raysBefore = 0;

@@ -10,7 +10,8 @@ Film::Film(int width, int height, int lightingChannels)
       m_lightingChannels(std::clamp(lightingChannels, 1, kLightingChannelCount)),
       m_stride(3 * (m_lightingChannels + 1) + 1),
       m_data(size_t(m_width) * size_t(m_height) * size_t(m_stride), 0.0f),
-      m_counts(size_t(m_width) * size_t(m_height), 0u)
+      m_counts(size_t(m_width) * size_t(m_height), 0u),
+      m_features(size_t(m_width) * size_t(m_height) * size_t(kFeatureFloats), 0.0f)
 {
 }
 
@@ -18,7 +19,7 @@ uint64_t Film::bytesFor(int width, int height, int lightingChannels)
 {
     const uint64_t stride = uint64_t(3 * (std::clamp(lightingChannels, 1, kLightingChannelCount) + 1) + 1);
     const uint64_t pixels = uint64_t(std::max(1, width)) * uint64_t(std::max(1, height));
-    return pixels * (stride * sizeof(float) + sizeof(uint32_t));
+    return pixels * ((stride + uint64_t(kFeatureFloats)) * sizeof(float) + sizeof(uint32_t));
 }
 
 int Film::slotOf(int channel) const
@@ -50,8 +51,59 @@ void Film::addSample(int x, int y, const ChannelRgb& radiance, float alpha)
     store(m_counts[i], load(m_counts[i]) + 1u);
 }
 
+void Film::addSample(int x, int y, const ChannelRgb& radiance, float alpha, const FeatureSample& features)
+{
+    const size_t i = index(x, y);
+    float* f = &m_features[i * size_t(kFeatureFloats)];
+    const float n = load(f[10]);
+    store(f[0], load(f[0]) + features.albedo.r);
+    store(f[1], load(f[1]) + features.albedo.g);
+    store(f[2], load(f[2]) + features.albedo.b);
+    store(f[3], load(f[3]) + features.normal.x);
+    store(f[4], load(f[4]) + features.normal.y);
+    store(f[5], load(f[5]) + features.normal.z);
+    store(f[6], load(f[6]) + features.depth);
+    if ((uint32_t(n) & 1u) == 0u) {
+        const Rgb beauty = radiance.sum();
+        store(f[7], load(f[7]) + beauty.r);
+        store(f[8], load(f[8]) + beauty.g);
+        store(f[9], load(f[9]) + beauty.b);
+    }
+    store(f[10], n + 1.0f);
+    addSample(x, y, radiance, alpha);
+}
+
+PixelFeatureMeans Film::features(int x, int y) const
+{
+    PixelFeatureMeans out;
+    const size_t i = index(x, y);
+    const float* f = &m_features[i * size_t(kFeatureFloats)];
+    const uint32_t n = uint32_t(load(f[10]));
+    if (n == 0)
+        return out;
+    const float inv = 1.0f / float(n);
+    out.albedo = Rgb(load(f[0]), load(f[1]), load(f[2])) * inv;
+    out.normal = Vec3(load(f[3]), load(f[4]), load(f[5])) * inv;
+    out.depth = load(f[6]) * inv;
+    if (load(m_counts[i]) != n)
+        return out;
+    const uint32_t nA = (n + 1) / 2, nB = n / 2;
+    const Rgb sumA(load(f[7]), load(f[8]), load(f[9]));
+    Rgb total;
+    const float* px = &m_data[i * size_t(m_stride)];
+    for (int c = 0; c <= m_lightingChannels; ++c)
+        total += Rgb(load(px[3 * c]), load(px[3 * c + 1]), load(px[3 * c + 2]));
+    out.samplesA = nA;
+    out.samplesB = nB;
+    out.halfA = sumA / float(nA);
+    if (nB > 0)
+        out.halfB = (total - sumA) / float(nB);
+    return out;
+}
+
 void Film::clear()
 {
+    std::fill(m_features.begin(), m_features.end(), 0.0f);
     std::fill(m_data.begin(), m_data.end(), 0.0f);
     std::fill(m_counts.begin(), m_counts.end(), 0u);
     setPasses(0);

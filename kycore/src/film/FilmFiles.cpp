@@ -167,13 +167,36 @@ Result writeHdrFile(const Film& film, const ChannelMultipliers& multipliers, con
     return writeRadianceFile(path, w, h, pixels);
 }
 
+Result writeHdrFile(const DenoisedFilm& denoised, const ChannelMultipliers& multipliers, const fs::path& path)
+{
+    if (denoised.empty())
+        return Result::failure("there is no denoised image to write");
+    const int w = denoised.width(), h = denoised.height();
+    std::vector<float> pixels(size_t(w) * size_t(h) * 3);
+    const float toFile = 1.0f / kFileWhiteLuminance;
+    // Rows count from the bottom as the film's do, the file's from the top.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = denoised.combined(x, y, multipliers);
+            float* p = &pixels[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 3];
+            p[0] = std::max(0.0f, c.r) * toFile;
+            p[1] = std::max(0.0f, c.g) * toFile;
+            p[2] = std::max(0.0f, c.b) * toFile;
+        }
+    return writeRadianceFile(path, w, h, pixels);
+}
+
 Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, const fs::path& path, bool withAlpha,
-                    const std::vector<std::string>& layerNames)
+                    const std::vector<std::string>& layerNames, const DenoisedFilm* denoised)
 {
     const int w = film.width(), h = film.height();
+    if (denoised && (denoised->width() != w || denoised->height() != h || denoised->empty()))
+        return Result::failure("the denoised image does not match the film");
     std::vector<std::string> names = {"R", "G", "B"};
     if (withAlpha)
         names.push_back("A");
+    if (denoised)
+        names.insert(names.end(), {"Noisy.R", "Noisy.G", "Noisy.B"});
     std::vector<int> channels;
     for (int c = 0; c < film.lightingChannels(); ++c)
         channels.push_back(c);
@@ -185,6 +208,8 @@ Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, con
         names.push_back(layer + ".G");
         names.push_back(layer + ".B");
     }
+    names.insert(names.end(), {"Albedo.R", "Albedo.G", "Albedo.B", "Normal.X", "Normal.Y", "Normal.Z", "Depth.Z",
+                               "Variance.R", "Variance.G", "Variance.B"});
     const size_t n = names.size();
     std::vector<float> pixels(size_t(w) * size_t(h) * n);
     const float toFile = 1.0f / kFileWhiteLuminance;
@@ -192,11 +217,17 @@ Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, con
         for (int x = 0; x < w; ++x) {
             float* p = &pixels[(size_t(y) * size_t(w) + size_t(x)) * n];
             const Rgb c = film.combined(x, y, multipliers);
-            *p++ = c.r * toFile;
-            *p++ = c.g * toFile;
-            *p++ = c.b * toFile;
+            const Rgb shown = denoised ? denoised->combined(x, y, multipliers) : c;
+            *p++ = shown.r * toFile;
+            *p++ = shown.g * toFile;
+            *p++ = shown.b * toFile;
             if (withAlpha)
                 *p++ = film.alpha(x, y);
+            if (denoised) {
+                *p++ = c.r * toFile;
+                *p++ = c.g * toFile;
+                *p++ = c.b * toFile;
+            }
             for (int ch : channels) {
                 // Layers hold each channel as weighted in the image, so they sum to it.
                 const Rgb v = film.channelValue(x, y, ch) * (multipliers[size_t(ch)] * toFile);
@@ -204,6 +235,13 @@ Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, con
                 *p++ = v.g;
                 *p++ = v.b;
             }
+            const PixelFeatureMeans f = film.features(x, y);
+            // The variance is that of the stored values (the square of the unit); -1 stays unknown.
+            const Rgb var = pixelVariance(f);
+            const auto fileVariance = [&](float v) { return v < 0.0f ? v : v * toFile * toFile; };
+            for (float v : {f.albedo.r, f.albedo.g, f.albedo.b, f.normal.x, f.normal.y, f.normal.z, f.depth,
+                            fileVariance(var.r), fileVariance(var.g), fileVariance(var.b)})
+                *p++ = v;
         }
     // Half floats end at 65504 (11.7 million cd/m^2); the sun's disc goes far beyond, and a half
     // file would hold infinities there. Such images are written in full 32-bit floats.

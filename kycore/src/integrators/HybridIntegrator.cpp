@@ -1,5 +1,6 @@
 #include "integrators/HybridIntegrator.h"
 
+#include "integrators/Features.h"
 #include "integrators/Medium.h"
 #include "integrators/ObjectShading.h"
 
@@ -689,6 +690,8 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         // Free flight through the fog, as in the Path Tracer.
         if (ctx.medium && scatterInFog(ctx, org, dir, tMin, std::min(tHit, tMax), camera, sampler, throughput, out.radiance,
                                        rays, fog, indirectSource)) {
+            // Scattered in the fog before any rough surface: the fog is the surface the image shows.
+            noteEndFeatures(out, throughput, fog.t);
             if (lastSegment || depth - crossings >= maxDepth)
                 return;
             kind = RayKind::Lighting;
@@ -728,6 +731,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         const bool directHit = e.direct && !fromDelta;
         EmitterHit eh;
         if (lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh)) {
+            noteEndFeatures(out, throughput, eh.t);
             if (!hideEmitters && !causticPath && lightsCount) {
                 float w = 1.0f;
                 if (!fromDelta)
@@ -739,6 +743,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
             return;
         }
         if (!found) {
+            noteEndFeatures(out, throughput, tHit);
             if (env && !causticPath)
                 addEscape(dir, kind, e, throughput, out.radiance);
             coverage.escaped(out);
@@ -758,10 +763,14 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
                               : powerHeuristic(e.prevPdf, lights.pdfHit(li, prevP, dir, hit.t, hit.face));
             out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1), throughput * le * w);
         }
-        if (!props.receivesLight)
+        if (!props.receivesLight) {
+            // The path ends at a surface that takes no light: what it shows is its own.
+            noteEndFeatures(out, throughput, hit.t);
             return;
+        }
 
         const Bsdf bsdf(m, scatteringColour(ctx, hit.baseColor, scatterBounces > 0), hit.ns, hit.ng, wo, hit.frontFace, props.thin);
+        noteSurfaceFeatures(out, hit, bsdf, throughput);
         const bool highlights = showsHighlights(m.reflectionShader);
         travelled += hit.t;
         if (scatterBounces == 0 && bsdf.hasEvaluableLobes())

@@ -1,5 +1,6 @@
 #include "integrators/PathIntegrator.h"
 
+#include "integrators/Features.h"
 #include "integrators/Medium.h"
 #include "integrators/ObjectShading.h"
 #include "lights/PortalLighting.h"
@@ -89,6 +90,8 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         // Free flight through the fog: the path may scatter before it meets anything.
         if (ctx.medium && scatterInFog(ctx, org, dir, tMin, std::min(tHit, tMax), camera, sampler, throughput, out.radiance,
                                        rays, fog)) {
+            // Scattered in the fog before any rough surface: the fog is the surface the image shows.
+            noteEndFeatures(out, throughput, fog.t);
             if (lastSegment || depth - crossings >= maxDepth)
                 return;
             kind = RayKind::Lighting;
@@ -127,6 +130,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
                                  (noCaustics && scattered && fromDelta && !portalChain);
         EmitterHit eh;
         if (lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh)) {
+            noteEndFeatures(out, throughput, eh.t);
             if (!hideEmitters && !causticPath) {
                 float w = 1.0f;
                 if (!fromDelta)
@@ -137,6 +141,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
             return;
         }
         if (!found) {
+            noteEndFeatures(out, throughput, tHit);
             if (env && !causticPath) {
                 ChannelRgb le;
                 env->radiance(dir, kind, le);
@@ -165,10 +170,14 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
                 w = powerHeuristic(prevPdf, lights.pdfHit(li, prevP, dir, hit.t, hit.face));
             out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1), throughput * le * w);
         }
-        if (!props.receivesLight)
+        if (!props.receivesLight) {
+            // The path ends at a surface that takes no light: what it shows is its own.
+            noteEndFeatures(out, throughput, hit.t);
             return;
+        }
 
         const Bsdf bsdf(m, scatteringColour(ctx, hit.baseColor, scattered), hit.ns, hit.ng, wo, hit.frontFace, props.thin);
+        noteSurfaceFeatures(out, hit, bsdf, throughput);
         const bool highlights = showsHighlights(m.reflectionShader);
         if constexpr (kCaustics) {
             travelled += hit.t;

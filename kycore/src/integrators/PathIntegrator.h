@@ -5,6 +5,7 @@
 
 #include "integrators/CameraModel.h"
 #include "integrators/RenderContext.h"
+#include "kycore/Film.h"
 #include "kycore/Sampler.h"
 
 namespace kycore {
@@ -12,6 +13,8 @@ namespace kycore {
 struct PixelSample {
     ChannelRgb radiance;
     float alpha = 0.0f;
+    FeatureSample features;          // integrators/Features.h fills it along the camera path
+    bool featuresRecorded = false;
 };
 
 class Bsdf;

@@ -1,5 +1,6 @@
 #include "integrators/StandardIntegrator.h"
 
+#include "integrators/Features.h"
 #include "integrators/Medium.h"
 #include "integrators/ObjectShading.h"
 #include "lights/PortalLighting.h"
@@ -232,12 +233,14 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
             throughput *= addFogSingleScattering(ctx, org, dir, tMin, emitterHit ? eh.t : std::min(tHit, tMax), sampler,
                                                  throughput, out.radiance, rays);
         if (emitterHit) {
+            noteEndFeatures(out, throughput, eh.t);
             if (fromDelta && !hideEmitters)
                 out.radiance.add(eh.channel, throughput * eh.radiance);
             coverage.covered(out);
             return;
         }
         if (!found) {
+            noteEndFeatures(out, throughput, tHit);
             if (env && fromDelta && !portalChain) {
                 ChannelRgb le;
                 env->radiance(dir, kind, le);
@@ -255,9 +258,13 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
                 out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1),
                                  throughput * hit.baseColor * m.glowLuminance());
         }
-        if (!props.receivesLight)
+        if (!props.receivesLight) {
+            // The path ends at a surface that takes no light: what it shows is its own.
+            noteEndFeatures(out, throughput, hit.t);
             return;
+        }
         const Bsdf bsdf(m, scatteringColour(ctx, hit.baseColor, scattered), hit.ns, hit.ng, -dir, hit.frontFace, props.thin);
+        noteSurfaceFeatures(out, hit, bsdf, throughput);
         const bool highlights = showsHighlights(m.reflectionShader);
 
         // Direct light: every emitter, or a few chosen in proportion to their power.

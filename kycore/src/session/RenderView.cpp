@@ -1,10 +1,21 @@
 #include "kycore/RenderView.h"
 
+#include <chrono>
 #include <new>
 #include <string>
 #include <unistd.h>
 
 namespace kycore {
+
+namespace {
+
+uint64_t steadyMs()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
 
 RenderView::RenderView()
 {
@@ -56,6 +67,12 @@ bool RenderView::start(std::shared_ptr<const Scene> scene, const Camera& camera,
     }
     else if (!resume)
         m_film->clear();
+    if (!resume) {
+        const std::lock_guard lock(m_denoiseMutex);
+        m_shownDenoised.store(nullptr);
+        m_lastDenoiseStartMs = m_lastDenoiseMs = 0;
+    }
+    m_denoiseThreads = settings.maxThreads;
 
     SessionSetup setup;
     setup.scene = std::move(scene);
@@ -64,12 +81,26 @@ bool RenderView::start(std::shared_ptr<const Scene> scene, const Camera& camera,
     setup.settings = settings;
     setup.film = m_film;
     setup.stopAtPass = stopAtPass;
-    setup.notify = [this, notify = std::move(notify)](const RenderProgress& p) {
+    setup.notify = [this, stopAtPass, notify = std::move(notify)](const RenderProgress& p) {
         if (p.kind == ProgressPassEnd)
             updateExposure();
         if (m_session)
             m_rays.store(m_raysBefore + m_session->raysCast(), std::memory_order_relaxed);
-        return notify ? notify(p) : 1;
+        if (p.kind != ProgressPassEnd || !(showsDenoised() || denoisesFiles()))
+            return notify ? notify(p) : 1;
+        // The film is still between passes: denoised before the owner sees the pass end when
+        // it is shown and there is time for it or this is the last pass, and after it when it
+        // stops here.
+        const bool last = stopAtPass > 0 && p.pass >= stopAtPass;
+        const uint64_t now = steadyMs();
+        const bool time = showsDenoised() &&
+                          (m_lastDenoiseStartMs == 0 || now - m_lastDenoiseStartMs >= 5 * m_lastDenoiseMs);
+        if (last || time)
+            denoiseNow();
+        const int answer = notify ? notify(p) : 1;
+        if (answer == 0 && !last && !time)
+            denoiseNow();
+        return answer;
     };
     m_session = std::make_unique<Session>(std::move(setup));
     m_session->start();
@@ -227,7 +258,7 @@ void RenderView::pixelColor(int x, int y, float rgba[4], bool withAlpha) const
         rgba[3] = 1.0f;
         return;
     }
-    const Rgb d = currentTone().display(f->combined(x, y, multipliers()));
+    const Rgb d = currentTone().display(writtenValue(x, y, multipliers()));
     rgba[0] = d.r;
     rgba[1] = d.g;
     rgba[2] = d.b;
@@ -242,7 +273,7 @@ void RenderView::pixel(int x, int y, float colour[4], float value[3]) const
         value[0] = value[1] = value[2] = 0.0f;
         return;
     }
-    const Rgb lin = f->combined(x, y, multipliers());
+    const Rgb lin = shownValue(x, y, multipliers());
     const Rgb d = currentTone().display(lin);
     colour[0] = d.r;
     colour[1] = d.g;
@@ -263,6 +294,7 @@ bool RenderView::composeDisplay(int width, int height, float magnification, int 
     const float mag = magnification > 0.0f ? magnification : 1.0f;
     const ToneMapper tone = currentTone();
     const ChannelMultipliers mult = multipliers();
+    const DenoisedFilm* denoised = shownDenoised();
     auto byte = [](float v) { return uint32_t(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); };
     const float falseLow = m_falseLow.load(std::memory_order_relaxed);
     const float falseHigh = m_falseHigh.load(std::memory_order_relaxed);
@@ -284,7 +316,7 @@ bool RenderView::composeDisplay(int width, int height, float magnification, int 
                 const Rgb c = falseColour(falseColourPosition(l, falseLow, falseHigh));
                 row[dx] = 0xFF000000u | (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
             } else {
-                const Rgb d = tone.display(f->combined(fx, fy, mult));
+                const Rgb d = tone.display(denoised ? denoised->combined(fx, fy, mult) : f->combined(fx, fy, mult));
                 row[dx] = 0xFF000000u | (byte(d.r) << 16) | (byte(d.g) << 8) | byte(d.b);
             }
         }
@@ -300,10 +332,57 @@ void RenderView::setFalseColourRange(float low, float high)
     m_falseHigh.store(high, std::memory_order_relaxed);
 }
 
+void RenderView::setShowDenoised(bool on)
+{
+    m_showDenoised.store(on);
+    if (on && !isRunning())
+        updateDenoised();
+}
+
+bool RenderView::updateDenoised(bool betweenPasses)
+{
+    if ((isRunning() && !betweenPasses) || !imageExists())
+        return false;
+    const DenoisedFilm* d = m_shownDenoised.load();
+    if (!d || m_denoisedOf.load() != m_film.get() || d->passes() != m_film->passes())
+        denoiseNow();
+    return m_shownDenoised.load() != nullptr;
+}
+
+void RenderView::denoiseNow()
+{
+    const std::lock_guard lock(m_denoiseMutex);
+    if (!m_film || m_film->passes() <= 0)
+        return;
+    const uint64_t start = steadyMs();
+    auto next = std::make_unique<DenoisedFilm>();
+    DenoiseOptions options;
+    options.threads = m_denoiseThreads;
+    if (!denoiseFilm(*m_film, *next, options).ok)
+        return;
+    // A reader that fetched the previous image just before keeps a valid one until the next change.
+    m_previousDenoised = std::move(m_denoised);
+    m_denoised = std::move(next);
+    m_denoisedOf.store(m_film.get());
+    m_shownDenoised.store(m_denoised.get());
+    m_lastDenoiseStartMs = start;
+    m_lastDenoiseMs = steadyMs() - start;
+}
+
+const DenoisedFilm* RenderView::currentDenoised() const
+{
+    if (!m_film || m_denoisedOf.load(std::memory_order_acquire) != m_film.get())
+        return nullptr;
+    const DenoisedFilm* d = m_shownDenoised.load(std::memory_order_acquire);
+    return d && d->width() == m_film->width() && d->height() == m_film->height() ? d : nullptr;
+}
+
 Result RenderView::writeHdr(const std::filesystem::path& path) const
 {
     if (!imageExists())
         return Result::failure("there is no image to write");
+    if (const DenoisedFilm* d = writtenDenoised())
+        return writeHdrFile(*d, multipliers(), path);
     return writeHdrFile(*m_film, multipliers(), path);
 }
 
@@ -311,7 +390,7 @@ Result RenderView::writeExr(const std::filesystem::path& path, bool withAlpha, c
 {
     if (!imageExists())
         return Result::failure("there is no image to write");
-    return writeExrFile(*m_film, multipliers(), path, withAlpha, layerNames);
+    return writeExrFile(*m_film, multipliers(), path, withAlpha, layerNames, writtenDenoised());
 }
 
 Result RenderView::writeNative(const std::filesystem::path& path, const NativeProgress& progress) const
@@ -338,6 +417,8 @@ Result RenderView::readNative(const std::filesystem::path& path)
     m_session.reset();
     m_previousFilm = std::move(m_film);
     m_film = std::move(film);
+    if (showsDenoised() || denoisesFiles())
+        denoiseNow();
     for (int i = 0; i < kChannelCount; ++i)
         m_multipliers[size_t(i)].store(info.multipliers[size_t(i)]);
     const std::lock_guard lock(m_toneMutex);

@@ -58,6 +58,15 @@ ChannelRgb ambientRadiance(const RenderContext& ctx, const CameraModel& camera, 
     return a;
 }
 
+// A sample into the film, with the denoiser's features when they are recorded.
+void addToFilm(Film& film, int x, int y, const PixelSample& ps, bool features)
+{
+    if (features)
+        film.addSample(x, y, ps.radiance, ps.alpha, ps.features);
+    else
+        film.addSample(x, y, ps.radiance, ps.alpha);
+}
+
 }  // namespace
 
 // One pass's tiles as the workers take them: the rows of tiles still to finish, the tiles not
@@ -218,6 +227,7 @@ void Session::renderTile(int pass, int t, PassContext& pc, HeldTile* hold)
                 pc.film->prefetch(x0, y, n);
             for (int i = 0; i < n; ++i) {
                 PixelSample ps;
+                ps.featuresRecorded = !ctx.settings.featureBuffers;
                 if (generated[i]) {
                     RTCRayHit first;
                     first.ray.tfar = packet.ray.tfar[i];
@@ -247,10 +257,13 @@ void Session::renderTile(int pass, int t, PassContext& pc, HeldTile* hold)
                     for (Rgb& c : ps.radiance.channel)
                         if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b))
                             c = Rgb();
+                FeatureSample& f = ps.features;
+                if (!std::isfinite(f.albedo.r + f.albedo.g + f.albedo.b + f.normal.x + f.normal.y + f.normal.z + f.depth)) [[unlikely]]
+                    f = FeatureSample();
                 if (hold)
                     hold->samples[size_t(y - ty0) * size_t(tx1 - tx0) + size_t(x0 + i - tx0)] = ps;
                 else
-                    pc.film->addSample(x0 + i, y, ps.radiance, ps.alpha);
+                    addToFilm(*pc.film, x0 + i, y, ps, ctx.settings.featureBuffers);
             }
         }
     m_rays.fetch_add(rays, std::memory_order_relaxed);
@@ -263,7 +276,7 @@ void Session::commitHeld(const HeldTile& h, PassContext& pc)
     const int tx1 = std::min(pc.x1, tx0 + kTileSize);
     for (size_t k = 0; k < h.samples.size(); ++k) {
         const int x = tx0 + int(k % size_t(tx1 - tx0)), y = ty0 + int(k / size_t(tx1 - tx0));
-        pc.film->addSample(x, y, h.samples[k].radiance, h.samples[k].alpha);
+        addToFilm(*pc.film, x, y, h.samples[k], pc.ctx->settings.featureBuffers);
     }
 }
 

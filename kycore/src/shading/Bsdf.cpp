@@ -151,6 +151,18 @@ void Bsdf::initLayered(const Material& m, const Rgb& base, bool frontFace, bool 
     }
 }
 
+Rgb Bsdf::roughAlbedo() const
+{
+    if (m_plain)
+        return m_diffuse;
+    Rgb a = m_diffuse;
+    if (m_pGlossy > 0.0f && !m_glossyDelta)
+        a += specularWeight(m_cosO);
+    if (m_roughDielectric)
+        a += m_transmitTint * m_transparency;
+    return Rgb(std::min(a.r, 1.0f), std::min(a.g, 1.0f), std::min(a.b, 1.0f));
+}
+
 Rgb Bsdf::specularWeight(float cosTheta) const
 {
     // (1 - f) * tint + f * Schlick(F0 = tint for metals, 4 % of tint otherwise), times intensity.

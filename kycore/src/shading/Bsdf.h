@@ -109,6 +109,9 @@ public:
 
     // Share of the light the diffuse lobe reflects (for ambient terms), per colour.
     Rgb diffuseAlbedo() const { return m_diffuse; }
+    // Share of the light towards the viewer the evaluable lobes scatter (diffuse, rough
+    // reflection, rough transmission), per colour, at most 1: what a denoiser divides by.
+    Rgb roughAlbedo() const;
     bool hasEvaluableLobes() const { return m_pDiffuse > 0.0f || (m_pGlossy > 0.0f && !m_glossyDelta) || m_roughDielectric; }
     bool isTransparent() const { return m_pTransmit > 0.0f; }
     // The Lambert lobe alone: sample() takes no decision from its lobe number.

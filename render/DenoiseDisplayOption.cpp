@@ -1,0 +1,24 @@
+#include "DenoiseDisplayOption.h"
+
+#include "CRaytraceView.h"
+#include "RTDisplay.h"
+#include "RaytraceForm.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace zem {
+
+void addDenoiseDisplayOption(RaytraceForm& form)
+{
+    QAction* action = form.contextMenuStrip1->addAction(RaytraceForm::tr("Show Denoised Image"));
+    action->setObjectName(QStringLiteral("showDenoised"));
+    action->setCheckable(true);
+    QObject::connect(form.contextMenuStrip1, &QMenu::aboutToShow, action,
+                     [&form, action] { action->setChecked(form.m_pView && form.m_pView->Denoise() != 0); });
+    QObject::connect(action, &QAction::triggered, &form, [&form](bool checked) {
+        form.SetDisplayMode(checked ? RaytraceForm::kDisplayDenoised : CKyView::kDisplayImage);
+    });
+}
+
+}  // namespace zem
