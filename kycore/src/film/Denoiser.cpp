@@ -437,17 +437,6 @@ struct RowSums {
             aw[c].assign(size_t(w), 0.0f);
         }
     }
-    void clear()
-    {
-        std::fill(sn.begin(), sn.end(), 0.0f);
-        std::fill(swd.begin(), swd.end(), 0.0f);
-        std::fill(vn.begin(), vn.end(), 0.0f);
-        std::fill(vw.begin(), vw.end(), 0.0f);
-        for (int c = 0; c < 3; ++c) {
-            std::fill(an[c].begin(), an[c].end(), 0.0f);
-            std::fill(aw[c].begin(), aw[c].end(), 0.0f);
-        }
-    }
 };
 
 // Both filters over the light; the narrow and wide results, their variances and weight sums.
