@@ -204,11 +204,14 @@ inline std::string envOr(const char* name, const std::string& fallback)
 // end. Returns the seconds of rendering, atPass left out.
 using RenderPasses = std::function<double(int passes, uint32_t seed, bool features, const AtPass& atPass)>;
 
-// The reference of refPasses passes, kept in ZEM_BENCH_CACHE under name, then the raw images at
-// N and 8N and the denoised at N for N = 8, 16, 64, printed.
-inline void compareWithMorePasses(const std::string& title, const std::string& name, int w, int h, const RenderPasses& render)
+// The reference of ZEM_DENOISE_REFERENCE passes (default defaultReference), kept in
+// ZEM_BENCH_CACHE under name, then the raw images at N and 8N and the denoised at N for
+// N = 8, 16, 64, printed.
+inline void compareWithMorePasses(const std::string& title, const std::string& name, int w, int h, const RenderPasses& render,
+                                  int defaultReference = 16384)
 {
-    const int refPasses = std::max(64, std::atoi(envOr("ZEM_DENOISE_REFERENCE", "16384").c_str()));
+    const int refPasses =
+        std::max(64, std::atoi(envOr("ZEM_DENOISE_REFERENCE", std::to_string(defaultReference)).c_str()));
     const std::string cache = envOr("ZEM_BENCH_CACHE", "/tmp/zem-bench-cache");
     std::error_code ec;
     std::filesystem::create_directories(cache, ec);

@@ -30,7 +30,7 @@ constexpr float kNormalScale = 1.0f / 0.05f;
 constexpr float kDepthRelative = 1e-2f;
 // Spikes: compared with the third brightest pixel of the 5x5 around, at most this many times it.
 constexpr int kSpikeRadius = 2;
-constexpr float kSpikeFactor = 2.0f;
+constexpr float kSpikeFactor = 1.6f;
 constexpr float kSpikeDeviation2 = 0.5f * 0.5f;
 // How far (squared deviations of its noise) a pixel's light may be moved by the filters.
 constexpr float kChangeDeviations2 = 4.0f * 4.0f;
@@ -435,17 +435,6 @@ struct RowSums {
         for (int c = 0; c < 3; ++c) {
             an[c].assign(size_t(w), 0.0f);
             aw[c].assign(size_t(w), 0.0f);
-        }
-    }
-    void clear()
-    {
-        std::fill(sn.begin(), sn.end(), 0.0f);
-        std::fill(swd.begin(), swd.end(), 0.0f);
-        std::fill(vn.begin(), vn.end(), 0.0f);
-        std::fill(vw.begin(), vw.end(), 0.0f);
-        for (int c = 0; c < 3; ++c) {
-            std::fill(an[c].begin(), an[c].end(), 0.0f);
-            std::fill(aw[c].begin(), aw[c].end(), 0.0f);
         }
     }
 };
