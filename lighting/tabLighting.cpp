@@ -134,7 +134,7 @@ tabLighting::tabLighting(QWidget* parent) : QWidget(parent) {
     lightsTabControl->setStyleSheet(QStringLiteral(
         "QTabBar::tab { padding: 3px 5px; border: 1px solid palette(mid); border-bottom: none;"
         " border-top-left-radius: 3px; border-top-right-radius: 3px; background: palette(button);"
-        " color: palette(button-text); margin-right: 1px; }"
+        " margin-right: 1px; }"
         "QTabBar::tab:selected { background: palette(window); }"));
     const char* names[PageCount] = {"sunTab", "skyTab", "lightsTab", "backgroundTab", "advancedTab"};
     const QString titles[PageCount] = {tr("Sun"), tr("Sky"), tr("Lights"), tr("Backgrounds"), tr("Advanced")};

@@ -1,4 +1,5 @@
-// Under a dark desktop palette the windows follow it: dark pages with light, readable text.
+// The windows follow the desktop palette: under a dark one dark pages with light, readable text,
+// under a light one the reverse.
 #include "WindowFixture.h"
 
 #include "lighting/sun/AzDisplay.h"
@@ -80,26 +81,43 @@ QPalette darkPalette() {
     return p;
 }
 
-class DarkPalette : public WindowTest {
+// A host window under a dark palette, or under the light one the tests start with.
+class ThemedWindow : public WindowTest {
 protected:
     void SetUp() override {
         m_light = QApplication::palette();
-        QApplication::setPalette(darkPalette());
+        if (dark()) QApplication::setPalette(darkPalette());
         WindowTest::SetUp();
     }
     void TearDown() override {
         WindowTest::TearDown();
         QApplication::setPalette(m_light);
     }
+    virtual bool dark() const = 0;
+    // The panel, the render window and the stop note, each dark or light as the palette is, with
+    // text that stands out.
+    void checkTheWindowsFollowThePalette();
     QPalette m_light;
+};
+
+class DarkPalette : public ThemedWindow {
+    bool dark() const override { return true; }
+};
+
+class LightPalette : public ThemedWindow {
+    bool dark() const override { return false; }
 };
 
 }  // namespace
 
-TEST_F(DarkPalette, ThePanelTheRenderWindowAndTheStopNoteAreDarkAndReadable) {
+TEST_F(DarkPalette, ThePanelTheRenderWindowAndTheStopNoteAreDarkAndReadable) { checkTheWindowsFollowThePalette(); }
+
+TEST_F(LightPalette, ThePanelTheRenderWindowAndTheStopNoteAreLightAndReadable) { checkTheWindowsFollowThePalette(); }
+
+void ThemedWindow::checkTheWindowsFollowThePalette() {
     openBoxes();
     auto* panel = window->findChild<ControlPanelForm*>();
-    ASSERT_TRUE(panel);
+    if (!panel) return ADD_FAILURE() << "no panel";
     panel->findChild<WindowShadePanel*>(QStringLiteral("tabRenderSettingsShade"))->SetExpanded(true);
     host().GetDoc()->SetSunOn(1);
     panel->findChild<WindowShadePanel*>(QStringLiteral("tabLightingShade"))->SetExpanded(true);
@@ -116,7 +134,7 @@ TEST_F(DarkPalette, ThePanelTheRenderWindowAndTheStopNoteAreDarkAndReadable) {
     if (!render)
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* f = qobject_cast<RaytraceForm*>(w)) render = f;
-    ASSERT_TRUE(render);
+    if (!render) return ADD_FAILURE() << "no render window";
     StopMessage note;
     note.show();
     QTest::qWait(50);
@@ -126,26 +144,29 @@ TEST_F(DarkPalette, ThePanelTheRenderWindowAndTheStopNoteAreDarkAndReadable) {
     for (QToolBar* bar : panel->findChildren<QToolBar*>())
         for (QAction* a : bar->actions())
             if (a->text().startsWith(QStringLiteral("WalkAbout"))) walkAbout = bar->widgetForAction(a);
-    ASSERT_TRUE(walkAbout);
+    if (!walkAbout) return ADD_FAILURE() << "no WalkAbout button";
     QTabBar* tabs = lighting->lightsTabControl->tabBar();
     auto* passLabel = render->infoBox->findChild<QLabel*>(QStringLiteral("passCaption"));
-    ASSERT_TRUE(passLabel);
+    if (!passLabel) return ADD_FAILURE() << "no statistics";
     const struct {
         const char* what;
         Look look;
+        double contrast;  // at least: 4.5 for text, 3 for a drawing
     } parts[] = {
-        {"render settings page", lookOf(settings->labelPasses)},
-        {"lighting page tabs", lookOf(tabs, tabs->tabRect(tabs->currentIndex()))},
-        {"sun page dial", lookOf(lighting->m_pSunForm->m_pAzimuthDisplay)},
-        {"render window statistics", lookOf(passLabel)},
-        {"stop note", lookOf(&note, note.label1->geometry())},
-        {"panel tool bar", lookOf(walkAbout)},
+        {"render settings page", lookOf(settings->labelPasses), 4.5},
+        {"lighting page tabs", lookOf(tabs, tabs->tabRect(tabs->currentIndex())), 4.5},
+        {"sun page dial", lookOf(lighting->m_pSunForm->m_pAzimuthDisplay), 3.0},
+        {"render window statistics", lookOf(passLabel), 4.5},
+        {"stop note", lookOf(&note, note.label1->geometry()), 4.5},
+        {"panel tool bar", lookOf(walkAbout), 4.5},
     };
     for (const auto& p : parts) {
-        EXPECT_LT(p.look.background, 0.2) << p.what << ": follows the dark palette";
-        EXPECT_GE(p.look.contrast, 4.5) << p.what << ": its text stands out";
+        if (dark()) EXPECT_LT(p.look.background, 0.2) << p.what << ": follows the dark palette";
+        else EXPECT_GT(p.look.background, 0.35) << p.what << ": follows the light palette";
+        EXPECT_GE(p.look.contrast, p.contrast) << p.what << ": it stands out";
     }
-    zem::test::saveScreenshot(window.get(), QStringLiteral("zemhost-dark"));
-    zem::test::saveScreenshot(render->window(), QStringLiteral("zemhost-dark-render"));
+    const QString theme = dark() ? QStringLiteral("dark") : QStringLiteral("light");
+    zem::test::saveScreenshot(window.get(), QStringLiteral("zemhost-%1").arg(theme));
+    zem::test::saveScreenshot(render->window(), QStringLiteral("zemhost-%1-render").arg(theme));
     render->window()->close();
 }
