@@ -75,7 +75,7 @@ void benchImport() {
         std::printf("import: cannot write the model\n");
         return;
     }
-    std::vector<double> importMs, prepareMs, readMs;
+    std::vector<double> importMs, prepareMs, readMs, hereMs, workerMs;
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer t;
         t.start();
@@ -94,6 +94,13 @@ void benchImport() {
             std::printf("import: %s\n", qPrintable(error));
             return;
         }
+        QString readError;
+        t.restart();
+        if (!ModelImporter::read(path, {}, &readError)) std::printf("import worker: %s\n", qPrintable(readError));
+        workerMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        if (!ModelImporter::readHere(path, {}, &readError)) std::printf("import in process: %s\n", qPrintable(readError));
+        hereMs.push_back(double(t.nsecsElapsed()) / 1e6);
         CKyDoc doc;
         t.restart();
         document_preparer::prepare(*drawing, doc);
@@ -104,6 +111,8 @@ void benchImport() {
     std::printf("import of %d triangles (binary STL): %.0f ms, PrepareDocument: %.0f ms, together %.2f s (target < 2 s)\n",
                 triangles, median(importMs), median(prepareMs), total / 1000.0);
     std::printf("  ratio import+prepare / reading the file's bytes: %.1f\n", total / std::max(median(readMs), 1e-3));
+    std::printf("  reading the model in the import worker %.0f ms, in this process %.0f ms: ratio %.2f\n", median(workerMs),
+                median(hereMs), median(workerMs) / std::max(median(hereMs), 1e-3));
 }
 
 void benchViewport(const QString& room) {

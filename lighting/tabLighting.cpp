@@ -13,6 +13,7 @@
 #include "lighting/tab/FileFilter.h"
 #include "lighting/tab/NameForm.h"
 #include "shell/ContextMenu.h"
+#include "shell/ControlKinds.h"
 #include "shell/Dialogs.h"
 #include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
@@ -132,9 +133,9 @@ tabLighting::tabLighting(QWidget* parent) : QWidget(parent) {
     lightsTabControl->setUsesScrollButtons(true);
     // Five pages share the panel's width: compact tabs keep them all in view.
     lightsTabControl->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { padding: 3px 5px; border: 1px solid palette(mid); border-bottom: none;"
+        "QTabBar::tab { padding: 3px 2px; border: 1px solid palette(mid); border-bottom: none;"
         " border-top-left-radius: 3px; border-top-right-radius: 3px; background: palette(button);"
-        " margin-right: 1px; }"
+        " color: palette(button-text); margin-right: 0px; }"
         "QTabBar::tab:selected { background: palette(window); }"));
     const char* names[PageCount] = {"sunTab", "skyTab", "lightsTab", "backgroundTab", "advancedTab"};
     const QString titles[PageCount] = {tr("Sun"), tr("Sky"), tr("Lights"), tr("Backgrounds"), tr("Advanced")};
@@ -180,8 +181,9 @@ void tabLighting::buildPresetStrip() {
     lightingPreset = new zem::DropDownList(this);
     lightingPreset->setObjectName(QStringLiteral("lightingPreset"));
     lightingPreset->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    lightingPreset->setMinimumContentsLength(8);
-    lightingPreset->setFixedWidth(128);
+    lightingPreset->setMinimumContentsLength(6);
+    // The list takes what the strip leaves, so the preset tools stay in view at the dock's width.
+    lightingPreset->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     presetStrip->addWidget(presetLabel);
     presetStrip->addWidget(lightingPreset);
     auto tool = [this](const char* name, const char* icon, const QString& tip) {
@@ -336,7 +338,9 @@ void tabLighting::buildLightsPage() {
     lightToolbar = new QToolBar(page);
     lightToolbar->setObjectName(QStringLiteral("lightToolbar"));
     lightToolbar->setIconSize(QSize(16, 16));
-    lightToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Only "New Light" shows its name: all four names do not fit the dock's width in every
+    // language; the others name themselves in their tooltips.
+    lightToolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     auto* newMenu = new QMenu(this);
     newMenu->setObjectName(QStringLiteral("newLightMenu"));
@@ -354,7 +358,10 @@ void tabLighting::buildLightsPage() {
     newLightAction->setMenu(newMenu);
     lightToolbar->addAction(newLightAction);
     newLight = qobject_cast<QToolButton*>(lightToolbar->widgetForAction(newLightAction));
-    if (newLight) newLight->setPopupMode(QToolButton::MenuButtonPopup);
+    if (newLight) {
+        newLight->setPopupMode(QToolButton::MenuButtonPopup);
+        newLight->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
     // The face of the split button opens its menu: it has no command of its own.
     connect(newLightAction, &QAction::triggered, this, [this] {
         if (newLight) newLight->showMenu();
@@ -378,8 +385,7 @@ void tabLighting::buildLightsPage() {
     LightList->setAllColumnsShowFocus(true);
     LightList->setUniformRowHeights(true);
     LightList->setStyleSheet(QStringLiteral(
-        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"
-        "QTreeView::item:selected:!active { background: palette(highlight); color: palette(highlighted-text); }"));
+        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }") + zem::selectedRowStyle());
 
     lightContextMenu = new QMenu(this);
     lightContextMenu->setObjectName(QStringLiteral("lightContextMenu"));
@@ -522,11 +528,31 @@ void tabLighting::UpdateLightingLights() {
     const int widths[] = {30, 160, 80, 60, 60};
     for (int column = 0; column < 5; ++column) LightList->setColumnWidth(column, widths[column]);
     if (m_pHost) m_pHost->ListLights(m_pHost->GetDoc());
+    fitLightColumns();
+}
+
+void tabLighting::fitLightColumns() {
+    if (LightList->columnCount() <= StrengthColumn) return;
+    // Only luminaires have a strength: the column shows when one is listed.
+    bool strengths = false;
+    for (int i = 0; i < LightList->topLevelItemCount() && !strengths; ++i)
+        strengths = !LightList->topLevelItem(i)->text(StrengthColumn).isEmpty();
+    LightList->setColumnHidden(StrengthColumn, !strengths);
+    // Pattern, output and strength show whole; the name takes what is left of the list's width
+    // (cut names have their tooltip).
+    int used = 0;
+    for (int column : {OnColumn, PatternColumn, OutputColumn, StrengthColumn}) {
+        if (LightList->isColumnHidden(column)) continue;
+        LightList->resizeColumnToContents(column);
+        used += LightList->columnWidth(column);
+    }
+    LightList->setColumnWidth(NameColumn, std::max(60, LightList->viewport()->width() - used));
 }
 
 void tabLighting::AddLightRow(QTreeWidgetItem* row) {
     for (int column = 0; column < row->columnCount(); ++column) row->setToolTip(column, row->text(column));
     LightList->addTopLevelItem(row);
+    fitLightColumns();
 }
 
 int tabLighting::RowId(const QTreeWidgetItem* row) {

@@ -209,6 +209,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Sizes the light list's columns to their contents, the name taking the rest.
+    void fitLightColumns();
     CKyDoc* doc() const;
     void tabLighting_Load();
     void buildPresetStrip();

@@ -3,6 +3,7 @@
 #include "host/CCPInput.h"
 #include "host/CCPServices.h"
 #include "materials/editors/_METextureSet.h"
+#include "materials/preview/MaterialThumbnails.h"
 #include "materials/preview/_MEPreview.h"
 #include "shell/ContextMenu.h"
 #include "shell/ControlKinds.h"
@@ -70,6 +71,12 @@ void copyInto(ZChar* buffer, int size, const QString& text) {
 
 tabMaterials::tabMaterials(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("tabMaterials"));
+    m_pThumbnails = new MaterialThumbnails(this);
+    connect(m_pThumbnails, &MaterialThumbnails::ready, this, [this](const QString& name, const QImage& picture) {
+        for (int i = 0; i < materialList->count(); ++i)
+            if (QListWidgetItem* item = materialList->item(i); item->text() == name)
+                item->setIcon(QIcon(QPixmap::fromImage(picture)));
+    });
     resize(300, 420);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -187,7 +194,7 @@ tabMaterials::tabMaterials(QWidget* parent) : QWidget(parent) {
     layerList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layerList->setSelectionBehavior(QAbstractItemView::SelectRows);
     layerList->setAllColumnsShowFocus(true);
-    layerList->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #dcdcdc; }"));
+    layerList->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #dcdcdc; }") + zem::selectedRowStyle());
     layerList->setAcceptDrops(true);
     layerList->viewport()->setAcceptDrops(true);
     layerList->viewport()->installEventFilter(this);
@@ -333,8 +340,12 @@ QImage tabMaterials::Thumbnail(const CKyMaterial* pMat) {
 
 int tabMaterials::AddItem(const ZChar* pName, const CKyMaterial* pMat, int bSelected) {
     auto* item = new QListWidgetItem(pName ? QString::fromUtf16(pName) : QString());
+    // The grid cuts long names: the whole name is the item's tooltip.
+    item->setToolTip(item->text());
     if (pMat) {
-        const QImage picture = Thumbnail(pMat);
+        QImage picture;
+        if (!(pMat->m_pThumbnail && pMat->m_ThumbnailLength > 0)) picture = m_pThumbnails->thumbnail(item->text(), *pMat);
+        if (picture.isNull()) picture = Thumbnail(pMat);
         if (!picture.isNull()) item->setIcon(QIcon(QPixmap::fromImage(picture)));
     }
     materialList->addItem(item);

@@ -25,6 +25,7 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class MaterialThumbnails;
 
 class tabMaterials : public QWidget {
     Q_OBJECT
@@ -42,6 +43,9 @@ public:
 
     // The 50 x 50 picture of a material: its stored thumbnail, else a square of its base colour.
     static QImage Thumbnail(const CKyMaterial* pMat);
+    // Renders the thumbnails of listed materials that have none, in the background; each
+    // replaces the colour square of its item when done.
+    MaterialThumbnails* m_pThumbnails = nullptr;
 
     CCPServices* m_pHost = nullptr;
     CCPInput* m_pInput = nullptr;

@@ -140,7 +140,7 @@ void DecalPropForm::buildControls() {
     pickColor = new QPushButton(maskGroup);
     pickColor->setObjectName(QStringLiteral("pickColor"));
     pickColor->setGeometry(158, 84, 36, 28);
-    sensitivityLabel = label(maskGroup, "sensitivityLabel", tr("Sensitivity:"), 10, 124);
+    sensitivityLabel = label(maskGroup, "sensitivityLabel", tr("Sensitivity:"), 10, 124, 98);
     Sensitivity = spinner(maskGroup, "Sensitivity", 0.0, 1.0, 110, 124);
     blurLabel = label(maskGroup, "blurLabel", tr("Blur:"), 10, 154);
     Blur = spinner(maskGroup, "Blur", 0.0, 1.0, 110, 154);
@@ -155,10 +155,10 @@ void DecalPropForm::buildControls() {
     ProjectionDir->setGeometry(10, 44, 164, 24);
     DoubleSided = check(advancedGroup, "DoubleSided", tr("Double Sided"), 10, 76);
     Mirror = check(advancedGroup, "Mirror", tr("Mirror"), 10, 100);
-    label(advancedGroup, "transparencyLabel", tr("Transparency:"), 10, 132, 90);
-    Transparency = spinner(advancedGroup, "Transparency", 0.0, 1.0, 104, 132);
-    label(advancedGroup, "iorLabel", tr("IOR:"), 10, 164, 90);
-    IOR = spinner(advancedGroup, "IOR", 1.0, 3.0, 104, 164);
+    label(advancedGroup, "transparencyLabel", tr("Transparency:"), 10, 132, 100);
+    Transparency = spinner(advancedGroup, "Transparency", 0.0, 1.0, 110, 132);
+    label(advancedGroup, "iorLabel", tr("IOR:"), 10, 164, 100);
+    IOR = spinner(advancedGroup, "IOR", 1.0, 3.0, 110, 164);
 
     okButton = new QPushButton(tr("OK"), this);
     okButton->setObjectName(QStringLiteral("okButton"));

@@ -14,8 +14,10 @@ public:
     float high() const { return m_high; }
     // The labels shown, from low to high.
     QStringList labels() const;
+    // The label of 10^decade: "0.01" ... "1000", beyond that "1e4", "1e-3".
+    static QString decadeLabel(int decade);
 
-    QSize sizeHint() const override { return {200, 40}; }
+    QSize sizeHint() const override { return {200, 3 * fontMetrics().height() + 8}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,7 @@
 #include "LuminanceHistogramView.h"
 
+#include "FalseColourLegend.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -47,11 +49,15 @@ void LuminanceHistogramView::paintEvent(QPaintEvent*) {
     const double b = std::log10(static_cast<double>(m_histogram.high));
     p.setPen(QColor(230, 230, 230));
     const int textTop = plot.bottom() + 2;
+    int rightmost = -1000;
     for (int d = static_cast<int>(std::ceil(a - 1e-6)); d <= static_cast<int>(std::floor(b + 1e-6)); ++d) {
         const int x = plot.left() + static_cast<int>((d - a) / (b - a) * plot.width());
         p.drawLine(x, plot.bottom() - 3, x, plot.bottom());
-        const QString label = QString::number(std::pow(10.0, d), 'g', 3);
+        const QString label = FalseColourLegend::decadeLabel(d);
         const int w = fontMetrics().horizontalAdvance(label);
-        p.drawText(std::clamp(x - w / 2, 0, width() - w), textTop + fontMetrics().ascent(), label);
+        const int left = std::clamp(x - w / 2, 0, width() - w);
+        if (left < rightmost + 4) continue;  // no label over its neighbour
+        p.drawText(left, textTop + fontMetrics().ascent(), label);
+        rightmost = left + w;
     }
 }

@@ -78,6 +78,7 @@ QLabel* factLabel(QWidget* parent, const char* name, const QString& text = QStri
 }  // namespace
 
 RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
+    m_Clock.start();
     setObjectName(QStringLiteral("RaytraceForm"));
     setWindowTitle(tr("Rendering"));
     setSizeGripEnabled(true);
@@ -107,6 +108,12 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
     zoomOut->setObjectName(QStringLiteral("zoomOut"));
     Magnification = factLabel(toolStrip1, "Magnification", QStringLiteral("1.000"));
     Magnification->setMinimumWidth(48);
+    {
+        // The toolbar keeps its light colours on any theme, and so its text stays dark.
+        QPalette dark = Magnification->palette();
+        dark.setColor(QPalette::WindowText, QColor(20, 20, 20));
+        Magnification->setPalette(dark);
+    }
     Magnification->setAlignment(Qt::AlignCenter);
     toolStrip1->addWidget(Magnification);
     for (QAction* a : {startRendering, stopButton, Continue, saveRendering, zoomIn, zoomOut}) a->setToolTip(a->text());
@@ -163,6 +170,13 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
         return value;
     };
     heading("progressHeading", tr("Progress"));
+    StatusText = factLabel(infoBox, "StatusText");
+    StatusText->setWordWrap(true);
+    QFont endFont = StatusText->font();
+    endFont.setBold(true);
+    StatusText->setFont(endFont);
+    StatusText->hide();
+    grid->addWidget(StatusText, row++, 0, 1, 2);
     Pass = fact("passCaption", tr("Pass"), "Pass", QStringLiteral("0"));
     ElapsedTime = fact("elapsedCaption", tr("Elapsed"), "ElapsedTime", QStringLiteral("00:00:00"));
     RaysPerSecond = fact("raysCaption", tr("Rays/s"), "RaysPerSecond", QStringLiteral("0"));
@@ -263,9 +277,6 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
     valueR = statusLabel("valueR", QString(), 60);
     valueG = statusLabel("valueG", QString(), 60);
     valueB = statusLabel("valueB", QString(), 60);
-    StatusText = new QLabel(status);
-    StatusText->setObjectName(QStringLiteral("StatusText"));
-    status->addPermanentWidget(StatusText);
     layout->addWidget(status);
 
     // Texts the window composes while it runs, translated with the window.
@@ -405,6 +416,7 @@ void RaytraceForm::StartRendering() {
     m_pView->m_bStopAfterPass = 0;
     setStopImage(0, str(u"Pause", 123));
     StatusText->clear();
+    StatusText->hide();
     m_Kill = 0;
     m_pView->m_bPassComplete = 0;
     stopButton->setEnabled(true);
@@ -444,7 +456,13 @@ void RaytraceForm::StartRendering() {
         }
     }
     WriteSceneFacts();
-    m_pHost->StartRender(m_pView, 200000);
+    if (m_pHost->StartRender(m_pView, 200000)) return;
+    StopRendering();
+    // Refused before anything was allocated: an image larger than this machine holds.
+    const std::string why = m_pView->LastRenderError();
+    if (!why.empty())
+        zem::dialogs().message(this, QMessageBox::Warning, windowTitle(),
+                               zem::localString(254).arg(QString::fromStdString(why)), QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void RaytraceForm::StopRendering() {
@@ -488,20 +506,28 @@ void RaytraceForm::SetDisplayMode(int mode) {
     rtDisplay->update();
 }
 
-void RaytraceForm::PassEnded() { UpdateLuminanceViews(); }
+void RaytraceForm::PassEnded() {
+    // Quick passes follow each other faster than the views are worth redoing: they take at most
+    // a small share of the time (the end state brings them up to date).
+    if (m_LuminancePacing.due(static_cast<double>(m_Clock.nsecsElapsed()) * 1e-9)) UpdateLuminanceViews();
+}
 
 void RaytraceForm::UpdateLuminanceViews() {
     if (!m_pView || !m_pView->RaytraceImageExists()) return;
+    const double start = static_cast<double>(m_Clock.nsecsElapsed()) * 1e-9;
     kycore::LuminanceHistogram histogram = m_pView->LuminanceHistogram(kHistogramBins);
     // The false colours span the histogram's decades, and the legend says so.
     m_pView->SetFalseColourRange(histogram.low, histogram.high);
     Legend->setRange(histogram.low, histogram.high);
     Histogram->setHistogram(std::move(histogram), histogramPhrase->text());
-    if (m_pView->DisplayMode() == CKyView::kDisplayFalseColour) rtDisplay->update();
+    if (m_pView->DisplayMode() == CKyView::kDisplayFalseColour) rtDisplay->repaint();
+    m_LuminancePacing.ran(start, static_cast<double>(m_Clock.nsecsElapsed()) * 1e-9);
 }
 
 void RaytraceForm::ShowEndState() {
     if (!m_pView) return;
+    // The last figures of the render, then its end.
+    if (m_Pass > 0) WriteProgress();
     const int limit = m_pView->m_StopAtPass;
     if (m_pView->m_Result == -1) {
         StatusText->setText(failedPhrase->text());
@@ -512,6 +538,8 @@ void RaytraceForm::ShowEndState() {
         StatusText->setText(stoppedPhrase->text().arg(m_pView->Pass()));
         setWindowTitle(StatusText->text());
     }
+    StatusText->setVisible(!StatusText->text().isEmpty());
+    saveRendering->setEnabled(m_pView->RaytraceImageExists() && !m_pView->m_bViewOnly);
     UpdateLuminanceViews();
 }
 
@@ -548,7 +576,13 @@ void RaytraceForm::Continue_Click() {
     if (!m_pView) return;
     WriteSceneFacts();
     if (m_pView->m_StopAtPass > 0 && m_pView->CurrentPass() >= m_pView->m_StopAtPass) m_pView->m_StopAtPass = 0;
+    // A stop asked for in the run before does not carry over into this one.
+    HideStopMsg();
+    m_pView->m_bStopAfterPass = 0;
     if (m_pView->ResumeRaytracing()) {
+        setStopImage(0, str(u"Pause", 123));
+        StatusText->clear();
+        StatusText->hide();
         Continue->setEnabled(false);
         startRendering->setEnabled(false);
         stopButton->setEnabled(true);
@@ -660,8 +694,8 @@ void RaytraceForm::WriteSceneFacts() {
     Indirect->setText(d.GetIndirectLightingOn() ? str(u"On", 106) : str(u"Off", 203));
     Lights->setText(d.GetLuminairesOn() ? QString::number(d.NumLights()) : str(u"Off", 107));
     const QString multiplier = QString::number(static_cast<double>(d.GetAmbientMultiplier()), 'f', 3);
-    if (d.GetAmbientType() == 1) Ambient->setText(QStringLiteral("High(%1)").arg(multiplier));
-    else if (d.GetAmbientType() == 2) Ambient->setText(QStringLiteral("Medium(%1)").arg(multiplier));
+    if (d.GetAmbientType() == 1) Ambient->setText(str(u"High(%.3f)", 400).replace(QStringLiteral("%.3f"), multiplier));
+    else if (d.GetAmbientType() == 2) Ambient->setText(str(u"Medium(%.3f)", 401).replace(QStringLiteral("%.3f"), multiplier));
     else Ambient->setText(str(u"Low(%.3f)", 234).replace(QStringLiteral("%.3f"), multiplier));
     Studio->setText(d.GetSkyStudioOn() ? str(u"On", 108) : str(u"Off", 109));
     auto background = [&d](int which, int hdri, int image, int color) {

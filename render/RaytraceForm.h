@@ -5,7 +5,10 @@
 // 500 ms timer on the UI thread picks it up. UI thread only otherwise.
 #pragma once
 
+#include <kycore/Luminance.h>
+
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -174,5 +177,7 @@ private:
     void showMagnification();
     bool writeNativeWithProgress(const QString& path);
     bool m_bClosing = false;
+    QElapsedTimer m_Clock;
+    kycore::PassEndPacing m_LuminancePacing;
     int m_bIgnore = 0;
 };

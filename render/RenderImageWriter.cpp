@@ -2,6 +2,10 @@
 
 #include <kyobjects/CKyView.h>
 
+#include "kycore/OutputFile.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
 
@@ -16,6 +20,18 @@ namespace {
 int toByte(float v) { return std::clamp(static_cast<int>(v * 255.0f + 0.5f), 0, 255); }
 
 const char16_t* utf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+// "The EXR file could not be written: the disk is full."
+QString withCause(const QString& what, const CKyView& view) {
+    const std::string cause = view.LastWriteError();
+    return cause.empty() ? what + QLatin1Char('.') : what + QStringLiteral(": ") + QString::fromStdString(cause) + QLatin1Char('.');
+}
+
+// Qt names a full disk "Unknown error" at times: the disk is asked.
+QString saveError(const QString& path, const QString& qtError) {
+    const std::string cause = kycore::describeWriteError(QFile::encodeName(path).toStdString(), 0);
+    return cause == "the disk is full" ? QStringLiteral("The image could not be written: the disk is full.") : qtError;
+}
 
 }  // namespace
 
@@ -56,18 +72,20 @@ bool writeRenderImage(CKyView& view, const QString& path, int number, CKyNativeI
         if (error) *error = why;
         return false;
     };
+    // Temporary files of an earlier write into this folder that was killed.
+    kycore::sweepStaleTemps(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString());
     if (number < 1 || number > 9) number = 1;
     switch (number) {
-    case 6: return view.WriteHdrFile(utf16(path)) ? true : fail(QStringLiteral("The HDR file could not be written."));
+    case 6: return view.WriteHdrFile(utf16(path)) ? true : fail(withCause(QStringLiteral("The HDR file could not be written"), view));
     case 7:
     case 8:
         return view.WriteExrFile(utf16(path), number == 8 ? 1 : 0)
                    ? true
-                   : fail(QStringLiteral("The EXR file could not be written."));
+                   : fail(withCause(QStringLiteral("The EXR file could not be written"), view));
     case 9:
         return view.WriteNativeFile(utf16(path), progress)
                    ? true
-                   : fail(QStringLiteral("The image file could not be written."));
+                   : fail(withCause(QStringLiteral("The image file could not be written"), view));
     default: break;
     }
     const bool alpha = number == 3 || number == 5;
@@ -77,14 +95,14 @@ bool writeRenderImage(CKyView& view, const QString& path, int number, CKyNativeI
     if (!QImageWriter::supportedImageFormats().contains(QByteArray(format).toLower()))
         return fail(QStringLiteral("No %1 encoder is available.").arg(QLatin1String(format)));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    if (!file.open(QIODevice::WriteOnly)) return fail(saveError(path, file.errorString()));
     QImageWriter writer(&file, format);
     if (number == 1) writer.setQuality(99);
     if (!writer.write(alpha ? image : image.convertToFormat(QImage::Format_RGB888))) {
         file.cancelWriting();
-        return fail(writer.errorString());
+        return fail(saveError(path, writer.errorString()));
     }
-    if (!file.commit()) return fail(file.errorString());
+    if (!file.commit()) return fail(saveError(path, file.errorString()));
     return true;
 }
 

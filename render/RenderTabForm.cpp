@@ -106,7 +106,9 @@ RenderTabForm::RenderTabForm(QWidget* parent) : QWidget(parent) {
     radios->addWidget(radioPrint);
     radios->addStretch(1);
     auto* grid = new QGridLayout(resolutionGroup);
-    grid->setContentsMargins(8, 6, 8, 8);
+    // Tight margins: the longest translation of "Total Pixels:" must fit the dock's width.
+    grid->setContentsMargins(6, 6, 6, 8);
+    grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(4);
     grid->addLayout(radios, 0, 0, 1, 4);
     grid->addWidget(labelTotalPixels, 1, 0);

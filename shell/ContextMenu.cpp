@@ -1,5 +1,6 @@
 #include "ContextMenu.h"
 
+#include <QAbstractScrollArea>
 #include <QMenu>
 #include <QPointer>
 #include <QVariant>
@@ -24,7 +25,10 @@ void attachContextMenu(QWidget* control, QMenu* menu) {
     if (control->property(kConnectionProperty).toBool()) return;
     control->setProperty(kConnectionProperty, true);
     QObject::connect(control, &QWidget::customContextMenuRequested, control, [control](const QPoint& at) {
-        if (QMenu* attached = contextMenuOf(control)) attached->popup(control->mapToGlobal(at));
+        // A scroll area (every item view) gives the point in its viewport.
+        const auto* area = qobject_cast<QAbstractScrollArea*>(control);
+        const QWidget* origin = area ? area->viewport() : control;
+        if (QMenu* attached = contextMenuOf(control)) attached->popup(origin->mapToGlobal(at));
     });
 }
 

@@ -85,4 +85,10 @@ QString className(const QWidget* control) {
     return colon >= 0 ? name.mid(colon + 2) : name;
 }
 
+QString selectedRowStyle() {
+    return QStringLiteral(
+        "QTreeView::item:selected, QTreeView::item:selected:active, QTreeView::item:selected:!active"
+        " { background: palette(highlight); color: palette(highlighted-text); }");
+}
+
 }  // namespace zem

@@ -37,4 +37,8 @@ void setControlText(QWidget* control, bool isWindow, const QString& text);
 // The class name used by the language files: the Qt class name without namespace.
 QString className(const QWidget* control);
 
+// A style-sheet rule for item views whose own style sheet draws item borders: without it the
+// style sheet draws a selected row's white text on a pale band. Append it to such a sheet.
+QString selectedRowStyle();
+
 }  // namespace zem

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "HelpPages.h"
 #include "OptionsForm.h"
+#include "StringCatalog.h"
 #include "ToolstripColors.h"
 #include "WindowShadePanel.h"
 #include "WindowShadesControl.h"
@@ -101,7 +102,7 @@ ControlPanelForm::ControlPanelForm(QWidget* parent) : QWidget(parent), m_pInput(
     layout->addWidget(shades, 1);
     buildSections();
     pOpenNavForms = new QList<QPointer<QWidget>>();
-    resize(300, 600);
+    resize(320, 600);  // the host dock's width
 }
 
 ControlPanelForm::~ControlPanelForm() {
@@ -143,7 +144,7 @@ void ControlPanelForm::buildToolbar() {
 
     auto* raytraceButton = toolStrip1->addAction(panelIcon("render"), QString());
     raytraceButton->setObjectName(QStringLiteral("raytraceButton"));
-    raytraceButton->setToolTip(tr("Render AutoCAD Viewport"));
+    raytraceButton->setToolTip(zem::withHostName(tr("Render {host} Viewport")));
     connect(raytraceButton, &QAction::triggered, this, &ControlPanelForm::raytraceButton_Click);
 
     auto* raytraceWindow = toolStrip1->addAction(panelIcon("rendering"), QString());
@@ -221,7 +222,7 @@ QMenu* ControlPanelForm::buildWidgetsMenu() {
     meshes->menuAction()->setObjectName(QStringLiteral("toolStripMenuItem4"));
     addMenuItem(meshes, "addToolStripMenuItem", tr("Add..."),
                 &ControlPanelForm::addToolStripMenuItem_Click);
-    addMenuItem(meshes, "convertToAutoCADMeshToolStripMenuItem", tr("Convert to AutoCAD Mesh <"),
+    addMenuItem(meshes, "convertToAutoCADMeshToolStripMenuItem", zem::withHostName(tr("Convert to {host} Mesh <")),
                 &ControlPanelForm::convertToAutoCADMeshToolStripMenuItem_Click);
     menu->addMenu(meshes);
     menu->addSeparator();

@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 namespace zem {
@@ -90,6 +92,24 @@ void ControlTreeWalker::walkToolStrip(const QString& formName, const QString& cl
         return;
     }
     walkActions(formName, className, qobject_cast<QMenu*>(strip), strip->actions());
+    if (auto* bar = qobject_cast<QToolBar*>(strip)) walkToolBarWidgets(formName, className, bar);
+}
+
+void ControlTreeWalker::walkToolBarWidgets(const QString& formName, const QString& className,
+                                           QToolBar* bar) {
+    // Controls placed on a tool bar (labels, drop-down buttons, lists) are its items too. The
+    // buttons the bar makes for its actions have no name of their own and are the actions' texts.
+    for (QObject* child : bar->children()) {
+        auto* item = qobject_cast<QWidget*>(child);
+        if (!item || item->isWindow() || item->objectName().isEmpty()) continue;
+        walk(formName, className, item, false);
+        const QString name = item->objectName();
+        QString tip = item->toolTip();
+        if (!tip.isEmpty() && !keepsText(item) && visitProperty(formName, className, name, kToolTip, tip))
+            item->setToolTip(tip);
+        if (auto* button = qobject_cast<QToolButton*>(item))
+            if (QMenu* dropDown = button->menu()) walkActions(formName, className, dropDown, dropDown->actions());
+    }
 }
 
 void ControlTreeWalker::walkActions(const QString& formName, const QString& className, QMenu* menu,

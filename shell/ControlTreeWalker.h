@@ -10,6 +10,7 @@
 
 class QAction;
 class QMenu;
+class QToolBar;
 class QWidget;
 
 namespace zem {
@@ -34,6 +35,7 @@ protected:
 private:
     void walk(const QString& formName, const QString& className, QWidget* control, bool isWindow);
     void walkToolStrip(const QString& formName, const QString& className, QWidget* strip);
+    void walkToolBarWidgets(const QString& formName, const QString& className, QToolBar* bar);
     void walkActions(const QString& formName, const QString& className, QMenu* menu,
                      const QList<QAction*>& actions);
     void walkAction(const QString& formName, const QString& className, QAction* action);

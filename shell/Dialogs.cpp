@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include <algorithm>
+
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -44,10 +46,22 @@ QString cleanEntry(const QString& entry) {
     if (open <= 0 || !e.endsWith(u')')) return e;
     const QString label = e.left(open);
     const QStringList patterns = patternsOf(e);
-    // "JPEG (*.jpg) (*.jpg)": the label already names the same patterns.
-    if (label.trimmed().endsWith(u')') &&
-        patternsOf(label.trimmed()).join(u' ').compare(patterns.join(u' '), Qt::CaseInsensitive) == 0)
-        return label.trimmed();
+    // "JPEG (*.jpg) (*.jpg)", "Schemes(*.ZemLighting) (*.zemlighting *.ZEMLIGHTING)": the label
+    // already names the patterns (in some spelling). They are shown once, the label's first.
+    const QString named = label.trimmed();
+    if (named.endsWith(u')')) {
+        const QStringList own = patternsOf(named);
+        auto covered = [](const QStringList& these, const QStringList& by) {
+            return std::all_of(these.begin(), these.end(),
+                               [&by](const QString& p) { return by.contains(p, Qt::CaseInsensitive); });
+        };
+        if (!own.isEmpty() && covered(own, patterns) && covered(patterns, own)) {
+            QStringList all = own;
+            for (const QString& p : patterns)
+                if (!all.contains(p, Qt::CaseSensitive)) all << p;
+            return named.left(named.lastIndexOf(u'(')).trimmed() + QStringLiteral(" (") + all.join(u' ') + u')';
+        }
+    }
     return label + u'(' + patterns.join(u' ') + u')';
 }
 

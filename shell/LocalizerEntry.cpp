@@ -5,6 +5,11 @@
 #include "ZemLocalizer.h"
 #include "ZemStringTable.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstdio>
 #include <memory>
 
 namespace zem {
@@ -21,12 +26,53 @@ std::unique_ptr<ZemStringTable>& moduleTable() {
 }
 
 QString modulePath(const QString& prefix) { return moduleFolder() + QLatin1Char('/') + prefix; }
+
+std::unique_ptr<QTranslator>& qtTranslator() {
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+
+// The Qt locale name of a language code, for Qt's own texts (file dialogs, standard buttons).
+QString qtLocaleName(const QString& language) {
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"DEU", "de"}, {"ESP", "es"}, {"FRA", "fr"}, {"ITA", "it"}, {"CS-CZ", "cs"},
+        {"ZH-CN", "zh_CN"}, {"ZH-TW", "zh_TW"}, {"PL-PL", "pl"}, {"KO-KR", "ko"}, {"JA-JP", "ja"}};
+    for (const auto& [code, name] : kNames)
+        if (language == QLatin1String(code)) return QString::fromLatin1(name);
+    return QString();
+}
+
+// Qt's own translations for the language in use (Debian's qt6-translations-l10n), replacing
+// those of an earlier start-up; none for English or when the application has not started.
+void installQtTranslations(const QString& language) {
+    if (!QCoreApplication::instance()) return;
+    if (qtTranslator()) {
+        QCoreApplication::removeTranslator(qtTranslator().get());
+        qtTranslator().reset();
+    }
+    const QString locale = qtLocaleName(language);
+    if (locale.isEmpty()) return;
+    auto translator = std::make_unique<QTranslator>();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QStringLiteral("qtbase_") + locale, folder)) {
+        std::fprintf(stderr, "zem: Qt's translations for %s are not installed in %s\n",
+                     qPrintable(locale), qPrintable(folder));
+        return;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    qtTranslator() = std::move(translator);
+}
 }  // namespace
 
 void initModuleLocalizer() {
     auto localizer = std::make_unique<ZemLocalizer>();
     auto table = std::make_unique<ZemStringTable>(ZemStringTable::kModuleSize);
-    localizer->Init(modulePath(QString::fromUtf16(kModulePrefix)), table->m_pStrings, table->Size());
+    if (!localizer->Init(modulePath(QString::fromUtf16(kModulePrefix)), table->m_pStrings, table->Size())) {
+        // A language file that stopped part-way leaves nothing of itself: the windows stay English.
+        localizer->m_dialogDictionary.clear();
+        table = std::make_unique<ZemStringTable>(ZemStringTable::kModuleSize);
+    }
+    installQtTranslations(localizer->m_Language);
     // The new table is in place before the old one goes, so lookups never see a freed entry.
     table->Install();
     WinFormsLocalizer::m_pLocalizer = localizer.get();

@@ -1,6 +1,7 @@
 #include "OptionsForm.h"
 
 #include "IgnoreGuard.h"
+#include "ModuleFolder.h"
 #include "Dialogs.h"
 #include "SettingsKey.h"
 #include "StringCatalog.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,8 +35,6 @@ const QString kEmbed = QStringLiteral("Embed");
 const QString kFarm = QStringLiteral("Farm");
 const QString kLcid = QStringLiteral("LCID");
 
-// Message numbers of the language list's entries, in list order.
-constexpr int kLanguageNames[] = {183, 184, 185, 186, 187, 188};
 
 zem::SettingsKey productSettings() { return zem::SettingsKey(zem::SettingsKey::productKeyPath()); }
 
@@ -150,14 +150,27 @@ void OptionsForm::FillEmbed() {
     embedTextures->setChecked(embed != 0);
 }
 
+std::vector<OptionsForm::LanguageChoice> OptionsForm::offeredLanguages(const QString& folder) {
+    std::vector<LanguageChoice> offered;
+    for (const LanguageChoice& choice : kLanguages) {
+        const QString code = QString::fromLatin1(choice.code);
+        if (code.isEmpty()
+            || QFileInfo(folder + QStringLiteral("/KyWinFormsStrings_") + code + QStringLiteral(".xml")).isFile())
+            offered.push_back(choice);
+    }
+    return offered;
+}
+
 void OptionsForm::FillLanguage() {
     Language->clear();
-    for (int id : kLanguageNames) Language->addItem(zem::localString(id));
     const ZemLocalizer* localizer = WinFormsLocalizer::m_pLocalizer;
     int index = 0;
-    if (localizer && !localizer->m_UsingWindowsLCID) {
-        const QString& code = localizer->m_Language;
-        index = code == u"ESP" ? 2 : code == u"FRA" ? 3 : code == u"DEU" ? 4 : code == u"ITA" ? 5 : 1;
+    for (const LanguageChoice& choice : offeredLanguages(zem::moduleFolder())) {
+        if (localizer && !localizer->m_UsingWindowsLCID
+            && (localizer->m_Language == QLatin1String(choice.code)
+                || (choice.lcid == 1033 && index == 0)))
+            index = Language->count();
+        Language->addItem(zem::localString(choice.nameId), choice.lcid);
     }
     Language->setCurrentIndex(index);
 }
@@ -214,8 +227,8 @@ void OptionsForm::embedTextures_CheckedChanged() {
 }
 
 void OptionsForm::Language_SelectedIndexChanged(int index) {
-    if (m_bIgnore || index < 0 || index >= int(std::size(kLanguageLcids))) return;
-    productSettings().writeInt32(kLcid, kLanguageLcids[index]);
+    if (m_bIgnore || index < 0 || index >= Language->count()) return;
+    productSettings().writeInt32(kLcid, Language->itemData(index).toInt());
     zem::dialogs().message(this, QMessageBox::NoIcon, zem::localString(190), zem::localString(189),
                            QMessageBox::Ok, QMessageBox::Ok);
 }

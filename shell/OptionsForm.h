@@ -4,6 +4,8 @@
 // m_pHost is not owned.
 #pragma once
 
+#include <vector>
+
 #include <QDialog>
 
 class CCPServices;
@@ -41,8 +43,18 @@ public:
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
 
-    // The language list's entries and the locale identifiers they write, in list order.
-    static constexpr int kLanguageLcids[] = {0, 1033, 1034, 1036, 1031, 1040};
+    // The languages the list can offer, in list order: message number of the name, the locale
+    // identifier written, the language file's code ("" for Default and English, which need none).
+    struct LanguageChoice {
+        int nameId;
+        int lcid;
+        const char* code;
+    };
+    static constexpr LanguageChoice kLanguages[] = {{183, 0, ""},       {184, 1033, ""},    {185, 1034, "ESP"},
+                                                    {186, 1036, "FRA"}, {187, 1031, "DEU"}, {188, 1040, "ITA"}};
+    // The entries of kLanguages offered with language files in `folder`: Default, English and each
+    // language whose KyWinFormsStrings_<code>.xml is there.
+    static std::vector<LanguageChoice> offeredLanguages(const QString& folder);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,12 @@
 #include "StringCatalog.h"
 
+#include "WinFormsLocalizer.h"
+#include "ZemLocalizer.h"
 #include "ZemStringTable.h"
+
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <array>
@@ -188,7 +194,7 @@ constexpr std::array kEntries = std::to_array<StringEntry>({
     {186, u"French"},
     {187, u"German"},
     {188, u"Italian"},
-    {189, u"You must restart AutoCAD after selecting a new language."},
+    {189, u"You must restart {host} after selecting a new language."},
     {190, u"Restart Required"},
     {191, u"Pattern"},
     {192, u"Map"},
@@ -247,13 +253,82 @@ constexpr std::array kEntries = std::to_array<StringEntry>({
     {251, u"Frame Not Written"},
     {252, u"The frame could not be written, so the run has ended. The frames written before it remain."},
     {253, u"The path of the automatically saved rendering is too long. It may have at most 255 characters; please choose a shorter path."},
+    {254, u"The image cannot be rendered: %1."},
     {300, u"Folder Not Added"},
     {301, u"The folder \"%1\" has a \";\" in its name. The stored list of search folders separates folders by \";\", so this folder cannot be one of them; please rename it or choose another."},
     {302, u"The folder \"%1\" is already in the list."},
     {303, u"Clear the farm folder"},
+    {400, u"High(%.3f)"},
+    {401, u"Medium(%.3f)"},
+    {402, u"Intensity:"},
+    {403, u"Sharpness:"},
+    {404, u"Fresnel:"},
+    {405, u"Height(mm):"},
+    {406, u"Z Offset:"},
+    {407, u"Facet Size(mm):"},
+    {408, u"Transparency:"},
+    {409, u"Strength:"},
+    {410, u"Select Texture Maps"},
+    {411, u"Image Files"},
+    {420, u"Zem"},
+    {421, u"&File"},
+    {422, u"&New from Model..."},
+    {423, u"&Open..."},
+    {424, u"&Save"},
+    {425, u"Save &As..."},
+    {426, u"Recent &Files"},
+    {427, u"&Quit"},
+    {428, u"&View"},
+    {429, u"&Shaded"},
+    {430, u"&Wireframe"},
+    {431, u"&Fit to Extents"},
+    {432, u"Saved &View"},
+    {433, u"&Render"},
+    {434, u"&Render Viewport"},
+    {435, u"&Show Current Rendering"},
+    {436, u"&Hybrid Properties..."},
+    {437, u"Untitled"},
+    {438, u"%1[*] - Zem Host"},
+    {439, u"Units: %1"},
+    {440, u"No selection"},
+    {441, u"Selected: %1 (layer %2)"},
+    {442, u"1 object selected"},
+    {443, u"%1 objects selected"},
+    {444, u"Zem Host"},
+    {445, u"A recovery copy of %1 with unsaved changes exists. Open the recovery copy?"},
+    {446, u"%1 has unsaved changes. Save them?"},
+    {447, u"New Drawing from Model"},
+    {448, u"Open Drawing"},
+    {449, u"Save Drawing As"},
+    {450, u"Layer Schemes"},
+    {451, u"Apply"},
+    {452, u"Delete"},
+    {453, u"Name of the current layer materials"},
+    {454, u"Save Current"},
+    {455, u"Material Mapping"},
+    {456, u"Planar"},
+    {457, u"Box"},
+    {458, u"Cylindrical"},
+    {459, u"Spherical"},
+    {460, u"Projection:"},
+    {461, u"Tile size:"},
+    {462, u"Drawing Units"},
+    {463, u"%1 does not say in which unit it was drawn.\nOne unit of the model is:"},
+    {464, u"Pick the first point of the path"},
+    {465, u"Pick the next point of the path"},
+    {466, u"   (Esc when done)"},
+    {467, u"   (Esc to cancel)"},
+    {468, u"Millimetres"},
+    {469, u"Centimetres"},
+    {470, u"Metres"},
+    {471, u"Inches"},
+    {472, u"Feet"},
     {500, u"Online Help"},
     {501, u"The user guide is not installed."},
     {502, u"No web browser could be started. The user guide is the file\n%1"},
+    {503, u"&Edit"},
+    {504, u"&Undo"},
+    {505, u"&Redo"},
 });
 }  // namespace
 
@@ -266,11 +341,42 @@ const char16_t* englishString(int id) {
 }
 
 QString localString(int id) {
-    return QString::fromUtf16(ZemStringTable::LocalizeString(englishString(id), id));
+    return withHostName(QString::fromUtf16(ZemStringTable::LocalizeString(englishString(id), id)));
 }
 
 QString localString(const char16_t* english, int id) {
-    return QString::fromUtf16(ZemStringTable::LocalizeString(english, id));
+    return withHostName(QString::fromUtf16(ZemStringTable::LocalizeString(english, id)));
+}
+
+QString hostName() {
+    QString name = QGuiApplication::applicationDisplayName();
+    if (name.isEmpty()) name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("the host application") : name;
+}
+
+QLocale uiLocale() {
+    const ZemLocalizer* localizer = WinFormsLocalizer::m_pLocalizer;
+    if (!localizer || localizer->m_UsingWindowsLCID) return QLocale::system();
+    static const std::pair<const char*, const char*> kLocales[] = {
+        {"ENG", "en_US"}, {"DEU", "de_DE"}, {"ESP", "es_ES"}, {"FRA", "fr_FR"}, {"ITA", "it_IT"}, {"CS-CZ", "cs_CZ"},
+        {"ZH-CN", "zh_CN"}, {"ZH-TW", "zh_TW"}, {"PL-PL", "pl_PL"}, {"KO-KR", "ko_KR"}, {"JA-JP", "ja_JP"}};
+    for (const auto& [code, name] : kLocales)
+        if (localizer->m_Language == QLatin1String(code)) return QLocale(QString::fromLatin1(name));
+    return QLocale::system();
+}
+
+void localizeDateEdit(QDateEdit* edit, bool keepFormat) {
+    if (!edit) return;
+    const QLocale locale = uiLocale();
+    edit->setLocale(locale);
+    if (!keepFormat) edit->setDisplayFormat(locale.dateFormat(QLocale::ShortFormat));
+    if (QCalendarWidget* calendar = edit->calendarWidget()) calendar->setLocale(locale);
+}
+
+QString withHostName(QString text) {
+    static const QString kToken = QStringLiteral("{host}");
+    if (text.contains(kToken)) text.replace(kToken, hostName());
+    return text;
 }
 
 }  // namespace zem

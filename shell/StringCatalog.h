@@ -2,9 +2,12 @@
 // windows call. The language template lists exactly these numbers. Any thread (read-only data).
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 #include <span>
+
+class QDateEdit;
 
 namespace zem {
 
@@ -23,5 +26,18 @@ const char16_t* englishString(int id);
 QString localString(int id);
 // The same with the English text given at the call site.
 QString localString(const char16_t* english, int id);
+
+// The name of the application that loaded the module (its display name). Texts that name the
+// host hold "{host}" in every language; windows show them through withHostName, and localString
+// and the window translation do it themselves.
+QString hostName();
+
+// The locale of the language the windows speak (month names, date formats): the system's when
+// the language follows the system, else that language's own; the system's before start-up.
+QLocale uiLocale();
+// Makes a date edit and its calendar popup speak the windows' language, with its short format
+// unless it keeps a display format of its own (`keepFormat`).
+void localizeDateEdit(QDateEdit* edit, bool keepFormat = false);
+QString withHostName(QString text);
 
 }  // namespace zem

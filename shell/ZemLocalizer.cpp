@@ -4,6 +4,7 @@
 #include "CultureId.h"
 #include "ModuleFolder.h"
 #include "SettingsKey.h"
+#include "StringCatalog.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -11,6 +12,7 @@
 #include <QXmlStreamReader>
 
 #include <array>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -111,7 +113,7 @@ protected:
         auto hit = m_dictionary.constFind(formName + tail);
         if (hit == m_dictionary.cend() && !className.isEmpty()) hit = m_dictionary.constFind(className + tail);
         if (hit == m_dictionary.cend()) return false;
-        text = *hit;
+        text = zem::withHostName(*hit);
         return true;
     }
 
@@ -165,21 +167,38 @@ int ZemLocalizer::Init(const QString& pPrefix, const ZChar* pKey, ZChar** String
     if (m_UsingWindowsLCID) lcid = zem::currentCultureLcid();
     m_Language = LCIDtoLanguage(lcid);
 
-    QFile file(pPrefix + QLatin1Char('_') + m_Language + QStringLiteral(".xml"));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return 0;
+    const QString path = pPrefix + QLatin1Char('_') + m_Language + QStringLiteral(".xml");
+    // English is built in: it needs no file, and its absence is no fault.
+    const bool needsFile = m_Language != QLatin1String("ENG");
+    auto refuse = [&](const QString& reason) {
+        m_LoadError = reason;
+        if (needsFile)
+            std::fprintf(stderr, "zem: language file %s: %s; the windows stay English\n",
+                         qPrintable(path), qPrintable(reason));
+        return 0;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return refuse(file.errorString());
+    if (file.size() > kMaxFileBytes) return refuse(QStringLiteral("larger than 32 MiB"));
     const QByteArray document = file.read(kMaxFileBytes + 1);
-    if (document.size() > kMaxFileBytes) return 0;
-    return Load(document, StringTable, tableSize);
+    if (document.size() > kMaxFileBytes) return refuse(QStringLiteral("larger than 32 MiB"));
+    if (Load(document, StringTable, tableSize) == 1) return 1;
+    return refuse(m_LoadError);
 }
 
 int ZemLocalizer::Load(const QByteArray& document, ZChar** StringTable, int tableSize) {
-    if (document.size() > kMaxFileBytes) return 0;
+    m_LoadError.clear();
+    if (document.size() > kMaxFileBytes) {
+        m_LoadError = QStringLiteral("larger than 32 MiB");
+        return 0;
+    }
     // The whole document is read before anything is taken, so a file that is not well-formed
     // changes nothing. Dictionary entries come first, then the strings, as in the file's order
     // of each kind; a broken dictionary entry therefore also stops all strings.
     QHash<QString, QString> entries;
     entries.reserve(4096);
     std::vector<Attributes> strings;
+    std::vector<qint64> stringLines;
     bool dialogsStopped = false;
     auto add = [&entries](const AttributeViews& a) {
         QString key = beforeSeparator(a.english).toString();
@@ -203,19 +222,30 @@ int ZemLocalizer::Load(const QByteArray& document, ZChar** StringTable, int tabl
             } else if (depth == 3 && inDialog && name == u"CONTROL") {
                 const QXmlStreamAttributes attributes = reader.attributes();
                 const AttributeViews a = attributeViews(attributes);
-                if (!a.hasEnglish || !a.hasLocalized) dialogsStopped = true;
-                else add(a);
+                if (!a.hasEnglish || !a.hasLocalized) {
+                    dialogsStopped = true;
+                    m_LoadError = QStringLiteral("line %1: CONTROL without its English or Localized attribute")
+                                      .arg(reader.lineNumber());
+                } else {
+                    add(a);
+                }
             } else if (depth == 2 && name == u"RMASTRING") {
                 const QXmlStreamAttributes attributes = reader.attributes();
                 const AttributeViews a = attributeViews(attributes);
                 strings.push_back({a.hasEnglish, a.hasLocalized, a.english.toString(), a.localized.toString()});
+                stringLines.push_back(reader.lineNumber());
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 2) inDialog = false;
             --depth;
         }
     }
-    if (reader.hasError()) return 0;
+    if (reader.hasError()) {
+        QString reason = reader.errorString();
+        if (reason.endsWith(QLatin1Char('.'))) reason.chop(1);
+        m_LoadError = QStringLiteral("line %1: %2").arg(reader.lineNumber()).arg(reason);
+        return 0;
+    }
 
     if (m_dialogDictionary.isEmpty()) {
         m_dialogDictionary = std::move(entries);
@@ -225,9 +255,14 @@ int ZemLocalizer::Load(const QByteArray& document, ZChar** StringTable, int tabl
     }
     if (dialogsStopped) return 0;
 
-    for (const Attributes& a : strings) {
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        const Attributes& a = strings[i];
         int number = 0;
-        if (!a.hasEnglish || !a.hasLocalized || !entryNumber(a.english, number)) return 0;
+        if (!a.hasEnglish || !a.hasLocalized || !entryNumber(a.english, number)) {
+            m_LoadError = QStringLiteral("line %1: RMASTRING without its attributes or a [[number]]")
+                              .arg(stringLines[i]);
+            return 0;
+        }
         // A number the table cannot hold is refused; the entries after it still count.
         if (number < 0 || number >= tableSize) continue;
         const QString text = stringText(a.localized);

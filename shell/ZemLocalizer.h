@@ -40,6 +40,10 @@ public:
     void LocalizeControlTree(const QString& formName, const QString& className, QWidget* control) const;
 
     QHash<QString, QString> m_dialogDictionary;
+    // Why the last Init or Load took nothing or stopped ("line 12: ..."); empty after a full load.
+    // Init also writes it, with the file's path, to stderr when a language other than English
+    // could not be loaded.
+    QString m_LoadError;
     bool m_UsingWindowsLCID = false;
     QString m_Language;
 

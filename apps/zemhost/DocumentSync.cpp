@@ -57,11 +57,13 @@ bool apply(const Drawing& drawing, CKyDoc& doc) {
     doc.m_AutoSaveInterval = std::max(1, state.autoSaveInterval);
     doc.m_AutoSaveFormat = state.autoSaveFormat;
     doc.SetHybridControl(state.hybrid);
-    bool ok = doc.SetAutoSavePath(state.autoSavePath.toStdU16String());
-    doc.m_bAutoSave = ok && state.autoSave ? 1 : 0;
+    // The reader refuses longer paths; a path that does not fit leaves automatic saving off.
+    const bool pathFits = doc.SetAutoSavePath(state.autoSavePath.toStdU16String());
+    doc.m_bAutoSave = pathFits && state.autoSave ? 1 : 0;
+    bool ok = true;
     if (!state.lightingScheme.isEmpty()) {
         CKyXmlReader reader;
-        ok = ok && reader.InitFromText(std::string_view(state.lightingScheme.constData(), std::size_t(state.lightingScheme.size()))) &&
+        ok = reader.InitFromText(std::string_view(state.lightingScheme.constData(), std::size_t(state.lightingScheme.size()))) &&
              doc.ReadLightingScheme(reader);
     }
     doc.EnableFog(drawing.fog() ? 1 : 0);

@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class Drawing {
@@ -37,6 +38,10 @@ public:
     // Model files.
     const std::vector<ModelSource>& models() const { return m_models; }
     int addModel(const ModelSource& model);
+    // Pictures the imported models name that could not be found or read ("name (why)"), kept
+    // until taken to be reported.
+    void noteUnreadTextures(const QStringList& textures) { m_unreadTextures << textures; }
+    QStringList takeUnreadTextures() { return std::exchange(m_unreadTextures, {}); }
 
     // Objects.
     const std::vector<DrawingObject>& objects() const { return m_objects; }
@@ -167,6 +172,7 @@ private:
 
     DrawingUnit m_unit = DrawingUnit::Meters;
     std::vector<ModelSource> m_models;
+    QStringList m_unreadTextures;
     std::vector<DrawingObject> m_objects;
     std::vector<DrawingLayer> m_layers;
     std::vector<DrawingMaterial> m_materials;

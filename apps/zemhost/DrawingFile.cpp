@@ -1,6 +1,7 @@
 #include "DrawingFile.h"
 
 #include "kycore/InputFile.h"
+#include "kycore/OutputFile.h"
 
 #include "ModelImporter.h"
 
@@ -14,10 +15,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -110,8 +111,12 @@ public:
         const QJsonValue v = o.value(QLatin1String(key));
         if (v.isUndefined()) return fallback;
         const QJsonArray a = v.toArray();
-        if (!v.isArray() || a.size() != 3 || !a[0].isDouble() || !a[1].isDouble() || !a[2].isDouble() ||
-            !std::isfinite(a[0].toDouble()) || !std::isfinite(a[1].toDouble()) || !std::isfinite(a[2].toDouble())) {
+        // Points are kept as floats: a value beyond a float's range would be written back as
+        // infinity, which no reader takes.
+        const auto fits = [](const QJsonValue& c) {
+            return c.isDouble() && std::isfinite(c.toDouble()) && std::fabs(c.toDouble()) <= double(std::numeric_limits<float>::max());
+        };
+        if (!v.isArray() || a.size() != 3 || !fits(a[0]) || !fits(a[1]) || !fits(a[2])) {
             fail(QStringLiteral("the value \"%1\" is not a point").arg(QLatin1String(key)));
             return fallback;
         }
@@ -398,9 +403,11 @@ bool DrawingFile::write(const Drawing& drawing, const QString& path, QString* er
                          .arg(kMaxBytes >> 20);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    const kycore::Result written = kycore::writeFileReplacing(QFile::encodeName(path).toStdString(), bytes.constData(),
+                                                             std::size_t(bytes.size()));
+    if (!written) {
+        if (error)
+            *error = QStringLiteral("Cannot save %1: %2.").arg(QDir::toNativeSeparators(path), QString::fromStdString(written.error));
         return false;
     }
     return true;
@@ -514,6 +521,7 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
             return nullptr;
         }
         if (!model) return refuse(QStringLiteral("its model cannot be loaded. %1").arg(importError));
+        d->noteUnreadTextures(model->unreadTextures);
         const int index = d->addModel(source);
         for (DrawingObject& obj : model->objects) {
             obj.model = index;

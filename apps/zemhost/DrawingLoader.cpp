@@ -25,6 +25,7 @@ void addImported(Drawing& drawing, ImportedModel& model, const ModelSource& sour
         drawing.addObject(std::move(o));
     }
     for (DrawingLight& l : model.lights) drawing.addLight(l);
+    drawing.noteUnreadTextures(model.unreadTextures);
 }
 
 void scaleModel(ImportedModel& model, float scale) {

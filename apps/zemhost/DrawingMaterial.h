@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class CKyMaterial;
 
@@ -26,6 +27,30 @@ struct DrawingMaterial {
     // carried the image inside itself.
     QString texturePath;
     QByteArray textureBytes;
+    // The base colour picture's alpha cuts the surface out (0 = gone) instead of being ignored.
+    bool textureAlphaCutout = false;
+
+    // Pictures beside the base colour, each a file or the bytes of an embedded picture.
+    struct Map {
+        enum class Use {
+            Normal,    // tangent-space normals; strength scales their tilt
+            Bump,      // heights from brightness; strength is the bump
+            Specular,  // brightness drives the reflection intensity
+            Opacity,   // brightness is the opacity (white opaque)
+            Emission,  // the colour of the glow
+        };
+        Use use = Use::Normal;
+        QString path;
+        QByteArray bytes;
+        float strength = 1.0f;
+    };
+    std::vector<Map> maps;
+    const Map* map(Map::Use use) const {
+        for (const Map& m : maps)
+            if (m.use == use) return &m;
+        return nullptr;
+    }
+
     // The material file it was last loaded from or saved to; empty when none.
     QString filePath;
     // The editor template (0 Advanced ... 8 Texture Set) that suits the kind.

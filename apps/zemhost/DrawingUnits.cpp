@@ -1,5 +1,7 @@
 #include "DrawingUnits.h"
 
+#include "shell/StringCatalog.h"
+
 #include <cmath>
 
 namespace drawing_units {
@@ -28,13 +30,13 @@ QString shortName(DrawingUnit unit) {
 
 QString displayName(DrawingUnit unit) {
     switch (unit) {
-    case DrawingUnit::Millimeters: return QStringLiteral("Millimetres");
-    case DrawingUnit::Centimeters: return QStringLiteral("Centimetres");
-    case DrawingUnit::Meters: return QStringLiteral("Metres");
-    case DrawingUnit::Inches: return QStringLiteral("Inches");
-    case DrawingUnit::Feet: return QStringLiteral("Feet");
+    case DrawingUnit::Millimeters: return zem::localString(u"Millimetres", 468);
+    case DrawingUnit::Centimeters: return zem::localString(u"Centimetres", 469);
+    case DrawingUnit::Meters: return zem::localString(u"Metres", 470);
+    case DrawingUnit::Inches: return zem::localString(u"Inches", 471);
+    case DrawingUnit::Feet: return zem::localString(u"Feet", 472);
     }
-    return QStringLiteral("Metres");
+    return zem::localString(u"Metres", 470);
 }
 
 std::optional<DrawingUnit> fromShortName(const QString& name) {

@@ -1,5 +1,7 @@
 #include "FarmNode.h"
 
+#include "kycore/OutputFile.h"
+
 #include "render/RenderImageWriter.h"
 
 #include <kycore/FilmFiles.h>
@@ -492,8 +494,15 @@ FarmNode::Sweep FarmNode::sweep()
         if ((state != CKyFarmJob::State::kReady && !takeOver) || !job.Take(m_Options.machine, now, m_Options.leaseSeconds))
             continue;
         const std::string name = folder.filename().string();
-        if (takeOver)
+        if (takeOver) {
             say(name + ": taken over, its lease had run out");
+            // The working folders of the node that held it go; that node no longer writes.
+            for (fs::directory_iterator it(job.At("."), ec), end; !ec && it != end; it.increment(ec))
+                if (it->path().filename().string().rfind(".zemnode-", 0) == 0) {
+                    std::error_code ignored;
+                    fs::remove_all(job.At(it->path().filename().string()), ignored);
+                }
+        }
         m_bLeaseLost = false;
         std::atomic<bool> working{true};
         std::thread renewer([&] {
@@ -515,7 +524,8 @@ FarmNode::Sweep FarmNode::sweep()
             r = renderJob(job);
         working = false;
         renewer.join();
-        if (m_bLeaseLost)
+        // A node that lost the job marks nothing in it: it is the other node's now.
+        if (m_bLeaseLost || !job.Renew())
             r = {Outcome::kLeaseLost, "another node took the job over"};
         switch (r.outcome) {
         case Outcome::kDone: {
@@ -565,6 +575,14 @@ int FarmNode::run(const CommandLine& cmd)
     if (cmd.leaseSeconds)
         options.leaseSeconds = *cmd.leaseSeconds;
     FarmNode node(options);
+    // Temporary files of a node killed while it wrote markers or images; job folders reached
+    // through a link are not entered.
+    kycore::sweepStaleTemps(options.farmFolder);
+    for (const fs::path& job : CKyFarmJob::ListJobs(options.farmFolder)) {
+        std::error_code ec;
+        if (fs::is_directory(fs::symlink_status(job, ec)))
+            kycore::sweepStaleTemps(job);
+    }
     catchStopSignals();
     bool anyFailed = false;
     bool idleSaid = false;

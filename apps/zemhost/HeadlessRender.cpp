@@ -125,6 +125,9 @@ int HeadlessRender::run(const CommandLine& cmd) {
         std::fprintf(stderr, "zemhost: %s\n", qPrintable(error));
         return CommandLine::kExitInput;
     }
+    if (const QStringList unread = drawing->takeUnreadTextures(); !unread.isEmpty())
+        std::fprintf(stderr, "zemhost: %s renders without these textures, which cannot be found or read:\n  %s\n",
+                     qPrintable(cmd.input), qPrintable(unread.join(QStringLiteral("\n  "))));
     CKyDoc doc;
     document_sync::apply(*drawing, doc);
     if (!document_preparer::prepare(*drawing, doc)) {

@@ -732,6 +732,7 @@ int HostServices::AddTexturedMesh() {
     }
     changed(step("Add textured mesh"));
     m_pWindow->refreshPanelMaterials();
+    m_pWindow->reportUnreadTextures(QFileInfo(path).fileName(), drawing().takeUnreadTextures());
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "HostWindow.h"
 
+#include "kycore/OutputFile.h"
+
 #include "DrawingFile.h"
 #include "DrawingLoader.h"
 #include "HostServices.h"
@@ -10,6 +12,7 @@
 
 #include "host/CControlPanelDlg.h"
 #include "shell/Dialogs.h"
+#include "shell/StringCatalog.h"
 
 #include "DocumentSync.h"
 #include "render/CRaytraceView.h"
@@ -28,16 +31,24 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMaxRecentFiles = 8;
+
+// The host's own texts come from the string table like the library's, so one language file
+// translates both.
+QString str(const char16_t* english, int id) { return zem::localString(english, id); }
 
 QSettings hostSettings() {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Caldmoor"), QStringLiteral("zemhost"));
@@ -69,7 +80,7 @@ HostWindow::HostWindow(std::unique_ptr<CControlPanelDlg> panel)
     m_recoveryTimer.setInterval(kRecoveryIntervalMs);
     connect(&m_recoveryTimer, &QTimer::timeout, this, &HostWindow::writeRecoveryCopy);
     m_recoveryTimer.start();
-    resize(1400, 860);
+    restoreWindowGeometry();
     installDrawing(std::make_unique<Drawing>(), QString(), false);
 }
 
@@ -81,7 +92,7 @@ HostWindow::~HostWindow() {
 }
 
 void HostWindow::createControlPanel() {
-    m_dock = new QDockWidget(tr("Zem"), this);
+    m_dock = new QDockWidget(str(u"Zem", 420), this);
     m_dock->setObjectName(QStringLiteral("controlPanelDock"));
     m_dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     m_panelHost = new QWidget(m_dock);
@@ -99,36 +110,36 @@ void HostWindow::createControlPanel() {
 }
 
 void HostWindow::buildMenus() {
-    QMenu* file = menuBar()->addMenu(tr("&File"));
+    QMenu* file = menuBar()->addMenu(str(u"&File", 421));
     file->setObjectName(QStringLiteral("fileMenu"));
-    QAction* newModel = file->addAction(tr("&New from Model..."), this, &HostWindow::newFromModel);
+    QAction* newModel = file->addAction(str(u"&New from Model...", 422), this, &HostWindow::newFromModel);
     newModel->setObjectName(QStringLiteral("newFromModelAction"));
     newModel->setShortcut(QKeySequence::New);
-    QAction* open = file->addAction(tr("&Open..."), this, &HostWindow::openDrawing);
+    QAction* open = file->addAction(str(u"&Open...", 423), this, &HostWindow::openDrawing);
     open->setObjectName(QStringLiteral("openAction"));
     open->setShortcut(QKeySequence::Open);
-    QAction* saveAction = file->addAction(tr("&Save"), this, [this] { save(); });
+    QAction* saveAction = file->addAction(str(u"&Save", 424), this, [this] { save(); });
     saveAction->setObjectName(QStringLiteral("saveAction"));
     saveAction->setShortcut(QKeySequence::Save);
-    QAction* saveAsAction = file->addAction(tr("Save &As..."), this, &HostWindow::saveDrawingAs);
+    QAction* saveAsAction = file->addAction(str(u"Save &As...", 425), this, &HostWindow::saveDrawingAs);
     saveAsAction->setObjectName(QStringLiteral("saveAsAction"));
     saveAsAction->setShortcut(QKeySequence::SaveAs);
     file->addSeparator();
-    m_recentMenu = file->addMenu(tr("Recent &Files"));
+    m_recentMenu = file->addMenu(str(u"Recent &Files", 426));
     m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
     file->addSeparator();
-    QAction* quit = file->addAction(tr("&Quit"), this, &QWidget::close);
+    QAction* quit = file->addAction(str(u"&Quit", 427), this, &QWidget::close);
     quit->setObjectName(QStringLiteral("quitAction"));
     quit->setShortcut(QKeySequence::Quit);
     updateRecentMenu();
 
-    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    QMenu* edit = menuBar()->addMenu(str(u"&Edit", 503));
     edit->setObjectName(QStringLiteral("editMenu"));
-    QAction* undo = m_history.stack().createUndoAction(this, tr("&Undo"));
+    QAction* undo = m_history.stack().createUndoAction(this, str(u"&Undo", 504));
     undo->setObjectName(QStringLiteral("undoAction"));
     undo->setShortcuts(QKeySequence::Undo);
     edit->addAction(undo);
-    QAction* redo = m_history.stack().createRedoAction(this, tr("&Redo"));
+    QAction* redo = m_history.stack().createRedoAction(this, str(u"&Redo", 505));
     redo->setObjectName(QStringLiteral("redoAction"));
     redo->setShortcuts(QKeySequence::Redo);
     edit->addAction(redo);
@@ -138,36 +149,36 @@ void HostWindow::buildMenus() {
         updateTitle();
     });
 
-    QMenu* view = menuBar()->addMenu(tr("&View"));
+    QMenu* view = menuBar()->addMenu(str(u"&View", 428));
     view->setObjectName(QStringLiteral("viewMenu"));
     auto* modes = new QActionGroup(this);
-    m_shadedAction = view->addAction(tr("&Shaded"), this, [this] { m_viewport->setMode(Viewport::Mode::Shaded); });
+    m_shadedAction = view->addAction(str(u"&Shaded", 429), this, [this] { m_viewport->setMode(Viewport::Mode::Shaded); });
     m_shadedAction->setObjectName(QStringLiteral("shadedAction"));
     m_shadedAction->setCheckable(true);
     m_shadedAction->setChecked(true);
     m_shadedAction->setShortcut(QKeySequence(Qt::Key_F5));
-    m_wireframeAction = view->addAction(tr("&Wireframe"), this, [this] { m_viewport->setMode(Viewport::Mode::Wireframe); });
+    m_wireframeAction = view->addAction(str(u"&Wireframe", 430), this, [this] { m_viewport->setMode(Viewport::Mode::Wireframe); });
     m_wireframeAction->setObjectName(QStringLiteral("wireframeAction"));
     m_wireframeAction->setCheckable(true);
     m_wireframeAction->setShortcut(QKeySequence(Qt::Key_F6));
     modes->addAction(m_shadedAction);
     modes->addAction(m_wireframeAction);
     view->addSeparator();
-    QAction* fit = view->addAction(tr("&Fit to Extents"), this, [this] { m_viewport->fitToExtents(); });
+    QAction* fit = view->addAction(str(u"&Fit to Extents", 431), this, [this] { m_viewport->fitToExtents(); });
     fit->setObjectName(QStringLiteral("fitAction"));
     fit->setShortcut(QKeySequence(Qt::Key_F));
-    QAction* saved = view->addAction(tr("Saved &View"), this, [this] { m_viewport->setCamera(m_drawing->view()); });
+    QAction* saved = view->addAction(str(u"Saved &View", 432), this, [this] { m_viewport->setCamera(m_drawing->view()); });
     saved->setObjectName(QStringLiteral("savedViewAction"));
 
-    QMenu* render = menuBar()->addMenu(tr("&Render"));
+    QMenu* render = menuBar()->addMenu(str(u"&Render", 433));
     render->setObjectName(QStringLiteral("renderMenu"));
-    QAction* renderAction = render->addAction(tr("&Render Viewport"), this, &HostWindow::renderViewport);
+    QAction* renderAction = render->addAction(str(u"&Render Viewport", 434), this, &HostWindow::renderViewport);
     renderAction->setObjectName(QStringLiteral("renderViewportAction"));
     renderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    QAction* current = render->addAction(tr("&Show Current Rendering"), this, &HostWindow::showCurrentRendering);
+    QAction* current = render->addAction(str(u"&Show Current Rendering", 435), this, &HostWindow::showCurrentRendering);
     current->setObjectName(QStringLiteral("showRenderingAction"));
     render->addSeparator();
-    QAction* hybrid = render->addAction(tr("&Hybrid Properties..."), this, &HostWindow::editHybridProperties);
+    QAction* hybrid = render->addAction(str(u"&Hybrid Properties...", 436), this, &HostWindow::editHybridProperties);
     hybrid->setObjectName(QStringLiteral("hybridPropsAction"));
 }
 
@@ -256,21 +267,21 @@ void HostWindow::refreshPanelMaterials() {
 }
 
 void HostWindow::updateTitle() {
-    const QString name = m_path.isEmpty() ? tr("Untitled") : QFileInfo(m_path).fileName();
-    setWindowTitle(tr("%1[*] - Zem Host").arg(name));
+    const QString name = m_path.isEmpty() ? str(u"Untitled", 437) : QFileInfo(m_path).fileName();
+    setWindowTitle(str(u"%1[*] - Zem Host", 438).arg(name));
     setWindowModified(isModified());
 }
 
 void HostWindow::updateStatus() {
-    m_unitsLabel->setText(tr("Units: %1").arg(drawing_units::displayName(m_drawing->unit())));
+    m_unitsLabel->setText(str(u"Units: %1", 439).arg(drawing_units::displayName(m_drawing->unit())));
     const auto& sel = m_viewport->selection();
     if (sel.empty()) {
-        m_selectionLabel->setText(tr("No selection"));
+        m_selectionLabel->setText(str(u"No selection", 440));
     } else if (sel.size() == 1) {
         const DrawingObject* o = m_drawing->object(*sel.begin());
-        m_selectionLabel->setText(o ? tr("Selected: %1 (layer %2)").arg(o->name, o->layer) : tr("1 object selected"));
+        m_selectionLabel->setText(o ? str(u"Selected: %1 (layer %2)", 441).arg(o->name, o->layer) : str(u"1 object selected", 442));
     } else {
-        m_selectionLabel->setText(tr("%1 objects selected").arg(sel.size()));
+        m_selectionLabel->setText(str(u"%1 objects selected", 443).arg(sel.size()));
     }
 }
 
@@ -286,14 +297,16 @@ bool HostWindow::openPath(const QString& path) {
     QString error;
     const bool isDrawing = DrawingFile::isDrawingFile(path);
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    // A save of this drawing that was killed left its temporary file beside it.
+    kycore::sweepStaleTemps(QFile::encodeName(QFileInfo(absolute).absolutePath()).toStdString());
     std::unique_ptr<Drawing> drawing;
     bool recovered = false;
     if (isDrawing) {
         // A recovery copy newer than the drawing means the last session ended with unsaved changes.
         const QString recovery = recoveryPathFor(absolute);
         if (QFileInfo::exists(recovery) && QFileInfo(recovery).lastModified() > QFileInfo(absolute).lastModified() &&
-            zem::dialogs().question(this, tr("Zem Host"),
-                                    tr("A recovery copy of %1 with unsaved changes exists. Open the recovery copy?")
+            zem::dialogs().question(this, str(u"Zem Host", 444),
+                                    str(u"A recovery copy of %1 with unsaved changes exists. Open the recovery copy?", 445)
                                         .arg(QFileInfo(absolute).fileName()))) {
             drawing = DrawingFile::read(recovery, &error);
             recovered = drawing != nullptr;
@@ -301,12 +314,21 @@ bool HostWindow::openPath(const QString& path) {
     }
     if (!drawing) drawing = DrawingLoader::load(path, [this](const QString& p) { return askUnit(p); }, &error);
     if (!drawing) {
-        if (!error.isEmpty()) zem::dialogs().warning(this, tr("Zem Host"), error);
+        if (!error.isEmpty()) zem::dialogs().warning(this, str(u"Zem Host", 444), error);
         return false;
     }
+    const QStringList unread = drawing->takeUnreadTextures();
     installDrawing(std::move(drawing), isDrawing ? absolute : QString(), recovered);
     addRecentFile(absolute);
+    reportUnreadTextures(QFileInfo(absolute).fileName(), unread);
     return true;
+}
+
+void HostWindow::reportUnreadTextures(const QString& model, const QStringList& unread) {
+    if (unread.isEmpty()) return;
+    zem::dialogs().warning(this, tr("Zem Host"),
+                           tr("%1 was opened without these textures, which cannot be found or read:\n\n%2")
+                               .arg(model, unread.join(QLatin1Char('\n'))));
 }
 
 bool HostWindow::save() {
@@ -322,7 +344,7 @@ bool HostWindow::saveAs(const QString& path) {
     m_drawing->storeDocumentState(capturedState());
     QString error;
     if (!DrawingFile::write(*m_drawing, path, &error)) {
-        zem::dialogs().warning(this, tr("Zem Host"), error);
+        zem::dialogs().warning(this, str(u"Zem Host", 444), error);
         return false;
     }
     removeRecoveryCopy();
@@ -345,9 +367,9 @@ Drawing::DocumentState HostWindow::capturedState() {
 
 bool HostWindow::maybeSave() {
     if (!isModified()) return true;
-    const QString name = m_path.isEmpty() ? tr("Untitled") : QFileInfo(m_path).fileName();
+    const QString name = m_path.isEmpty() ? str(u"Untitled", 437) : QFileInfo(m_path).fileName();
     const auto answer = zem::dialogs().message(
-        this, QMessageBox::Warning, tr("Zem Host"), tr("%1 has unsaved changes. Save them?").arg(name),
+        this, QMessageBox::Warning, str(u"Zem Host", 444), str(u"%1 has unsaved changes. Save them?", 446).arg(name),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Save) return save();
     return answer == QMessageBox::Discard;
@@ -355,9 +377,12 @@ bool HostWindow::maybeSave() {
 
 QString HostWindow::recoveryPath() const { return recoveryPathFor(m_path); }
 
+QString HostWindow::recoveryFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/zemhost/recovery");
+}
+
 QString HostWindow::recoveryPathFor(const QString& drawingPath) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           QStringLiteral("/zemhost/recovery");
+    const QString folder = recoveryFolder();
     QString key, base;
     if (drawingPath.isEmpty()) {
         key = QStringLiteral("untitled-%1").arg(QCoreApplication::applicationPid());
@@ -439,13 +464,13 @@ void HostWindow::addRecentFile(const QString& path) {
 }
 
 void HostWindow::newFromModel() {
-    const QString path = zem::dialogs().openFile(this, tr("New Drawing from Model"), QString(), ModelImporter::fileFilter());
+    const QString path = zem::dialogs().openFile(this, str(u"New Drawing from Model", 447), QString(), ModelImporter::fileFilter());
     if (!path.isEmpty()) openPath(path);
 }
 
 void HostWindow::openDrawing() {
     const QString filter = DrawingFile::fileFilter() + QStringLiteral(";;") + ModelImporter::fileFilter();
-    const QString path = zem::dialogs().openFile(this, tr("Open Drawing"), QFileInfo(m_path).absolutePath(), filter);
+    const QString path = zem::dialogs().openFile(this, str(u"Open Drawing", 448), QFileInfo(m_path).absolutePath(), filter);
     if (!path.isEmpty()) openPath(path);
 }
 
@@ -455,7 +480,7 @@ void HostWindow::saveDrawingAs() {
         const QFileInfo model(m_drawing->models().front().path);
         start = model.absolutePath() + QLatin1Char('/') + model.completeBaseName() + QStringLiteral(".zemdrawing");
     }
-    QString path = zem::dialogs().saveFile(this, tr("Save Drawing As"), start, DrawingFile::fileFilter());
+    QString path = zem::dialogs().saveFile(this, str(u"Save Drawing As", 449), start, DrawingFile::fileFilter());
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".zemdrawing");
     saveAs(path);
@@ -471,7 +496,27 @@ void HostWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     removeRecoveryCopy();
+    saveWindowGeometry();
     event->accept();
+}
+
+void HostWindow::restoreWindowGeometry() {
+    const QSettings settings = hostSettings();
+    if (restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray())) {
+        restoreState(settings.value(QStringLiteral("window/state")).toByteArray());
+        return;
+    }
+    // First start: a large window that leaves room on small or scaled screens.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1400, 900);
+    resize(std::min(1400, area.width() * 9 / 10), std::min(860, area.height() * 85 / 100));
+    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 4);
+}
+
+void HostWindow::saveWindowGeometry() {
+    QSettings settings = hostSettings();
+    settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("window/state"), saveState());
 }
 
 bool HostWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -45,6 +45,9 @@ public:
     // Opens a drawing file or a model file in place of the current drawing, asking first when
     // the current one has unsaved changes. False (and nothing changed) when refused or cancelled.
     bool openPath(const QString& path);
+    // Tells in one message which textures of the model just opened or added could not be found
+    // or read; nothing when the list is empty.
+    void reportUnreadTextures(const QString& model, const QStringList& unread);
     bool save();
     bool saveAs(const QString& path);
     // Asks whether to save unsaved changes; false when the user cancelled.
@@ -66,6 +69,8 @@ public:
     // Where the recovery copy of the current drawing is written.
     QString recoveryPath() const;
     static QString recoveryPathFor(const QString& drawingPath);
+    // The folder of the recovery copies.
+    static QString recoveryFolder();
     // Writes the recovery copy now if there are unsaved changes; true when written.
     bool writeRecoveryCopy();
     // Interval of the periodic recovery copy.
@@ -83,6 +88,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window's size, place and dock layout: as the user left them, else sized to the screen.
+    void restoreWindowGeometry();
+    void saveWindowGeometry();
     void buildMenus();
     DrawingSnapshot restoreSnapshot(const DrawingSnapshot& snapshot);
     void buildStatusBar();

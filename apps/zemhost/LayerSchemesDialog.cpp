@@ -1,5 +1,7 @@
 #include "LayerSchemesDialog.h"
 
+#include "shell/StringCatalog.h"
+
 #include "Drawing.h"
 
 #include <QDialogButtonBox>
@@ -9,23 +11,28 @@
 #include <QListWidget>
 #include <QPushButton>
 
+namespace {
+// Texts come from the string table like the library's, so one language file translates both.
+QString str(const char16_t* english, int id) { return zem::localString(english, id); }
+}  // namespace
+
 LayerSchemesDialog::LayerSchemesDialog(Drawing& drawing, QWidget* parent) : QDialog(parent), m_drawing(drawing) {
     setObjectName(QStringLiteral("LayerSchemesDialog"));
-    setWindowTitle(tr("Layer Schemes"));
+    setWindowTitle(str(u"Layer Schemes", 450));
     auto* grid = new QGridLayout(this);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("schemeList"));
     grid->addWidget(m_list, 0, 0, 3, 1);
-    m_apply = new QPushButton(tr("Apply"), this);
+    m_apply = new QPushButton(str(u"Apply", 451), this);
     m_apply->setObjectName(QStringLiteral("applyButton"));
-    m_delete = new QPushButton(tr("Delete"), this);
+    m_delete = new QPushButton(str(u"Delete", 452), this);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
     grid->addWidget(m_apply, 0, 1);
     grid->addWidget(m_delete, 1, 1);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("schemeName"));
-    m_name->setPlaceholderText(tr("Name of the current layer materials"));
-    auto* saveButton = new QPushButton(tr("Save Current"), this);
+    m_name->setPlaceholderText(str(u"Name of the current layer materials", 453));
+    auto* saveButton = new QPushButton(str(u"Save Current", 454), this);
     saveButton->setObjectName(QStringLiteral("saveButton"));
     grid->addWidget(m_name, 3, 0);
     grid->addWidget(saveButton, 3, 1);

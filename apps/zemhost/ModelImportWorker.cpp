@@ -1,8 +1,9 @@
 // The child-process side of model import: ModelImporter::read starts `zemhost --import-worker`,
 // watches its time, memory and progress, and reads the model back from the worker's output.
 //
-// Worker protocol: standard output carries one binary model (kMagic, then a QDataStream of the
-// model) written when the read has succeeded; standard error carries lines
+// Worker protocol: one binary model (kMagic, then a QDataStream of the model), written when the
+// read has succeeded to descriptor 3 when that is a file the parent opened, else to standard
+// output; standard error carries lines
 // "zem-progress <fraction>" while reading and "zem-error <message>" when the file is refused.
 // Exit codes: 0 read, 2 refused, 3 out of memory; anything else, or a signal, is a crash.
 #include "ModelImporter.h"
@@ -17,12 +18,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QThread>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +40,8 @@ namespace {
 constexpr char kMagic[] = "ZEMMODEL1";
 constexpr int kExitRefused = 2;
 constexpr int kExitOutOfMemory = 3;
+// Where the worker writes the model when the parent gives it a file there (else standard output).
+constexpr int kModelFd = 3;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
@@ -72,14 +80,26 @@ void readVec(QDataStream& in, Vec3& v) { in >> v.x >> v.y >> v.z; }
 void writeMaterial(QDataStream& out, const DrawingMaterial& m) {
     out << m.name << static_cast<qint32>(m.kind);
     for (int i = 0; i < 3; ++i) out << m.diffuse[i] << m.specular[i] << m.emission[i];
-    out << m.opacity << m.ior << m.roughness << m.metallic << m.texturePath << m.textureBytes << m.filePath;
+    out << m.opacity << m.ior << m.roughness << m.metallic << m.texturePath << m.textureBytes << m.filePath
+        << m.textureAlphaCutout << static_cast<quint32>(m.maps.size());
+    for (const DrawingMaterial::Map& map : m.maps) out << static_cast<qint32>(map.use) << map.path << map.bytes << map.strength;
 }
 
 bool readMaterial(QDataStream& in, DrawingMaterial& m) {
     qint32 kind = 0;
     in >> m.name >> kind;
     for (int i = 0; i < 3; ++i) in >> m.diffuse[i] >> m.specular[i] >> m.emission[i];
-    in >> m.opacity >> m.ior >> m.roughness >> m.metallic >> m.texturePath >> m.textureBytes >> m.filePath;
+    quint32 maps = 0;
+    in >> m.opacity >> m.ior >> m.roughness >> m.metallic >> m.texturePath >> m.textureBytes >> m.filePath
+        >> m.textureAlphaCutout >> maps;
+    if (in.status() != QDataStream::Ok || maps > 16) return false;
+    m.maps.resize(maps);
+    for (DrawingMaterial::Map& map : m.maps) {
+        qint32 use = 0;
+        in >> use >> map.path >> map.bytes >> map.strength;
+        if (use < 0 || use > static_cast<qint32>(DrawingMaterial::Map::Use::Emission)) return false;
+        map.use = static_cast<DrawingMaterial::Map::Use>(use);
+    }
     if (kind < 0 || kind > static_cast<qint32>(DrawingMaterial::Kind::Emissive)) return false;
     m.kind = static_cast<DrawingMaterial::Kind>(kind);
     return in.status() == QDataStream::Ok;
@@ -118,7 +138,7 @@ QByteArray encodeModel(const ImportedModel& model) {
     QByteArray bytes(kMagic, sizeof kMagic);
     QDataStream out(&bytes, QIODevice::WriteOnly | QIODevice::Append);
     out.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    out << static_cast<qint32>(model.fileUnit ? static_cast<int>(*model.fileUnit) : -1) << model.yUp;
+    out << static_cast<qint32>(model.fileUnit ? static_cast<int>(*model.fileUnit) : -1) << model.yUp << model.unreadTextures;
     out << static_cast<quint32>(model.materials.size());
     for (const DrawingMaterial& m : model.materials) writeMaterial(out, m);
     out << static_cast<quint32>(model.lights.size());
@@ -141,7 +161,7 @@ std::optional<ImportedModel> decodeModel(const QByteArray& bytes) {
     in.setFloatingPointPrecision(QDataStream::SinglePrecision);
     ImportedModel model;
     qint32 unit = -1;
-    in >> unit >> model.yUp;
+    in >> unit >> model.yUp >> model.unreadTextures;
     if (unit > static_cast<qint32>(DrawingUnit::Feet)) return std::nullopt;
     if (unit >= 0) model.fileUnit = static_cast<DrawingUnit>(unit);
     const qint64 total = bytes.size();
@@ -267,8 +287,9 @@ void ModelImporter::setProgressFactory(ProgressFactory factory) {
 
 int ModelImporter::runWorker(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--import-worker") != 0) return -1;
-    if (argc != 5) {
-        std::fputs("zemhost: --import-worker needs PATH UP SCALE\n", stderr);
+    const bool toFile = argc == 6 && std::strcmp(argv[5], "--model-fd") == 0;
+    if (argc != 5 && !toFile) {
+        std::fputs("zemhost: --import-worker needs PATH UP SCALE [--model-fd]\n", stderr);
         return kExitRefused;
     }
     QCoreApplication app(argc, argv);
@@ -291,7 +312,11 @@ int ModelImporter::runWorker(int argc, char** argv) {
             std::fprintf(stderr, "zem-error %s\n", error.simplified().toUtf8().constData());
             return kExitRefused;
         }
-        return writeAll(STDOUT_FILENO, encodeModel(*model)) ? 0 : kExitRefused;
+        // A parent that says so hands over an anonymous file as descriptor kModelFd, faster than
+        // the pipe.
+        struct stat target {};
+        const int out = toFile && ::fstat(kModelFd, &target) == 0 && S_ISREG(target.st_mode) ? kModelFd : STDOUT_FILENO;
+        return writeAll(out, encodeModel(*model)) ? 0 : kExitRefused;
     } catch (const std::bad_alloc&) {
         return kExitOutOfMemory;
     } catch (const std::exception& e) {
@@ -312,13 +337,32 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
     const qint64 memoryLimit = options.memoryLimit > 0 ? options.memoryLimit : defaultMemoryLimit();
     QProcess worker;
     worker.setProgram(workerProgram());
-    worker.setArguments({QStringLiteral("--import-worker"), info.absoluteFilePath(),
-                         options.yUp ? (*options.yUp ? QStringLiteral("y") : QStringLiteral("z")) : QStringLiteral("file"),
-                         QString::number(options.scale, 'g', 17)});
+    QStringList arguments{QStringLiteral("--import-worker"), info.absoluteFilePath(),
+                          options.yUp ? (*options.yUp ? QStringLiteral("y") : QStringLiteral("z")) : QStringLiteral("file"),
+                          QString::number(options.scale, 'g', 17)};
     worker.setInputChannelMode(QProcess::ManagedInputChannel);
-    worker.setChildProcessModifier([memoryLimit] {
+    if (kSanitized) {
+        // What assimp leaves allocated at the worker's exit is returned with the process; a leak
+        // report would turn a read model into a failed one.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
+        worker.setProcessEnvironment(environment);
+    }
+    // An anonymous file in the temporary folder for the model: never seen by name, gone with
+    // its last descriptor, so nothing is left behind whatever happens to either process.
+    const QByteArray temporary = QFile::encodeName(QDir::tempPath());
+    const int modelFile = ::open(temporary.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const auto closeModelFile = qScopeGuard([modelFile] {
+        if (modelFile >= 0) ::close(modelFile);
+    });
+    if (modelFile >= 0) arguments << QStringLiteral("--model-fd");
+    worker.setArguments(arguments);
+    worker.setChildProcessModifier([memoryLimit, modelFile] {
         // Runs in the child before it starts: async-signal-safe calls only.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (modelFile >= 0) ::dup2(modelFile, kModelFd);  // dup2 clears close-on-exec
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         if (!kSanitized) {
@@ -342,6 +386,8 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
     enum class Stop { None, Cancelled, Time, Memory } stop = Stop::None;
     const auto readErrors = [&] {
         errors += worker.readAllStandardError();
+        // Only our own short lines matter; a flood of anything else is dropped.
+        if (errors.size() > (1 << 20) && errors.lastIndexOf('\n') < 0) errors.clear();
         qsizetype end;
         while ((end = errors.indexOf('\n')) >= 0) {
             const QByteArray line = errors.left(end);
@@ -386,10 +432,25 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
         return std::nullopt;
     case kExitOutOfMemory:
         return fail(damaged.arg(QStringLiteral("reading it needs more than %1 MB of memory").arg(memoryLimit >> 20)));
-    default:
-        return fail(damaged.arg(QStringLiteral("reading it made the importer stop")));
+    default:  // a sanitizer's report of a crash, or an exit of the library's own
+        return fail(damaged.arg(QStringLiteral("reading it made the importer crash (exit code %1)").arg(worker.exitCode())));
     }
-    auto model = decodeModel(worker.readAllStandardOutput());
+    QByteArray bytes = worker.readAllStandardOutput();
+    if (bytes.isEmpty() && modelFile >= 0) {
+        struct stat written {};
+        if (::fstat(modelFile, &written) == 0 && written.st_size > 0) {
+            bytes.resize(static_cast<qsizetype>(written.st_size));
+            qsizetype done = 0;
+            while (done < bytes.size()) {
+                const ssize_t n = ::pread(modelFile, bytes.data() + done, static_cast<std::size_t>(bytes.size() - done), done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                done += n;
+            }
+            bytes.truncate(done);
+        }
+    }
+    auto model = decodeModel(bytes);
     if (!model) return fail(damaged.arg(QStringLiteral("the importer handed back an incomplete model")));
     return model;
 }

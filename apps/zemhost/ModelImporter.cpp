@@ -1,5 +1,6 @@
 #include "ModelImporter.h"
 
+#include <assimp/GltfMaterial.h>
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>
 #include <assimp/config.h>
@@ -15,7 +16,10 @@
 #include <QImage>
 #include <QSet>
 
+#include <kyobjects/CKyImageMap.h>
+
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -87,7 +91,102 @@ QByteArray embeddedBytes(const aiTexture* texture) {
     return bytes;
 }
 
-DrawingMaterial convertMaterial(const aiScene* scene, const aiMaterial* in, const QString& modelDir) {
+// The pictures a model's materials name: found as named, else by a name that differs only in
+// case, else by the file name beside the model; each checked to decode. What cannot be found or
+// read is listed once in `unread`.
+class TextureFinder {
+public:
+    TextureFinder(const aiScene* scene, const QString& modelDir, QStringList& unread)
+        : m_scene(scene), m_modelDir(modelDir), m_unread(unread) {}
+
+    struct Found {
+        QString path;
+        QByteArray bytes;
+        std::shared_ptr<CKyImageMap> picture;
+    };
+
+    std::optional<Found> find(const aiMaterial* in, aiTextureType type, unsigned index = 0) {
+        aiString texPath;
+        if (in->GetTexture(type, index, &texPath) != AI_SUCCESS || texPath.length == 0) return std::nullopt;
+        const QString named = fromAi(texPath);
+        if (const auto it = m_found.constFind(named); it != m_found.constEnd()) return *it;
+        const std::optional<Found> found = locate(named, texPath);
+        m_found.insert(named, found);
+        return found;
+    }
+
+private:
+    std::optional<Found> locate(const QString& named, const aiString& texPath) {
+        Found found;
+        found.picture = std::make_shared<CKyImageMap>();
+        if (const aiTexture* embedded = m_scene->GetEmbeddedTexture(texPath.C_Str())) {
+            found.bytes = embeddedBytes(embedded);
+            if (found.bytes.isEmpty() ||
+                found.picture->LoadFromMemory(reinterpret_cast<const std::uint8_t*>(found.bytes.constData()),
+                                              std::size_t(found.bytes.size()), u"texture") <= 0)
+                return refuse(named, QStringLiteral("cannot be read"));
+            return found;
+        }
+        QString p = QString(named).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (QFileInfo(p).isRelative()) p = QDir(m_modelDir).absoluteFilePath(p);
+        p = QDir::cleanPath(p);
+        QString path = existing(p);
+        if (path.isEmpty()) path = existing(QDir(m_modelDir).absoluteFilePath(QFileInfo(p).fileName()));
+        if (path.isEmpty()) return refuse(named, QStringLiteral("not found"));
+        if (found.picture->Load(path.toStdU16String().c_str()) <= 0) return refuse(named, QStringLiteral("cannot be read"));
+        found.path = path;
+        return found;
+    }
+
+    // The file at `path`, or one whose folders and name differ from it only in case.
+    static QString existing(const QString& path) {
+        if (QFileInfo(path).isFile()) return path;
+        const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QString at = QStringLiteral("/");
+        for (const QString& part : parts) {
+            const QDir dir(at);
+            QString next = dir.filePath(part);
+            if (!QFileInfo::exists(next)) {
+                next.clear();
+                for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                    if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                        next = dir.filePath(entry);
+                        break;
+                    }
+                if (next.isEmpty()) return {};
+            }
+            at = next;
+        }
+        return QFileInfo(at).isFile() ? at : QString();
+    }
+
+    std::optional<Found> refuse(const QString& named, const QString& why) {
+        m_unread << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(named), why);
+        return std::nullopt;
+    }
+
+    const aiScene* m_scene;
+    QString m_modelDir;
+    QStringList& m_unread;
+    QHash<QString, std::optional<Found>> m_found;
+};
+
+// Mean of one channel (0 red, 1 green, 2 blue; -1 brightness) of a picture's values as stored
+// (a data picture such as a roughness map is not a colour), over a grid of pixels, 0..1.
+float meanOf(const CKyImageMap& picture, int channel) {
+    constexpr int kGrid = 16;
+    const int w = std::max(1, picture.Width()), h = std::max(1, picture.Height());
+    double sum = 0.0;
+    for (int y = 0; y < kGrid; ++y)
+        for (int x = 0; x < kGrid; ++x) {
+            unsigned char rgb[3];
+            picture.PixelColor(x * w / kGrid, y * h / kGrid, rgb);
+            sum += channel >= 0 ? rgb[channel] : 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+        }
+    return static_cast<float>(sum / (kGrid * kGrid * 255.0));
+}
+
+DrawingMaterial convertMaterial(const aiMaterial* in, TextureFinder& textures, bool gltf) {
     DrawingMaterial m;
     aiColor3D diffuse(0.7f, 0.7f, 0.7f);
     aiColor4D base;
@@ -101,14 +200,12 @@ DrawingMaterial convertMaterial(const aiScene* scene, const aiMaterial* in, cons
     m.diffuse[2] = diffuse.b;
     aiColor3D specular(0.0f, 0.0f, 0.0f);
     in->Get(AI_MATKEY_COLOR_SPECULAR, specular);
+    float specularFactor = 1.0f;
+    if (in->Get(AI_MATKEY_SPECULAR_FACTOR, specularFactor) == AI_SUCCESS && specularFactor >= 0.0f)
+        specular = specular * specularFactor;
     m.specular[0] = specular.r;
     m.specular[1] = specular.g;
     m.specular[2] = specular.b;
-    aiColor3D emissive(0.0f, 0.0f, 0.0f);
-    in->Get(AI_MATKEY_COLOR_EMISSIVE, emissive);
-    m.emission[0] = emissive.r;
-    m.emission[1] = emissive.g;
-    m.emission[2] = emissive.b;
     float opacity = 1.0f;
     in->Get(AI_MATKEY_OPACITY, opacity);
     float transmission = 0.0f;
@@ -116,29 +213,71 @@ DrawingMaterial convertMaterial(const aiScene* scene, const aiMaterial* in, cons
     m.opacity = std::clamp(std::min(opacity, 1.0f - transmission), 0.0f, 1.0f);
     float ior = 1.5f;
     if (in->Get(AI_MATKEY_REFRACTI, ior) == AI_SUCCESS && ior >= 1.0f && ior <= 3.0f) m.ior = ior;
+
+    // Metalness and roughness: factors, times the mean of their maps (glTF packs roughness in
+    // green and metalness in blue of one picture); glossiness is the opposite of roughness.
+    const auto packed = textures.find(in, aiTextureType_UNKNOWN);
     float metallic = 0.0f;
-    const bool hasMetallic = in->Get(AI_MATKEY_METALLIC_FACTOR, metallic) == AI_SUCCESS;
+    bool hasMetallic = in->Get(AI_MATKEY_METALLIC_FACTOR, metallic) == AI_SUCCESS;
+    if (const auto map = textures.find(in, aiTextureType_METALNESS); map || packed) {
+        metallic = (hasMetallic ? metallic : 1.0f) * meanOf(*(map ? map : packed)->picture, gltf ? 2 : -1);
+        hasMetallic = true;
+    }
     m.metallic = std::clamp(metallic, 0.0f, 1.0f);
-    float roughness = 0.0f;
-    float shininess = 0.0f;
-    if (in->Get(AI_MATKEY_ROUGHNESS_FACTOR, roughness) == AI_SUCCESS) {
+    float roughness = 0.0f, shininess = 0.0f, glossiness = 0.0f;
+    const bool hasRoughness = in->Get(AI_MATKEY_ROUGHNESS_FACTOR, roughness) == AI_SUCCESS;
+    const auto roughnessMap = textures.find(in, aiTextureType_DIFFUSE_ROUGHNESS);
+    if (hasRoughness || roughnessMap || packed) {
+        if (!hasRoughness) roughness = 1.0f;
+        if (roughnessMap || packed) roughness *= meanOf(*(roughnessMap ? roughnessMap : packed)->picture, gltf ? 1 : -1);
         m.roughness = std::clamp(roughness, 0.0f, 1.0f);
+    } else if (in->Get(AI_MATKEY_GLOSSINESS_FACTOR, glossiness) == AI_SUCCESS) {
+        m.roughness = std::clamp(1.0f - glossiness, 0.0f, 1.0f);
     } else if (in->Get(AI_MATKEY_SHININESS, shininess) == AI_SUCCESS && shininess > 0.0f) {
         // Phong exponent to a roughness: 2 -> ~1, 1000 -> ~0.06.
         m.roughness = std::clamp(std::sqrt(2.0f / (shininess + 2.0f)), 0.02f, 1.0f);
     }
 
-    aiString texPath;
-    if (in->GetTexture(aiTextureType_BASE_COLOR, 0, &texPath) == AI_SUCCESS ||
-        in->GetTexture(aiTextureType_DIFFUSE, 0, &texPath) == AI_SUCCESS) {
-        if (const aiTexture* embedded = scene->GetEmbeddedTexture(texPath.C_Str())) {
-            m.textureBytes = embeddedBytes(embedded);
-        } else {
-            QString p = fromAi(texPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
-            if (QFileInfo(p).isRelative()) p = QDir(modelDir).absoluteFilePath(p);
-            m.texturePath = QDir::cleanPath(p);
-        }
+    auto colour = textures.find(in, aiTextureType_BASE_COLOR);
+    if (!colour) colour = textures.find(in, aiTextureType_DIFFUSE);
+    if (colour) {
+        m.texturePath = colour->path;
+        m.textureBytes = colour->bytes;
+        aiString alphaMode;
+        if (in->Get(AI_MATKEY_GLTF_ALPHAMODE, alphaMode) == AI_SUCCESS && std::strcmp(alphaMode.C_Str(), "OPAQUE") != 0)
+            m.textureAlphaCutout = true;
     }
+    const auto addMap = [&](DrawingMaterial::Map::Use use, const std::optional<TextureFinder::Found>& found, float strength) {
+        if (!found) return;
+        DrawingMaterial::Map map;
+        map.use = use;
+        map.path = found->path;
+        map.bytes = found->bytes;
+        map.strength = strength;
+        m.maps.push_back(std::move(map));
+    };
+    using Use = DrawingMaterial::Map::Use;
+    float normalScale = 1.0f;
+    in->Get(AI_MATKEY_GLTF_TEXTURE_SCALE(aiTextureType_NORMALS, 0), normalScale);
+    auto normals = textures.find(in, aiTextureType_NORMALS);
+    if (!normals) normals = textures.find(in, aiTextureType_NORMAL_CAMERA);
+    addMap(Use::Normal, normals, normalScale);
+    float bumpScale = 1.0f;
+    in->Get(AI_MATKEY_BUMPSCALING, bumpScale);
+    if (!normals) addMap(Use::Bump, textures.find(in, aiTextureType_HEIGHT), std::clamp(bumpScale, -5.0f, 5.0f));
+    addMap(Use::Specular, textures.find(in, aiTextureType_SPECULAR), 1.0f);
+    addMap(Use::Opacity, textures.find(in, aiTextureType_OPACITY), 1.0f);
+
+    // The glow: the emissive colour, times its map; a map with no colour glows at full strength.
+    aiColor3D emissive(0.0f, 0.0f, 0.0f);
+    in->Get(AI_MATKEY_COLOR_EMISSIVE, emissive);
+    auto emissionMap = textures.find(in, aiTextureType_EMISSIVE);
+    if (!emissionMap) emissionMap = textures.find(in, aiTextureType_EMISSION_COLOR);
+    if (emissionMap && luminance(emissive) <= 0.0f) emissive = aiColor3D(1.0f, 1.0f, 1.0f);
+    addMap(Use::Emission, emissionMap, 1.0f);
+    m.emission[0] = emissive.r;
+    m.emission[1] = emissive.g;
+    m.emission[2] = emissive.b;
 
     const bool hasSpecular = luminance(specular) > 0.05f;
     if (m.opacity < 0.6f) {
@@ -361,9 +500,10 @@ std::optional<ImportedModel> ModelImporter::readHere(const QString& path, const 
     // Materials, named uniquely.
     std::vector<QString> names(scene->mNumMaterials);
     QSet<QString> used;
-    const QString modelDir = info.absolutePath();
+    TextureFinder textures(scene, info.absolutePath(), model.unreadTextures);
+    const bool gltf = suffix == QLatin1String("gltf") || suffix == QLatin1String("glb");
     for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
-        DrawingMaterial m = convertMaterial(scene, scene->mMaterials[i], modelDir);
+        DrawingMaterial m = convertMaterial(scene->mMaterials[i], textures, gltf);
         QString name = fromAi(scene->mMaterials[i]->GetName()).trimmed();
         if (name.isEmpty() || name == QLatin1String(AI_DEFAULT_MATERIAL_NAME)) name = QStringLiteral("Default");
         QString unique = name;
@@ -380,5 +520,6 @@ std::optional<ImportedModel> ModelImporter::readHere(const QString& path, const 
     QSet<QString> referenced;
     for (const DrawingObject& o : model.objects) referenced.insert(o.material);
     std::erase_if(model.materials, [&](const DrawingMaterial& m) { return !referenced.contains(m.name); });
+    model.unreadTextures.removeDuplicates();
     return model;
 }

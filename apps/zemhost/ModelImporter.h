@@ -2,9 +2,9 @@
 // Any thread (one call at a time per importer; each call uses its own assimp importer).
 //
 // A model file is read in a child process, the zemhost program started as
-// `zemhost --import-worker`, under a time and a memory limit, and the meshes are handed back
-// through a pipe. A file that crashes the reader, makes it hang or exceed its memory limit is
-// refused as damaged; the calling process is never at risk.
+// `zemhost --import-worker`, under a time and a memory limit, and the meshes are handed back in
+// an anonymous temporary file. A file that crashes the reader, makes it hang or exceed its
+// memory limit is refused as damaged; the calling process is never at risk.
 //
 // Coordinates: the drawing is Z-up. assimp presents OBJ, glTF/GLB, FBX, COLLADA, 3DS and DXF
 // Y-up (turning Z-up 3DS and DXF files itself); they are turned so that up becomes Z. STL and PLY
@@ -37,6 +37,9 @@ struct ImportedModel {
     std::optional<DrawingUnit> fileUnit;
     // Whether the file was turned from Y-up.
     bool yUp = false;
+    // Pictures the file names that could not be found or read, each "name (why)"; the
+    // materials that named them go without.
+    QStringList unreadTextures;
 };
 
 class ModelImporter {
@@ -76,7 +79,8 @@ public:
     // Reads the file in this process (the worker's part of read()).
     static std::optional<ImportedModel> readHere(const QString& path, const Options& options, QString* error,
                                                  Assimp::ProgressHandler* progress = nullptr);
-    // zemhost --import-worker PATH UP SCALE: reads PATH (UP is "y", "z" or "file") and writes
-    // the model to standard output. Returns the exit code, or -1 when argv asks for no worker.
+    // zemhost --import-worker PATH UP SCALE [--model-fd]: reads PATH (UP is "y", "z" or "file")
+    // and writes the model to standard output, or with --model-fd to the file open as descriptor 3.
+    // Returns the exit code, or -1 when argv asks for no worker.
     static int runWorker(int argc, char** argv);
 };

@@ -1,5 +1,7 @@
 #include "NavHost.h"
 
+#include "shell/StringCatalog.h"
+
 #include "shell/PictureFileReader.h"
 
 #include "DocumentSync.h"
@@ -28,6 +30,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+namespace {
+// Texts come from the string table like the library's, so one language file translates both.
+QString str(const char16_t* english, int id) { return zem::localString(english, id); }
+}  // namespace
 
 namespace {
 
@@ -899,7 +906,7 @@ int NavHost::PickPath(ZChar* pId) {
     std::optional<Vec3> from;
     for (;;) {
         const bool first = path.points.empty();
-        const QString prompt = first ? tr("Pick the first point of the path") : tr("Pick the next point of the path");
+        const QString prompt = first ? str(u"Pick the first point of the path", 464) : str(u"Pick the next point of the path", 465);
         const std::optional<Vec3> point = viewport->pickPoint(prompt, from, !first);
         if (!point) break;
         path.points.push_back(*point + Vec3{0.0f, 0.0f, lift});

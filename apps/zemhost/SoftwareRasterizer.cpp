@@ -5,6 +5,8 @@
 
 #include "SoftwareRasterizer.h"
 
+#include "MaterialConversion.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -271,6 +273,18 @@ QRgb SoftwareRasterizer::textureColor(const QString& path, const QByteArray& byt
     return color;
 }
 
+QRgb SoftwareRasterizer::materialColor(const std::shared_ptr<const CKyMaterial>& material) {
+    const auto it = m_materialColors.constFind(material.get());
+    if (it != m_materialColors.constEnd() && it->first == material) return it->second;
+    // The cache holds its materials, so that a key is never the address of a freed one.
+    if (m_materialColors.size() > 4096) m_materialColors.clear();
+    float rgb[3];
+    material_conversion::displayColor(*material, rgb);
+    const QRgb color = QColor::fromRgbF(rgb[0], rgb[1], rgb[2]).rgb();
+    m_materialColors.insert(material.get(), {material, color});
+    return color;
+}
+
 void SoftwareRasterizer::render(const Drawing& drawing, const Camera& camera, const Options& options) {
     m_divider = std::max(1, options.divider);
     const int w = std::max(1, m_fullWidth / m_divider), h = std::max(1, m_fullHeight / m_divider);
@@ -322,7 +336,9 @@ void SoftwareRasterizer::render(const Drawing& drawing, const Camera& camera, co
         QColor base = layer ? layer->color : QColor(200, 200, 200);
         float alpha = 1.0f;
         if (const DrawingMaterial* m = drawing.effectiveMaterial(object)) {
-            if (!m->texturePath.isEmpty() || !m->textureBytes.isEmpty()) {
+            if (m->ky) {
+                base = QColor(materialColor(m->ky));
+            } else if (!m->texturePath.isEmpty() || !m->textureBytes.isEmpty()) {
                 base = QColor(textureColor(m->texturePath, m->textureBytes));
             } else {
                 base = QColor::fromRgbF(std::clamp(m->diffuse[0], 0.0f, 1.0f), std::clamp(m->diffuse[1], 0.0f, 1.0f),
@@ -331,7 +347,7 @@ void SoftwareRasterizer::render(const Drawing& drawing, const Camera& camera, co
             if (m->kind == DrawingMaterial::Kind::Glass) {
                 alpha = 0.3f;
                 base = QColor(170, 205, 220);
-            } else if (m->kind == DrawingMaterial::Kind::Emissive) {
+            } else if (m->kind == DrawingMaterial::Kind::Emissive && !m->ky) {
                 base = QColor::fromRgbF(std::clamp(m->emission[0], 0.0f, 1.0f), std::clamp(m->emission[1], 0.0f, 1.0f),
                                         std::clamp(m->emission[2], 0.0f, 1.0f));
             }

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPointF>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -69,6 +70,8 @@ public:
 
     // Average colour of a texture image, cached by path (viewport colour of textured materials).
     QRgb textureColor(const QString& path, const QByteArray& bytes);
+    // The colour of a render material as rendered, cached by material.
+    QRgb materialColor(const std::shared_ptr<const CKyMaterial>& material);
 
 private:
     struct ScreenTri {
@@ -125,4 +128,5 @@ private:
     bool m_shadeFromEye = false;
 
     QHash<QString, QRgb> m_textureColors;
+    QHash<const CKyMaterial*, std::pair<std::shared_ptr<const CKyMaterial>, QRgb>> m_materialColors;
 };

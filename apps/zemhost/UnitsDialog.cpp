@@ -1,15 +1,22 @@
 #include "UnitsDialog.h"
 
+#include "shell/StringCatalog.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace {
+// Texts come from the string table like the library's, so one language file translates both.
+QString str(const char16_t* english, int id) { return zem::localString(english, id); }
+}  // namespace
+
 UnitsDialog::UnitsDialog(const QString& fileName, DrawingUnit suggested, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("UnitsDialog"));
-    setWindowTitle(tr("Drawing Units"));
+    setWindowTitle(str(u"Drawing Units", 462));
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(tr("%1 does not say in which unit it was drawn.\nOne unit of the model is:").arg(fileName), this);
+    auto* label = new QLabel(str(u"%1 does not say in which unit it was drawn.\nOne unit of the model is:", 463).arg(fileName), this);
     label->setObjectName(QStringLiteral("unitsPrompt"));
     layout->addWidget(label);
     m_units = new QComboBox(this);

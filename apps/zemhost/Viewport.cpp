@@ -1,5 +1,7 @@
 #include "Viewport.h"
 
+#include "shell/StringCatalog.h"
+
 #include "Drawing.h"
 
 #include <QDragEnterEvent>
@@ -13,6 +15,11 @@
 #include <QWheelEvent>
 
 #include <cmath>
+
+namespace {
+// Texts come from the string table like the library's, so one language file translates both.
+QString str(const char16_t* english, int id) { return zem::localString(english, id); }
+}  // namespace
 
 namespace {
 
@@ -238,7 +245,7 @@ void Viewport::drawOverlay(QPainter& painter) {
 }
 
 QString Viewport::promptText() const {
-    return m_pick.prompt + (m_pick.escapeEnds ? tr("   (Esc when done)") : tr("   (Esc to cancel)"));
+    return m_pick.prompt + (m_pick.escapeEnds ? str(u"   (Esc when done)", 466) : str(u"   (Esc to cancel)", 467));
 }
 
 std::optional<Vec3> Viewport::pointAt(const QPoint& pixel) {

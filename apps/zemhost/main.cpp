@@ -5,13 +5,18 @@
 #include "ModelImporter.h"
 
 #include "host/Exports.h"
+#include "kycore/OutputFile.h"
+#include "kyobjects/SettingsStore.h"
 #include "shell/LanguageTemplate.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 
 // zemhost --language-template FILE: writes the English template of every window and message for
@@ -71,7 +76,16 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/zemhost/zemhost.svg")));
     // The desktop entry the window belongs to (its name and icon in a task bar).
     QGuiApplication::setDesktopFileName(QStringLiteral("zemhost"));
+    // The name the library's texts give their host ("Render Zem Host Viewport").
+    QApplication::setApplicationDisplayName(QStringLiteral("Zem Host"));
     InitKyWinForms();
+    // Temporary files of writes a killed session left behind.
+    const QString pictureCache =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/zem/pictures");
+    for (const std::filesystem::path& folder : {SettingsStore().filePath().parent_path(),
+                                                std::filesystem::path(QFile::encodeName(HostWindow::recoveryFolder()).toStdString()),
+                                                std::filesystem::path(QFile::encodeName(pictureCache).toStdString())})
+        kycore::sweepStaleTemps(folder);
     HostWindow window;
     window.show();
     if (!cmd.input.isEmpty() && !window.openPath(cmd.input)) return CommandLine::kExitInput;

@@ -144,15 +144,15 @@ void LightPropsForm::BuildControls() {
     Distribution->setObjectName(QStringLiteral("Distribution"));
     Distribution->addItems({tr("Omnidirectional"), tr("Spot"), tr("Diffuse"), tr("Goniometry File")});
     Distribution->setGeometry(12, 24, 200, 24);
-    BeamAngleLabel = label(pattern, "BeamAngleLabel", tr("Beam Angle:"), {12, 58, 90, 24});
-    BeamAngle = number(pattern, "BeamAngle", 140.0, 1.0, 1, {104, 58, 86, 24});
+    BeamAngleLabel = label(pattern, "BeamAngleLabel", tr("Beam Angle:"), {12, 58, 96, 24});
+    BeamAngle = number(pattern, "BeamAngle", 140.0, 1.0, 1, {110, 58, 86, 24});
     BeamAngle->setRange(1.0, 140.0);
-    DiffuserLabel = label(pattern, "DiffuserLabel", tr("Diffuser:"), {208, 58, 76, 24});
+    DiffuserLabel = label(pattern, "DiffuserLabel", tr("Diffuser:"), {210, 58, 76, 24});
     Diffuser = number(pattern, "Diffuser", 0.5, 0.01, 3, {288, 58, 86, 24});
     Browse = new QPushButton(tr("Browse..."), pattern);
     Browse->setObjectName(QStringLiteral("Browse"));
-    Browse->setGeometry(12, 92, 90, 26);
-    FileName = label(pattern, "FileName", QString(), {110, 92, 186, 26});
+    Browse->setGeometry(12, 92, 98, 26);
+    FileName = label(pattern, "FileName", QString(), {116, 92, 180, 26});
     FromFileCheck = check(pattern, "FromFileCheck", tr("From File"), {300, 94, 84, 22});
 
     QGroupBox* brightness = group("BrightnessGroup", tr("Brightness"), {12, 238, 391, 94});

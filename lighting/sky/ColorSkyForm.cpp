@@ -103,7 +103,8 @@ ColorSkyForm::ColorSkyForm(QWidget* parent) : QWidget(parent) {
     layout->addLayout(grid);
     layout->addWidget(imagePanel);
     layout->addStretch(1);
-    setFixedWidth(270);
+    // As wide as the page it is placed on, up to its designed width.
+    setMaximumWidth(270);
 
     connect(typeDropdown, &QComboBox::currentIndexChanged, this, &ColorSkyForm::typeDropdown_SelectedIndexChanged);
     connect(typeDropdown, &zem::DropDownList::DropDown, this, [this] {

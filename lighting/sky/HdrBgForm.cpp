@@ -73,7 +73,8 @@ HdrBgForm::HdrBgForm(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(grid);
     layout->addStretch(1);
-    setFixedWidth(268);
+    // As wide as the page it is placed on, up to its designed width.
+    setMaximumWidth(268);
 
     connect(BrowseHdr, &QPushButton::clicked, this, &HdrBgForm::BrowseHdr_Click);
     connect(Projection, &QComboBox::currentIndexChanged, this, &HdrBgForm::Projection_SelectedIndexChanged);

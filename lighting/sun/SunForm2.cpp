@@ -7,6 +7,7 @@
 #include "host/CCPServices.h"
 #include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
+#include "shell/StringCatalog.h"
 #include "shell/WinFormsLocalizer.h"
 #include "shell/WindowRegistry.h"
 
@@ -112,7 +113,7 @@ void SunForm2::BuildControls() {
     Date = new QDateEdit(QDate::currentDate(), this);
     Date->setObjectName(QStringLiteral("Date"));
     Date->setCalendarPopup(true);
-    Date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    zem::localizeDateEdit(Date);
     Date->setGeometry(120, 226, 142, kRowHeight);
     m_pCalendarPopup = Date->calendarWidget()->window();
     m_pCalendarPopup->installEventFilter(this);
@@ -121,10 +122,10 @@ void SunForm2::BuildControls() {
     Time->setDisplayFormat(QStringLiteral("HH:mm"));
     Time->setGeometry(120, 258, 142, kRowHeight);
 
-    Label("TimeTrackBarLabel", tr("Time"), 9, 362, 40);
+    Label("TimeTrackBarLabel", tr("Time"), 9, 362, 48);
     TimeTrackBar = new QSlider(Qt::Horizontal, this);
     TimeTrackBar->setObjectName(QStringLiteral("TimeTrackBar"));
-    TimeTrackBar->setGeometry(50, 358, 212, 32);
+    TimeTrackBar->setGeometry(58, 358, 204, 32);
     TimeTrackBar->setRange(0, 1439);
     TimeTrackBar->setTickInterval(60);
     TimeTrackBar->setPageStep(60);

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
+
 namespace zem {
 
 int nearest(double value) { return static_cast<int>(value + 0.5); }
@@ -64,11 +66,11 @@ SimpleMaterialEditor::SimpleMaterialEditor(const char* objectName, const QString
 
     okButton = new QPushButton(tr("OK"), this);
     okButton->setObjectName(QStringLiteral("okButton"));
-    okButton->setGeometry(280, 288, 60, 26);
+    okButton->setGeometry(280, 288, kButtonWidth, 26);
     okButton->setDefault(true);
     cancelButton = new QPushButton(tr("Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    cancelButton->setGeometry(346, 288, 60, 26);
+    cancelButton->setGeometry(346, 288, kButtonWidth, 26);
     Advanced = new QPushButton(tr("Advanced..."), this);
     Advanced->setObjectName(QStringLiteral("Advanced"));
     Advanced->setGeometry(12, 288, 96, 26);
@@ -87,7 +89,24 @@ void SimpleMaterialEditor::showEvent(QShowEvent* event) {
     if (!m_bShown) {
         m_bShown = true;
         WinFormsLocalizer::LocalizeForm(this);
+        fitValueRows();
         FirstShown();
+    }
+}
+
+void SimpleMaterialEditor::fitValueRows() {
+    // The caption column is as wide as its longest translated caption; boxes and sliders move
+    // right by as much, the sliders giving up the width.
+    int widest = kCaptionWidth;
+    for (const ValueRow& row : m_valueRows) widest = std::max(widest, row.caption->sizeHint().width());
+    const int shift = widest - kCaptionWidth;
+    if (shift <= 0) return;
+    for (const ValueRow& row : m_valueRows) {
+        row.caption->resize(widest, row.caption->height());
+        row.box->move(row.box->x() + shift, row.box->y());
+        if (row.slider)
+            row.slider->setGeometry(row.slider->x() + shift, row.slider->y(),
+                                    std::max(40, row.slider->width() - shift), row.slider->height());
     }
 }
 
@@ -141,8 +160,8 @@ void SimpleMaterialEditor::setEditorSize(int width, int height) {
     setFixedSize(width, height);
     PreviewPlaceHolder->move(width - 12 - PreviewPlaceHolder->width(), 12);
     m_pPreview->setGeometry(PreviewPlaceHolder->geometry());
-    okButton->move(width - 144, height - 38);
-    cancelButton->move(width - 78, height - 38);
+    cancelButton->move(width - 18 - kButtonWidth, height - 38);
+    okButton->move(width - 24 - 2 * kButtonWidth, height - 38);
     Advanced->move(12, height - 38);
 }
 
@@ -164,10 +183,11 @@ void SimpleMaterialEditor::Advanced_Click() { done(kIgnore); }
 NumberBox* SimpleMaterialEditor::addValueBox(const char* boxName, const QString& label, int row) {
     auto* caption = new QLabel(label, m_valueArea);
     caption->setObjectName(QString::fromLatin1(boxName) + QStringLiteral("Label"));
-    caption->setGeometry(0, 6 + row * 32, 72, 20);
+    caption->setGeometry(0, 6 + row * 32, kCaptionWidth, 20);
     auto* box = new NumberBox(m_valueArea);
     box->setObjectName(QString::fromLatin1(boxName));
-    box->setGeometry(74, 4 + row * 32, 72, 24);
+    box->setGeometry(kCaptionWidth + 2, 4 + row * 32, 72, 24);
+    m_valueRows.push_back({caption, box, nullptr});
     return box;
 }
 
@@ -182,6 +202,7 @@ SimpleMaterialEditor::ValuePair SimpleMaterialEditor::addValuePair(
     pair.slider = new QSlider(Qt::Horizontal, m_valueArea);
     pair.slider->setObjectName(QString::fromLatin1(sliderName));
     pair.slider->setGeometry(152, 2 + row * 32, 106, 28);
+    m_valueRows.back().slider = pair.slider;
     pair.slider->setRange(0, 100);
     pair.slider->setPageStep(10);
     pair.slider->setTickInterval(10);

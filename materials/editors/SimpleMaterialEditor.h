@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <vector>
+
 class CKyMaterial;
 class ColorControl;
 class QGroupBox;
@@ -83,6 +85,18 @@ private:
     bool m_bShown = false;
     bool m_bWithColor = true;
     QWidget* m_valueArea = nullptr;
+
+    // The OK and Cancel buttons' width: room for the longest translation ("Abbrechen").
+    static constexpr int kButtonWidth = 76;
+    // The value rows' caption column before translation.
+    static constexpr int kCaptionWidth = 72;
+    struct ValueRow {
+        QLabel* caption;
+        NumberBox* box;
+        QSlider* slider;
+    };
+    std::vector<ValueRow> m_valueRows;
+    void fitValueRows();
 };
 
 // nearest(x): x + 0.5 truncated toward zero.

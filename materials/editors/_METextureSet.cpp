@@ -1,6 +1,9 @@
 #include "_METextureSet.h"
 
+#include "shell/ContextMenu.h"
+#include "shell/ControlKinds.h"
 #include "shell/PictureFileReader.h"
+#include "shell/StringCatalog.h"
 
 #include "shell/WindowRegistry.h"
 
@@ -27,6 +30,8 @@
 ZEM_REGISTER_WINDOW(_METextureSet);
 
 namespace {
+
+QString str(const char16_t* english, int id) { return zem::localString(english, id); }
 
 const char16_t* utf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
@@ -61,7 +66,7 @@ _METextureSet::_METextureSet(QWidget* parent)
     listView1->setObjectName(QStringLiteral("listView1"));
     listView1->setGeometry(0, 0, 452, 150);
     listView1->setColumnCount(2);
-    listView1->setHeaderLabels({tr("Map"), tr("Link")});
+    listView1->setHeaderLabels({str(u"Map", 217), str(u"Link", 218)});
     listView1->header()->resizeSection(0, 150);
     listView1->header()->resizeSection(1, 300);
     listView1->setRootIsDecorated(false);
@@ -69,7 +74,7 @@ _METextureSet::_METextureSet(QWidget* parent)
     listView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     listView1->setAllColumnsShowFocus(true);
     listView1->setIconSize(QSize(16, 16));
-    listView1->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #d8d8d8; }"));
+    listView1->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #d8d8d8; }") + zem::selectedRowStyle());
     listView1->setContextMenuPolicy(Qt::CustomContextMenu);
     listView1->setAcceptDrops(true);
 
@@ -103,8 +108,7 @@ _METextureSet::_METextureSet(QWidget* parent)
     connect(linkedItem, &QAction::triggered, this, [this] { storage_Click(1, 0); });
     connect(embeddedItem, &QAction::triggered, this, [this] { storage_Click(0, 1); });
     connect(contextMenuStrip1, &QMenu::aboutToShow, this, &_METextureSet::contextMenuStrip1_Opening);
-    connect(listView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { contextMenuStrip1->popup(listView1->viewport()->mapToGlobal(at)); });
+    zem::attachContextMenu(listView1, contextMenuStrip1);
     connect(listView1, &QTreeWidget::itemSelectionChanged, this, &_METextureSet::ShowProperties);
 
     tileGroup = new QGroupBox(tr("Tile Size"), area);
@@ -196,8 +200,8 @@ _METextureSet::MapType _METextureSet::KindOf(const CKyMaterialImage& map) {
 int _METextureSet::GetMaps() {
     m_AutoEmbed = SettingsStore().readInt(u"Embed").value_or(1);
     const QStringList files = zem::dialogs().openFiles(
-        this, tr("Select Texture Maps"), m_pInitialDirectory,
-        tr("Image Files") + QStringLiteral(" (*.jpg *.png *.tif *.bmp *.JPG *.PNG *.TIF *.BMP)"));
+        this, str(u"Select Texture Maps", 410), m_pInitialDirectory,
+        str(u"Image Files", 411) + QStringLiteral(" (*.jpg *.png *.tif *.bmp *.JPG *.PNG *.TIF *.BMP)"));
     if (files.isEmpty()) return 0;
     m_pInitialDirectory = QFileInfo(files.first()).absolutePath();
     int added = 0;
@@ -267,7 +271,8 @@ void _METextureSet::ShowTiles() {
 }
 
 void _METextureSet::FillList() {
-    const QString kindLabels[6] = {tr("Color"), tr("Bump"), tr("Normal"), tr("Specular"), tr("Opacity"), tr("Displacement")};
+    const QString kindLabels[6] = {str(u"Color", 228),    str(u"Bump", 229),    str(u"Normal", 224),
+                                   str(u"Specular", 226), str(u"Opacity", 227), str(u"Displacement", 225)};
     const int saved = m_bIgnore;
     m_bIgnore = 1;
     listView1->clear();
@@ -275,7 +280,7 @@ void _METextureSet::FillList() {
         const CKyMaterialImage& map = *m_ppImage[i];
         auto* item = new QTreeWidgetItem(listView1);
         item->setText(0, kindLabels[KindOf(map)]);
-        const QString link = map.HasFile() ? QString::fromUtf16(map.FileName()) : tr("Embedded");
+        const QString link = map.HasFile() ? QString::fromUtf16(map.FileName()) : str(u"Embedded", 230);
         item->setText(1, link);
         item->setToolTip(0, link);
         item->setToolTip(1, link);
@@ -319,23 +324,23 @@ void _METextureSet::ShowProperties() {
     if (map.MapType() == 0 && map.Strength() > 0.0f && map.ColorChannel()) {
         // A colour map has no properties of its own here.
     } else if (map.MapType() == 1) {
-        show(Prop1Label, Prop1, tr("Strength"), -3, 3, 0.01, 2, static_cast<double>(map.NormalBump()));
+        show(Prop1Label, Prop1, str(u"Strength", 12), -3, 3, 0.01, 2, static_cast<double>(map.NormalBump()));
     } else if (map.SpecularChannel()) {
-        show(Prop1Label, Prop1, tr("Intensity:"), 0, 1, 0.01, 3, static_cast<double>(map.Strength()));
-        show(Prop2Label, Prop2, tr("Sharpness:"), 0, 1, 0.01, 3, sharpness);
-        show(Prop3Label, Prop3, tr("Fresnel:"), 0, 1, 0.01, 3, static_cast<double>(m_pMaterial->Fresnel()));
+        show(Prop1Label, Prop1, str(u"Intensity:", 402), 0, 1, 0.01, 3, static_cast<double>(map.Strength()));
+        show(Prop2Label, Prop2, str(u"Sharpness:", 403), 0, 1, 0.01, 3, sharpness);
+        show(Prop3Label, Prop3, str(u"Fresnel:", 404), 0, 1, 0.01, 3, static_cast<double>(m_pMaterial->Fresnel()));
         Glossy->setChecked(m_pMaterial->Glossy() == 1);
         Glossy->show();
     } else if (map.MapType() == 2) {
-        show(Prop1Label, Prop1, tr("Height(mm):"), 0.01, 10000000, 1, 2,
+        show(Prop1Label, Prop1, str(u"Height(mm):", 405), 0.01, 10000000, 1, 2,
              static_cast<double>(map.DisplacementHeight()) * 1000.0);
-        show(Prop2Label, Prop2, tr("Z Offset:"), -1, 0, 0.01, 3, static_cast<double>(map.ZOffset()));
-        show(Prop3Label, Prop3, tr("Facet Size(mm):"), 0.01, 100000000, 1, 2,
+        show(Prop2Label, Prop2, str(u"Z Offset:", 406), -1, 0, 0.01, 3, static_cast<double>(map.ZOffset()));
+        show(Prop3Label, Prop3, str(u"Facet Size(mm):", 407), 0.01, 100000000, 1, 2,
              static_cast<double>(map.FacetSize()) * 1000.0);
     } else if (map.TransparencyChannel()) {
-        show(Prop1Label, Prop1, tr("Transparency:"), 0, 1, 0.01, 3, static_cast<double>(map.Strength()));
+        show(Prop1Label, Prop1, str(u"Transparency:", 408), 0, 1, 0.01, 3, static_cast<double>(map.Strength()));
     } else {
-        show(Prop1Label, Prop1, tr("Strength:"), -3, 3, 0.01, 3, static_cast<double>(map.Bump()));
+        show(Prop1Label, Prop1, str(u"Strength:", 409), -3, 3, 0.01, 3, static_cast<double>(map.Bump()));
     }
     m_bIgnore = saved;
 }

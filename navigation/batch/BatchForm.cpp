@@ -191,8 +191,10 @@ void BatchForm::showEvent(QShowEvent* event)
     listView1->setHorizontalHeaderLabels({zem::localString(193), zem::localString(194), zem::localString(195),
                                           zem::localString(196), zem::localString(197)});
     const int widths[5] = {180, 60, 200, 200, 130};
+    // No narrower than the translated header.
     for (int c = 0; c < 5; ++c)
-        listView1->setColumnWidth(c, widths[c]);
+        listView1->setColumnWidth(c, std::max(widths[c], listView1->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                                              listView1->horizontalHeaderItem(c)->text()) + 20));
     if (m_pInfo) {
         const CTaskInfo* tasks = nullptr;
         const int count = m_pInfo->LoadBatchJob(kWorkingJob, tasks);

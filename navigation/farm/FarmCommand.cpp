@@ -221,7 +221,12 @@ bool FarmCommand::Slides(int start, int bound)
     CKyFarm farm;
     if (!openFarm(host, farm))
         return false;
-    nav->SaveView(kWorkingView);
+    // SaveView("__LAST__"), then the view at the show's size and exposure: the model and view
+    // files carry them to the render machines.
+    zem::ProductionRun run(m_target);
+    const zem::ProductionRun::KeptView kept(run.navView());
+    run.prepareFixedSize(nav->m_SlideSize[0], nav->m_SlideSize[1], nav->m_SlideBrightness, nav->m_SlideBurn,
+                         nav->m_SlideSaturation, true);
     if (nav->OpenSlideShow(kWorking) == 0)
         return false;
     if (m_target.refresh)
@@ -242,6 +247,8 @@ bool FarmCommand::Slides(int start, int bound)
     const int alpha = nav->m_bSlideAlpha;
 
     nav->SetSlidePosition(0.0f, 1);
+    run.applyFixedSize(nav->m_SlideSize[0], nav->m_SlideSize[1], nav->m_SlideBrightness, nav->m_SlideBurn,
+                       nav->m_SlideSaturation, true);
     if (m_target.aspect)
         nav->SetAspect(m_target.aspect());
     host->PrepareDocument(doc, nullptr, 0);
@@ -251,6 +258,9 @@ bool FarmCommand::Slides(int start, int bound)
 
     auto renderAt = [&](float position, int frame) {
         nav->SetSlidePosition(position, 1);
+        // A slide's view brings its own output size: the show's own stands.
+        run.applyFixedSize(nav->m_SlideSize[0], nav->m_SlideSize[1], nav->m_SlideBrightness, nav->m_SlideBurn,
+                           nav->m_SlideSaturation, true);
         const std::u16string file = numbered("%.6i.ZemView", frame);
         farm.WriteViewFile(file.c_str(), nav->m_pNavView);
         farm.TaskReadDataFile(file.c_str());
@@ -265,6 +275,8 @@ bool FarmCommand::Slides(int start, int bound)
         farm.TaskReadDataFile(kModelFile);
         if (mode == 2) {
             nav->SetSlidePosition(0.0f, 1);
+            run.applyFixedSize(nav->m_SlideSize[0], nav->m_SlideSize[1], nav->m_SlideBrightness, nav->m_SlideBurn,
+                               nav->m_SlideSaturation, true);
             farm.WriteViewFile(kCalibrationView, nav->m_pNavView);
             farm.TaskReadDataFile(kCalibrationView);
             farm.TaskRender(passes);

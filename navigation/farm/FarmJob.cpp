@@ -1,6 +1,7 @@
 #include "FarmJob.h"
 
 #include "shell/NumberBox.h"
+#include "shell/StringCatalog.h"
 #include "shell/WinFormsLocalizer.h"
 #include "shell/WindowRegistry.h"
 
@@ -57,8 +58,8 @@ FarmJob::FarmJob(QWidget* parent) : QDialog(parent)
     After->setObjectName(QStringLiteral("After"));
     Date = new QDateEdit(QDate::currentDate(), groupBox1);
     Date->setObjectName(QStringLiteral("Date"));
-    Date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     Date->setCalendarPopup(true);
+    zem::localizeDateEdit(Date);
     Time = new QTimeEdit(QTime::currentTime(), groupBox1);
     Time->setObjectName(QStringLiteral("Time"));
     Time->setDisplayFormat(QStringLiteral("HH:mm"));

@@ -31,6 +31,11 @@ CKyView* ProductionRun::navView() const { return m_target.nav ? m_target.nav->m_
 void ProductionRun::prepareFixedSize(int width, int height, float brightness, float burn, float saturation,
                                      bool setResolution) {
     if (m_target.nav) m_target.nav->SaveView(kWorkingView);
+    applyFixedSize(width, height, brightness, burn, saturation, setResolution);
+}
+
+void ProductionRun::applyFixedSize(int width, int height, float brightness, float burn, float saturation,
+                                   bool setResolution) {
     if (CKyView* view = navView()) {
         view->SetResolutionType(CKyView::kResolutionPixels);
         view->SetPixelRes(width, height);
@@ -39,6 +44,26 @@ void ProductionRun::prepareFixedSize(int width, int height, float brightness, fl
         view->SetBurn(burn);
         view->SetSaturation(saturation);
     }
+}
+
+ProductionRun::KeptView::KeptView(CKyView* view) : m_view(view) {
+    if (!m_view) return;
+    m_type = m_view->ResolutionType();
+    m_view->PixelRes(m_pixels[0], m_pixels[1]);
+    m_view->Resolution(m_resolution[0], m_resolution[1]);
+    m_brightness = m_view->Brightness();
+    m_burn = m_view->Burn();
+    m_saturation = m_view->Saturation();
+}
+
+ProductionRun::KeptView::~KeptView() {
+    if (!m_view) return;
+    m_view->SetResolutionType(m_type);
+    m_view->SetPixelRes(m_pixels[0], m_pixels[1]);
+    m_view->SetResolution(m_resolution[0], m_resolution[1]);
+    m_view->SetBrightness(m_brightness);
+    m_view->SetBurn(m_burn);
+    m_view->SetSaturation(m_saturation);
 }
 
 void ProductionRun::refresh() {

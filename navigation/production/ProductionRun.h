@@ -32,6 +32,22 @@ public:
 
     explicit ProductionRun(ProductionTarget target);
 
+    // A view's size and exposure (resolution type, pixel size, resolution, brightness, burn,
+    // saturation) as they were when made, put back when it goes: a run that renders at its own
+    // size leaves the WalkAbout view as the user had it. The camera is not touched.
+    class KeptView {
+    public:
+        explicit KeptView(CKyView* view);
+        ~KeptView();
+        KeptView(const KeptView&) = delete;
+        KeptView& operator=(const KeptView&) = delete;
+
+    private:
+        CKyView* m_view;
+        int m_type = 0, m_pixels[2] = {0, 0}, m_resolution[2] = {0, 0};
+        float m_brightness = 0.0f, m_burn = 0.0f, m_saturation = 1.0f;
+    };
+
     const ProductionTarget& target() const { return m_target; }
     CKyView* navView() const;
 
@@ -39,6 +55,10 @@ public:
     // set too when `setResolution`), with the run's exposure. The caller refreshes the window.
     void prepareFixedSize(int width, int height, float brightness, float burn, float saturation,
                           bool setResolution);
+
+    // The same without SaveView: for runs whose camera moves bring along a stored view's own
+    // output size (slides), again after each move.
+    void applyFixedSize(int width, int height, float brightness, float burn, float saturation, bool setResolution);
 
     // The window's refresh step, when it has one.
     void refresh();

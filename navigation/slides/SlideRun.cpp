@@ -11,7 +11,6 @@ namespace zem {
 
 namespace {
 
-const ZChar kWorkingView[] = u"__LAST__";
 const ZChar kWorkingShow[] = u"_LAST_";
 
 constexpr int kKeyframesOnly = 1;
@@ -24,7 +23,11 @@ SlideRun::SlideRun(ProductionTarget target) : m_run(std::move(target)) {}
 bool SlideRun::render(int start, int bound) {
     CNavInfo* nav = m_run.target().nav;
     if (!nav) return false;
-    nav->SaveView(kWorkingView);
+    // SaveView("__LAST__"), then the frames at the show's own size and exposure; the view gets
+    // its own back at the end.
+    const ProductionRun::KeptView kept(m_run.navView());
+    m_run.prepareFixedSize(nav->m_SlideSize[0], nav->m_SlideSize[1], nav->m_SlideBrightness, nav->m_SlideBurn,
+                           nav->m_SlideSaturation, true);
     if (!nav->OpenSlideShow(kWorkingShow)) return false;
     m_run.refresh();
 
@@ -66,7 +69,11 @@ bool SlideRun::renderFrame(int n, bool forced) {
     const SlideTimeline::Frame frame = m_timeline->frame(n);
     // The image view still holds the slide's first resting frame, which is written again.
     if (frame.resting && frame.offset != 0 && !forced) return true;
-    m_run.target().nav->SetSlidePosition(frame.position, 0);
+    CNavInfo* nav = m_run.target().nav;
+    nav->SetSlidePosition(frame.position, 0);
+    // A slide's view brings its own output size: the show's own stands.
+    m_run.applyFixedSize(nav->m_SlideSize[0], nav->m_SlideSize[1], nav->m_SlideBrightness, nav->m_SlideBurn,
+                         nav->m_SlideSaturation, true);
     return m_run.renderFrame(m_passes, ProductionRun::FrameKind::Slide);
 }
 

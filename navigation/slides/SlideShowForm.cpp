@@ -57,6 +57,9 @@ SlideShowForm::SlideShowForm(CNavInfo* pInfo, CCPServices* pHost, QWidget* paren
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     BuildControls();
     WinFormsLocalizer::LocalizeForm(this);
+    // Wide enough for the tool strip's translated commands and the saved shows' list.
+    const int needed = toolStrip1->sizeHint().width() + 16;
+    if (needed > width()) resize(needed, height());
 }
 
 void SlideShowForm::BuildControls() {

@@ -99,6 +99,7 @@ void SunStudy::BuildControls() {
     Date->setObjectName(QStringLiteral("Date"));
     Date->setDisplayFormat(QStringLiteral("MMMM dd"));
     Date->setCalendarPopup(true);
+    zem::localizeDateEdit(Date, true);
     Time = new QTimeEdit(this);
     Time->setObjectName(QStringLiteral("Time"));
     Time->setDisplayFormat(QStringLiteral("HH:mm"));

@@ -20,6 +20,7 @@
 #include "shell/Dialogs.h"
 #include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
+#include "shell/ScreenFit.h"
 #include "shell/StringCatalog.h"
 #include "shell/ToolstripColors.h"
 #include "shell/WinFormsLocalizer.h"
@@ -232,9 +233,9 @@ void NavForm::buildToolStrip() {
                                                      p.setBrush(QColor(40, 120, 40));
                                                      p.drawPolygon(QPolygonF({QPointF(10, 1), QPointF(15, 6), QPointF(5, 6)}));
                                                  }),
-                                                 tr("Set Current AutoCAD Viewport"));
+                                                 zem::withHostName(tr("Set Current {host} Viewport")));
     SetCurrentViewButton->setObjectName(QStringLiteral("SetCurrentView"));
-    SetCurrentViewButton->setToolTip(tr("Set Current AutoCAD Viewport"));
+    SetCurrentViewButton->setToolTip(zem::withHostName(tr("Set Current {host} Viewport")));
     GetCurrentViewButton = toolStrip1->addAction(glyph([](QPainter& p) {
                                                      p.setPen(QPen(QColor(40, 60, 100), 1.2));
                                                      p.setBrush(QColor(200, 220, 245));
@@ -242,9 +243,9 @@ void NavForm::buildToolStrip() {
                                                      p.setBrush(QColor(40, 80, 160));
                                                      p.drawPolygon(QPolygonF({QPointF(10, 19), QPointF(15, 14), QPointF(5, 14)}));
                                                  }),
-                                                 tr("Get Current AutoCAD Viewport"));
+                                                 zem::withHostName(tr("Get Current {host} Viewport")));
     GetCurrentViewButton->setObjectName(QStringLiteral("GetCurrentView"));
-    GetCurrentViewButton->setToolTip(tr("Get Current AutoCAD Viewport"));
+    GetCurrentViewButton->setToolTip(zem::withHostName(tr("Get Current {host} Viewport")));
     toolStrip1->addSeparator();
 
     Cloud = toolStrip1->addAction(glyph([](QPainter& p) {
@@ -534,6 +535,7 @@ QWidget* NavForm::buildSpecialFxPage() {
 // ---- opening and closing ------------------------------------------------------------------------
 
 void NavForm::showEvent(QShowEvent* event) {
+    if (!m_bShownOnce) zem::fitOnScreen(this);
     QWidget::showEvent(event);
     if (m_bShownOnce) return;
     m_bShownOnce = true;

@@ -17,9 +17,9 @@
 namespace {
 
 // Visits every node through the cursor, as the library browsers do; returns the count.
-std::size_t walk(CKyLegacyLib& lib, int depth)
+std::size_t walk(CKyLegacyLib& lib, std::size_t depth)
 {
-    if (depth > 64)
+    if (depth > lib.NodeCount())
         std::abort(); // parents are earlier folders, so the tree cannot be deeper than its records
     std::size_t seen = 0;
     const int here = lib.This();
@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<CKyLegacyLib::Node> nodes;
     CKyLegacyLib::AddEntry(nodes, 0, u"kept", {1, 2, 3});
     const std::vector<std::uint8_t> before = CKyLegacyLib::Serialize(CKyLegacyLib::kPlantLibrary, nodes);
-    for (const std::vector<std::uint8_t>* input : {static_cast<const std::vector<std::uint8_t>*>(&sealed), static_cast<const std::vector<std::uint8_t>*>(nullptr)}) {
+    using Bytes = std::vector<std::uint8_t>;
+    for (const Bytes* input : {static_cast<const Bytes*>(&sealed), static_cast<const Bytes*>(nullptr)}) {
         CKyLegacyLib lib;
         if (lib.OpenMemory(before.data(), before.size()) != CKyLegacyLib::kOk)
             std::abort();
@@ -76,11 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         if (lib.LibraryKind() != CKyLegacyLib::kMaterialLibrary)
             continue;
-        // Convert it as the toolkit does, into a private folder emptied each time.
-        static const std::filesystem::path folder =
+        // Convert it as the toolkit does, two levels down a private folder emptied each time:
+        // nothing may be written beside the library's folder (a key such as "../../x").
+        static const std::filesystem::path root =
             std::filesystem::temp_directory_path() / ("zem-fuzz-legacy-" + std::to_string(::getpid()));
+        const std::filesystem::path folder = root / "inside";
         std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
+        std::filesystem::remove_all(root, ec);
         std::filesystem::create_directories(folder, ec);
         const std::filesystem::path file = folder / "lib.mlib";
         {
@@ -90,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CKyToolkit toolkit;
         if (toolkit.ConvertOldMaterialLib(ky::fromPath(file).c_str(), 1, 1, nullptr) < 0)
             std::abort(); // the reader took it a moment ago
-        for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
-            if (!e.path().string().starts_with(folder.string()))
+        for (const auto& e : std::filesystem::directory_iterator(root, ec))
+            if (e.path().filename() != "inside")
                 std::abort();
     }
     return 0;

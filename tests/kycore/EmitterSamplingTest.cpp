@@ -91,7 +91,7 @@ TEST(SolidAngleSampling, ConstructionCoversTheTriangleUniformly)
     const int n = 30000;
     for (int i = 0; i < n; ++i) {
         Vec3 w;
-        ASSERT_TRUE(sampleSphericalTriangle(a, b, c, u(rng), u(rng), w));
+        ASSERT_TRUE(sampleSphericalTriangle(a, b, c, triangleSolidAngle(a, b, c), u(rng), u(rng), w));
         ASSERT_GE(w.x, -1e-5f);
         ASSERT_GE(w.y, -1e-5f);
         ASSERT_GE(w.z, -1e-5f);

@@ -2,7 +2,8 @@
 // absorption) d), so do the light of a lamp or the sun on its way down to a floor and a sky
 // seen through black fog (white fog keeps a uniform sky as bright as it is),
 // sunlight falling through a roof opening lights the fog it crosses and not the air beside it,
-// and fog that only scatters neither makes nor loses light in a glowing box.
+// fog that only scatters neither makes nor loses light in a glowing box, and fog that is off
+// or clear changes nothing.
 // The phase function integrates to one and its samples scatter forward as much as it says.
 #include "RenderFixtures.h"
 #include "integrators/Medium.h"
@@ -287,6 +288,29 @@ TEST(Fog, SunbeamLightsTheFogItCrossesAndNotTheAirBesideIt)
             const RenderRun clear = render(sunlitRoom(nullptr, glazed), camera, 32, 24, settingsFor(engine), 4);
             EXPECT_EQ(columns(*clear.film, 12, 19), 0.0) << name;
         }
+    }
+}
+
+// Fog that is switched off, or on with nothing to scatter or absorb, leaves the image as it
+// is without fog, to the last bit (its numbers are not even drawn).
+TEST(Fog, OffOrClearLeavesTheImageAsWithoutFog)
+{
+    Fog off = fogOf(0.3f, 0.2f, 0.5f, 0.5f);
+    off.enabled = false;
+    const Fog clear = fogOf(0.0f, 0.0f, 0.5f, 0.5f);
+    for (Engine engine : {Engine::PathTracer, Engine::Hybrid, Engine::Standard}) {
+        std::vector<double> images[3];
+        const Fog* fogs[3] = {nullptr, &off, &clear};
+        for (int k = 0; k < 3; ++k) {
+            auto scene = sphereScene(0.5f, std::make_shared<ConstantEnvironment>(Rgb(1.0f), 0));
+            if (fogs[k])
+                scene->setFog(*fogs[k]);
+            ASSERT_TRUE(scene->commit().ok);
+            images[k] = luminances(*render(scene, lookAt({0, -4, 0.5f}, {0, 0, 0}, 0.8f), 16, 12, settingsFor(engine), 2).film);
+        }
+        EXPECT_GT(mean(images[0]), 0.0) << engineName(engine);
+        EXPECT_EQ(images[1], images[0]) << engineName(engine) << " off";
+        EXPECT_EQ(images[2], images[0]) << engineName(engine) << " clear";
     }
 }
 

@@ -200,14 +200,16 @@ TEST(ObjectProperties, ThinGlassShiftsNothingBehindIt) {
         return -1;
     };
     const Camera camera = lookAt({0, -2, 0}, {0, 3, 0}, 0.8f);
-    RenderSettings s = settingsFor(Engine::PathTracer);
-    const int bare = edge(*render(scene(0), camera, 64, 8, s, 8).film);
-    const int thin = edge(*render(scene(2), camera, 64, 8, s, 8).film);
-    const int bent = edge(*render(scene(1), camera, 64, 8, s, 8).film);
-    ASSERT_GT(bare, 20);
-    ASSERT_LT(bare, 44);
-    EXPECT_NEAR(thin, bare, 1) << bent;
-    EXPECT_GT(std::abs(bent - bare), 4) << thin;
+    for (const Engine engine : {Engine::PathTracer, Engine::Standard, Engine::Hybrid}) {
+        RenderSettings s = settingsFor(engine);
+        const int bare = edge(*render(scene(0), camera, 64, 8, s, 8).film);
+        const int thin = edge(*render(scene(2), camera, 64, 8, s, 8).film);
+        const int bent = edge(*render(scene(1), camera, 64, 8, s, 8).film);
+        ASSERT_GT(bare, 20) << int(engine);
+        ASSERT_LT(bare, 44) << int(engine);
+        EXPECT_NEAR(thin, bare, 1) << int(engine) << " " << bent;
+        EXPECT_GT(std::abs(bent - bare), 4) << int(engine) << " " << thin;
+    }
 }
 
 // Alpha: an object with "Alpha Channel" off writes none; a clear glass ball lets the alpha of
@@ -227,26 +229,28 @@ TEST(ObjectProperties, AlphaFollowsTheObjectAndItsTransparency) {
         {"object keeps alpha", 1.0f, true, false, true, 0.99f, 1.0f},
         {"document keeps alpha", 1.0f, true, true, false, 0.99f, 1.0f},
     };
-    for (const Case& c : cases) {
-        auto scene = std::make_shared<Scene>();
-        Material m;
-        m.baseColor = Rgb(0.8f);
-        m.transparency = c.transparency;
-        m.ior = 1.0f;
-        Mesh mesh;
-        mesh.spheres.push_back({Vec3(0, 0, 0), 1.0f, scene->addMaterial(m)});
-        ObjectProperties p;
-        p.writesAlpha = c.writesAlpha;
-        p.transparentAlpha = c.objectTransparentAlpha;
-        scene->addInstance(scene->addMesh(std::move(mesh)), Transform(), p);
-        scene->setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(1.0f), 0));
-        ASSERT_TRUE(scene->commit().ok);
-        RenderSettings s = settingsFor(Engine::PathTracer);
-        s.transparentAlpha = c.documentTransparentAlpha;
-        const auto film = render(scene, lookAt({0, -4, 0}, {0, 0, 0}, 0.3f), 8, 8, s, 16).film;
-        const float a = film->alpha(4, 4);
-        EXPECT_GE(a, c.low) << c.name;
-        EXPECT_LE(a, c.high) << c.name;
+    for (const Engine engine : {Engine::PathTracer, Engine::Standard, Engine::Hybrid}) {
+        for (const Case& c : cases) {
+            auto scene = std::make_shared<Scene>();
+            Material m;
+            m.baseColor = Rgb(0.8f);
+            m.transparency = c.transparency;
+            m.ior = 1.0f;
+            Mesh mesh;
+            mesh.spheres.push_back({Vec3(0, 0, 0), 1.0f, scene->addMaterial(m)});
+            ObjectProperties p;
+            p.writesAlpha = c.writesAlpha;
+            p.transparentAlpha = c.objectTransparentAlpha;
+            scene->addInstance(scene->addMesh(std::move(mesh)), Transform(), p);
+            scene->setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(1.0f), 0));
+            ASSERT_TRUE(scene->commit().ok);
+            RenderSettings s = settingsFor(engine);
+            s.transparentAlpha = c.documentTransparentAlpha;
+            const auto film = render(scene, lookAt({0, -4, 0}, {0, 0, 0}, 0.3f), 8, 8, s, 16).film;
+            const float a = film->alpha(4, 4);
+            EXPECT_GE(a, c.low) << c.name << " " << int(engine);
+            EXPECT_LE(a, c.high) << c.name << " " << int(engine);
+        }
     }
 }
 

@@ -35,8 +35,8 @@ struct Room {
 // or a clear sheet (IOR 1) marking an opening, or a slab 1 cm thick of that clear sheet (two
 // faces that bend and dim nothing), or nothing at all (a hole, which cannot be a portal).
 // With glassBox, a glass cube of 0.4 m stands on the floor, a second portal (as a glass bowl is
-// one with automatic portals).
-Room windowRoom(Pane pane, bool portal, bool glassBox = false)
+// one with automatic portals). automatic: both portals are found by their material.
+Room windowRoom(Pane pane, bool portal, bool glassBox = false, bool automatic = false)
 {
     Room room;
     room.scene = std::make_shared<Scene>();
@@ -80,7 +80,7 @@ Room windowRoom(Pane pane, bool portal, bool glassBox = false)
     room.windowInstance = uint32_t(s.instances().size());
     s.addInstance(s.addMesh(std::move(window)), Transform());
     if (portal)
-        s.addDaylightPortal({room.windowInstance, {}});
+        s.addDaylightPortal({room.windowInstance, {}, automatic});
     if (glassBox) {
         Mesh box;
         const float a = 0.8f, b = 1.2f, h = 0.4f;
@@ -92,7 +92,7 @@ Room windowRoom(Pane pane, bool portal, bool glassBox = false)
         addQuad(box, {b, -0.2f, 0.01f}, {b, -0.2f, h}, {b, 0.2f, h}, {b, 0.2f, 0.01f}, g);
         const uint32_t boxInstance = uint32_t(s.instances().size());
         s.addInstance(s.addMesh(std::move(box)), Transform());
-        s.addDaylightPortal({boxInstance, {}});
+        s.addDaylightPortal({boxInstance, {}, automatic});
     }
     s.setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(1000.0f), 0));
     EXPECT_TRUE(s.commit().ok);
@@ -146,6 +146,19 @@ TEST_P(WindowRoom, PortalsKeepTheMeanAndCutTheError) {
 
 }
 
+TEST(WindowRoomAutomaticPortals, OnlyTheWindowSeparatesInsideFromOutside) {
+    // Found by their glass, the window stays a portal and the cube standing in the room does
+    // not; marked by hand, both are.
+    for (bool automatic : {true, false}) {
+        const Room room = windowRoom(Pane::GlassSlab, true, true, automatic);
+        const PortalRig rig = portalRig(*room.scene);
+        EXPECT_TRUE(rig.portals->isPortalFace(room.windowInstance, 0)) << automatic;
+        EXPECT_TRUE(rig.portals->isPortalFace(room.windowInstance, 2)) << automatic;
+        EXPECT_EQ(rig.portals->isPortalFace(room.windowInstance + 1, 0), !automatic);
+        EXPECT_EQ(rig.portals->isPortalFace(room.windowInstance + 1, 3), !automatic);
+    }
+}
+
 TEST(WindowRoomBounces, ClearGlassCrossedOnTheWayOutLeavesTheBouncesToTheRoom) {
     // Glass that bends and dims nothing lights the room as the bare hole does, whatever the
     // bounce limit: its two faces are no bounces.
@@ -165,17 +178,19 @@ TEST(WindowRoomBounces, ClearGlassCrossedOnTheWayOutLeavesTheBouncesToTheRoom) {
         }
 }
 
-TEST(WindowRoomCaustics, DisablingCausticsInThePathTracerKeepsTheSkyThroughThePortalsGlass) {
-    const auto renderWith = [&](bool disabled, uint32_t seed) {
-        RenderSettings settings = daylightSettings(Engine::PathTracer, 2, seed);
-        settings.causticsDisabled = disabled;
-        const Room room = windowRoom(Pane::ClearSlab, true);
-        return luminances(*render(room.scene, roomCamera(), kWidth, kHeight, settings, 24).film);
-    };
-    const Estimate on = estimateOf([&](uint32_t s) { return renderWith(false, s); }, 8, 600u);
-    const Estimate off = estimateOf([&](uint32_t s) { return renderWith(true, s); }, 8, 700u);
-    ASSERT_GT(on.mean, 0.0);
-    expectSameMean(off, on, "path tracer");
+TEST(WindowRoomCaustics, DisablingCausticsKeepsTheSkyThroughThePortalsGlass) {
+    for (Engine engine : {Engine::PathTracer, Engine::Hybrid}) {
+        const auto renderWith = [&](bool disabled, uint32_t seed) {
+            RenderSettings settings = daylightSettings(engine, 2, seed);
+            settings.causticsDisabled = disabled;
+            const Room room = windowRoom(Pane::ClearSlab, true);
+            return luminances(*render(room.scene, roomCamera(), kWidth, kHeight, settings, 24).film);
+        };
+        const Estimate on = estimateOf([&](uint32_t s) { return renderWith(false, s); }, 8, 600u);
+        const Estimate off = estimateOf([&](uint32_t s) { return renderWith(true, s); }, 8, 700u);
+        ASSERT_GT(on.mean, 0.0);
+        expectSameMean(off, on, engine == Engine::PathTracer ? "path tracer" : "hybrid");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Panes, WindowRoom,

@@ -102,6 +102,37 @@ TEST(Session, NotificationSequenceAndStopByAnswer) {
     EXPECT_GE(rowsSeen, 2);
 }
 
+TEST(Session, AtEveryPassEndTheFilmHoldsExactlyThatPassWhileWorkersRunAhead) {
+    // Images of one and of six tiles, more threads than tiles: workers out of tiles go on into
+    // the next pass while the pass end is reported. What the report sees is exactly the passes
+    // reported, a stop by the answer keeps exactly them, and resuming gives the image of one go.
+    auto scene = roomScene(0, 0);
+    struct Size {
+        int w, h;
+    } sizes[] = {{16, 16}, {40, 24}};
+    for (const Size& z : sizes)
+        for (Engine e : {Engine::PathTracer, Engine::Standard}) {
+            const RenderSettings s = withThreads(e, 6);
+            auto film = std::make_shared<Film>(z.w, z.h, 1);
+            int wrongCounts = 0;
+            const RenderRun stopped = render(scene, kRoomCamera, z.w, z.h, s, 0, film, [&](const RenderProgress& p) {
+                if (p.kind != ProgressPassEnd)
+                    return 1;
+                for (int y = 0; y < z.h; ++y)
+                    for (int x = 0; x < z.w; ++x)
+                        wrongCounts += int(film->sampleCount(x, y)) != p.pass ? 1 : 0;
+                return p.pass == 5 ? 0 : 1;
+            });
+            EXPECT_EQ(wrongCounts, 0) << z.w << "x" << z.h << " engine " << int(e);
+            ASSERT_EQ(stopped.film->passes(), 5);
+            for (uint32_t c : stopped.film->counts())
+                ASSERT_EQ(c, 5u);
+            const RenderRun resumed = render(scene, kRoomCamera, z.w, z.h, s, 9, film);
+            const RenderRun straight = render(scene, kRoomCamera, z.w, z.h, s, 9);
+            EXPECT_EQ(resumed.film->data(), straight.film->data()) << z.w << "x" << z.h << " engine " << int(e);
+        }
+}
+
 TEST(Session, UnpreparedSceneReportsFailure) {
     auto scene = std::make_shared<Scene>();  // never committed
     const RenderRun run = render(scene, kRoomCamera, 8, 8, RenderSettings{}, 2);

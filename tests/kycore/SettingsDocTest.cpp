@@ -2,6 +2,7 @@
 // colour background beside a daylight scene.
 #include "RenderFixtures.h"
 
+#include "kycore/FilmFiles.h"
 #include "kycore/ToneMapper.h"
 #include "kyobjects/CKyDoc.h"
 #include "kyobjects/CKyMaterial.h"
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -124,6 +128,31 @@ TEST(DocumentSettings, AColourBackgroundShowsAsItsOwnColourBesideDaylight) {
     EXPECT_NEAR(background.luminance() / floor.luminance(), colourLuminance / 0.5f, 0.05f * colourLuminance / 0.5f);
     EXPECT_NEAR(background.r / background.b, colour[0] / colour[2], 0.01f);
 
+    // An 8-bit picture of that colour (sRGB-encoded) as the background is as bright.
+    auto encode = [](float c) { return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f; };
+    const auto bytes = kytest::bmp24(4, 4, [&](int, int) {
+        return std::array<uint8_t, 3>{uint8_t(encode(colour[0]) * 255.0f + 0.5f), uint8_t(encode(colour[1]) * 255.0f + 0.5f),
+                                      uint8_t(encode(colour[2]) * 255.0f + 0.5f)};
+    });
+    const std::filesystem::path picture = std::filesystem::temp_directory_path() / "backdrop.bmp";
+    {
+        std::ofstream out(picture, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    l.m_Backgrounds[0].m_UseImage = 1;
+    l.m_Backgrounds[0].m_ImageFile = picture.u16string();
+    l.m_Backgrounds[0].m_Projection = 0;
+    for (int c = 0; c < 3; ++c)
+        l.m_Backgrounds[0].m_Colors[0][c] = 0.0f;  // only the picture can show
+    doc.SetLightingSettings(l);
+    const KyRenderJob pictured = CKySceneBuilder::Build(doc, view);
+    ASSERT_TRUE(pictured.error.empty()) << pictured.error;
+    const auto withPicture = kytest::render(pictured.scene, pictured.camera, 16, 16, s, 32).film;
+    kycore::Rgb pictureRow;
+    for (int x = 0; x < 16; ++x)
+        pictureRow += withPicture->combined(x, 14, kytest::unitMultipliers());
+    EXPECT_NEAR(pictureRow.luminance() / 16.0f, background.luminance(), 0.02f * background.luminance());
+
     const auto all = kytest::luminances(*film);
     double logSum = 0.0;
     for (double y : all)
@@ -134,4 +163,58 @@ TEST(DocumentSettings, AColourBackgroundShowsAsItsOwnColourBesideDaylight) {
     EXPECT_LT(shown.b, 1.0f);
     EXPECT_GT(shown.b, shown.g);
     EXPECT_GT(shown.g, shown.r);
+}
+
+// A daylight render saved as HDR and as EXR, then used as the document's visible background
+// filling the same view, renders at the luminances it was saved with (within 1 %).
+TEST(DocumentSettings, ARenderSavedAsHdrOrExrComesBackAsABackgroundAtItsLuminances) {
+    CKyDoc doc;
+    CKyMaterial grey;
+    grey.SetColor(0.4f, 0.5f, 0.6f);
+    doc.NewMaterial(grey);
+    floorOf(doc, 200.0f);
+    doc.Prep();
+    doc.SetEngine(CKyDoc::kEnginePathTracer);
+    doc.Sun()->SetFlags(CKySun::kAnglesGivenDirectly);
+    doc.Sun()->SetAltitude(40.0f * 3.1415927f / 180.0f);
+    CKyView view(&doc);
+    const float eye[3] = {0, 0, 1.5f}, dir[3] = {0, 1, -0.2f}, up[3] = {0, 0, 1};
+    view.SetPerspectiveCamera(eye, dir, up, 0.8f);
+    view.SetResolution(24, 16);
+    const KyRenderJob job = CKySceneBuilder::Build(doc, view);
+    ASSERT_TRUE(job.error.empty()) << job.error;
+    kycore::RenderSettings s = job.settings;
+    s.maxThreads = 4;
+    const auto film = kytest::render(job.scene, job.camera, 24, 16, s, 16).film;
+    const double rendered = kytest::mean(kytest::luminances(*film));
+    ASSERT_GT(rendered, 1000.0) << "daylight, far beyond what an 8-bit picture would hold";
+
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    for (const char* name : {"saved.hdr", "saved.exr"}) {
+        const std::filesystem::path file = folder / name;
+        const kycore::Result written = std::string(name).ends_with(".hdr")
+            ? kycore::writeHdrFile(*film, kytest::unitMultipliers(), file)
+            : kycore::writeExrFile(*film, kytest::unitMultipliers(), file, false);
+        ASSERT_TRUE(written.ok) << written.error;
+        CKyDoc backdrop;
+        KyLightingSettings l = backdrop.LightingSettings();
+        l.m_SunOn = 0;
+        l.m_SkyOn = 0;
+        l.m_CustomVisibleSkyOn = 1;
+        l.m_Backgrounds[0].m_Type = 3;        // an HDR picture
+        l.m_Backgrounds[0].m_Projection = 0;  // filling the view
+        l.m_Backgrounds[0].m_HdrFile = file.u16string();
+        backdrop.SetLightingSettings(l);
+        backdrop.SetEngine(CKyDoc::kEnginePathTracer);
+        backdrop.Prep();
+        CKyView same(&backdrop);
+        same.SetPerspectiveCamera(eye, dir, up, 0.8f);
+        same.SetResolution(24, 16);
+        const KyRenderJob back = CKySceneBuilder::Build(backdrop, same);
+        ASSERT_TRUE(back.error.empty()) << back.error;
+        const auto seen = kytest::render(back.scene, back.camera, 24, 16, s, 16).film;
+        EXPECT_NEAR(kytest::mean(kytest::luminances(*seen)), rendered, 0.01 * rendered) << name;
+        EXPECT_NEAR(kytest::centreLuminance(*seen, 4), kytest::centreLuminance(*film, 4), 0.01 * kytest::centreLuminance(*film, 4))
+            << name;
+    }
 }

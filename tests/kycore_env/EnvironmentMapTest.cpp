@@ -149,42 +149,48 @@ TEST(EnvironmentMap, BlurKeepsTheMeanAndSpreadsABrightSpot) {
 
 // Irradiance on planes facing several ways under an environment with one bright band, by
 // importance and by uniform sampling: both converge to the integral, importance much faster.
+// A picture in stated luminances (an HDR file's whiteLuminance) is sampled as bright as it is
+// looked up.
 TEST(SceneEnvironment, BrightBandImportanceSamplingConvergesToTheUniformMean) {
-    const EnvironmentMap band = latLongOf([](const Vec3& d) {
-        return std::abs(d.z - 0.3f) < 0.02f ? Rgb(500.0f, 400.0f, 300.0f) : Rgb(0.5f);
-    }, 512, 256);
-    SceneEnvironment::Setup setup;
-    setup.skyBackdrop = sphericalBackdrop(band, 0.7f);
-    setup.sunOn = false;
-    const SceneEnvironment importance(setup);
-    setup.importanceSampling = false;
-    const SceneEnvironment uniform(setup);
-    for (const Vec3 normal : {Vec3{0, 0, 1}, Vec3{1, 0, 0}, normalize(Vec3{0.2f, -0.5f, 0.4f})}) {
-        const Rgb exact = envtest::horizontalIrradiance([&](const Vec3& local) {
-            Vec3 t, b;
-            orthonormalBasis(normal, t, b);
-            return importance.skyRadiance(normalize(t * local.x + b * local.y + normal * local.z));
-        }, 400, 400);
-        auto estimate = [&](const SceneEnvironment& env, int n, double& stddev) {
-            std::mt19937 rng(3);
-            std::uniform_real_distribution<float> uni(0.0f, 1.0f);
-            double sum = 0, sum2 = 0;
-            for (int i = 0; i < n; ++i) {
-                EnvironmentSample s;
-                double v = 0.0;
-                if (env.sample(uni(rng), uni(rng), s))
-                    v = std::max(0.0f, dot(s.direction, normal)) * s.radiance.sum().luminance() / s.pdf;
-                sum += v;
-                sum2 += v * v;
-            }
-            stddev = std::sqrt(std::max(0.0, sum2 / n - (sum / n) * (sum / n)));
-            return sum / n;
-        };
-        double sdImportance, sdUniform;
-        const double ei = estimate(importance, 20000, sdImportance);
-        const double eu = estimate(uniform, 400000, sdUniform);
-        EXPECT_NEAR(ei, exact.luminance(), 0.03 * exact.luminance());
-        EXPECT_NEAR(eu, exact.luminance(), 0.03 * exact.luminance());
-        EXPECT_LT(sdImportance * sdImportance * 4.0, sdUniform * sdUniform);
+    for (const float white : {0.0f, 179.0f}) {
+        SCOPED_TRACE(white);
+        EnvironmentMap band = latLongOf([](const Vec3& d) {
+            return std::abs(d.z - 0.3f) < 0.02f ? Rgb(500.0f, 400.0f, 300.0f) : Rgb(0.5f);
+        }, 512, 256);
+        band.setWhiteLuminance(white);
+        SceneEnvironment::Setup setup;
+        setup.skyBackdrop = sphericalBackdrop(band, 0.7f);
+        setup.sunOn = false;
+        const SceneEnvironment importance(setup);
+        setup.importanceSampling = false;
+        const SceneEnvironment uniform(setup);
+        for (const Vec3 normal : {Vec3{0, 0, 1}, Vec3{1, 0, 0}, normalize(Vec3{0.2f, -0.5f, 0.4f})}) {
+            const Rgb exact = envtest::horizontalIrradiance([&](const Vec3& local) {
+                Vec3 t, b;
+                orthonormalBasis(normal, t, b);
+                return importance.skyRadiance(normalize(t * local.x + b * local.y + normal * local.z));
+            }, 400, 400);
+            auto estimate = [&](const SceneEnvironment& env, int n, double& stddev) {
+                std::mt19937 rng(3);
+                std::uniform_real_distribution<float> uni(0.0f, 1.0f);
+                double sum = 0, sum2 = 0;
+                for (int i = 0; i < n; ++i) {
+                    EnvironmentSample s;
+                    double v = 0.0;
+                    if (env.sample(uni(rng), uni(rng), s))
+                        v = std::max(0.0f, dot(s.direction, normal)) * s.radiance.sum().luminance() / s.pdf;
+                    sum += v;
+                    sum2 += v * v;
+                }
+                stddev = std::sqrt(std::max(0.0, sum2 / n - (sum / n) * (sum / n)));
+                return sum / n;
+            };
+            double sdImportance, sdUniform;
+            const double ei = estimate(importance, 20000, sdImportance);
+            const double eu = estimate(uniform, 400000, sdUniform);
+            EXPECT_NEAR(ei, exact.luminance(), 0.03 * exact.luminance());
+            EXPECT_NEAR(eu, exact.luminance(), 0.03 * exact.luminance());
+            EXPECT_LT(sdImportance * sdImportance * 4.0, sdUniform * sdUniform);
+        }
     }
 }

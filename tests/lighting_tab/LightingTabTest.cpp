@@ -19,6 +19,7 @@
 #include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKyLight.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -82,6 +83,46 @@ struct Fixture {
 std::string firstArg(const zem::test::RecordingHost& host, const std::string& call) {
     const auto calls = host.log.callsTo(call);
     return calls.empty() || calls.front().args.empty() ? "<not called>" : calls.front().args.front();
+}
+
+TEST(LightingTab, LightListShowsPatternOutputAndStrengthWholeAtTheDockWidth) {
+    Fixture f;
+    f.tab.resize(290, 760);
+    f.tab.show();
+    f.tab.lightsTabControl->setCurrentWidget(f.tab.lightsTab);
+    f.tab.UpdateLightingLights();
+    QTreeWidget* list = f.tab.LightList;
+    auto check = [list](bool fitsInView) {
+        QApplication::processEvents();
+        const QFontMetrics metrics = list->fontMetrics();
+        int total = 0;
+        for (int column = 0; column < list->columnCount(); ++column) {
+            if (list->isColumnHidden(column)) continue;
+            total += list->columnWidth(column);
+            if (column == tabLighting::NameColumn) continue;
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                const QString text = list->topLevelItem(i)->text(column);
+                EXPECT_GE(list->columnWidth(column), metrics.horizontalAdvance(text) + 6) << text.toStdString();
+            }
+        }
+        if (fitsInView) {
+            EXPECT_LE(total, list->viewport()->width()) << "no column beyond the list's right edge";
+        }
+        EXPECT_GE(list->columnWidth(tabLighting::NameColumn), 60);
+    };
+    f.addRow(1, u"A light with a rather long name");
+    auto* omni = new QTreeWidgetItem(QStringList{"X", "Omni", "Omnidirectional", "1200.0Lm", ""});
+    tabLighting::SetRowId(omni, 3);
+    f.tab.AddLightRow(omni);
+    EXPECT_TRUE(list->isColumnHidden(tabLighting::StrengthColumn)) << "no luminaire, no strength";
+    check(true);
+    EXPECT_EQ(list->topLevelItem(0)->toolTip(tabLighting::NameColumn), QStringLiteral("A light with a rather long name"));
+
+    auto* luminaire = new QTreeWidgetItem(QStringList{"", "Lamp", "Luminaire", "", "1.50"});
+    tabLighting::SetRowId(luminaire, 2);
+    f.tab.AddLightRow(luminaire);
+    EXPECT_FALSE(list->isColumnHidden(tabLighting::StrengthColumn));
+    check(false);
 }
 
 }  // namespace
@@ -598,7 +639,7 @@ TEST(LightingTab, NewLightsAreHandedToTheHost) {
     EXPECT_EQ(f.host.log.count("AddLight"), 1);
     EXPECT_EQ(f.tab.iesPath, folder.path());
     ASSERT_EQ(f.dialogs.count("openFile"), 3);
-    EXPECT_EQ(f.dialogs.asked[0].text, QStringLiteral("IES File(*.ies) (*.ies *.IES)"));
+    EXPECT_EQ(f.dialogs.asked[0].text, QStringLiteral("IES File (*.ies *.IES)"));
 }
 
 TEST(LightingTab, RowsRefreshedByTheTabNamePhotometryFiles) {
@@ -739,6 +780,17 @@ TEST(LightingTab, SchemeFilesRoundTripAndABrokenFileChangesNothing) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+}
+
+TEST(LightingTab, ASchemeNamedWithoutExtensionIsSavedAsASchemeFile) {
+    QTemporaryDir folder;
+    Fixture f;
+    f.reset();
+    f.dialogs.paths = {folder.filePath("night")};
+    f.tab.saveLightingScheme->trigger();
+    EXPECT_FALSE(QFile::exists(folder.filePath("night")));
+    EXPECT_TRUE(QFile::exists(folder.filePath("night.ZemLighting")));
+    EXPECT_FALSE(f.dialogs.asked.back().filterText.contains(QStringLiteral(") (")));
 }
 
 TEST(LightingTab, ScreenshotOfEveryPage) {

@@ -206,7 +206,7 @@ TEST(AdvancedEditor, LoadReplacesTheSelectedNodeAndABrokenFileChangesNothing) {
     shown.editor->loadToolStripMenuItem->trigger();
     ASSERT_EQ(script.count("openFile"), 2);
     EXPECT_EQ(script.count("message"), 1);
-    EXPECT_EQ(script.asked[0].text, QStringLiteral("Material Files(*.KyMaterial) (*.kymaterial *.KYMATERIAL)"));
+    EXPECT_EQ(script.asked[0].text, QStringLiteral("Material Files (*.KyMaterial *.kymaterial *.KYMATERIAL)"));
     EXPECT_EQ(material.NodeCount(), 5);
     EXPECT_EQ(shown.entry({1})->text(0), QStringLiteral("Granite"));
     ASSERT_EQ(material.SetMaterialTreePtr(2, 1), 1);  // the granite's base, a copy of red

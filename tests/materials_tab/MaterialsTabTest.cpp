@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -237,4 +239,30 @@ TEST(MaterialsTab, TextureSetInAnInchDrawingUsesTheFootAndAHalfPreview) {
         EXPECT_EQ(QString::fromUtf16(f.toolkit.m_LastTexturePath), dir);
         EXPECT_FALSE(f.host.log.called("AddMaterial"));  // cancelled: destroyed, nothing added
     }
+}
+
+// A listed material without a stored thumbnail first shows its colour square, then the picture
+// the preview renders in the background (shaded: its centre and corner differ), and the same
+// material listed again shows that picture at once.
+TEST(MaterialsTab, MaterialsWithoutAThumbnailGetOneRenderedInTheBackground) {
+    Fixture f;
+    CKyMaterial red;
+    red.SetColor(0.9f, 0.05f, 0.05f);
+    ASSERT_EQ(red.m_pThumbnail, nullptr);
+    const auto iconOf = [&] { return f.tab.materialList->item(0)->icon().pixmap(50, 50).toImage(); };
+    f.tab.AddItem(u"Red", &red, 0);
+    const QImage square = iconOf();
+    EXPECT_EQ(square.pixel(25, 25), square.pixel(2, 2)) << "a flat colour square first";
+    QElapsedTimer clock;
+    clock.start();
+    // Generous: only a broken render runs out of it (sanitizer builds render a hundred times slower).
+    while (iconOf().pixel(25, 25) == iconOf().pixel(2, 2) && clock.elapsed() < 180000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QImage rendered = iconOf();
+    ASSERT_NE(rendered.pixel(25, 25), rendered.pixel(2, 2)) << "no thumbnail was rendered";
+    EXPECT_GT(qRed(rendered.pixel(25, 25)), 2 * qBlue(rendered.pixel(25, 25))) << "a red ball in the middle";
+
+    f.tab.materialList->clear();
+    f.tab.AddItem(u"Red", &red, 0);
+    EXPECT_EQ(iconOf(), rendered) << "listed again unchanged, the rendered picture at once";
 }

@@ -158,6 +158,21 @@ TEST(FarmCommand, AFarmFolderThatCannotTakeTheJobIsReported)
     EXPECT_EQ(QDir(f.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"not-a-folder"});
 }
 
+TEST(FarmCommand, AnAnimationWithNoFrameToRenderIsRefused)
+{
+    Farm f;
+    zem::test::ScriptedDialogs dialogs;
+    // Not all frames, and the first one lies past the last.
+    f.scene.nav.m_AnimFlags = 0;
+    f.scene.nav.m_AnimFrames = 10;
+    f.scene.nav.m_AnimStartFrame = 11;
+    f.acceptJob();
+    EXPECT_FALSE(f.command->Animation());
+    ASSERT_EQ(dialogs.count("message"), 1);
+    EXPECT_TRUE(dialogs.asked.at(0).text.contains(QStringLiteral("nothing to render"))) << dialogs.asked.at(0).text.toStdString();
+    EXPECT_TRUE(QDir(f.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
 TEST(FarmCommand, AnAnimationIsWrittenInTasksOfTwentyFramesWithOneExposure)
 {
     struct Case {

@@ -9,6 +9,7 @@
 #include "navigation/batch/BatchForm.h"
 #include "navigation/farm/FarmCommand.h"
 #include "navigation/farm/FarmJob.h"
+#include "navigation/slides/SlideRun.h"
 #include "shell/NumberBox.h"
 #include "support/ModalDriver.h"
 
@@ -463,6 +464,102 @@ TEST_F(ZemhostJobsTest, ARenderNodeRendersEveryTaskOfABatchFarmJobIntoItsImage)
     EXPECT_NE(pixels[0], pixels[1]);
 }
 
+namespace {
+
+// Stores the current camera as views "A" and "B" and, with the record's settings as they stand,
+// a two-slide show "_LAST_" of them, one frame per slide (1 frame per second, a delay of 1 s, no
+// transition), writing into `frames`.
+void twoSlideShow(NavHost& nav, const QString& frames)
+{
+    nav.SaveView(u"A");
+    nav.SaveView(u"B");
+    nav.SetFramesPerSecond(1);
+    nav.SetDelay(1.0f);
+    nav.SetTransition(0.0f);
+    nav.SetPassesPerFrame(1);
+    nav.SetSlideFolder(reinterpret_cast<const ZChar*>(frames.utf16()));
+    CSlideInfo slides[2];
+    std::u16string(u"A").copy(slides[0].m_View, 1);
+    std::u16string(u"B").copy(slides[1].m_View, 1);
+    ASSERT_EQ(nav.SaveSlideShow(u"_LAST_", slides, 2), 1);
+}
+
+double meanGray(const QImage& image)
+{
+    double sum = 0.0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return sum / double(image.width() * image.height());
+}
+
+}  // namespace
+
+// The frames of a slide show come out at its Quality resolution and with its own exposure:
+// brighter with a higher Brightness, grey at Saturation 0. The WalkAbout view keeps its own.
+TEST_F(ZemhostJobsTest, SlideShowFramesHaveTheShowsResolutionAndExposure)
+{
+    nav->m_SlideSize[0] = 40;
+    nav->m_SlideSize[1] = 30;
+    int viewW = 0, viewH = 0;
+    nav->m_pNavView->PixelRes(viewW, viewH);
+    const float viewBrightness = nav->m_pNavView->Brightness();
+    struct Look {
+        float brightness, burn, saturation;
+        QImage frame;
+    } looks[] = {{-1.0f, 0.0f, 1.0f, {}}, {1.0f, 0.0f, 1.0f, {}}, {0.0f, 0.0f, 0.0f, {}}, {1.0f, 1.0f, 1.0f, {}}};
+    int runs = 0;
+    for (Look& look : looks) {
+        nav->m_SlideBrightness = look.brightness;
+        nav->m_SlideBurn = look.burn;
+        nav->m_SlideSaturation = look.saturation;
+        const QString frames = folder + QStringLiteral("/slides%1").arg(++runs);
+        ASSERT_TRUE(QDir().mkpath(frames));
+        twoSlideShow(*nav, frames);
+        zem::SlideRun run(target());
+        ASSERT_TRUE(run.render(0, 99999));
+        ASSERT_EQ(QDir(frames).entryList(QDir::Files), (QStringList{"00001.png", "00002.png"}));
+        look.frame = QImage(frames + QStringLiteral("/00001.png"));
+        ASSERT_EQ(look.frame.size(), QSize(40, 30)) << look.brightness;
+    }
+    EXPECT_GT(meanGray(looks[1].frame), meanGray(looks[0].frame) + 30.0);
+    int coloured = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const QRgb p = looks[2].frame.pixel(x, y);
+            EXPECT_LE(std::abs(qRed(p) - qBlue(p)), 1) << x << "," << y;
+            coloured += std::abs(qRed(looks[1].frame.pixel(x, y)) - qBlue(looks[1].frame.pixel(x, y))) > 3 ? 1 : 0;
+        }
+    EXPECT_GT(coloured, 0) << "at saturation 1 the scene has colour";
+    // Burn 1 clips the highlights that burn 0 rolls off: brighter where they are bright.
+    EXPECT_GT(meanGray(looks[3].frame), meanGray(looks[1].frame) + 15.0);
+    int w = 0, h = 0;
+    nav->m_pNavView->PixelRes(w, h);
+    EXPECT_EQ(QSize(w, h), QSize(viewW, viewH));
+    EXPECT_EQ(nav->m_pNavView->Brightness(), viewBrightness);
+}
+
+// The farm job of a slide show renders its frames at the show's resolution too.
+TEST_F(ZemhostJobsTest, TheFarmJobOfASlideShowRendersAtTheShowsResolution)
+{
+    nav->m_SlideSize[0] = 48;
+    nav->m_SlideSize[1] = 20;
+    twoSlideShow(*nav, folder);
+    const QString farm = folder + QStringLiteral("/farm");
+    ASSERT_TRUE(QDir().mkpath(farm));
+    ASSERT_TRUE(SettingsStore().writeString(u"Farm", reinterpret_cast<const char16_t*>(farm.utf16())));
+    FarmCommand command(target());
+    zem::test::whenModal([](QDialog* d) { qobject_cast<FarmJob*>(d)->KO->click(); }, QStringLiteral("FarmJob"));
+    ASSERT_TRUE(command.Slides(0, 99999));
+    const QString job = farm + QStringLiteral("/ZemJob-3DSlides");
+    const NodeRun node = runNode(farm);
+    ASSERT_EQ(node.code, 0) << node.out.toStdString() << node.err.toStdString();
+    for (int i = 0; i < 2; ++i) {
+        const QImage frame(job + QStringLiteral("/%1.png").arg(i, 6, 10, QLatin1Char('0')));
+        EXPECT_EQ(frame.size(), QSize(48, 20)) << i;
+    }
+}
+
 TEST_F(ZemhostJobsTest, TheStripsOfASingleImageJobJoinIntoThePictureOneMachineRenders)
 {
     const QString job = writeImageJob(folder + QStringLiteral("/farm"), CKyDoc::kEngineStandard, 40, 70, 2, 1, CKyDoc::kSavePng);
@@ -546,6 +643,7 @@ TEST_F(ZemhostJobsTest, ANodeKilledMidJobLeavesItToAnotherNodeOnceItsLeaseRunsOu
     EXPECT_TRUE(QFile::exists(job + QStringLiteral("/done.txt")));
     EXPECT_FALSE(QFile::exists(job + QStringLiteral("/taken.txt")));
     EXPECT_EQ(QImage(job + QStringLiteral("/Image.png")).size(), QSize(48, 160));
+    EXPECT_TRUE(QDir(job).entryList({QStringLiteral(".zemnode-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
 TEST_F(ZemhostJobsTest, ANodeStoppedMidTaskHandsTheJobBackAtTheNextPass)

@@ -78,6 +78,9 @@ TEST_F(HostProductionTest, ASlideShowOfTwoViewsIsRenderedByTheHost) {
             slides->Transition->setValue(1.0);
             slides->pQuality->framesPerSecond->setValue(2.0);
             slides->pQuality->passesPerFrame->setValue(1.0);
+            // The show's own resolution, not the WalkAbout view's 48 x 36.
+            slides->pQuality->ResX->setValue(40.0);
+            slides->pQuality->ResY->setValue(32.0);
             zem::test::saveScreenshot(slides, QStringLiteral("host-slideshow"));
             slides->Raytrace->click();
         },
@@ -89,7 +92,7 @@ TEST_F(HostProductionTest, ASlideShowOfTwoViewsIsRenderedByTheHost) {
     ASSERT_EQ(written, (QStringList{"00001.png", "00002.png", "00003.png", "00004.png", "00005.png", "00006.png"}));
     const QImage first(QDir(out).filePath(written.first()));
     const QImage last(QDir(out).filePath(written.last()));
-    ASSERT_EQ(first.size(), QSize(48, 36));
+    ASSERT_EQ(first.size(), QSize(40, 32));
     EXPECT_NE(first, last) << "the two views show the boxes from different places";
     EXPECT_EQ(QImage(QDir(out).filePath(written[1])), first) << "a resting frame repeats its slide";
     const QString shots = qEnvironmentVariable("ZEM_SCREENSHOT_DIR");

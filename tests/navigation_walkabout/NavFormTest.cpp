@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -137,6 +139,25 @@ TEST_F(NavFormTest, OpensByAttachingTheDisplayAndLoadingTheWorkingView) {
     EXPECT_EQ(f.NamedViewList->currentIndex(), -1);
     EXPECT_EQ(f.m_pDisplay->m_pInfo, &nav);
     zem::test::saveScreenshot(&f, QStringLiteral("navform-recording"));
+}
+
+TEST_F(NavFormTest, OpensWhollyInsideTheScreen) {
+    // Placed low on the screen, as an owner window near the bottom would place it.
+    delete form.data();
+    form = new NavForm();
+    form->m_pInfo = &nav;
+    form->m_pHost = &host;
+    form->m_pOpenNavForms = &openForms;
+    openForms.append(form.data());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    form->resize(760, 700);
+    form->move(area.left() + area.width() / 2, area.top() + area.height() / 2);
+    form->show();
+    QCoreApplication::processEvents();
+    const QRect frame = form->frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+                                      << " on " << area.width() << "x" << area.height();
+    EXPECT_GE(form->height(), form->minimumHeight());
 }
 
 TEST_F(NavFormTest, ADisplayTheHostCannotShowClosesTheWindowWithoutFurtherCalls) {

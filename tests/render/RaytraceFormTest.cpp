@@ -108,6 +108,7 @@ TEST(RaytraceForm, StoredImageIsShownWithoutRendering) {
 TEST(RaytraceForm, StartPreparesTheDocumentAndStartsTheRender) {
     zem::test::RecordingHost host;
     host.log.setAnswer("PrepareDocument", 1);
+    host.log.setAnswer("StartRender", 1);
     CRaytraceView view(host.doc.get());
     view.m_pHost = &host;
     view.SetResolutionType(CKyView::kResolutionPixels);
@@ -132,6 +133,35 @@ TEST(RaytraceForm, StartPreparesTheDocumentAndStartsTheRender) {
     EXPECT_EQ(form.stopMsg, nullptr);
     EXPECT_FALSE(form.stopButton->isEnabled());
     EXPECT_TRUE(form.startRendering->isEnabled());
+    form.close();
+}
+
+TEST(RaytraceForm, AnImageTooLargeForTheMachineIsRefusedWithItsSize) {
+    // The host starts the view's render for real; 65536 x 65536 pixels are refused before the
+    // film is allocated, and the window says why and stops.
+    struct StartingHost : zem::test::RecordingHost {
+        int StartRender(CKyView* pView, int value) override {
+            RecordingHost::StartRender(pView, value);
+            return pView->StartRaytracing();
+        }
+    } host;
+    host.log.setAnswer("PrepareDocument", 1);
+    CRaytraceView view(host.doc.get());
+    view.m_pHost = &host;
+    view.SetResolutionType(CKyView::kResolutionPixels);
+    view.SetPixelRes(65536, 65536);
+    zem::test::ScriptedDialogs script;
+    script.buttons = {QMessageBox::Ok};
+    RaytraceForm form;
+    form.m_pView = &view;
+    form.m_pHost = &host;
+    form.show();
+    ASSERT_TRUE(host.log.called("StartRender"));
+    ASSERT_EQ(script.count("message"), 1);
+    EXPECT_TRUE(script.asked.back().text.contains(QStringLiteral("65536 x 65536 pixels needs about"))) << script.asked.back().text.toStdString();
+    EXPECT_FALSE(form.stopButton->isEnabled());
+    EXPECT_TRUE(form.startRendering->isEnabled());
+    EXPECT_EQ(view.IsRaytracing(), 0);
     form.close();
 }
 

@@ -85,6 +85,7 @@ QRgb readoutColour(const RaytraceForm& form) {
 TEST(RenderWindowState, ASecondStopJustAfterThePassEndLeavesNoMessageAndTheNextRenderRuns) {
     zem::test::RecordingHost host;
     host.log.setAnswer("PrepareDocument", 1);
+    host.log.setAnswer("StartRender", 1);
     CRaytraceView view(host.doc.get());
     view.m_pHost = &host;
     view.m_bAllowContinue = 1;
@@ -210,35 +211,35 @@ TEST(RenderWindowState, OpeningAgainKeepsBrightnessBurnAndSaturation) {
 }
 
 TEST(RenderWindowState, HistogramAndFalseColoursComeFromTheFilmsLuminance) {
-    // 100 pixels of 0.5 cd/m^2, 50 of 50 cd/m^2, 10 black.
+    // 100 pixels of 0.5 cd/m^2, 50 of 40 cd/m^2, 10 black.
     ShownImage s;
     loadFilm(s.view, 16, 10, [](int x, int y) {
         const int i = y * 16 + x;
-        return kycore::Rgb(i < 100 ? 0.5f : i < 150 ? 50.0f : 0.0f);
+        return kycore::Rgb(i < 100 ? 0.5f : i < 150 ? 40.0f : 0.0f);
     });
     s.show();
     const kycore::LuminanceHistogram& shown = s.form.Histogram->histogram();
     EXPECT_FLOAT_EQ(shown.low, 0.1f);
     EXPECT_FLOAT_EQ(shown.high, 100.0f);
     ASSERT_EQ(shown.counts.size(), size_t(RaytraceForm::kHistogramBins));
-    // 16 bins a decade: 0.5 falls in bin 11, 50 in bin 43.
+    // 16 bins a decade: 0.5 falls in bin 11, 40 in bin 41.
     EXPECT_EQ(shown.counts[11], 100u);
-    EXPECT_EQ(shown.counts[43], 50u);
+    EXPECT_EQ(shown.counts[41], 50u);
     EXPECT_EQ(shown.below, 10u);
     EXPECT_EQ(shown.pixels, 160u);
-    EXPECT_NEAR(shown.mean, (100 * 0.5 + 50 * 50.0) / 160.0, 1e-4);
+    EXPECT_NEAR(shown.mean, (100 * 0.5 + 50 * 40.0) / 160.0, 1e-4);
     zem::test::saveScreenshot(&s.form, QStringLiteral("render_window_histogram"));
 
-    // A channel multiplier is part of the displayed image: doubled, the image spans 1 to 100
-    // cd/m^2 and the range the decades 1 to 1000.
+    // A channel multiplier is part of the displayed image: doubled, the image spans 1 to 80
+    // cd/m^2, two decades of 24 bins.
     s.view.SetChannelMultiplier(0, 2.0f);
-    s.form.PassEnded();
+    s.form.UpdateLuminanceViews();
     EXPECT_FLOAT_EQ(s.form.Histogram->histogram().low, 1.0f);
-    EXPECT_FLOAT_EQ(s.form.Histogram->histogram().high, 1000.0f);
+    EXPECT_FLOAT_EQ(s.form.Histogram->histogram().high, 100.0f);
     EXPECT_EQ(s.form.Histogram->histogram().counts[0], 100u);
-    EXPECT_EQ(s.form.Histogram->histogram().counts[32], 50u);
+    EXPECT_EQ(s.form.Histogram->histogram().counts[45], 50u);
     s.view.SetChannelMultiplier(0, 1.0f);
-    s.form.PassEnded();
+    s.form.UpdateLuminanceViews();
 
     const int index = s.form.DisplayOption->findData(CKyView::kDisplayFalseColour);
     ASSERT_GE(index, 0);
@@ -253,11 +254,11 @@ TEST(RenderWindowState, HistogramAndFalseColoursComeFromTheFilmsLuminance) {
         auto b = [](float v) { return int(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); };
         return qRgb(b(c.r), b(c.g), b(c.b));
     };
-    // The display's top row is the film's row 9 (50 cd/m^2 up to column 5, then black), its
-    // second the film's row 8 (50 cd/m^2), its tenth the film's row 0 (0.5 cd/m^2).
+    // The display's top row is the film's row 9 (40 cd/m^2 up to column 5, then black), its
+    // second the film's row 8 (40 cd/m^2), its tenth the film's row 0 (0.5 cd/m^2).
     EXPECT_EQ(display.pixel(0, 9), expected(0.5f));
-    EXPECT_EQ(display.pixel(10, 1), expected(50.0f));
-    EXPECT_EQ(display.pixel(2, 0), expected(50.0f));
+    EXPECT_EQ(display.pixel(10, 1), expected(40.0f));
+    EXPECT_EQ(display.pixel(2, 0), expected(40.0f));
     EXPECT_EQ(display.pixel(10, 0), expected(0.0f));
     // Brighter is further along the scale towards red.
     EXPECT_GT(qRed(display.pixel(10, 1)), qRed(display.pixel(0, 9)));
@@ -290,8 +291,8 @@ TEST(RenderWindowState, StatisticsStayReadableOnADarkTheme) {
             };
             return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
         };
-        for (const char* name : {"passCaption", "Pass", "resolutionCaption", "generalHeading"}) {
-            auto* label = s.form.infoBox->findChild<QLabel*>(QString::fromLatin1(name));
+        for (const char* name : {"passCaption", "Pass", "resolutionCaption", "generalHeading", "Magnification"}) {
+            auto* label = s.form.findChild<QLabel*>(QString::fromLatin1(name));
             ASSERT_NE(label, nullptr) << name;
             const QImage picture = label->grab().toImage();
             double lo = 1.0, hi = 0.0;

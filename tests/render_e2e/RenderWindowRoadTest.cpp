@@ -91,6 +91,11 @@ TEST_F(WindowTest, ARenderEndsFinishedWithItsPassesAndCountsItsOwnRaysLive) {
     EXPECT_EQ(form->TimeLeft->text(), QStringLiteral("00:00:00"));
     EXPECT_EQ(form->Pass->text(), QStringLiteral("4"));
     zem::test::saveScreenshot(form, QStringLiteral("render_window_finished"));
+    const int falseColour = form->DisplayOption->findData(CKyView::kDisplayFalseColour);
+    emit form->DisplayOption->activated(falseColour);
+    EXPECT_EQ(view->DisplayMode(), CKyView::kDisplayFalseColour);
+    zem::test::saveScreenshot(form, QStringLiteral("render_window_false_colour_render"));
+    emit form->DisplayOption->activated(form->DisplayOption->findData(CKyView::kDisplayImage));
 
     // Rays/s is this render's rays over its time, the first render and the next alike.
     const qint64 first = view->RaysCastThisImage();
@@ -105,7 +110,9 @@ TEST_F(WindowTest, ARenderEndsFinishedWithItsPassesAndCountsItsOwnRaysLive) {
     }
     const qint64 second = view->RaysCastThisImage();
     EXPECT_GT(doc->RaysCast(), second) << "the document counts every render";
-    EXPECT_LT(std::abs(double(second - first)), 0.2 * double(first)) << "the same render casts about as many rays";
+    // Workers may run ahead into the pass after the last one before they hear of the end, and
+    // its rays count too: the same render of four passes casts up to a fifth pass more or less.
+    EXPECT_LT(std::abs(double(second - first)), 0.35 * double(first)) << "the same render casts about as many rays";
     form->WriteProgress();
     EXPECT_EQ(form->RaysPerSecond->text().toLongLong(), second * 1000 / form->m_Elapsed);
     form->close();

@@ -16,11 +16,16 @@
 #include "shell/WindowRegistry.h"
 #include "shell/ZemLocalizer.h"
 
+#include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +68,11 @@ TEST(LanguageTemplate, IsALanguageFileOfEveryWindowKeyAndMessage) {
         EXPECT_EQ(zem::test::entry(table, e.id), QString::fromUtf16(e.english)) << e.id;
     EXPECT_TRUE(loaded.m_dialogDictionary.contains(QStringLiteral("SampleForm::combo1::Items2")));
     EXPECT_TRUE(loaded.m_dialogDictionary.contains(QStringLiteral("OptionsForm::okButton::Text")));
+    // Controls placed on tool strips, and a context menu attached to a list view.
+    for (const char* key : {"tabLighting::presetLabel::Text", "NavForm::toolStripLabel1::Text",
+                            "RaytraceForm::aboutNToolStripMenuItem::Text", "RaytraceForm::toolStripDropDownButton1::ToolTipText",
+                            "_METextureSet::addMapsToolStripMenuItem::Text"})
+        EXPECT_TRUE(loaded.m_dialogDictionary.contains(QString::fromLatin1(key))) << key;
 }
 
 TEST(LanguageTemplate, ZemhostWritesIt) {
@@ -135,6 +145,40 @@ TEST(GermanFile, OptionsWindowSpeaksGermanAfterStartUp) {
     ASSERT_EQ(dialogs.count("message"), 1);
     EXPECT_EQ(dialogs.asked[0].title, QStringLiteral("Neustart erforderlich"));
     EXPECT_EQ(QString::fromUtf16(ZemStringTable::LocalizeString(u"Lighting", 4)), QStringLiteral("Beleuchtung"));
+    // Texts set while a window runs come from the string table: the texture-set editor's columns
+    // and its context menu.
+    for (const zem::RegisteredWindow& entry : zem::registeredWindows()) {
+        if (entry.name != QLatin1String("_METextureSet")) continue;
+        std::unique_ptr<QWidget> editor(entry.create());
+        editor->show();
+        auto* maps = editor->findChild<QTreeWidget*>(QStringLiteral("listView1"));
+        ASSERT_NE(maps, nullptr);
+        EXPECT_EQ(maps->headerItem()->text(0), QStringLiteral("Textur"));
+        EXPECT_EQ(editor->findChild<QAction*>(QStringLiteral("addMapsToolStripMenuItem"))->text(),
+                  QStringLiteral("Texturen hinzufügen..."));
+    }
+    EXPECT_EQ(zem::localString(400), QStringLiteral("Hoch(%.3f)"));
+    // Dates follow the windows' language: the sun page, the sun study and the farm job's picker.
+    for (const char* name : {"SunForm2", "SunStudy", "FarmJob"}) {
+        for (const zem::RegisteredWindow& entry : zem::registeredWindows()) {
+            if (entry.name != QLatin1String(name)) continue;
+            std::unique_ptr<QWidget> window(entry.create());
+            auto* date = window->findChild<QDateEdit*>(QStringLiteral("Date"));
+            ASSERT_NE(date, nullptr) << name;
+            EXPECT_EQ(date->calendarWidget()->locale().monthName(3), QStringLiteral("März")) << name;
+            date->setDate(QDate(2024, 3, 5));
+            if (entry.name == QLatin1String("SunStudy")) EXPECT_EQ(date->text(), QStringLiteral("März 05"));
+            else EXPECT_EQ(date->text(), QStringLiteral("05.03.24")) << name;
+        }
+    }
+    EXPECT_EQ(zem::localString(421), QStringLiteral("&Datei"));
+    // Qt's own dialogs and buttons speak German too.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("Datei&name:"));
+
+    zem::SettingsKey(zem::SettingsKey::productKeyPath()).writeInt32(QStringLiteral("LCID"), 1033);
+    ASSERT_EQ(InitKyWinForms(), 1);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel")) << "English again";
 }
 
 }  // namespace

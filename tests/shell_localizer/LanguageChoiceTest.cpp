@@ -179,4 +179,48 @@ TEST_F(LanguageChoice, MissingOrOversizedFileLoadsNothing) {
     EXPECT_EQ(result, 0);
 }
 
+TEST_F(LanguageChoice, BrokenFileIsReportedWithFileLineAndReason) {
+    struct Case {
+        const char* body;  // lines 2 and on of the German file
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"<R>\n<DIALOG>\n<CONTROL English=\"F::c::Text::x\" Localized=\"F::c::Text::DEU\">\n</DIALOG>\n</R>\n",
+         "line 5", "tag"},
+        {"<R>\n<DIALOG>\n<CONTROL English=\"F::c::Text::x\" Localized=\"F::c::Text::DEU\"/>\n"
+         "<CONTROL English=\"F::d::Text::y\"/>\n</DIALOG>\n</R>\n",
+         "line 5", "CONTROL"},
+        {"<R>\n<RMASTRING English=\"Restart[[1]]\" Localized=\"Neustart[[1]]\"/>\n"
+         "<RMASTRING English=\"No number\" Localized=\"Keine Nummer\"/>\n</R>\n",
+         "line 4", "RMASTRING"},
+    };
+    setLcid(zem::SettingsKey::productKeyPath(), 1031);
+    const std::string path = (m_folder / "Strings_DEU.xml").string();
+    for (const Case& c : cases) {
+        writeBytes(m_folder / "Strings_DEU.xml", QByteArray("<?xml version=\"1.0\"?>\n") + c.body);
+        m_localizer = ZemLocalizer();
+        m_localizer.m_KeyFileFolder = toQString(m_folder);
+        ZemStringTable table(10);
+        testing::internal::CaptureStderr();
+        const int result = m_localizer.Init(toQString(m_folder / "Strings"), nullptr, table.m_pStrings, table.Size());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, 0) << c.body;
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said.find(c.line), std::string::npos) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_NE(said.find("English"), std::string::npos) << said;
+    }
+    // A file that loads says nothing, and English needs no file.
+    for (int lcid : {1031, 1033}) {
+        writeBytes(m_folder / "Strings_DEU.xml", languageDocument(QStringLiteral("<DIALOG/>")));
+        std::filesystem::remove(m_folder / "Strings_ENG.xml");
+        setLcid(zem::SettingsKey::productKeyPath(), lcid);
+        m_localizer = ZemLocalizer();
+        testing::internal::CaptureStderr();
+        initAndLoaded();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << lcid;
+    }
+}
+
 }  // namespace

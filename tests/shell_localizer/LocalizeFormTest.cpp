@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,9 @@ const std::pair<const char*, const char*> kGerman[] = {
     {"SampleForm::sub::Text", "Unter"},
     {"SampleForm::deep::Text", "Tief"},
     {"SampleForm::deepItem::Text", "Tiefer Eintrag"},
+    {"SampleForm::barLabel::Text", "Ansicht:"},
+    {"SampleForm::helpButton::ToolTipText", "Hilfe"},
+    {"SampleForm::aboutItem::Text", "Info..."},
     {"SampleForm::okButton::Text", "OK!"},
     {"SampleForm::label1::Text", "Name (de):"},
     {"SampleForm::check1::Text", "Prüfen"},
@@ -98,6 +102,9 @@ TEST(LocalizeForm, TranslatesEveryKindOfControl) {
     EXPECT_EQ(form.findChild<QMenu*>(QStringLiteral("deep"))->title(), QStringLiteral("Tief"));
     EXPECT_EQ(form.findChild<QAction*>(QStringLiteral("deepItem"))->text(), QStringLiteral("Tiefer Eintrag"));
     EXPECT_EQ(form.findChild<QAction*>(QStringLiteral("quit"))->text(), QStringLiteral("Beenden"));
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("barLabel"))->text(), QStringLiteral("Ansicht:"));
+    EXPECT_EQ(form.findChild<QToolButton*>(QStringLiteral("helpButton"))->toolTip(), QStringLiteral("Hilfe"));
+    EXPECT_EQ(form.findChild<QAction*>(QStringLiteral("aboutItem"))->text(), QStringLiteral("Info..."));
     EXPECT_EQ(form.findChild<QMenu*>(QStringLiteral("fileMenu"))->title(), QStringLiteral("&Datei"));
     EXPECT_EQ(form.findChild<QAction*>(QStringLiteral("copyItem"))->text(), QStringLiteral("Kopieren"));
     auto* status = form.findChild<QLabel*>(QStringLiteral("statusLabel"));

@@ -3,9 +3,11 @@
 
 #include "support/RecordingHost.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestEnvironment.h"
 
 #include "shell/OptionsForm.h"
 #include "shell/SettingsKey.h"
+#include "shell/StringCatalog.h"
 #include "shell/WinFormsLocalizer.h"
 #include "shell/ZemLocalizer.h"
 
@@ -76,7 +78,8 @@ TEST_F(OptionsWindow, IsAFixedDialogWithTheGivenControls) {
     EXPECT_EQ(form.tabControl1->tabText(1), QStringLiteral("Settings"));
     QStringList languages;
     for (int i = 0; i < form.Language->count(); ++i) languages << form.Language->itemText(i);
-    EXPECT_EQ(languages, (QStringList{"Default", "English", "Spanish", "French", "German", "Italian"}));
+    // Only German ships beside the module: no other language is offered.
+    EXPECT_EQ(languages, (QStringList{"Default", "English", "German"}));
 }
 
 TEST_F(OptionsWindow, DoubledSemicolonsListTwoFoldersAndOkWritesOneEach) {
@@ -201,8 +204,9 @@ TEST_F(OptionsWindow, LanguageShownFromTheLocalizersChoice) {
         const char* code;
         const char* shown;
     };
-    for (const Case& c : {Case{true, "DEU", "Default"}, Case{false, "DEU", "German"}, Case{false, "ESP", "Spanish"},
-                          Case{false, "FRA", "French"}, Case{false, "ITA", "Italian"}, Case{false, "ENG", "English"},
+    // A language without its file was not loaded: the windows are English and say so.
+    for (const Case& c : {Case{true, "DEU", "Default"}, Case{false, "DEU", "German"}, Case{false, "ESP", "English"},
+                          Case{false, "FRA", "English"}, Case{false, "ITA", "English"}, Case{false, "ENG", "English"},
                           Case{false, "CS-CZ", "English"}, Case{false, "JA-JP", "English"}}) {
         m_localizer.m_UsingWindowsLCID = c.usingCulture;
         m_localizer.m_Language = QString::fromLatin1(c.code);
@@ -215,17 +219,41 @@ TEST_F(OptionsWindow, LanguageShownFromTheLocalizersChoice) {
 
 TEST_F(OptionsWindow, ChoosingALanguageWritesItsIdentifierAndAsksForARestart) {
     m_localizer.m_Language = QStringLiteral("ITA");
-    const std::pair<int, int> cases[] = {{0, 0}, {1, 1033}, {2, 1034}, {3, 1036}, {4, 1031}, {5, 1040}};
+    const std::pair<int, int> cases[] = {{0, 0}, {2, 1031}, {1, 1033}};
     OptionsForm& form = show();
+    ASSERT_EQ(form.Language->currentIndex(), 1) << "Italian has no file: English is in use";
     for (const auto& [index, lcid] : cases) {
         form.Language->setCurrentIndex(index);
         EXPECT_EQ(readNumber(QStringLiteral("LCID")), QString::number(lcid)) << index;
     }
-    ASSERT_EQ(m_dialogs.count("message"), 6) << "Italian was chosen again after German";
+    ASSERT_EQ(m_dialogs.count("message"), 3);
     const auto& asked = m_dialogs.asked.front();
     EXPECT_EQ(asked.title, QStringLiteral("Restart Required"));
-    EXPECT_EQ(asked.text, QStringLiteral("You must restart AutoCAD after selecting a new language."));
+    EXPECT_EQ(asked.text, "You must restart " + zem::hostName() + " after selecting a new language.");
     EXPECT_EQ(asked.icon, QMessageBox::NoIcon);
+}
+
+TEST(OptionsLanguages, OfferedOnlyWhenTheirFileShips) {
+    struct Case {
+        QStringList files;
+        std::vector<int> lcids;
+    };
+    const Case cases[] = {
+        {{}, {0, 1033}},
+        {{"KyWinFormsStrings_DEU.xml"}, {0, 1033, 1031}},
+        {{"KyWinFormsStrings_ITA.xml", "KyWinFormsStrings_ESP.xml", "KyWinFormsStrings_ENG.xml"}, {0, 1033, 1034, 1040}},
+        {{"KyWinFormsStrings_FRA.xml.bak", "KyWinFormsStrings_fra"}, {0, 1033}},
+    };
+    for (const Case& c : cases) {
+        const auto folder = zem::test::makeTempFolder("languages");
+        for (const QString& name : c.files) {
+            QFile file(zem::test::toQString(folder) + "/" + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        std::vector<int> lcids;
+        for (const auto& choice : OptionsForm::offeredLanguages(zem::test::toQString(folder))) lcids.push_back(choice.lcid);
+        EXPECT_EQ(lcids, c.lcids) << c.files.join(' ').toStdString();
+    }
 }
 
 TEST_F(OptionsWindow, FarmFolderIsShownAndBrowsedFromTheCurrentOne) {

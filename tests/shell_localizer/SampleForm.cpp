@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -51,6 +52,14 @@ SampleForm::SampleForm(QWidget* parent) : QDialog(parent) {
     moreAction->setObjectName(QStringLiteral("moreButton"));
     moreAction->setToolTip(QStringLiteral("More commands"));
     moreAction->setMenu(more);
+    // Controls placed on the bar are its items as well.
+    toolBar->addWidget(named(new QLabel(QStringLiteral("View:"), this), "barLabel"));
+    auto* helpButton = named(new QToolButton(this), "helpButton");
+    helpButton->setToolTip(QStringLiteral("Help"));
+    auto* helpMenu = named(new QMenu(helpButton), "helpMenu");
+    named(helpMenu->addAction(QStringLiteral("About...")), "aboutItem");
+    helpButton->setMenu(helpMenu);
+    toolBar->addWidget(helpButton);
     layout->addWidget(toolBar);
 
     layout->addWidget(named(new QPushButton(QStringLiteral("OK"), this), "okButton"));

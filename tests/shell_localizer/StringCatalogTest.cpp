@@ -35,7 +35,7 @@ TEST(StringCatalog, HoldsEveryMessageTheCodeFetches) {
         QStringLiteral(R"re((?:LocalizeString|localString|\bstr)\(\s*u"((?:[^"\\]|\\.)*)"\s*,\s*(\d+)\s*\))re"));
     QStringList mismatches;
     int found = 0;
-    for (const char* folder : {"host", "shell", "render", "materials", "lighting", "objects", "navigation"}) {
+    for (const char* folder : {"host", "shell", "render", "materials", "lighting", "objects", "navigation", "apps"}) {
         QDirIterator files(root + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                            QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {

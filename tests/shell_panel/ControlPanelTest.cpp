@@ -12,6 +12,7 @@
 #include "objects/tabObjectProps.h"
 #include "render/tabRenderSettings.h"
 #include "shell/ControlPanelForm.h"
+#include "shell/StringCatalog.h"
 #include "shell/OptionsForm.h"
 #include "shell/WindowShadePanel.h"
 #include "shell/WindowShadesControl.h"
@@ -103,7 +104,8 @@ TEST(ControlPanelForm, ToolbarItemsInOrder) {
         "walkAbout",      "toolStripDropDownButton2", "",
         "Options",        "toolStripDropDownButton1"};
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(p.action("raytraceButton")->toolTip(), "Render AutoCAD Viewport");
+    // The host is whichever application loaded the library: its display name, not another program's.
+    EXPECT_EQ(p.action("raytraceButton")->toolTip(), "Render " + zem::hostName() + " Viewport");
     EXPECT_EQ(p.action("raytraceWindow")->toolTip(), "Show Current Rendering");
     EXPECT_EQ(p.action("walkAbout")->text(), "WalkAbout...");
     auto* walkButton = qobject_cast<QToolButton*>(p.form->toolStrip1->widgetForAction(p.action("walkAbout")));
@@ -141,7 +143,7 @@ TEST(ControlPanelForm, WidgetsMenuItemsAndSeparatorsInOrder) {
                                           "Edit Legacy Plant <", "-", "Id <", "Randomize <"}));
     QMenu* meshes = p.action("toolStripMenuItem4")->menu();
     ASSERT_NE(meshes, nullptr);
-    EXPECT_EQ(texts(meshes), QStringList({"Add...", "Convert to AutoCAD Mesh <"}));
+    EXPECT_EQ(texts(meshes), QStringList({"Add...", "Convert to " + zem::hostName() + " Mesh <"}));
     QMenu* help = p.action("toolStripDropDownButton1")->menu();
     EXPECT_EQ(texts(help), QStringList({"Online Help...", "-", "About Solvane Zem..."}));
 }

@@ -11,7 +11,9 @@ TEST(DialogsSeam, FiltersShowTheirPatternsOnce) {
         const char* shown;
     } cases[] = {
         {"JPEG (*.jpg) (*.jpg);;PNG (*.png)", "JPEG (*.jpg);;PNG (*.png)"},
-        {"Material Files(*.KyMaterial) (*.KyMaterial)", "Material Files(*.KyMaterial)"},
+        {"Material Files(*.KyMaterial) (*.KyMaterial)", "Material Files (*.KyMaterial)"},
+        {"Schemes(*.ZemLighting) (*.zemlighting *.ZEMLIGHTING)", "Schemes (*.ZemLighting *.zemlighting *.ZEMLIGHTING)"},
+        {"Models (*.obj) (*.obj *.ply)", "Models (*.obj) (*.obj *.ply)"},
         {"Images (*.png;*.jpg)", "Images (*.png *.jpg)"},
         {"Scheme (*.ZemLighting)", "Scheme (*.ZemLighting)"},
         {"TIFF with Alpha Channel (*.tif) (*.tif)", "TIFF with Alpha Channel (*.tif)"},
@@ -51,9 +53,10 @@ TEST(DialogsSeam, SavedNamesGetTheChosenFiltersExtension) {
         EXPECT_EQ(zem::dialogs().saveFileAs(nullptr, {}, {}, filter, &number).toStdString(), c.saved) << c.typed;
         EXPECT_EQ(number, c.number);
     }
-    // A dialog of one filter needs no choice: a lighting scheme "night" is saved as one.
+    // A dialog of one filter needs no choice: a lighting scheme "night" is saved as one, with
+    // the extension the label names.
     zem::test::ScriptedDialogs script;
     script.paths = {QStringLiteral("/d/night")};
-    EXPECT_EQ(zem::dialogs().saveFile(nullptr, {}, {}, QStringLiteral("Lighting Scheme (*.ZemLighting)")),
+    EXPECT_EQ(zem::dialogs().saveFile(nullptr, {}, {}, QStringLiteral("Scheme(*.ZemLighting) (*.zemlighting *.ZEMLIGHTING)")),
               QStringLiteral("/d/night.ZemLighting"));
 }

@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cstdlib>
+
 namespace {
 
 struct Outcome {
@@ -139,6 +141,43 @@ TEST(CliExit, ARenderNodeTakesEveryReadyJobButLeavesThoseThatWait) {
     EXPECT_FALSE(has("Manual", "taken.txt"));
     EXPECT_FALSE(has("Future", "taken.txt"));
     EXPECT_TRUE(has("Future", "start.txt"));
+}
+
+// A box glowing with Ke 1 0.5 0 over a black diffuse renders orange, not black; the textures
+// its other materials name but that cannot be found or read are listed on stderr, once each.
+TEST(CliExit, AGlowingObjRendersInItsOwnColourAndMissingTexturesAreListed) {
+    const QString folder = zemhost_test::tempFolder();
+    const QString model = zemhost_test::writeMappedObj(
+        folder, {QStringLiteral("Lamp"), QStringLiteral("Lamp"), QStringLiteral("Lamp"), QStringLiteral("Lamp"),
+                 QStringLiteral("Painted"), QStringLiteral("Stone")});
+    ASSERT_FALSE(model.isEmpty());
+    const QString out = folder + QStringLiteral("/lamp.png");
+    const Outcome r = run({QStringLiteral("--render"), model, QStringLiteral("--out"), out, QStringLiteral("--passes"),
+                           QStringLiteral("2"), QStringLiteral("--width"), QStringLiteral("32"), QStringLiteral("--height"),
+                           QStringLiteral("32")});
+    if (r.code == CommandLine::kExitRender && r.err.contains(QStringLiteral("did not start")))
+        GTEST_SKIP() << "the document model of this build renders nothing: " << r.err.toStdString();
+    ASSERT_EQ(r.code, CommandLine::kExitOk) << r.err.toStdString();
+    EXPECT_EQ(r.err.count(QStringLiteral("missing.jpg (not found)")), 1) << r.err.toStdString();
+    EXPECT_EQ(r.err.count(QStringLiteral("broken.png (cannot be read)")), 1) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("Paint.PNG"))) << "found under its lower-case name";
+    const QImage image(out);
+    if (const char* keep = std::getenv("ZEM_SCREENSHOT_DIR")) image.save(QString::fromLocal8Bit(keep) + QStringLiteral("/glowing-obj.png"));
+    ASSERT_FALSE(image.isNull());
+    int red = 0, blue = 0, green = 0, count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            // The lamp's faces: bright pixels with more red than blue (the painted face is blue).
+            if (qRed(p) < 128 || qRed(p) < 2 * qBlue(p)) continue;
+            red += qRed(p);
+            green += qGreen(p);
+            blue += qBlue(p);
+            ++count;
+        }
+    ASSERT_GT(count, 0) << "nothing glows";
+    EXPECT_GT(red, green) << "orange, red before green";
+    EXPECT_GT(green, blue) << "orange, green before blue";
 }
 
 TEST(CliExit, VersionNamesTheProgramAndItsLibrary) {

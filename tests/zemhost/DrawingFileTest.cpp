@@ -192,6 +192,16 @@ TEST(DrawingFile, PicturesBesideTheDrawingTravelWithIt) {
     EXPECT_EQ(m->ky->Image(0)->Width(), 8) << "the linked picture is found beside the moved drawing";
 }
 
+namespace {
+
+void setDocument(QJsonObject& root, const char* key, const QJsonValue& value) {
+    QJsonObject document = root[QStringLiteral("document")].toObject();
+    document[QLatin1String(key)] = value;
+    root[QStringLiteral("document")] = document;
+}
+
+}  // namespace
+
 TEST(DrawingFile, BrokenOrForeignFilesAreRefused) {
     const QString folder = tempFolder();
     auto d = sampleDrawing(folder);
@@ -240,6 +250,25 @@ TEST(DrawingFile, BrokenOrForeignFilesAreRefused) {
         {"light in the wrong shape", edited([](QJsonObject& o) {
              o[QStringLiteral("lights")] = QJsonArray{QJsonObject{{QStringLiteral("position"), QStringLiteral("here")}}};
          }), "damaged"},
+        {"unknown save format", edited([](QJsonObject& o) { setDocument(o, "autoSaveFormat", 12); }), "autoSaveFormat"},
+        {"save interval 0", edited([](QJsonObject& o) { setDocument(o, "autoSaveInterval", 0); }), "autoSaveInterval"},
+        {"save path too long", edited([](QJsonObject& o) { setDocument(o, "autoSavePath", QString(300, u'a')); }),
+         "too long"},
+        {"unknown resolution type", edited([](QJsonObject& o) {
+             setDocument(o, "renderView", QJsonObject{{QStringLiteral("resolutionType"), 7}});
+         }), "resolutionType"},
+        {"pixels not a pair", edited([](QJsonObject& o) {
+             setDocument(o, "renderView", QJsonObject{{QStringLiteral("pixels"), QJsonArray{640}}});
+         }), "pixels"},
+        {"hybrid exponent out of range", edited([](QJsonObject& o) {
+             setDocument(o, "hybrid", QJsonObject{{QStringLiteral("e"), 99}});
+         }), "\"e\""},
+        // A float holds it only as infinity, which would be saved and then refused.
+        {"eye beyond a float's range", edited([](QJsonObject& o) {
+             QJsonObject view = o[QStringLiteral("view")].toObject();
+             view[QStringLiteral("eye")] = QJsonArray{1, 2, 1e39};
+             o[QStringLiteral("view")] = view;
+         }), "\"eye\" is not a point"},
     };
     for (const auto& c : cases) {
         const QString path = folder + QStringLiteral("/case.zemdrawing");

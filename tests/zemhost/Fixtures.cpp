@@ -1,5 +1,7 @@
 #include "Fixtures.h"
 
+#include <QImage>
+
 #include <assimp/Exporter.hpp>
 #include <assimp/material.h>
 #include <assimp/scene.h>
@@ -110,6 +112,41 @@ QString writeTwoBoxes(const QString& folder, const char* formatId, const char* e
     return path;
 }
 
+QString writeMappedFbx(const QString& folder) {
+    aiScene scene;
+    aiMaterial* material = makeMaterial("Glowing", aiColor3D(0.0f, 0.0f, 0.0f));
+    const aiColor3D emissive(0.2f, 1.0f, 0.2f);
+    material->AddProperty(&emissive, 1, AI_MATKEY_COLOR_EMISSIVE);
+    const struct {
+        aiTextureType type;
+        const char* file;
+    } pictures[] = {{aiTextureType_NORMALS, "normal.png"}, {aiTextureType_SPECULAR, "specular.png"},
+                    {aiTextureType_OPACITY, "opacity.png"}, {aiTextureType_EMISSIVE, "glow.png"}};
+    for (const auto& p : pictures) {
+        const aiString file(p.file);
+        material->AddProperty(&file, AI_MATKEY_TEXTURE(p.type, 0));
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(qRgb(128, 128, 255));
+        if (!picture.save(folder + QLatin1Char('/') + QLatin1String(p.file))) return {};
+    }
+    scene.mNumMaterials = 1;
+    scene.mMaterials = new aiMaterial*[1]{material};
+    scene.mNumMeshes = 1;
+    scene.mMeshes = new aiMesh*[1]{makeBoxMesh({0, 0, 0}, {1, 1, 1}, true, 0)};
+    scene.mMeshes[0]->mName = aiString("Box");
+    scene.mRootNode = new aiNode("Root");
+    auto* leaf = new aiNode("Box");
+    leaf->mParent = scene.mRootNode;
+    leaf->mNumMeshes = 1;
+    leaf->mMeshes = new unsigned[1]{0};
+    scene.mRootNode->mNumChildren = 1;
+    scene.mRootNode->mChildren = new aiNode*[1]{leaf};
+    const QString path = folder + QStringLiteral("/glowing.fbx");
+    Assimp::Exporter exporter;
+    if (exporter.Export(&scene, "fbxa", QFile::encodeName(path).constData()) != AI_SUCCESS) return {};
+    return path;
+}
+
 QString writeDxf(const QString& folder) {
     const auto face = [](const char* layer, std::initializer_list<Vec3> corners) {
         QString s = QStringLiteral("0\n3DFACE\n8\n%1\n").arg(QLatin1String(layer));
@@ -144,6 +181,38 @@ QString writeBoxObj(const QString& folder, const QString& name, float size) {
     if (!f.open(QIODevice::WriteOnly) || !m.open(QIODevice::WriteOnly)) return {};
     f.write(obj.toLatin1());
     m.write("newmtl Clay\nKd 0.6 0.4 0.3\n");
+    return f.fileName();
+}
+
+QString writeMappedObj(const QString& folder, const QStringList& faceMaterials) {
+    const std::shared_ptr<DrawingMesh> box = boxMesh({0, 0, 0}, {1, 1, 1});
+    QString obj = QStringLiteral("mtllib box.mtl\no Box\n");
+    for (const Vec3& p : box->positions) obj += QStringLiteral("v %1 %2 %3\n").arg(p.x).arg(p.z).arg(-p.y);
+    obj += QStringLiteral("vt 0 0\nvt 1 0\nvt 1 1\n");
+    for (std::size_t t = 0; t < box->triangleCount(); ++t) {
+        if (t % 2 == 0) obj += QStringLiteral("usemtl %1\n").arg(faceMaterials.value(int(t / 2), QStringLiteral("Lamp")));
+        obj += QStringLiteral("f %1/1 %2/2 %3/3\n").arg(box->indices[3 * t] + 1).arg(box->indices[3 * t + 1] + 1).arg(box->indices[3 * t + 2] + 1);
+    }
+    QFile f(folder + QStringLiteral("/box.obj"));
+    QFile m(folder + QStringLiteral("/box.mtl"));
+    if (!f.open(QIODevice::WriteOnly) || !m.open(QIODevice::WriteOnly)) return {};
+    f.write(obj.toLatin1());
+    m.write("newmtl Lamp\nKd 0 0 0\nKe 1 0.5 0\n"
+            "newmtl Painted\nKd 0.8 0.8 0.8\nmap_Kd Paint.PNG\nnorm normal.png\nmap_Ks missing.jpg\nmap_d opacity.png\n"
+            "newmtl Stone\nKd 0.5 0.5 0.5\nmap_Bump bump.png\nmap_Kd broken.png\n");
+    const struct {
+        const char* name;
+        QRgb color;
+    } pictures[] = {{"paint.png", qRgb(40, 60, 200)}, {"normal.png", qRgb(128, 128, 255)},
+                    {"opacity.png", qRgb(255, 255, 255)}, {"bump.png", qRgb(90, 90, 90)}};
+    for (const auto& p : pictures) {
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(p.color);
+        if (!picture.save(folder + QLatin1Char('/') + QLatin1String(p.name))) return {};
+    }
+    QFile broken(folder + QStringLiteral("/broken.png"));
+    if (!broken.open(QIODevice::WriteOnly)) return {};
+    broken.write("not a picture");
     return f.fileName();
 }
 

@@ -5,6 +5,7 @@
 #include "Drawing.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace zemhost_test {
@@ -18,6 +19,15 @@ QString writeTwoBoxes(const QString& folder, const char* formatId, const char* e
 QString writeDxf(const QString& folder);
 // An OBJ with one box named "Room:Box" of the given size, and its MTL.
 QString writeBoxObj(const QString& folder, const QString& name = QStringLiteral("box"), float size = 1.0f);
+// A unit box OBJ (paint.png is blue) whose triangles (12, two per face) use the materials named in `faceMaterials`
+// (one per face, six), with box.mtl holding "Lamp" (black, Ke 1 0.5 0), "Painted" (map_Kd
+// Paint.PNG, on disk as paint.png; norm normal.png; map_Ks missing.jpg, not on disk; map_d
+// opacity.png) and "Stone" (map_Bump bump.png; map_Kd broken.png, not a picture).
+QString writeMappedObj(const QString& folder, const QStringList& faceMaterials);
+// An ASCII FBX box (written by assimp) whose material "Glowing" is black with emissive colour
+// 0.2 1 0.2 (which assimp writes where its reader does not look) and names the pictures normal.png, specular.png, opacity.png and glow.png, all
+// written beside it.
+QString writeMappedFbx(const QString& folder);
 
 // A box mesh from lo to hi.
 std::shared_ptr<DrawingMesh> boxMesh(const Vec3& lo, const Vec3& hi);

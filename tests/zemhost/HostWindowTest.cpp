@@ -1,6 +1,8 @@
 // The main window: panel, menus, asking before discarding, refusing broken files, recovery copies.
 #include "WindowFixture.h"
 
+#include "kycore/OutputFile.h"
+
 #include "DrawingFile.h"
 #include "shell/ControlPanelForm.h"
 
@@ -11,10 +13,12 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 using namespace zemhost_test;
@@ -35,6 +39,27 @@ TEST_F(HostWindowTest, ShowsTheControlPanelDockedRightAfterTheBridgeOrder) {
     for (const char* action : {"newFromModelAction", "openAction", "saveAction", "saveAsAction", "quitAction", "shadedAction",
                                "wireframeAction", "fitAction", "renderViewportAction", "showRenderingAction"})
         EXPECT_TRUE(window->findChild<QAction*>(QString::fromLatin1(action))) << action;
+}
+
+TEST_F(HostWindowTest, TheFirstWindowFitsTheScreenAndLaterOnesOpenAsLeft) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        HostWindow first(std::make_unique<RecordingBridge>());
+        EXPECT_LE(first.width(), area.width());
+        EXPECT_LE(first.height(), area.height());
+        EXPECT_TRUE(area.contains(first.geometry())) << "no settings yet: the default size";
+        first.show();
+        first.resize(820, 560);
+        first.move(area.left() + 20, area.top() + 30);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(first.close());
+    }
+    HostWindow second(std::make_unique<RecordingBridge>());
+    EXPECT_EQ(second.size(), QSize(820, 560));
+    second.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second.size(), QSize(820, 560));
+    EXPECT_TRUE(second.close());
 }
 
 TEST_F(HostWindowTest, StatusBarShowsUnitAndSelection) {
@@ -84,6 +109,31 @@ TEST_F(HostWindowTest, ABrokenDrawingIsRefusedAndTheOpenOneStays) {
     QFile f(broken);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().endsWith("{\"path\": 5}]")) << "the refused file is left as it was";
+}
+
+TEST_F(HostWindowTest, OpeningADrawingSweepsTheTemporaryFileOfAKilledSave) {
+    // A save killed half way leaves its temporary file beside the drawing; the next opening of a
+    // drawing there removes it, and only it.
+    openBoxes();
+    const QString path = folder + QStringLiteral("/saved.zemdrawing");
+    ASSERT_TRUE(window->saveAs(path));
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        std::filesystem::path temp;
+        kycore::createTempBeside(QFile::encodeName(path).toStdString(), temp);
+        ::_exit(0); // as if killed: the temporary file stays
+    }
+    ::waitpid(killed, nullptr, 0);
+    const auto temporaries = [&] {
+        int n = 0;
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            n += kycore::isTempName(name.toStdString()) ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(temporaries(), 1);
+    ASSERT_TRUE(window->openPath(path));
+    EXPECT_EQ(temporaries(), 0);
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 TEST_F(HostWindowTest, SaveThenReopenAndRecoveryCopies) {
@@ -171,6 +221,26 @@ TEST_F(HostWindowTest, AnImportShowsProgressAndCancelKeepsTheDrawing) {
     EXPECT_EQ(dialogs.count("message"), 0) << "a cancelled import is no error";
     EXPECT_EQ(&window->drawing(), before);
     EXPECT_EQ(window->drawing().objects().size(), objects);
+}
+
+// After an import, the textures that could not be found or read are listed in one message; the
+// one named in another case is found and coloured the material.
+TEST_F(HostWindowTest, TexturesThatCannotBeFoundAreListedInOneMessage) {
+    const QString model = writeMappedObj(folder, {QStringLiteral("Painted"), QStringLiteral("Painted"), QStringLiteral("Painted"),
+                                                  QStringLiteral("Stone"), QStringLiteral("Stone"), QStringLiteral("Stone")});
+    ASSERT_TRUE(window->openPath(model));
+    ASSERT_EQ(dialogs.count("message"), 1);
+    const QString text = dialogs.asked.back().text;
+    EXPECT_EQ(dialogs.asked.back().icon, QMessageBox::Warning);
+    EXPECT_TRUE(text.contains(QStringLiteral("box.obj"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("missing.jpg (not found)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("broken.png (cannot be read)"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Paint.PNG"))) << text.toStdString();
+    const DrawingMaterial* painted = window->drawing().material(QStringLiteral("Painted"));
+    ASSERT_TRUE(painted);
+    ASSERT_TRUE(painted->ky);
+    EXPECT_TRUE(painted->ky->HasImage(0)) << "the picture found in another case colours the material";
+    EXPECT_EQ(window->drawing().takeUnreadTextures(), QStringList()) << "reported once";
 }
 
 TEST_F(HostWindowTest, RecentFilesShowTheirPathAndTellIdenticalNamesApart) {

@@ -1,13 +1,22 @@
 // Import of small fixtures in every supported format, written by the test.
 #include "Fixtures.h"
+#include "MaterialConversion.h"
 #include "ModelImporter.h"
+
+#include <kyobjects/CKyMaterialImage.h>
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <cmath>
+#include <cstdint>
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace zemhost_test;
@@ -228,4 +237,189 @@ TEST(ImportWorker, ProgressFollowsTheReadAndCancels) {
     std::thread([&] { EXPECT_TRUE(ModelImporter::read(writeBoxObj(folder), {}, &error)); }).join();
     EXPECT_TRUE(seen.empty());
     ModelImporter::setProgressFactory({});
+}
+
+namespace {
+
+const DrawingMaterial* materialNamed(const ImportedModel& model, const char* name) {
+    for (const DrawingMaterial& m : model.materials)
+        if (m.name == QLatin1String(name)) return &m;
+    return nullptr;
+}
+
+}  // namespace
+
+// An OBJ's maps reach the render material: the base colour found under a name differing in
+// case, norm as a normal map, map_Ks driving the reflection, map_d the opacity, map_Bump heights
+// from brightness; Ke glows in its own colour over a black diffuse. Pictures that cannot be found
+// or read are listed once each and left out.
+TEST(Import, ObjMapsAndGlowReachTheRenderMaterial) {
+    const QString folder = tempFolder();
+    QString error;
+    const auto model = ModelImporter::read(writeMappedObj(folder, {QStringLiteral("Lamp"), QStringLiteral("Lamp"),
+                                                                   QStringLiteral("Painted"), QStringLiteral("Painted"),
+                                                                   QStringLiteral("Stone"), QStringLiteral("Stone")}),
+                                           {}, &error);
+    ASSERT_TRUE(model) << error.toStdString();
+    QStringList unread = model->unreadTextures;
+    unread.sort();
+    EXPECT_EQ(unread, QStringList({QStringLiteral("broken.png (cannot be read)"), QStringLiteral("missing.jpg (not found)")}));
+
+    const DrawingMaterial* lamp = materialNamed(*model, "Lamp");
+    ASSERT_TRUE(lamp);
+    EXPECT_EQ(lamp->kind, DrawingMaterial::Kind::Emissive);
+    const auto lampKy = material_conversion::toKyMaterial(*lamp);
+    float color[3];
+    lampKy->Color(color);
+    EXPECT_FLOAT_EQ(color[0], 1.0f);
+    EXPECT_FLOAT_EQ(color[1], 0.5f);
+    EXPECT_FLOAT_EQ(color[2], 0.0f);
+    // 1000 cd/m2 in red: glow^4 x 200000 = 1000.
+    EXPECT_NEAR(std::pow(lampKy->Glow(), 4.0f) * 200000.0f, 1000.0f, 1.0f);
+
+    const DrawingMaterial* painted = materialNamed(*model, "Painted");
+    ASSERT_TRUE(painted);
+    EXPECT_EQ(QFileInfo(painted->texturePath).fileName(), QStringLiteral("paint.png"));
+    const auto paintedKy = material_conversion::toKyMaterial(*painted);
+    struct Expected {
+        int position;
+        int type;
+        bool color, specular, transparency, invert;
+    } expected[] = {{0, CKyImageMap::kStandard, true, false, false, false},
+                    {1, CKyImageMap::kNormal, true, false, false, false},
+                    {2, CKyImageMap::kStandard, false, false, true, true}};
+    for (const Expected& e : expected) {
+        const CKyMaterialImage* image = paintedKy->HasImage(e.position) ? paintedKy->Image(e.position) : nullptr;
+        ASSERT_TRUE(image) << "position " << e.position;
+        EXPECT_EQ(image->MapType(), e.type) << "position " << e.position;
+        if (e.type == CKyImageMap::kNormal) continue;
+        EXPECT_EQ(image->ColorChannel() != 0, e.color) << "position " << e.position;
+        EXPECT_EQ(image->TransparencyChannel() != 0, e.transparency) << "position " << e.position;
+        EXPECT_EQ(image->InvertChannels() != 0, e.invert) << "position " << e.position;
+    }
+    EXPECT_FALSE(paintedKy->HasImage(3)) << "the missing specular map is left out";
+
+    const DrawingMaterial* stone = materialNamed(*model, "Stone");
+    ASSERT_TRUE(stone);
+    EXPECT_TRUE(stone->texturePath.isEmpty()) << "the broken picture is left out";
+    const auto stoneKy = material_conversion::toKyMaterial(*stone);
+    ASSERT_TRUE(stoneKy->HasImage(0));
+    EXPECT_EQ(stoneKy->Image(0)->ColorChannel(), 0);
+    EXPECT_FLOAT_EQ(stoneKy->Image(0)->Bump(), 1.0f);
+}
+
+namespace {
+
+// A glTF triangle drawn twice: with "Metal" (base colour picture cut out by its alpha, packed
+// metalness and roughness picture, normal picture at scale 0.5) and with "Glow" (emissive
+// factor 0 0.8 0.4 and an emissive picture). Pictures of a single colour, written beside it.
+QString writePbrGltf(const QString& folder) {
+    QByteArray buffer;
+    const float positions[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const float uvs[] = {0, 0, 1, 0, 0, 1};
+    const std::uint16_t indices[] = {0, 1, 2, 0};
+    buffer.append(reinterpret_cast<const char*>(positions), sizeof positions);
+    buffer.append(reinterpret_cast<const char*>(uvs), sizeof uvs);
+    buffer.append(reinterpret_cast<const char*>(indices), sizeof indices);
+    const QByteArray json = QByteArray(R"({
+ "asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, 1]}],
+ "nodes": [{"mesh": 0, "name": "MetalPanel"}, {"mesh": 1, "name": "GlowPanel"}],
+ "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "TEXCOORD_0": 1}, "indices": 2, "material": 0}]},
+            {"primitives": [{"attributes": {"POSITION": 0, "TEXCOORD_0": 1}, "indices": 2, "material": 1}]}],
+ "materials": [
+  {"name": "Metal", "alphaMode": "MASK",
+   "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}, "metallicFactor": 1.0, "roughnessFactor": 0.5,
+                            "metallicRoughnessTexture": {"index": 1}},
+   "normalTexture": {"index": 2, "scale": 0.5}},
+  {"name": "Glow", "pbrMetallicRoughness": {"baseColorFactor": [0, 0, 0, 1], "metallicFactor": 0.0},
+   "emissiveFactor": [0, 0.8, 0.4], "emissiveTexture": {"index": 3}}],
+ "textures": [{"source": 0}, {"source": 1}, {"source": 2}, {"source": 3}],
+ "images": [{"uri": "base.png"}, {"uri": "packed.png"}, {"uri": "normal.png"}, {"uri": "glow.png"}],
+ "buffers": [{"byteLength": 68, "uri": "data:application/octet-stream;base64,)") + buffer.toBase64() + R"("}],
+ "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 24},
+                 {"buffer": 0, "byteOffset": 60, "byteLength": 6}],
+ "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+               {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC2"},
+               {"bufferView": 2, "componentType": 5123, "count": 3, "type": "SCALAR"}]
+})";
+    const struct {
+        const char* name;
+        QRgb color;
+    } pictures[] = {{"base.png", qRgba(200, 200, 200, 128)}, {"packed.png", qRgb(0, 128, 255)},
+                    {"normal.png", qRgb(128, 128, 255)}, {"glow.png", qRgb(255, 255, 255)}};
+    for (const auto& p : pictures) {
+        QImage picture(4, 4, QImage::Format_ARGB32);
+        picture.fill(p.color);
+        if (!picture.save(folder + QLatin1Char('/') + QLatin1String(p.name))) return {};
+    }
+    QFile f(folder + QStringLiteral("/panel.gltf"));
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(json);
+    return f.fileName();
+}
+
+}  // namespace
+
+// glTF 2: metalness and roughness are their factors times the packed picture's blue and green,
+// the normal picture keeps its scale, MASK cuts the base colour out by its alpha, and the
+// emissive factor and picture make the glow in the emissive colour.
+TEST(Import, GltfPbrMapsReachTheRenderMaterial) {
+    QString error;
+    const auto model = ModelImporter::read(writePbrGltf(tempFolder()), {}, &error);
+    ASSERT_TRUE(model) << error.toStdString();
+    EXPECT_TRUE(model->unreadTextures.isEmpty()) << model->unreadTextures.join(',').toStdString();
+
+    const DrawingMaterial* metal = materialNamed(*model, "Metal");
+    ASSERT_TRUE(metal);
+    EXPECT_EQ(metal->kind, DrawingMaterial::Kind::Metal);
+    EXPECT_NEAR(metal->metallic, 1.0f, 1e-3f);
+    EXPECT_NEAR(metal->roughness, 0.5f * 128.0f / 255.0f, 2e-3f);
+    EXPECT_TRUE(metal->textureAlphaCutout);
+    const auto metalKy = material_conversion::toKyMaterial(*metal);
+    ASSERT_TRUE(metalKy->HasImage(0) && metalKy->HasImage(1));
+    EXPECT_EQ(metalKy->Image(0)->MaskType(), CKyImageMap::kMaskAlpha);
+    EXPECT_EQ(metalKy->Image(0)->TransparentMask(), 1);
+    EXPECT_EQ(metalKy->Image(1)->MapType(), CKyImageMap::kNormal);
+    EXPECT_FLOAT_EQ(metalKy->Image(1)->NormalBump(), 0.5f);
+
+    const DrawingMaterial* glow = materialNamed(*model, "Glow");
+    ASSERT_TRUE(glow);
+    EXPECT_EQ(glow->kind, DrawingMaterial::Kind::Emissive);
+    const auto glowKy = material_conversion::toKyMaterial(*glow);
+    float color[3];
+    glowKy->Color(color);
+    EXPECT_FLOAT_EQ(color[0], 0.0f);
+    EXPECT_FLOAT_EQ(color[1], 1.0f);
+    EXPECT_FLOAT_EQ(color[2], 0.5f);
+    EXPECT_NEAR(std::pow(glowKy->Glow(), 4.0f) * 200000.0f, 800.0f, 1.0f);
+    ASSERT_TRUE(glowKy->HasImage(0)) << "the emissive picture colours the glow";
+    EXPECT_EQ(QFileInfo(QString::fromUtf16(glowKy->Image(0)->FileName())).fileName(), QStringLiteral("glow.png"));
+}
+
+// FBX: NormalMap, SpecularColor, TransparentColor and EmissiveColor pictures become the normal,
+// specular, opacity and emission maps; the emission picture colours the glow.
+TEST(Import, FbxMapsReachTheMaterial) {
+    const QString path = writeMappedFbx(tempFolder());
+    ASSERT_FALSE(path.isEmpty()) << "assimp could not write the fixture";
+    QString error;
+    const auto model = ModelImporter::read(path, {}, &error);
+    ASSERT_TRUE(model) << error.toStdString();
+    const DrawingMaterial* glowing = materialNamed(*model, "Glowing");
+    ASSERT_TRUE(glowing);
+    using Use = DrawingMaterial::Map::Use;
+    for (const auto& [use, file] : {std::pair{Use::Normal, "normal.png"}, std::pair{Use::Specular, "specular.png"},
+                                    std::pair{Use::Opacity, "opacity.png"}, std::pair{Use::Emission, "glow.png"}}) {
+        const DrawingMaterial::Map* map = glowing->map(use);
+        ASSERT_TRUE(map) << file;
+        EXPECT_EQ(QFileInfo(map->path).fileName(), QLatin1String(file));
+    }
+    // assimp writes the colour as the legacy "Emissive" only and reads EmissiveColor (black): the
+    // emission picture without a colour glows white.
+    EXPECT_EQ(glowing->kind, DrawingMaterial::Kind::Emissive);
+    const auto ky = material_conversion::toKyMaterial(*glowing);
+    float color[3];
+    ky->Color(color);
+    EXPECT_EQ(std::vector<float>(color, color + 3), std::vector<float>({1.0f, 1.0f, 1.0f}));
+    ASSERT_TRUE(ky->HasImage(0));
+    EXPECT_EQ(QFileInfo(QString::fromUtf16(ky->Image(0)->FileName())).fileName(), QStringLiteral("glow.png"));
 }

@@ -1,6 +1,16 @@
 // The viewport draws without OpenGL, picks, and navigates.
 #include "WindowFixture.h"
 
+#include "MaterialConversion.h"
+
+#include <kyobjects/CKyMaterial.h>
+#include <kyobjects/CKyMaterialImage.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include <cstdint>
+
 using namespace zemhost_test;
 
 using ViewportTest = WindowTest;
@@ -120,4 +130,52 @@ TEST_F(ViewportTest, OrbitKeepsTheDistanceAndZoomMovesCloser) {
     EXPECT_NEAR(after.distance(), before.distance(), before.distance() * 1e-3f);
     EXPECT_GT(length(after.eye - before.eye), before.distance() * 0.1f);
     EXPECT_TRUE(v->selection().empty()) << "a drag is no click";
+}
+
+// The viewport shows a material as it renders: a marble of a blue and a white leaf, whose first
+// leaf carries a red displacement picture, shows light blue, not the picture's red; a leaf with
+// an embedded green colour picture at half strength shows the mix of both.
+TEST_F(ViewportTest, ObjectsShowTheColourTheirMaterialRendersWith) {
+    openBoxes();
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    const QString redFile = folder + QStringLiteral("/red.png");
+    ASSERT_TRUE(red.save(redFile));
+    const auto tintOf = [&](const CKyMaterial& ky) {
+        DrawingMaterial m = material_conversion::fromKyMaterial(ky);
+        m.name = QStringLiteral("Red Paint");
+        EXPECT_TRUE(window->drawing().replaceMaterial(m.name, m));
+        window->viewport()->refresh();
+        const QPoint at = pixelOf(objectNamed("CubeA"));
+        return window->viewport()->grab().toImage().pixel(at);
+    };
+
+    CKyMaterial marble;
+    marble.SetColor(0.1f, 0.2f, 0.9f);
+    CKyMaterialImage displacement;
+    ASSERT_GT(displacement.Load(redFile.toStdU16String().c_str()), 0);
+    displacement.SetMapType(CKyImageMap::kDisplacement);
+    marble.SetImage(0, &displacement);
+    ASSERT_TRUE(marble.CreateNode(CKyMaterial::kMarble, 1));
+    ASSERT_TRUE(marble.SetMaterialTreePtr(CKyMaterial::kSecondChild));
+    marble.SetColor(1.0f, 1.0f, 1.0f);
+    const QRgb veined = tintOf(marble);
+    EXPECT_GT(qBlue(veined), qRed(veined) + 40) << "blue and white, not the red displacement picture";
+
+    CKyMaterial painted;
+    painted.SetColor(0.0f, 0.0f, 1.0f);
+    QImage green(4, 4, QImage::Format_RGB32);
+    green.fill(qRgb(0, 255, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && green.save(&buffer, "PNG"));
+    CKyMaterialImage picture;
+    ASSERT_GT(picture.LoadFromMemory(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()), u""), 0);
+    picture.SetEmbedded(1);
+    picture.SetStrength(0.5f);
+    painted.SetImage(0, &picture);
+    const QRgb mixed = tintOf(painted);
+    EXPECT_GT(qGreen(mixed), 40) << "the picture shows";
+    EXPECT_GT(qBlue(mixed), 40) << "the base colour shows through at half strength";
+    EXPECT_LT(qRed(mixed), 40);
 }

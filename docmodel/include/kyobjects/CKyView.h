@@ -22,6 +22,9 @@
 
 class CKyDoc;
 class CKyNativeImageProgress;
+namespace kycore {
+struct Result;
+}
 struct CKyRaytraceNotify;
 
 class KY_EXPORT CKyView {
@@ -70,6 +73,9 @@ public:
     // Why the last start was refused (an image larger than this machine can hold); empty when
     // it started or failed for another reason.
     std::string LastRenderError() const;
+    // Why the last WriteHdrFile, WriteExrFile or WriteNativeFile failed (for example "the disk
+    // is full"); empty after a write that succeeded.
+    std::string LastWriteError() const;
     // The next pass starts from an empty image.
     void ClearRaytracingBuffer();
     // The pass count starts again at 1 with the current image discarded at the next pass.
@@ -253,10 +259,12 @@ private:
     void copySettings(const CKyView& other);
     void releaseRenderState();
     int startRender(bool resume);
+    int keepWriteError(const kycore::Result& result);
 
     CKyDoc* m_pDoc = nullptr;
     unsigned m_SampleSeed = 0;
     RenderState* m_pRender = nullptr;
+    std::string m_WriteError;
 
     int m_Width = 640;
     int m_Height = 480;

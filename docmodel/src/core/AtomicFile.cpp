@@ -1,5 +1,7 @@
 #include "core/AtomicFile.h"
 
+#include "kycore/OutputFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -15,13 +17,11 @@ bool writeFileAtomically(const std::filesystem::path& target, std::string_view b
 {
     if (target.empty() || target.filename().empty())
         return false;
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
+    std::filesystem::path temp;
+    const int fd = kycore::createTempBeside(target, temp);
     if (fd < 0)
         return false;
+    const std::string name = temp.string();
     bool ok = true;
     std::size_t done = 0;
     while (ok && done < bytes.size()) {
@@ -44,9 +44,9 @@ bool writeFileAtomically(const std::filesystem::path& target, std::string_view b
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok)
-        ok = ::rename(name.data(), target.c_str()) == 0;
+        ok = ::rename(name.c_str(), target.c_str()) == 0;
     if (!ok)
-        ::unlink(name.data());
+        ::unlink(name.c_str());
     return ok;
 }
 

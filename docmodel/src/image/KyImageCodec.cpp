@@ -6,6 +6,7 @@
 
 #include "kycore/BoundedMemReader.h"
 #include "kycore/InputFile.h"
+#include "kycore/OutputFile.h"
 #include "kycore/PictureHeader.h"
 #include "kycore/PngDecoder.h"
 
@@ -132,17 +133,10 @@ ReadStatus readFile(const std::filesystem::path& path, std::size_t maxBytes, std
 
 bool makeTempBeside(const std::filesystem::path& target, std::filesystem::path& temp)
 {
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::string pattern = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = ::mkstemp(buffer.data());
+    const int fd = kycore::createTempBeside(target, temp);
     if (fd < 0)
         return false;
     ::close(fd);
-    temp = std::filesystem::path(buffer.data());
     return true;
 }
 

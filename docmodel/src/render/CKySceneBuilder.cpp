@@ -506,6 +506,7 @@ KyRenderJob CKySceneBuilder::Build(const CKyDoc& doc, const CKyView& view)
         DaylightPortal portal;
         portal.instance = instance;
         if (mesh.ObjectProps().m_DaylightPortal == 0) {
+            portal.automatic = true;
             const auto& fm = mesh.FaceMaterials();
             for (size_t f = 0; f < fm.size() && f < size_t(mesh.NumFaces()); ++f)
                 if (fm[f] >= 0 && uint32_t(fm[f]) < materialCount && portalMaterial[size_t(fm[f])])

@@ -129,6 +129,17 @@ int CKyView::startRender(bool resume)
     return 0;
 }
 
+int CKyView::keepWriteError(const kycore::Result& result)
+{
+    m_WriteError = result.ok ? std::string() : result.error;
+    return result.ok ? 1 : 0;
+}
+
+std::string CKyView::LastWriteError() const
+{
+    return m_WriteError;
+}
+
 std::string CKyView::LastRenderError() const
 {
     return m_pRender ? m_pRender->view.lastError() : std::string();
@@ -281,7 +292,7 @@ int CKyView::WriteHdrFile(const char16_t* path)
     if (!m_pRender || !path)
         return 0;
     syncView(*this, m_pRender->view);
-    return m_pRender->view.writeHdr(pathOf(path)).ok ? 1 : 0;
+    return keepWriteError(m_pRender->view.writeHdr(pathOf(path)));
 }
 
 std::vector<std::string> CKyView::ExrLayerNames() const
@@ -305,7 +316,7 @@ int CKyView::WriteExrFile(const char16_t* path, int withAlpha)
     if (m_pDoc)
         for (int i = 0; i < kNumChannelMultipliers; ++i)
             names.push_back(utf8(m_pDoc->ChannelName(i)));
-    return m_pRender->view.writeExr(pathOf(path), withAlpha != 0, names).ok ? 1 : 0;
+    return keepWriteError(m_pRender->view.writeExr(pathOf(path), withAlpha != 0, names));
 }
 
 int CKyView::WriteNativeFile(const char16_t* path, CKyNativeImageProgress* pProgress)
@@ -318,7 +329,7 @@ int CKyView::WriteNativeFile(const char16_t* path, CKyNativeImageProgress* pProg
         pProgress->Update(CKyNativeImageProgress::kStarted, 0.0f);
         progress = [pProgress](int action, float complete) { return pProgress->Update(action, complete) != 0; };
     }
-    return m_pRender->view.writeNative(pathOf(path), progress).ok ? 1 : 0;
+    return keepWriteError(m_pRender->view.writeNative(pathOf(path), progress));
 }
 
 int CKyView::ReadNativeFile(const char16_t* path)

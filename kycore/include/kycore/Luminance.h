@@ -5,6 +5,7 @@
 
 #include "kycore/Film.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -39,5 +40,24 @@ LuminanceHistogram luminanceHistogram(const Film& film, const ChannelMultipliers
 Rgb falseColour(float position);
 // Where a luminance lies on the scale between low and high (log10), clamped to 0 .. 1.
 float falseColourPosition(float luminance, float low, float high);
+
+// Paces work that follows the pass ends (the window's histogram and false colours) so that it
+// takes at most a share of the time: it is due again once the time since its last start is its
+// cost divided by the share. One thread.
+class PassEndPacing {
+public:
+    explicit PassEndPacing(double share = 0.02) : m_share(share) {}
+    bool due(double nowSeconds) const { return m_cost <= 0.0 || nowSeconds - m_lastStart >= m_cost / m_share; }
+    void ran(double startSeconds, double endSeconds)
+    {
+        m_lastStart = startSeconds;
+        m_cost = std::max(0.0, endSeconds - startSeconds);
+    }
+
+private:
+    double m_share;
+    double m_lastStart = 0.0;
+    double m_cost = 0.0;
+};
 
 }  // namespace kycore

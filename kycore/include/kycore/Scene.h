@@ -45,6 +45,9 @@ struct Instance {
 struct DaylightPortal {
     uint32_t instance = 0;        // index in instances()
     std::vector<uint32_t> faces;  // triangle indices of its mesh; empty: every triangle
+    // Found by its material rather than marked: kept only where it separates inside from
+    // outside (a glass bowl inside a room is no window).
+    bool automatic = false;
 };
 
 class Scene {

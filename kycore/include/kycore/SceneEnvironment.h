@@ -81,6 +81,7 @@ private:
     bool m_hasSky = false;
     EnvironmentSampler m_sampler;
     const EnvironmentMap* m_skyMap = nullptr;  // the sky's spherical picture, when samples may read it by texel
+    float m_skyMapScale = 1.0f;                 // cd/m^2 of a value of 1 of m_skyMap (the backdrop's picture scale)
     float m_sunProbability = 0.0f;
     float m_skyAverageLuminance = 0.0f;
 };

@@ -72,6 +72,13 @@ public:
 private:
     void run();
     bool renderPass(int pass, struct PassContext& pc);
+    void renderTile(int pass, int tile, struct PassContext& pc, struct HeldTile* hold);
+    void commitHeld(const struct HeldTile& tile, struct PassContext& pc);
+    void tileDone(int pass, int tile, struct PassContext& pc);
+    void startPass(int pass, struct PassContext& pc);
+    void tryStartPass(int pass, struct PassContext& pc);
+    void passReported(int pass, struct PassContext& pc);
+    void stopAfter(int pass, struct PassContext& pc);
 
     SessionSetup m_setup;
     std::thread m_thread;

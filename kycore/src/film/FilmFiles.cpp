@@ -1,15 +1,18 @@
 #include "kycore/FilmFiles.h"
 
 #include "kycore/HdrFiles.h"
+#include "kycore/InputFile.h"
+#include "kycore/OutputFile.h"
 
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kycore {
@@ -18,24 +21,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A unique temporary name beside the target (same folder, so the rename is atomic).
+// A fresh temporary file beside the target (same folder, so the rename is atomic); empty when
+// the folder takes none.
 fs::path temporaryBeside(const fs::path& target)
 {
-    std::random_device rd;
-    const std::string leaf = target.filename().string();
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(rd()));
-        fs::path p = target.parent_path() / ("." + leaf + suffix);
-        std::error_code ec;
-        if (!fs::exists(p, ec))
-            return p;
-    }
-    return target.parent_path() / ("." + leaf + ".tmp");
+    fs::path temp;
+    const int fd = createTempBeside(target, temp);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return temp;
 }
 
 Result moveIntoPlace(const fs::path& temp, const fs::path& target)
 {
+    adoptTargetPermissions(temp, target);
     std::error_code ec;
     fs::rename(temp, target, ec);
     if (ec) {
@@ -48,22 +48,34 @@ Result moveIntoPlace(const fs::path& temp, const fs::path& target)
 Result writeWithOiio(const char* format, const fs::path& path, const OIIO::ImageSpec& spec, const std::vector<float>& pixels)
 {
     const fs::path temp = temporaryBeside(path);
+    if (temp.empty())
+        return Result::failure("could not write " + path.string() + ": " + describeWriteError(path, errno));
+    std::error_code ec;
     auto out = OIIO::ImageOutput::create(format);
-    if (!out)
+    if (!out) {
+        fs::remove(temp, ec);
         return Result::failure(std::string("no writer for ") + format);
-    if (!out->open(temp.string(), spec))
-        return Result::failure("could not write " + path.string() + ": " + out->geterror());
+    }
+    if (!out->open(temp.string(), spec)) {
+        const std::string err = out->geterror();
+        fs::remove(temp, ec);
+        return Result::failure("could not write " + path.string() + ": " + err);
+    }
     // Film rows count from the bottom, image files from the top: write the last row first.
     const size_t stride = size_t(spec.width) * size_t(spec.nchannels) * sizeof(float);
     const bool ok = out->write_image(OIIO::TypeDesc::FLOAT,
                                      reinterpret_cast<const char*>(pixels.data()) + stride * size_t(spec.height - 1),
                                      OIIO::AutoStride, -OIIO::stride_t(stride));
-    const std::string err = ok ? std::string() : out->geterror();
-    out->close();
-    if (!ok) {
-        std::error_code ec;
+    std::string err = ok ? std::string() : out->geterror();
+    // Closing writes what is still buffered: it fails on a full disk too.
+    const bool closed = out->close();
+    if (ok && !closed)
+        err = out->geterror();
+    if (!ok || !closed) {
+        const int cause = errno;
         fs::remove(temp, ec);
-        return Result::failure("could not write " + path.string() + ": " + err);
+        return Result::failure("could not write " + path.string() + ": " + describeWriteError(path, cause)
+                               + (err.empty() ? "" : " (" + err + ")"));
     }
     return moveIntoPlace(temp, path);
 }
@@ -218,8 +230,8 @@ Result writeNativeFile(const Film& film, const NativeImageInfo& info, const fs::
         return Result::failure(why);
     };
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return fail("could not create a file beside " + path.string());
+    if (temp.empty() || !out)
+        return fail("could not create a file beside " + path.string() + ": " + describeWriteError(path, errno));
 
     NativeHeader hdr{};
     std::memcpy(hdr.magic, kMagic, sizeof kMagic);
@@ -254,7 +266,7 @@ Result writeNativeFile(const Film& film, const NativeImageInfo& info, const fs::
         sum.add(bytes, n);
         out.write(bytes, std::streamsize(n));
         if (!out)
-            return fail("could not write " + path.string());
+            return fail("could not write " + path.string() + ": " + describeWriteError(path, errno));
         if (!report(NativeProgressUpdate, 0.95f * float(y + rows) / float(h)))
             return fail("writing " + path.string() + " was cancelled");
     }
@@ -264,8 +276,10 @@ Result writeNativeFile(const Film& film, const NativeImageInfo& info, const fs::
     out.write(reinterpret_cast<const char*>(&sum.h), sizeof sum.h);
     out.flush();
     if (!out)
-        return fail("could not write " + path.string());
+        return fail("could not write " + path.string() + ": " + describeWriteError(path, errno));
     out.close();
+    if (out.fail())
+        return fail("could not write " + path.string() + ": " + describeWriteError(path, errno));
     if (!report(NativeProgressUpdate, 1.0f))
         return fail("writing " + path.string() + " was cancelled");
     Result r = moveIntoPlace(temp, path);
@@ -275,13 +289,34 @@ Result writeNativeFile(const Film& film, const NativeImageInfo& info, const fs::
 
 Result readNativeFile(const fs::path& path, std::shared_ptr<Film>& filmOut, NativeImageInfo& infoOut)
 {
-    std::error_code ec;
-    const uintmax_t size = fs::file_size(path, ec);
-    if (ec)
-        return Result::failure("cannot open " + path.string());
-    std::ifstream in(path, std::ios::binary);
+    // Regular files only: a pipe under the name must not block the reader.
+    InputStatus status = InputStatus::Ok;
+    const int fd = openInputFile(path, status);
+    if (fd < 0)
+        return Result::failure("cannot open " + path.string() + ": " + describeInput(status, path));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    const uintmax_t size = ::fstat(fd, &st) == 0 ? uintmax_t(st.st_size) : 0;
+    uint64_t offset = 0;
+    auto readExact = [&](void* to, size_t n) {
+        auto* p = static_cast<char*>(to);
+        while (n > 0) {
+            const ssize_t got = ::pread(fd, p, n, off_t(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            p += got;
+            n -= size_t(got);
+            offset += uint64_t(got);
+        }
+        return true;
+    };
     NativeHeader hdr{};
-    if (!in || size < sizeof hdr || !in.read(reinterpret_cast<char*>(&hdr), sizeof hdr))
+    if (size < sizeof hdr || !readExact(&hdr, sizeof hdr))
         return Result::failure(path.string() + " is not a native image");
     if (std::memcmp(hdr.magic, kMagic, sizeof kMagic) != 0)
         return Result::failure(path.string() + " is not a native image");
@@ -302,11 +337,9 @@ Result readNativeFile(const fs::path& path, std::shared_ptr<Film>& filmOut, Nati
     sum.add(&hdr, sizeof hdr);
     auto& data = film->data();
     auto& counts = film->counts();
-    in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size() * sizeof(float)));
-    in.read(reinterpret_cast<char*>(counts.data()), std::streamsize(counts.size() * sizeof(uint32_t)));
     uint64_t stored = 0;
-    in.read(reinterpret_cast<char*>(&stored), sizeof stored);
-    if (!in)
+    if (!readExact(data.data(), data.size() * sizeof(float)) || !readExact(counts.data(), counts.size() * sizeof(uint32_t))
+        || !readExact(&stored, sizeof stored))
         return Result::failure(path.string() + " could not be read");
     sum.add(data.data(), data.size() * sizeof(float));
     sum.add(counts.data(), counts.size() * sizeof(uint32_t));

@@ -1,13 +1,14 @@
 #include "kycore/HdrFiles.h"
 
 #include "kycore/InputFile.h"
+#include "kycore/OutputFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include <unistd.h>
@@ -51,32 +52,24 @@ void toRgbe(const float* in, unsigned char out[4])
     out[3] = static_cast<unsigned char>(e + 128);
 }
 
-fs::path temporaryBeside(const fs::path& target)
-{
-    std::random_device rd;
-    const std::string leaf = target.filename().string();
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(rd()));
-        fs::path p = target.parent_path() / ("." + leaf + suffix);
-        std::error_code ec;
-        if (!fs::exists(p, ec))
-            return p;
-    }
-    return target.parent_path() / ("." + leaf + ".tmp");
-}
-
 }  // namespace
 
 Result writeRadianceFile(const fs::path& path, int width, int height, const std::vector<float>& rgb)
 {
     if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3)
         return Result::failure("no image to write to " + path.string());
-    const fs::path temp = temporaryBeside(path);
+    fs::path temp;
+    const int fd = createTempBeside(path, temp);
+    if (fd < 0)
+        return Result::failure("could not write " + path.string() + ": " + describeWriteError(path, errno));
+    ::close(fd);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
+        if (!out) {
+            std::error_code ec;
+            fs::remove(temp, ec);
             return Result::failure("could not write " + path.string());
+        }
         // Readers stop at the FORMAT line's blank line, so every other line comes before it.
         out << "#?RADIANCE\n"
             << "# Luminance = 179 * (0.2126 R + 0.7152 G + 0.0722 B) cd/m^2\n"
@@ -93,13 +86,15 @@ Result writeRadianceFile(const fs::path& path, int width, int height, const std:
             out.write(reinterpret_cast<const char*>(line.data()), std::streamsize(line.size()));
         }
         out.flush();
-        if (!out) {
-            out.close();
+        const int cause = errno;
+        out.close();
+        if (out.fail()) {
             std::error_code ec;
             fs::remove(temp, ec);
-            return Result::failure("could not write " + path.string());
+            return Result::failure("could not write " + path.string() + ": " + describeWriteError(path, cause));
         }
     }
+    adoptTargetPermissions(temp, path);
     std::error_code ec;
     fs::rename(temp, path, ec);
     if (ec) {

@@ -13,20 +13,33 @@ float LuminanceHistogram::binLow(int i) const
     return float(std::pow(10.0, a + (b - a) * double(i) / double(counts.size())));
 }
 
-void luminanceDecades(const Film& film, const ChannelMultipliers& multipliers, float& low, float& high)
+namespace {
+
+// The luminance of every pixel with samples (black and invalid values as 0), read once.
+std::vector<float> luminances(const Film& film, const ChannelMultipliers& multipliers)
 {
-    float dimmest = 0.0f, brightest = 0.0f;
+    std::vector<float> out;
+    out.reserve(size_t(film.width()) * size_t(film.height()));
     for (int y = 0; y < film.height(); ++y)
         for (int x = 0; x < film.width(); ++x) {
             if (film.sampleCount(x, y) == 0)
                 continue;
             const float l = film.combined(x, y, multipliers).luminance();
-            if (!(l > 0.0f) || !std::isfinite(l))
-                continue;
-            if (dimmest == 0.0f || l < dimmest)
-                dimmest = l;
-            brightest = std::max(brightest, l);
+            out.push_back(std::isfinite(l) && l > 0.0f ? l : 0.0f);
         }
+    return out;
+}
+
+void decadesOf(const std::vector<float>& values, float& low, float& high)
+{
+    float dimmest = 0.0f, brightest = 0.0f;
+    for (float l : values) {
+        if (l <= 0.0f)
+            continue;
+        if (dimmest == 0.0f || l < dimmest)
+            dimmest = l;
+        brightest = std::max(brightest, l);
+    }
     if (brightest <= 0.0f) {
         low = 0.01f;
         high = 1.0f;
@@ -38,46 +51,41 @@ void luminanceDecades(const Film& film, const ChannelMultipliers& multipliers, f
     low = float(std::pow(10.0, std::min(bottom, top - 1.0)));
 }
 
+}  // namespace
+
+void luminanceDecades(const Film& film, const ChannelMultipliers& multipliers, float& low, float& high)
+{
+    decadesOf(luminances(film, multipliers), low, high);
+}
+
 LuminanceHistogram luminanceHistogram(const Film& film, const ChannelMultipliers& multipliers, int bins, float low,
                                       float high)
 {
     LuminanceHistogram h;
+    const std::vector<float> values = luminances(film, multipliers);
     if (!(low > 0.0f) || !(high > low))
-        luminanceDecades(film, multipliers, low, high);
+        decadesOf(values, low, high);
     h.low = low;
     h.high = high;
     h.counts.assign(size_t(std::max(1, bins)), 0u);
-    const double a = std::log10(double(low));
-    const double scale = double(h.counts.size()) / (std::log10(double(high)) - a);
+    const float a = std::log10(low);
+    const float scale = float(h.counts.size()) / (std::log10(high) - a);
+    const size_t last = h.counts.size() - 1;
     double sum = 0.0;
-    bool first = true;
-    for (int y = 0; y < film.height(); ++y)
-        for (int x = 0; x < film.width(); ++x) {
-            if (film.sampleCount(x, y) == 0)
-                continue;
-            float l = film.combined(x, y, multipliers).luminance();
-            if (!std::isfinite(l) || l < 0.0f)
-                l = 0.0f;
-            ++h.pixels;
-            sum += double(l);
-            if (first) {
-                h.minimum = h.maximum = l;
-                first = false;
-            } else {
-                h.minimum = std::min(h.minimum, l);
-                h.maximum = std::max(h.maximum, l);
-            }
-            if (l < low) {
-                ++h.below;
-                continue;
-            }
-            if (l >= high) {
-                ++h.above;
-                continue;
-            }
-            const size_t bin = std::min(h.counts.size() - 1, size_t((std::log10(double(l)) - a) * scale));
-            ++h.counts[bin];
-        }
+    h.pixels = uint32_t(values.size());
+    if (!values.empty())
+        h.minimum = h.maximum = values.front();
+    for (float l : values) {
+        sum += double(l);
+        h.minimum = std::min(h.minimum, l);
+        h.maximum = std::max(h.maximum, l);
+        if (l < low)
+            ++h.below;
+        else if (l >= high)
+            ++h.above;
+        else
+            ++h.counts[std::min(last, size_t((std::log10(l) - a) * scale))];
+    }
     h.mean = h.pixels ? sum / double(h.pixels) : 0.0;
     return h;
 }

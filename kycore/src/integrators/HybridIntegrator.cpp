@@ -650,6 +650,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
     bool hideEmitters = false;
     RayKind kind = RayKind::Camera;
     int reflections = 0, refractions = 0;
+    CoverageTracker coverage;
     // Scattering (not delta) bounces so far, whether every delta bounce since the last one left a
     // surface without diffuse or glossy lobes, and the camera path's length.
     int scatterBounces = 0;
@@ -662,8 +663,22 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
     // The bounce limit is reached: the last segment only counts the emitters and the sky it
     // meets (the other half of the last vertex's light sampling), through clear glass too.
     bool lastSegment = false;
+    const bool noPhotons = ctx.settings.causticsDisabled;
     SurfaceHit hit;
-    CoverageTracker coverage;
+    // A scattering in the fog and the sources its light sample may take: what follows it is
+    // light after further bounces.
+    FogVertex fog;
+    const auto indirectSource = [&](LightSample& ls) {
+        if (!ls.environment)
+            return lightsIndirectly(Source::Lights);
+        if (lightsIndirectly(Source::Sky))
+            return true;
+        ls.envRadiance.clear();
+        if (!(m_sun && m_sun->contains(ls.wi)))
+            return false;
+        ls.envRadiance.add(m_sunChannel, m_sun->radiance());
+        return true;
+    };
 
     for (int depth = 0;; ++depth) {
         const bool camera = depth == 0;
@@ -671,20 +686,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
                                                    : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
 
-        // Free flight through the fog, as in the Path Tracer. What follows a scattering in the
-        // fog is light after further bounces, switched by source as such.
-        FogVertex fog;
-        const auto indirectSource = [&](LightSample& ls) {
-            if (!ls.environment)
-                return lightsIndirectly(Source::Lights);
-            if (lightsIndirectly(Source::Sky))
-                return true;
-            ls.envRadiance.clear();
-            if (!(m_sun && m_sun->contains(ls.wi)))
-                return false;
-            ls.envRadiance.add(m_sunChannel, m_sun->radiance());
-            return true;
-        };
+        // Free flight through the fog, as in the Path Tracer.
         if (ctx.medium && scatterInFog(ctx, org, dir, tMin, std::min(tHit, tMax), camera, sampler, throughput, out.radiance,
                                        rays, fog, indirectSource)) {
             if (lastSegment || depth - crossings >= maxDepth)
@@ -717,7 +719,9 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         // straight from a source to a surface the camera sees (or through a portal's glass with
         // lobes of its own), a caustic (photons carry it) or light after further bounces.
         const bool fromDelta = e.fromDelta;
-        const bool causticPath = scatterBounces == 1 && fromDelta && clearChain;
+        // With caustics disabled there are no photons: the sky through a portal's clear glass is
+        // then light sampling's and the BSDF's, as a window's light in the Path Tracer.
+        const bool causticPath = scatterBounces == 1 && fromDelta && clearChain && !(noPhotons && e.portalChain);
         e.seen = scatterBounces == 0;
         e.direct = scatterBounces == 1 && (!fromDelta || (e.portalChain && !causticPath));
         const bool lightsCount = e.seen || (e.direct ? lightsDirectly(Source::Lights) : lightsIndirectly(Source::Lights));
@@ -775,7 +779,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
             // As many portal surfaces as the refractive limit leaves.
             v.maxSurfaces = ctx.settings.refractiveBounces - refractions;
             // Light through clear glass onto the surfaces the camera sees is the photons' part.
-            v.leaveClearGlass = scatterBounces == 0;
+            v.leaveClearGlass = scatterBounces == 0 && !noPhotons;
             if (scatterBounces == 0)
                 directLight(v, uPick, l1, l2, sampler, out.radiance, rays);
             else

@@ -2,8 +2,8 @@
 // what it lets through, where a path scatters in it (free-flight distance sampling) and in
 // which direction (Henyey-Greenstein), and the light a point in it receives from the scene's
 // emitters by next-event estimation through the fog. The extinction is the same for every
-// colour, so a distance drawn from it serves all three components. Immutable; shared by the
-// render threads.
+// colour, so a distance drawn from it serves all three components. The session builds one per
+// render from the scene's fog; immutable, read by every render thread.
 #pragma once
 
 #include "integrators/RenderContext.h"
@@ -20,8 +20,7 @@ public:
     // Whether the fog is on and dims anything.
     bool active() const { return m_extinction > 0.0f; }
     float extinctionPerMeter() const { return m_extinction; }
-    const Rgb& albedo() const { return m_albedo; }     // scattered share of what the fog stops
-    float asymmetry() const { return m_g; }
+    const Rgb& albedo() const { return m_albedo; }  // scattered share of what the fog stops
 
     // The part [t0, t1] of the ray's stretch [tMin, tMax] that runs through the fog; false
     // when none does.

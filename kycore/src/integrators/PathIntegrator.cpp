@@ -57,6 +57,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
     int scatterBounces = 0;
     bool clearChain = true;
     float travelled = 0.0f;
+    CoverageTracker coverage;
     const int maxDepth = std::max(0, ctx.settings.maxBounces);
     // Crossings of clear glass (delta refractions) so far: the refractive limit bounds them, the
     // bounce limit does not count them, so a window's two faces leave the room its bounces.
@@ -77,7 +78,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
     // Filled anew at every bounce; kept out of the loop so their zeroing is paid once per path.
     SurfaceHit hit;
     LightSample ls;
-    CoverageTracker coverage;
+    FogVertex fog;
 
     for (int depth = 0;; ++depth) {
         const bool camera = depth == 0;
@@ -86,7 +87,6 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
 
         // Free flight through the fog: the path may scatter before it meets anything.
-        FogVertex fog;
         if (ctx.medium && scatterInFog(ctx, org, dir, tMin, std::min(tHit, tMax), camera, sampler, throughput, out.radiance,
                                        rays, fog)) {
             if (lastSegment || depth - crossings >= maxDepth)

@@ -82,7 +82,7 @@ void incomingIndirect(const RenderContext& ctx, int depth, const SurfaceHit& hit
     ray.origin = o;
     ray.direction = d;
     ray.traced = &rh;
-    RenderContext rest{ctx.scene, ctx.accel, ctx.lights, ctx.settings, ctx.sceneRadius, ctx.ambientRadiance, ctx.portals};
+    RenderContext rest{ctx.scene, ctx.accel, ctx.lights, ctx.settings, ctx.sceneRadius, ctx.ambientRadiance, ctx.portals, ctx.medium};
     rest.settings.maxBounces = ctx.settings.maxBounces - depth - 1;
     PixelSample ps;
     PathIntegrator::trace(rest, ray, sampler, ps, rays);

@@ -435,7 +435,7 @@ bool LightSet::sampleGlow(const Entry& e, const Vec3& p, float u1, float u2, Lig
     if (useSolidAngle(omega)) {
         // Uniformly over the solid angle the triangle covers.
         float t;
-        if (!sampleSphericalTriangle(normalize(a), normalize(b), normalize(c), u1, u2, out.wi) ||
+        if (!sampleSphericalTriangle(normalize(a), normalize(b), normalize(c), omega, u1, u2, out.wi) ||
             !planeDistance(p, out.wi, tri.p0, tri.n, t))
             return false;
         out.distance = t;
@@ -934,7 +934,7 @@ bool LightSet::sampleOne(int index, const Vec3& p, float u1, float u2, LightSamp
                 const float u = one ? u1 / share : (u1 - share) / (1.0f - share);
                 float t;
                 if (!sampleSphericalTriangle(normalize(a), normalize(one ? b : c), normalize(one ? c : d),
-                                             std::min(u, 0.99999994f), u2, out.wi) ||
+                                             one ? first : omega - first, std::min(u, 0.99999994f), u2, out.wi) ||
                     !planeDistance(p, out.wi, e.p, e.n, t) || !(-dot(out.wi, e.n) > 1e-6f))
                     return false;
                 out.distance = t;

@@ -3,6 +3,7 @@
 #include "integrators/RenderContext.h"
 #include "lights/PortalGeometry.h"
 #include "lights/PortalLighting.h"
+#include "shading/Bsdf.h"
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
@@ -39,6 +40,83 @@ float uniformFloat(uint64_t& state)
 
 }  // namespace
 
+bool PortalSet::separates(const RenderContext& ctx, const DaylightPortal& portal, const std::vector<uint8_t>& flags)
+{
+    const Scene& scene = ctx.scene;
+    const Instance& inst = scene.instances()[portal.instance];
+    const Mesh& mesh = scene.meshes()[inst.mesh];
+    std::vector<uint32_t> faces = portal.faces;
+    if (faces.empty())
+        for (uint32_t f = 0; f < uint32_t(mesh.triangleCount()); ++f)
+            faces.push_back(f);
+    // Up to 1024 rays a side, over at most 256 of its triangles (every k-th).
+    constexpr size_t kTriangles = 256;
+    constexpr int kRaysPerSide = 1024;
+    const size_t step = std::max<size_t>(1, faces.size() / kTriangles);
+    const size_t used = (faces.size() + step - 1) / step;
+    const int perTriangle = std::max(4, kRaysPerSide / int(std::max<size_t>(1, used)));
+    auto own = [&](uint32_t instance, uint32_t face) {
+        return instance == portal.instance && face < flags.size() && flags[face] != 0;
+    };
+    // Whether a ray reaches the sky passing only the portal's own see-through surfaces.
+    auto escapes = [&](const Vec3& org, const Vec3& dir) {
+        float tNear = 0.0f;
+        for (int layer = 0; layer < 64; ++layer) {
+            RTCIntersectContext ic;
+            rtcInitIntersectContext(&ic);
+            RTCRayHit rh = rayHit(org, dir, tNear, std::numeric_limits<float>::infinity(), kMaskShadow);
+            rtcIntersect1(ctx.accel.rtcScene(), &ic, &rh);
+            SurfaceHit hit;
+            if (!resolveHit(ctx, org, dir, rh, hit))
+                return true;
+            if (hit.sphere || !own(hit.instance, hit.face))
+                return false;
+            const Bsdf b(*hit.material, hit.baseColor, hit.ns, hit.ng, -dir, hit.frontFace);
+            if (b.straightTransmission().isBlack())
+                return false;
+            tNear = hit.t + std::max(1e-5f, 1e-5f * hit.t);
+        }
+        return false;
+    };
+    double weighted = 0.0, area = 0.0;
+    uint64_t state = uint64_t(portal.instance) * 0xD1B54A32D192ED03ull + 0x2545F4914F6CDD1Dull;
+    for (size_t k = 0; k < faces.size(); k += step) {
+        const uint32_t f = faces[k];
+        if (f >= mesh.triangleCount())
+            continue;
+        SurfaceHit h;
+        const Vec3 p0 = inst.toWorld.point(mesh.positions[mesh.indices[3 * size_t(f)]]);
+        const Vec3 e1 = inst.toWorld.point(mesh.positions[mesh.indices[3 * size_t(f) + 1]]) - p0;
+        const Vec3 e2 = inst.toWorld.point(mesh.positions[mesh.indices[3 * size_t(f) + 2]]) - p0;
+        const Vec3 c = cross(e1, e2);
+        const float twice = length(c);
+        if (!(twice > 0.0f) || !std::isfinite(twice))
+            continue;
+        int escaped[2] = {0, 0};
+        for (int side = 0; side < 2; ++side) {
+            const Vec3 normal = (side == 0 ? c : -c) / twice;
+            Vec3 tx, ty;
+            orthonormalBasis(normal, tx, ty);
+            for (int j = 0; j < perTriangle; ++j) {
+                const float a = (float(j) + uniformFloat(state)) / float(perTriangle), b = uniformFloat(state);
+                const float sa = std::sqrt(a);
+                h.p = p0 + e1 * (sa * (1.0f - b)) + e2 * (sa * b);
+                h.ng = normal;
+                // Cosine-distributed: the sky as the side's surface would receive it.
+                const float u = uniformFloat(state), phi = 2.0f * kPi * uniformFloat(state);
+                const float r = std::sqrt(u);
+                const Vec3 dir = normalize(tx * (r * std::cos(phi)) + ty * (r * std::sin(phi)) + normal * std::sqrt(1.0f - u));
+                escaped[side] += escapes(offsetRayOrigin(h, dir), dir) ? 1 : 0;
+            }
+        }
+        weighted += double(twice) * std::fabs(double(escaped[0] - escaped[1])) / double(perTriangle);
+        area += double(twice);
+    }
+    // A window lets in from outside what a tenth of the sky or more gives; something standing in
+    // a room is seen alike (and little) from both sides.
+    return area > 0.0 && weighted / area >= 0.1;
+}
+
 PortalSet::PortalSet(const RenderContext& ctx, PortalChoice choice) : m_choice(choice)
 {
     const Scene& scene = ctx.scene;
@@ -49,6 +127,14 @@ PortalSet::PortalSet(const RenderContext& ctx, PortalChoice choice) : m_choice(c
         const Instance& inst = instances[portal.instance];
         const Mesh& mesh = scene.meshes()[inst.mesh];
         const size_t count = mesh.triangleCount();
+        if (portal.automatic && ctx.lights.environmentIndex() >= 0) {
+            std::vector<uint8_t> own(count, portal.faces.empty() ? 1 : 0);
+            for (uint32_t f : portal.faces)
+                if (f < count)
+                    own[f] = 1;
+            if (!separates(ctx, portal, own))
+                continue;
+        }
         if (m_faceFlags.size() < instances.size())
             m_faceFlags.resize(instances.size());
         auto& flags = m_faceFlags[portal.instance];

@@ -76,6 +76,10 @@ private:
     float weight(const Portal& k, const Vec3& p) const;
     bool sampleEvery(const Vec3& p, float uPick, float u, Vec3& wi, float& pdf) const;
     float pdfEvery(const Vec3& p, const Vec3& wi) const;
+    // Whether the faces of an automatic portal (flagged in flags) separate inside from outside:
+    // from one side of them rays reach the sky (through their own surfaces only) much more
+    // often than from the other.
+    static bool separates(const RenderContext& ctx, const DaylightPortal& portal, const std::vector<uint8_t>& flags);
     // What lies on either side of each portal triangle, by rays through the scene.
     std::vector<PortalTriangle> survey(const RenderContext& ctx) const;
     void surveyTriangle(const RenderContext& ctx, size_t i, int perSide, int maxSurfaces, PortalTriangle& out,

@@ -34,10 +34,12 @@ inline float triangleSolidAngle(const Vec3& a, const Vec3& b, const Vec3& c)
     return omega < 0.0f ? omega + 2.0f * kPi : omega;
 }
 
-// A direction drawn uniformly over the spherical triangle of the unit vectors a, b, c for the
-// numbers u1, u2 in [0, 1); false for a degenerate triangle. Worked in double precision: the
-// triangle's angles sum to little more than pi for small triangles.
-inline bool sampleSphericalTriangle(const Vec3& a, const Vec3& b, const Vec3& c, float u1, float u2, Vec3& w)
+// A direction drawn uniformly over the spherical triangle of the unit vectors a, b, c, whose
+// solid angle is omega (triangleSolidAngle), for the numbers u1, u2 in [0, 1); false for a
+// degenerate triangle. The spherical excess is taken from omega, so only the angle at a is
+// needed (by its cosine and sine, no inverse trigonometry); the construction is worked in double
+// precision, which its cancellations need for small triangles.
+inline bool sampleSphericalTriangle(const Vec3& a, const Vec3& b, const Vec3& c, float omega, float u1, float u2, Vec3& w)
 {
     struct D {
         double x, y, z;
@@ -57,20 +59,18 @@ inline bool sampleSphericalTriangle(const Vec3& a, const Vec3& b, const Vec3& c,
         out = scaled(p, 1.0 / l);
         return true;
     };
+    if (!(omega > 0.0f))
+        return false;
     const D A = d(a), B = d(b), C = d(c);
-    D nab, nbc, nca;
-    if (!unit(crossD(A, B), nab) || !unit(crossD(B, C), nbc) || !unit(crossD(C, A), nca))
+    D nab, nca;
+    if (!unit(crossD(A, B), nab) || !unit(crossD(C, A), nca))
         return false;
-    // Interior angles: between the planes through the two arcs that meet at each corner.
-    const auto angle = [&](const D& p, const D& q) { return std::acos(std::clamp(-dotD(p, q), -1.0, 1.0)); };
-    const double alpha = angle(nab, nca), beta = angle(nbc, nab), gamma = angle(nca, nbc);
-    const double area = alpha + beta + gamma - double(kPi);
-    if (!(area > 0.0))
-        return false;
+    // The interior angle at A: between the planes through the arcs A B and A C.
+    const double ca = std::clamp(-dotD(nab, nca), -1.0, 1.0), sa = std::sqrt(std::max(0.0, 1.0 - ca * ca));
     // The sub-triangle A B C' of area u1 times the whole: C' on the arc from A to C.
-    const double part = double(u1) * area;
-    const double s = std::sin(part - alpha), t = std::cos(part - alpha);
-    const double ca = std::cos(alpha), sa = std::sin(alpha);
+    const double part = double(u1) * double(omega);
+    const double sp = std::sin(part), cp = std::cos(part);
+    const double s = sp * ca - cp * sa, t = cp * ca + sp * sa;  // sin and cos of part - alpha
     const double u = t - ca;
     const double v = s + sa * dotD(A, B);
     const double den = (v * s + u * t) * sa;
@@ -80,7 +80,7 @@ inline bool sampleSphericalTriangle(const Vec3& a, const Vec3& b, const Vec3& c,
     if (!unit(minus(C, scaled(A, dotD(C, A))), towardsC))
         return false;
     const D cPrime = plus(scaled(A, q), scaled(towardsC, std::sqrt(std::max(0.0, 1.0 - q * q))));
-    // Then uniformly along the arc from B to C' in the measure that keeps the density uniform.
+    // Then along the arc from B to C' in the measure that keeps the density uniform.
     const double z = 1.0 - double(u2) * (1.0 - dotD(cPrime, B));
     D towardsCp;
     if (!unit(minus(cPrime, scaled(B, dotD(cPrime, B))), towardsCp)) {

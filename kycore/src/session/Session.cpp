@@ -14,7 +14,10 @@
 #include <oneapi/tbb/info.h>
 #include <oneapi/tbb/task_arena.h>
 
+#include <array>
 #include <condition_variable>
+#include <limits>
+#include <vector>
 #include <mutex>
 
 #include <chrono>
@@ -57,15 +60,44 @@ ChannelRgb ambientRadiance(const RenderContext& ctx, const CameraModel& camera, 
 
 }  // namespace
 
+// One pass's tiles as the workers take them: the rows of tiles still to finish, the tiles not
+// yet taken, and whether the workers are through with it.
+struct PassWork {
+    int pass = 0;
+    std::vector<std::atomic<int>> bandRemaining;  // tiles left per row of tiles
+    std::atomic<int> untaken{0};
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool finished = false;
+};
+
+// A tile of a pass rendered while the pass before was still being reported: its samples wait
+// here, so that the film holds exactly the reported passes while the report runs.
+struct HeldTile {
+    int tile = -1;
+    std::vector<PixelSample> samples;  // row by row over the tile
+};
+
 struct PassContext {
     const RenderContext* ctx;
     const CameraModel* camera;
     Film* film;
     int x0, y0, x1, y1;
-    int tilesX;
+    int tilesX, tiles, bands;
+    int firstPass;
     tbb::task_arena* arena;
-    std::vector<std::atomic<int>>* bandRemaining;  // tiles left per row of tiles
-    HybridIntegrator* hybrid;                      // engine 4: the photons of the pass
+    HybridIntegrator* hybrid;  // engine 4: the photons of the pass
+    // Passes alternate between two records. Workers that find no tile of the current pass left
+    // start on the next one (but no further), so the end of a pass does not idle them.
+    std::array<PassWork, 2>* work;
+    std::atomic<int>* started;   // the last pass handed to the workers
+    std::atomic<int>* consumed;  // the last pass the controller has seen through (its record is free)
+    std::atomic<int>* reported;  // the last pass whose end has been reported
+    std::atomic<int>* dropAfter; // tiles of later passes are not rendered or kept (a stop)
+    int lastAllowed;             // no pass beyond it starts (the pass limit)
+    std::mutex* heldMutex;
+    std::vector<HeldTile>* held;
+    std::mutex* startMutex;      // a pass starts, or a stop drops it, one at a time
 };
 
 Session::Session(SessionSetup setup) : m_setup(std::move(setup)) {}
@@ -108,164 +140,243 @@ uint32_t Session::elapsedMs() const
     return uint32_t(e);
 }
 
-bool Session::renderPass(int pass, PassContext& pc)
+void Session::renderTile(int pass, int t, PassContext& pc, HeldTile* hold)
 {
     const RenderContext& ctx = *pc.ctx;
     const int width = pc.film->width();
     const bool standard = ctx.settings.engine == Engine::Standard;
-    const int bands = int(pc.bandRemaining->size());
-    const int tiles = bands * pc.tilesX;
-    for (auto& b : *pc.bandRemaining)
-        b.store(pc.tilesX, std::memory_order_relaxed);
-
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool finished = false;
-
-    auto renderTile = [&](int t) {
-        const int tx0 = pc.x0 + (t % pc.tilesX) * kTileSize;
-        const int ty0 = pc.y0 + (t / pc.tilesX) * kTileSize;
-        const int tx1 = std::min(pc.x1, tx0 + kTileSize);
-        const int ty1 = std::min(pc.y1, ty0 + kTileSize);
-        // A tile finished before an interrupted pass keeps its sample; do not repeat it.
-        if (int(pc.film->sampleCount(tx0, ty0)) >= pass)
-            return;
-        uint64_t rays = 0;
-        const bool lens = pc.camera->usesLens();
-        const Sampler::PassKey key = Sampler::passKey(uint32_t(pass - 1), ctx.settings.seed);
-        // Camera rays of up to eight neighbouring pixels are traced together as one packet.
-        constexpr int kPacket = 8;
-        for (int y = ty0; y < ty1; ++y)
-            for (int x0 = tx0; x0 < tx1; x0 += kPacket) {
-                const int n = std::min(kPacket, tx1 - x0);
-                Sampler samplers[kPacket] = {Sampler(0, key), Sampler(0, key), Sampler(0, key), Sampler(0, key),
-                                             Sampler(0, key), Sampler(0, key), Sampler(0, key), Sampler(0, key)};
-                CameraRay camRays[kPacket];
-                bool generated[kPacket] = {};
-                float jitter[kPacket][2] = {};
-                alignas(32) RTCRayHit8 packet;
-                alignas(32) int valid[kPacket];
-                for (int i = 0; i < kPacket; ++i) {
-                    valid[i] = 0;
-                    packet.hit.geomID[i] = RTC_INVALID_GEOMETRY_ID;
-                    packet.hit.instID[0][i] = RTC_INVALID_GEOMETRY_ID;
-                    if (i >= n)
-                        continue;
-                    const int x = x0 + i;
-                    samplers[i] = Sampler(uint32_t(y) * uint32_t(width) + uint32_t(x), key);
-                    float jx, jy, lu = 0.5f, lv = 0.5f;
-                    samplers[i].next2D(jx, jy);
-                    jitter[i][0] = jx;
-                    jitter[i][1] = jy;
-                    if (lens)
-                        samplers[i].next2D(lu, lv);
-                    else
-                        samplers[i].skip2D();
-                    generated[i] = pc.camera->generate(float(x) + jx, float(y) + jy, lu, lv, camRays[i]);
-                    if (!generated[i])
-                        continue;
-                    const CameraRay& r = camRays[i];
-                    packet.ray.org_x[i] = r.origin.x;
-                    packet.ray.org_y[i] = r.origin.y;
-                    packet.ray.org_z[i] = r.origin.z;
-                    packet.ray.dir_x[i] = r.direction.x;
-                    packet.ray.dir_y[i] = r.direction.y;
-                    packet.ray.dir_z[i] = r.direction.z;
-                    packet.ray.tnear[i] = r.tMin;
-                    packet.ray.tfar[i] = r.tMax;
-                    packet.ray.time[i] = 0.0f;
-                    packet.ray.mask[i] = 1u;  // camera rays
-                    packet.ray.id[i] = unsigned(i);
-                    packet.ray.flags[i] = 0;
-                    valid[i] = -1;
-                    ++rays;
-                    if (ctx.settings.rayRecorder)
-                        ctx.settings.rayRecorder->record({{r.origin.x, r.origin.y, r.origin.z},
-                                                          {r.direction.x, r.direction.y, r.direction.z}, r.tMin, r.tMax, 1u, false});
-                }
-                RTCIntersectContext ic;
-                rtcInitIntersectContext(&ic);
-                ic.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
-                rtcIntersect8(valid, ctx.accel.rtcScene(), &ic, &packet);
-                for (int i = 0; i < n; ++i)
-                    ctx.accel.prefetchFace(packet.hit.geomID[i], packet.hit.instID[0][i], packet.hit.geomID[i], packet.hit.primID[i]);
-                pc.film->prefetch(x0, y, n);
-                for (int i = 0; i < n; ++i) {
-                    PixelSample ps;
-                    if (generated[i]) {
-                        RTCRayHit first;
-                        first.ray.tfar = packet.ray.tfar[i];
-                        first.ray.mask = packet.ray.mask[i];  // a ray passing a hole goes on with it
-                        first.hit.Ng_x = packet.hit.Ng_x[i];
-                        first.hit.Ng_y = packet.hit.Ng_y[i];
-                        first.hit.Ng_z = packet.hit.Ng_z[i];
-                        first.hit.u = packet.hit.u[i];
-                        first.hit.v = packet.hit.v[i];
-                        first.hit.primID = packet.hit.primID[i];
-                        first.hit.geomID = packet.hit.geomID[i];
-                        first.hit.instID[0] = packet.hit.instID[0][i];
-                        camRays[i].traced = &first;
-                        if (standard)
-                            StandardIntegrator::trace(ctx, camRays[i], samplers[i], ps, rays);
-                        else if (pc.hybrid)
-                            pc.hybrid->trace(camRays[i], float(x0 + i) + jitter[i][0], float(y) + jitter[i][1], samplers[i], ps, rays);
-                        else
-                            PathIntegrator::trace(ctx, camRays[i], samplers[i], ps, rays);
-                    }
-                    // A sample that went wrong numerically is dropped, not smeared. The sum of
-                    // all components is finite unless one of them is not (or they overflow).
-                    float total = 0.0f;
-                    for (const Rgb& c : ps.radiance.channel)
-                        total += c.r + c.g + c.b;
-                    if (!std::isfinite(total)) [[unlikely]]
-                        for (Rgb& c : ps.radiance.channel)
-                            if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b))
-                                c = Rgb();
-                    pc.film->addSample(x0 + i, y, ps.radiance, ps.alpha);
-                }
+    const int tx0 = pc.x0 + (t % pc.tilesX) * kTileSize;
+    const int ty0 = pc.y0 + (t / pc.tilesX) * kTileSize;
+    const int tx1 = std::min(pc.x1, tx0 + kTileSize);
+    const int ty1 = std::min(pc.y1, ty0 + kTileSize);
+    // A tile finished before an interrupted pass keeps its sample; do not repeat it (only the
+    // first pass of a run can meet one).
+    if (pass == pc.firstPass && int(pc.film->sampleCount(tx0, ty0)) >= pass)
+        return;
+    if (hold)
+        hold->samples.assign(size_t(tx1 - tx0) * size_t(ty1 - ty0), PixelSample{});
+    uint64_t rays = 0;
+    const bool lens = pc.camera->usesLens();
+    const Sampler::PassKey key = Sampler::passKey(uint32_t(pass - 1), ctx.settings.seed);
+    // Camera rays of up to eight neighbouring pixels are traced together as one packet.
+    constexpr int kPacket = 8;
+    for (int y = ty0; y < ty1; ++y)
+        for (int x0 = tx0; x0 < tx1; x0 += kPacket) {
+            const int n = std::min(kPacket, tx1 - x0);
+            Sampler samplers[kPacket] = {Sampler(0, key), Sampler(0, key), Sampler(0, key), Sampler(0, key),
+                                         Sampler(0, key), Sampler(0, key), Sampler(0, key), Sampler(0, key)};
+            CameraRay camRays[kPacket];
+            bool generated[kPacket] = {};
+            float jitter[kPacket][2] = {};
+            alignas(32) RTCRayHit8 packet;
+            alignas(32) int valid[kPacket];
+            for (int i = 0; i < kPacket; ++i) {
+                valid[i] = 0;
+                packet.hit.geomID[i] = RTC_INVALID_GEOMETRY_ID;
+                packet.hit.instID[0][i] = RTC_INVALID_GEOMETRY_ID;
+                if (i >= n)
+                    continue;
+                const int x = x0 + i;
+                samplers[i] = Sampler(uint32_t(y) * uint32_t(width) + uint32_t(x), key);
+                float jx, jy, lu = 0.5f, lv = 0.5f;
+                samplers[i].next2D(jx, jy);
+                jitter[i][0] = jx;
+                jitter[i][1] = jy;
+                if (lens)
+                    samplers[i].next2D(lu, lv);
+                else
+                    samplers[i].skip2D();
+                generated[i] = pc.camera->generate(float(x) + jx, float(y) + jy, lu, lv, camRays[i]);
+                if (!generated[i])
+                    continue;
+                const CameraRay& r = camRays[i];
+                packet.ray.org_x[i] = r.origin.x;
+                packet.ray.org_y[i] = r.origin.y;
+                packet.ray.org_z[i] = r.origin.z;
+                packet.ray.dir_x[i] = r.direction.x;
+                packet.ray.dir_y[i] = r.direction.y;
+                packet.ray.dir_z[i] = r.direction.z;
+                packet.ray.tnear[i] = r.tMin;
+                packet.ray.tfar[i] = r.tMax;
+                packet.ray.time[i] = 0.0f;
+                packet.ray.mask[i] = 1u;  // camera rays
+                packet.ray.id[i] = unsigned(i);
+                packet.ray.flags[i] = 0;
+                valid[i] = -1;
+                ++rays;
+                if (ctx.settings.rayRecorder)
+                    ctx.settings.rayRecorder->record({{r.origin.x, r.origin.y, r.origin.z},
+                                                      {r.direction.x, r.direction.y, r.direction.z}, r.tMin, r.tMax, 1u, false});
             }
-        m_rays.fetch_add(rays, std::memory_order_relaxed);
-    };
+            RTCIntersectContext ic;
+            rtcInitIntersectContext(&ic);
+            ic.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+            rtcIntersect8(valid, ctx.accel.rtcScene(), &ic, &packet);
+            for (int i = 0; i < n; ++i)
+                ctx.accel.prefetchFace(packet.hit.geomID[i], packet.hit.instID[0][i], packet.hit.geomID[i], packet.hit.primID[i]);
+            if (!hold)
+                pc.film->prefetch(x0, y, n);
+            for (int i = 0; i < n; ++i) {
+                PixelSample ps;
+                if (generated[i]) {
+                    RTCRayHit first;
+                    first.ray.tfar = packet.ray.tfar[i];
+                    first.ray.mask = packet.ray.mask[i];  // a ray passing a hole goes on with it
+                    first.hit.Ng_x = packet.hit.Ng_x[i];
+                    first.hit.Ng_y = packet.hit.Ng_y[i];
+                    first.hit.Ng_z = packet.hit.Ng_z[i];
+                    first.hit.u = packet.hit.u[i];
+                    first.hit.v = packet.hit.v[i];
+                    first.hit.primID = packet.hit.primID[i];
+                    first.hit.geomID = packet.hit.geomID[i];
+                    first.hit.instID[0] = packet.hit.instID[0][i];
+                    camRays[i].traced = &first;
+                    if (standard)
+                        StandardIntegrator::trace(ctx, camRays[i], samplers[i], ps, rays);
+                    else if (pc.hybrid)
+                        pc.hybrid->trace(camRays[i], float(x0 + i) + jitter[i][0], float(y) + jitter[i][1], samplers[i], ps, rays);
+                    else
+                        PathIntegrator::trace(ctx, camRays[i], samplers[i], ps, rays);
+                }
+                // A sample that went wrong numerically is dropped, not smeared. The sum of
+                // all components is finite unless one of them is not (or they overflow).
+                float total = 0.0f;
+                for (const Rgb& c : ps.radiance.channel)
+                    total += c.r + c.g + c.b;
+                if (!std::isfinite(total)) [[unlikely]]
+                    for (Rgb& c : ps.radiance.channel)
+                        if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b))
+                            c = Rgb();
+                if (hold)
+                    hold->samples[size_t(y - ty0) * size_t(tx1 - tx0) + size_t(x0 + i - tx0)] = ps;
+                else
+                    pc.film->addSample(x0 + i, y, ps.radiance, ps.alpha);
+            }
+        }
+    m_rays.fetch_add(rays, std::memory_order_relaxed);
+}
 
-    // The pass runs as one parallel loop on the arena's workers; this controller thread waits
-    // and reports rows as the bands (rows of tiles) finish in order from the bottom.
+void Session::commitHeld(const HeldTile& h, PassContext& pc)
+{
+    const int tx0 = pc.x0 + (h.tile % pc.tilesX) * kTileSize;
+    const int ty0 = pc.y0 + (h.tile / pc.tilesX) * kTileSize;
+    const int tx1 = std::min(pc.x1, tx0 + kTileSize);
+    for (size_t k = 0; k < h.samples.size(); ++k) {
+        const int x = tx0 + int(k % size_t(tx1 - tx0)), y = ty0 + int(k / size_t(tx1 - tx0));
+        pc.film->addSample(x, y, h.samples[k].radiance, h.samples[k].alpha);
+    }
+}
+
+void Session::tileDone(int pass, int t, PassContext& pc)
+{
+    PassWork& w = (*pc.work)[size_t(pass & 1)];
+    if (w.bandRemaining[size_t(t / pc.tilesX)].fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        w.wake.notify_one();
+    }
+}
+
+void Session::startPass(int pass, PassContext& pc)
+{
+    PassWork& w = (*pc.work)[size_t(pass & 1)];
+    {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        w.pass = pass;
+        w.finished = false;
+        for (auto& b : w.bandRemaining)
+            b.store(pc.tilesX, std::memory_order_relaxed);
+        w.untaken.store(pc.tiles, std::memory_order_relaxed);
+    }
     // Publishes everything written above to the workers in a way the thread sanitizer can see
     // (the schedulers' own hand-over happens inside uninstrumented libraries).
     m_dispatch.fetch_add(1, std::memory_order_release);
-    pc.arena->enqueue([&] {
+    pc.arena->enqueue([this, pass, &pc, &w] {
         (void)m_dispatch.load(std::memory_order_acquire);
-        tbb::parallel_for(tbb::blocked_range<int>(0, tiles, 1), [&](const tbb::blocked_range<int>& r) {
+        tbb::parallel_for(tbb::blocked_range<int>(0, pc.tiles, 1), [&](const tbb::blocked_range<int>& r) {
             (void)m_dispatch.load(std::memory_order_acquire);
             setFlushToZero();
             for (int t = r.begin(); t < r.end(); ++t) {
-                if (!m_cancel.load(std::memory_order_relaxed))
-                    renderTile(t);
-                if ((*pc.bandRemaining)[size_t(t / pc.tilesX)].fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    wake.notify_one();
+                // The last tile taken: idle workers may go on into the next pass.
+                if (w.untaken.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                    tryStartPass(pass + 1, pc);
+                if (m_cancel.load(std::memory_order_relaxed) || pass > pc.dropAfter->load(std::memory_order_acquire)) {
+                    tileDone(pass, t, pc);
+                    continue;
                 }
+                if (pc.reported->load(std::memory_order_acquire) >= pass - 1) {
+                    renderTile(pass, t, pc, nullptr);
+                    tileDone(pass, t, pc);
+                    continue;
+                }
+                // The pass before is still being reported: hold the samples until it is.
+                HeldTile h;
+                h.tile = t;
+                renderTile(pass, t, pc, &h);
+                std::unique_lock<std::mutex> lock(*pc.heldMutex);
+                if (pc.reported->load(std::memory_order_acquire) < pass - 1) {
+                    pc.held->push_back(std::move(h));
+                    continue;  // the controller adds it and counts it done
+                }
+                lock.unlock();
+                if (pass <= pc.dropAfter->load(std::memory_order_acquire))
+                    commitHeld(h, pc);
+                tileDone(pass, t, pc);
             }
         });
-        std::lock_guard<std::mutex> lock(mutex);
-        finished = true;
-        wake.notify_one();
+        std::lock_guard<std::mutex> lock(w.mutex);
+        w.finished = true;
+        w.wake.notify_one();
     });
+}
 
+void Session::tryStartPass(int pass, PassContext& pc)
+{
+    // Not beyond the limit or a stop, never for the Hybrid engine (its photons come first), and
+    // only once the controller is through with the record the pass takes.
+    if (pc.hybrid || pass > pc.lastAllowed || m_cancel.load(std::memory_order_relaxed))
+        return;
+    {
+        std::lock_guard<std::mutex> lock(*pc.startMutex);
+        if (pass > pc.dropAfter->load(std::memory_order_acquire) || pc.consumed->load(std::memory_order_acquire) < pass - 2 ||
+            pc.started->load(std::memory_order_acquire) != pass - 1)
+            return;
+        pc.started->store(pass, std::memory_order_release);
+    }
+    startPass(pass, pc);
+}
+
+bool Session::renderPass(int pass, PassContext& pc)
+{
+    bool start = false;
+    {
+        std::lock_guard<std::mutex> lock(*pc.startMutex);
+        if (pc.started->load(std::memory_order_acquire) < pass) {
+            pc.started->store(pass, std::memory_order_release);
+            start = true;
+        }
+    }
+    if (start)
+        startPass(pass, pc);
+    PassWork& w = (*pc.work)[size_t(pass & 1)];
+    const int bands = pc.bands;
+
+    // This controller thread waits and reports rows as the bands (rows of tiles) finish in
+    // order from the bottom.
     int reported = 0;
     auto readyBands = [&] {
         int ready = reported;
-        while (ready < bands && (*pc.bandRemaining)[size_t(ready)].load(std::memory_order_acquire) == 0)
+        while (ready < bands && w.bandRemaining[size_t(ready)].load(std::memory_order_acquire) == 0)
             ++ready;
         return ready;
     };
-    std::unique_lock<std::mutex> lock(mutex);
+    std::unique_lock<std::mutex> lock(w.mutex);
     for (;;) {
-        wake.wait_for(lock, std::chrono::milliseconds(100), [&] {
+        w.wake.wait_for(lock, std::chrono::milliseconds(100), [&] {
             const int r = readyBands();
-            return finished || (r > reported && r < bands);
+            return (w.finished && w.pass == pass) || (r > reported && r < bands);
         });
         const int ready = readyBands();
-        if (finished) {
+        if (w.finished && w.pass == pass) {
             // Rows finished since the last report are reported before the pass ends.
             if (ready > reported && !m_cancel.load(std::memory_order_relaxed) && m_setup.notify) {
                 lock.unlock();
@@ -284,7 +395,43 @@ bool Session::renderPass(int pass, PassContext& pc)
             lock.lock();
         }
     }
+    lock.unlock();
+    pc.consumed->store(pass, std::memory_order_release);
     return !m_cancel.load(std::memory_order_relaxed);
+}
+
+void Session::passReported(int pass, PassContext& pc)
+{
+    // The next pass's held tiles go into the film now, and its later tiles straight there.
+    std::vector<HeldTile> held;
+    {
+        std::lock_guard<std::mutex> lock(*pc.heldMutex);
+        pc.reported->store(pass, std::memory_order_release);
+        held.swap(*pc.held);
+    }
+    for (const HeldTile& h : held) {
+        commitHeld(h, pc);
+        tileDone(pass + 1, h.tile, pc);
+    }
+}
+
+void Session::stopAfter(int pass, PassContext& pc)
+{
+    // Later passes are dropped; a pass the workers went on into is waited for, its held tiles
+    // discarded, so the film holds exactly the passes reported.
+    int started;
+    {
+        std::lock_guard<std::mutex> lock(*pc.startMutex);
+        pc.dropAfter->store(pass, std::memory_order_release);
+        started = pc.started->load(std::memory_order_acquire);
+    }
+    for (int q = pass + 1; q <= started; ++q) {
+        PassWork& w = (*pc.work)[size_t(q & 1)];
+        std::unique_lock<std::mutex> lock(w.mutex);
+        w.wake.wait(lock, [&] { return w.finished && w.pass == q; });
+    }
+    std::lock_guard<std::mutex> lock(*pc.heldMutex);
+    pc.held->clear();
 }
 
 void Session::run()
@@ -354,6 +501,9 @@ void Session::run()
         pc.y1 = film.height();
     }
     pc.tilesX = std::max(1, (pc.x1 - pc.x0 + kTileSize - 1) / kTileSize);
+    pc.bands = (pc.y1 - pc.y0 + kTileSize - 1) / kTileSize;
+    pc.tiles = pc.bands * pc.tilesX;
+    pc.firstPass = firstPass;
     const int hardware = tbb::info::default_concurrency();
     const int threads = std::max(1, m_setup.settings.maxThreads > 0 ? m_setup.settings.maxThreads : hardware);
     // The arena's work runs on workers only (the controller waits), so the worker pool must
@@ -361,8 +511,22 @@ void Session::run()
     static tbb::global_control pool(tbb::global_control::max_allowed_parallelism, std::max(hardware, 64) + 1);
     tbb::task_arena arena(threads, 0);
     pc.arena = &arena;
-    std::vector<std::atomic<int>> bandRemaining(size_t((pc.y1 - pc.y0 + kTileSize - 1) / kTileSize));
-    pc.bandRemaining = &bandRemaining;
+    std::array<PassWork, 2> work;
+    for (PassWork& w : work)
+        w.bandRemaining = std::vector<std::atomic<int>>(size_t(pc.bands));
+    std::atomic<int> started{firstPass - 1}, consumed{firstPass - 1}, reportedPass{firstPass - 1};
+    std::atomic<int> dropAfter{std::numeric_limits<int>::max()};
+    std::mutex heldMutex, startMutex;
+    std::vector<HeldTile> held;
+    pc.startMutex = &startMutex;
+    pc.work = &work;
+    pc.started = &started;
+    pc.consumed = &consumed;
+    pc.reported = &reportedPass;
+    pc.dropAfter = &dropAfter;
+    pc.lastAllowed = m_setup.stopAtPass > 0 ? m_setup.stopAtPass : std::numeric_limits<int>::max();
+    pc.heldMutex = &heldMutex;
+    pc.held = &held;
 
     std::unique_ptr<HybridIntegrator> hybrid;
     if (m_setup.settings.engine == Engine::Hybrid)
@@ -391,10 +555,13 @@ void Session::run()
             done.wait(lock, [&] { return finished; });
             m_rays.fetch_add(rays, std::memory_order_relaxed);
         }
-        if (!renderPass(pass, pc))
+        if (!renderPass(pass, pc)) {
+            stopAfter(pass, pc);
             break;
+        }
         const std::string err = scene->accel().lastError();
         if (!err.empty()) {
+            stopAfter(pass, pc);
             m_failure = err;
             notify(ProgressFailure, pass, 0);
             break;
@@ -402,10 +569,11 @@ void Session::run()
         film.setPasses(pass);
         film.setElapsedMs(m_baseElapsedMs.load() + (nowMs() - m_runStartMs.load()));
         const int answer = notify(ProgressPassEnd, pass, pc.y1 - pc.y0);
-        if (answer == 0 || m_cancel.load())
+        if (answer == 0 || m_cancel.load() || (m_setup.stopAtPass > 0 && pass >= m_setup.stopAtPass)) {
+            stopAfter(pass, pc);
             break;
-        if (m_setup.stopAtPass > 0 && pass >= m_setup.stopAtPass)
-            break;
+        }
+        passReported(pass, pc);
     }
     finish();
 }

@@ -5,6 +5,7 @@
 
 #include "kycore/BoundedMemReader.h"
 #include "kycore/InputFile.h"
+#include "kycore/OutputFile.h"
 #include "kycore/PictureHeader.h"
 #include "kycore/PngDecoder.h"
 
@@ -12,6 +13,7 @@
 #include <OpenImageIO/imageio.h>
 
 #include <system_error>
+#include <unistd.h>
 
 namespace kycore {
 
@@ -312,21 +314,28 @@ bool EnvironmentMap::save(const std::filesystem::path& path, std::string& error)
             error = r.error;
         return r.ok;
     }
-    const std::filesystem::path temp =
-        path.parent_path() / (path.stem().string() + ".partial" + path.extension().string());
     auto out = OIIO::ImageOutput::create(path.string());
     if (!out) {
         error = "no writer for '" + path.string() + "': " + OIIO::geterror();
         return false;
     }
+    std::filesystem::path temp;
+    const int fd = createTempBeside(path, temp);
+    if (fd < 0) {
+        error = "cannot write '" + path.string() + "': " + describeWriteError(path, errno);
+        return false;
+    }
+    ::close(fd);
     OIIO::ImageSpec spec(m_width, m_height, 3, OIIO::TypeDesc::FLOAT);
     spec.attribute("whiteLuminance", kFileWhiteLuminance);
     if (!out->open(temp.string(), spec) || !out->write_image(OIIO::TypeDesc::FLOAT, values.data()) || !out->close()) {
-        error = "cannot write '" + temp.string() + "': " + out->geterror();
+        const int cause = errno;
+        error = "cannot write '" + path.string() + "': " + describeWriteError(path, cause) + " (" + out->geterror() + ")";
         std::error_code ec;
         std::filesystem::remove(temp, ec);
         return false;
     }
+    adoptTargetPermissions(temp, path);
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
     if (ec) {

@@ -32,6 +32,7 @@ SceneEnvironment::SceneEnvironment(Setup setup) : m_setup(std::move(setup))
             m_sampler = EnvironmentSampler::fromMap(*backdrop->picture.map, backdrop->picture.rotation);
             // Samples land at a point of the map's own (u, v), whatever grid the sampler uses.
             m_skyMap = backdrop->picture.map.get();
+            m_skyMapScale = backdrop->pictureScale();
         } else {
             // Smooth skies: a modest grid holds their shape.
             const int w = daylightSky ? 128 : 256;
@@ -118,7 +119,7 @@ bool SceneEnvironment::sampleSky(float u1, float u2, EnvironmentSample& out) con
         if (m_sampler.empty() || !m_sampler.sample(std::min(u1, 0.99999994f), u2, out.direction, out.pdf, uv))
             return false;
         if (m_skyMap) {
-            out.radiance.add(m_setup.skyChannel, m_skyMap->lookup(uv[0], uv[1]) * m_setup.skyBackdrop->multiplier);
+            out.radiance.add(m_setup.skyChannel, m_skyMap->lookup(uv[0], uv[1]) * m_skyMapScale);
             return out.pdf > 0.0f;
         }
     }
@@ -160,7 +161,7 @@ bool SceneEnvironment::sample(float u1, float u2, EnvironmentSample& out) const
         if (m_skyMap) {
             // A spherical picture: its texel is already known.
             out.radiance.clear();
-            out.radiance.add(m_setup.skyChannel, m_skyMap->lookup(uv[0], uv[1]) * m_setup.skyBackdrop->multiplier);
+            out.radiance.add(m_setup.skyChannel, m_skyMap->lookup(uv[0], uv[1]) * m_skyMapScale);
             if (inSun)
                 out.radiance.add(m_setup.sunChannel, m_sun->radiance());
             return out.pdf > 0.0f;
