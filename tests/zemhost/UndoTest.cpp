@@ -118,7 +118,9 @@ TEST_F(UndoTest, EveryKindOfChangeIsUndoneAndRedoneByName) {
              host().RefreshDocument(doc);
          },
          [&] { return QString::number(doc->GetMaxPass()); }},
-        {QStringLiteral("Change named views"), [&] { nav.SaveView(u"Entrance"); },
+        {QStringLiteral("Save view Entrance"), [&] { nav.SaveView(u"Entrance"); },
+         [&] { return QString::number(d.navigation().views.size()); }},
+        {QStringLiteral("Delete view Entrance"), [&] { nav.DeleteView(u"Entrance"); },
          [&] { return QString::number(d.navigation().views.size()); }},
     };
     // A light to change and delete.
