@@ -1,5 +1,7 @@
 #include "WindowShadePanel.h"
 
+#include "WindowShadesControl.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,8 +13,12 @@ constexpr int kImageSize = 16;
 
 QColor parentBackColor(const QWidget* widget) {
     const QWidget* parent = widget->parentWidget();
-    return parent ? parent->palette().color(parent->backgroundRole())
-                  : widget->palette().color(QPalette::Window);
+    if (!parent) return widget->palette().color(QPalette::Window);
+    // In the panel's column (its content inside the scroll area's viewport) the gaps are dark.
+    const QWidget* viewport = parent->parentWidget();
+    if (viewport && qobject_cast<const WindowShadesControl*>(viewport->parentWidget()))
+        return parent->palette().color(QPalette::Dark);
+    return parent->palette().color(parent->backgroundRole());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "WindowShadesControl.h"
 
+#include <QPaintEvent>
+#include <QPainter>
+
 #include "WindowShadePanel.h"
 
 #include <QResizeEvent>
@@ -18,17 +21,24 @@ WindowShadesControl::WindowShadesControl(QWidget* parent) : QScrollArea(parent) 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(false);
-    // The gaps between the sections are in the theme's dark shade; the sections keep the
-    // theme's window colour, which their text suits.
-    setBackgroundRole(QPalette::Dark);
+    // The gaps between the sections are painted in the theme's dark shade; the palettes (and
+    // the roles) the sections inherit stay the theme's, so their text suits their pages.
     m_content = new QWidget();
     m_content->setObjectName(QStringLiteral("shades"));
-    m_content->setBackgroundRole(QPalette::Dark);
-    m_content->setAutoFillBackground(true);
+    m_content->installEventFilter(this);
     setWidget(m_content);
-    viewport()->setBackgroundRole(QPalette::Dark);
+    viewport()->installEventFilter(this);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(20);
+}
+
+bool WindowShadesControl::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && (watched == m_content || watched == viewport())) {
+        auto* widget = static_cast<QWidget*>(watched);
+        QPainter painter(widget);
+        painter.fillRect(static_cast<QPaintEvent*>(event)->rect(), palette().color(QPalette::Dark));
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void WindowShadesControl::AddShade(WindowShadePanel* shade) {

@@ -125,11 +125,11 @@ Drawing* NavHost::drawing() const { return m_detached ? nullptr : &m_pWindow->dr
 
 double NavHost::metersPerUnit() const { return m_pWindow->drawing().metersPerUnit(); }
 
-void NavHost::store(NavStore changed) {
+void NavHost::store(NavStore changed, const QString& what) {
     Drawing* d = drawing();
     if (!d || changed == d->navigation()) return;
     d->setNavigation(std::move(changed));
-    m_pWindow->noteDrawingChanged();
+    m_pWindow->noteDrawingChanged(what);
 }
 
 float NavHost::stepUnits() const {
@@ -527,7 +527,7 @@ int NavHost::SaveView(const ZChar* pName) {
     if (name.isEmpty() || !drawing()) return 0;
     NavStore s = drawing()->navigation();
     s.views[name] = capture();
-    store(std::move(s));
+    store(std::move(s), tr("Save view %1").arg(name));
     return 1;
 }
 
@@ -554,7 +554,7 @@ void NavHost::DeleteView(const ZChar* pName) {
     if (!drawing()) return;
     NavStore s = drawing()->navigation();
     s.views.erase(fromZ(pName));
-    store(std::move(s));
+    store(std::move(s), tr("Delete view %1").arg(fromZ(pName)));
 }
 
 void NavHost::RenameView(const ZChar* pOld, const ZChar* pNew) {

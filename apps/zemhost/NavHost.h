@@ -135,7 +135,8 @@ private:
     Drawing* drawing() const;
     double metersPerUnit() const;
     // The stored items, changed through a copy that replaces the drawing's.
-    void store(NavStore changed);
+    // `what` names the undo step (named after what differs when empty).
+    void store(NavStore changed, const QString& what = QString());
     NavViewRecord capture() const;
     void apply(const NavViewRecord& record);
     void cameraOf(Vec3* eyeMeters, Vec3* direction) const;

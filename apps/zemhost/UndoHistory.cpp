@@ -57,6 +57,12 @@ QString UndoHistory::describe(const DrawingSnapshot& before, const DrawingSnapsh
         a.autoSaveFormat != b.autoSaveFormat || a.renderView != b.renderView || !(a.hybrid == b.hybrid))
         return tr("Change render settings");
     if (a.lightingScheme != b.lightingScheme || a.engine != b.engine) return tr("Change lighting settings");
-    if (!(before.drawing.navigation() == after.drawing.navigation())) return tr("Change named views");
+    const NavStore& x = before.drawing.navigation();
+    const NavStore& y = after.drawing.navigation();
+    if (!(x == y)) {
+        NavStore viewsOnly = x;
+        viewsOnly.views = y.views;
+        return viewsOnly == y ? tr("Change named views") : tr("Change WalkAbout items");
+    }
     return tr("Change drawing");
 }

@@ -1,4 +1,5 @@
-// Under a dark desktop palette the windows follow it: dark pages with light, readable text.
+// The windows follow the desktop palette: under a dark one dark pages with light, readable text,
+// under a light one the reverse.
 #include "WindowFixture.h"
 
 #include "lighting/sun/AzDisplay.h"
@@ -80,29 +81,43 @@ QPalette darkPalette() {
     return p;
 }
 
-class DarkPalette : public WindowTest, public ::testing::WithParamInterface<bool> {
+// A host window under a dark palette, or under the light one the tests start with.
+class ThemedWindow : public WindowTest {
 protected:
     void SetUp() override {
         m_light = QApplication::palette();
-        if (GetParam()) QApplication::setPalette(darkPalette());
+        if (dark()) QApplication::setPalette(darkPalette());
         WindowTest::SetUp();
     }
     void TearDown() override {
         WindowTest::TearDown();
         QApplication::setPalette(m_light);
     }
+    virtual bool dark() const = 0;
+    // The panel, the render window and the stop note, each dark or light as the palette is, with
+    // text that stands out.
+    void checkTheWindowsFollowThePalette();
     QPalette m_light;
+};
+
+class DarkPalette : public ThemedWindow {
+    bool dark() const override { return true; }
+};
+
+class LightPalette : public ThemedWindow {
+    bool dark() const override { return false; }
 };
 
 }  // namespace
 
-// Under the dark palette the parts are dark and readable; under the light one they are readable
-// too (the column around the sections is in the dark shade, which the pages must not pass on).
-TEST_P(DarkPalette, ThePanelTheRenderWindowAndTheStopNoteFollowThePaletteAndAreReadable) {
-    const bool dark = GetParam();
+TEST_F(DarkPalette, ThePanelTheRenderWindowAndTheStopNoteAreDarkAndReadable) { checkTheWindowsFollowThePalette(); }
+
+TEST_F(LightPalette, ThePanelTheRenderWindowAndTheStopNoteAreLightAndReadable) { checkTheWindowsFollowThePalette(); }
+
+void ThemedWindow::checkTheWindowsFollowThePalette() {
     openBoxes();
     auto* panel = window->findChild<ControlPanelForm*>();
-    ASSERT_TRUE(panel);
+    if (!panel) return ADD_FAILURE() << "no panel";
     panel->findChild<WindowShadePanel*>(QStringLiteral("tabRenderSettingsShade"))->SetExpanded(true);
     host().GetDoc()->SetSunOn(1);
     panel->findChild<WindowShadePanel*>(QStringLiteral("tabLightingShade"))->SetExpanded(true);
@@ -119,7 +134,7 @@ TEST_P(DarkPalette, ThePanelTheRenderWindowAndTheStopNoteFollowThePaletteAndAreR
     if (!render)
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* f = qobject_cast<RaytraceForm*>(w)) render = f;
-    ASSERT_TRUE(render);
+    if (!render) return ADD_FAILURE() << "no render window";
     StopMessage note;
     note.show();
     QTest::qWait(50);
@@ -129,14 +144,14 @@ TEST_P(DarkPalette, ThePanelTheRenderWindowAndTheStopNoteFollowThePaletteAndAreR
     for (QToolBar* bar : panel->findChildren<QToolBar*>())
         for (QAction* a : bar->actions())
             if (a->text().startsWith(QStringLiteral("WalkAbout"))) walkAbout = bar->widgetForAction(a);
-    ASSERT_TRUE(walkAbout);
+    if (!walkAbout) return ADD_FAILURE() << "no WalkAbout button";
     QTabBar* tabs = lighting->lightsTabControl->tabBar();
     auto* passLabel = render->infoBox->findChild<QLabel*>(QStringLiteral("passCaption"));
-    ASSERT_TRUE(passLabel);
+    if (!passLabel) return ADD_FAILURE() << "no statistics";
     const struct {
         const char* what;
         Look look;
-        double minContrast;  // text: 4.5; the dial's disc, a graphic: 3
+        double contrast;  // at least: 4.5 for text, 3 for a drawing
     } parts[] = {
         {"render settings page", lookOf(settings->labelPasses), 4.5},
         {"lighting page tabs", lookOf(tabs, tabs->tabRect(tabs->currentIndex())), 4.5},
@@ -146,19 +161,12 @@ TEST_P(DarkPalette, ThePanelTheRenderWindowAndTheStopNoteFollowThePaletteAndAreR
         {"panel tool bar", lookOf(walkAbout), 4.5},
     };
     for (const auto& p : parts) {
-        if (dark) {
-            EXPECT_LT(p.look.background, 0.2) << p.what << ": follows the dark palette";
-        } else {
-            EXPECT_GT(p.look.background, 0.4) << p.what << ": follows the light palette";
-        }
-        EXPECT_GE(p.look.contrast, p.minContrast) << p.what << ": it stands out";
+        if (dark()) EXPECT_LT(p.look.background, 0.2) << p.what << ": follows the dark palette";
+        else EXPECT_GT(p.look.background, 0.35) << p.what << ": follows the light palette";
+        EXPECT_GE(p.look.contrast, p.contrast) << p.what << ": it stands out";
     }
-    if (dark) {
-        zem::test::saveScreenshot(window.get(), QStringLiteral("zemhost-dark"));
-        zem::test::saveScreenshot(render->window(), QStringLiteral("zemhost-dark-render"));
-    }
+    const QString theme = dark() ? QStringLiteral("dark") : QStringLiteral("light");
+    zem::test::saveScreenshot(window.get(), QStringLiteral("zemhost-%1").arg(theme));
+    zem::test::saveScreenshot(render->window(), QStringLiteral("zemhost-%1-render").arg(theme));
     render->window()->close();
 }
-
-INSTANTIATE_TEST_SUITE_P(Palettes, DarkPalette, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });

@@ -4,6 +4,7 @@
 #include "NavHost.h"
 
 #include "host/CObjPropInfo.h"
+#include "lighting/tabLighting.h"
 #include "render/tabRenderSettings.h"
 #include "shell/ControlPanelForm.h"
 #include "shell/NumberBox.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenuBar>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -116,7 +118,9 @@ TEST_F(UndoTest, EveryKindOfChangeIsUndoneAndRedoneByName) {
              host().RefreshDocument(doc);
          },
          [&] { return QString::number(doc->GetMaxPass()); }},
-        {QStringLiteral("Change named views"), [&] { nav.SaveView(u"Entrance"); },
+        {QStringLiteral("Save view Entrance"), [&] { nav.SaveView(u"Entrance"); },
+         [&] { return QString::number(d.navigation().views.size()); }},
+        {QStringLiteral("Delete view Entrance"), [&] { nav.DeleteView(u"Entrance"); },
          [&] { return QString::number(d.navigation().views.size()); }},
     };
     // A light to change and delete.
@@ -184,4 +188,27 @@ TEST_F(UndoTest, TheKeysUndoAndTheWindowsShowTheStateGivenBack) {
     ASSERT_TRUE(window->openPath(path));
     EXPECT_FALSE(window->undoStack().canUndo());
     EXPECT_FALSE(window->isModified());
+}
+
+TEST_F(UndoTest, TheLightsPageListsALightAgainWhenItsDeletionIsUndone) {
+    openBoxes();
+    host().GetDoc()->SetLuminairesOn(1);
+    DrawingLight lamp;
+    lamp.name = QStringLiteral("Lamp");
+    lamp.info.SetName(u"Lamp");
+    const int id = window->drawing().addLight(lamp);
+    window->noteDrawingChanged(QStringLiteral("Add light"));
+    window->controlPanel()->Update();
+    auto* panel = window->findChild<ControlPanelForm*>();
+    ASSERT_TRUE(panel);
+    QTreeWidget* list = panel->pTabLighting->LightList;
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+
+    ASSERT_EQ(host().DeleteLight(host().GetDoc(), id), 1);
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    window->undoStack().undo();
+    ASSERT_EQ(list->topLevelItemCount(), 1) << "the page lists the light given back";
+    EXPECT_EQ(list->topLevelItem(0)->text(tabLighting::NameColumn), QStringLiteral("Lamp"));
+    window->undoStack().redo();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
 }
