@@ -714,7 +714,7 @@ void tabLighting::storePreset_Click() {
         while (name.endsWith(QChar(u'\0'))) name.chop(1);
         if (IsReservedPresetName(name)) {
             zem::dialogs().warning(this, str(u"Preset Name", 21),
-                                   tr("\"%1\" is the name of a built-in entry. Please choose another name.").arg(name));
+                                   str(u"\"%1\" is the name of a built-in entry. Please choose another name.", 519).arg(name));
             name.clear();
         }
     }

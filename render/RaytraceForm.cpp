@@ -862,8 +862,8 @@ bool RaytraceForm::SaveImage(const QString& path, int number) {
     QString error;
     const bool ok = number == 9 ? writeNativeWithProgress(path) : zem::writeRenderImage(*m_pView, path, number, nullptr, &error);
     if (!ok) {
-        if (error.isEmpty()) error = tr("The image file could not be written.");
-        zem::dialogs().warning(this, tr("Save Rendering"), error + u'\n' + QDir::toNativeSeparators(path));
+        if (error.isEmpty()) error = str(u"The image file could not be written.", 516);
+        zem::dialogs().warning(this, str(u"Save Rendering", 515), error + u'\n' + QDir::toNativeSeparators(path));
     } else if (number == 7 || number == 8) {
         // Channels that share a name get numbered layers in the file: say which.
         const std::vector<std::string> layers = m_pView->ExrLayerNames();
@@ -877,7 +877,7 @@ bool RaytraceForm::SaveImage(const QString& path, int number) {
                 renamed << name;
         }
         if (!renamed.isEmpty())
-            zem::dialogs().information(this, tr("Save Rendering"),
+            zem::dialogs().information(this, str(u"Save Rendering", 515),
                                        sharedNamesPhrase->text().arg(renamed.join(QStringLiteral(", "))));
     }
     return ok;

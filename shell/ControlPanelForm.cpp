@@ -492,8 +492,7 @@ void ControlPanelForm::convertToHDRIToolStripMenuItem_Click() {
 void ControlPanelForm::ConvertImageToHdr(const QString& source) {
     CKyImageMap image;
     if (!image.LoadImageFile(utf16(source))) {
-        zem::dialogs().warning(this, tr("Convert to HDRI"),
-                               tr("The picture could not be read:\n%1").arg(source));
+        zem::dialogs().warning(this, str(u"Convert to HDRI", 511), str(u"The picture could not be read:\n%1", 512).arg(source));
         return;
     }
     ConvertToHdr dialog(this);
@@ -513,14 +512,13 @@ void ControlPanelForm::ConvertImageToHdr(const QString& source) {
     // A write that fails must not look like a finished conversion.
     float reached = 0.0f;
     if (!image.WriteHdrFile(utf16(target), avgLum, maxLum, &reached))
-        zem::dialogs().warning(this, tr("Convert to HDRI"),
-                               tr("The HDR file could not be written:\n%1").arg(target));
+        zem::dialogs().warning(this, str(u"Convert to HDRI", 511), str(u"The HDR file could not be written:\n%1", 513).arg(target));
     else if (std::abs(reached - maxLum) > 0.01f * maxLum)
         // A flat picture has no bright parts to make brighter than its average.
-        zem::dialogs().information(this, tr("Convert to HDRI"),
-                                   tr("The HDR file has the chosen average luminance, but this picture's brightest "
-                                      "value could only be brought to %1 (chosen: %2).")
-                                       .arg(QString::number(double(reached), 'f', 0), QString::number(double(maxLum), 'f', 0)));
+        zem::dialogs().information(
+            this, str(u"Convert to HDRI", 511),
+            str(u"The HDR file has the chosen average luminance, but this picture's brightest value could only be brought to %1 (chosen: %2).", 514)
+                .arg(QString::number(double(reached), 'f', 0), QString::number(double(maxLum), 'f', 0)));
 }
 
 QString ControlPanelForm::choosePlantFile(const QString& filter) {

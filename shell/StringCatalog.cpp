@@ -329,6 +329,16 @@ constexpr std::array kEntries = std::to_array<StringEntry>({
     {503, u"&Edit"},
     {504, u"&Undo"},
     {505, u"&Redo"},
+    {510, u"%1 was opened without these textures, which cannot be found or read:\n\n%2"},
+    {511, u"Convert to HDRI"},
+    {512, u"The picture could not be read:\n%1"},
+    {513, u"The HDR file could not be written:\n%1"},
+    {514, u"The HDR file has the chosen average luminance, but this picture's brightest value could only be brought to %1 (chosen: %2)."},
+    {515, u"Save Rendering"},
+    {516, u"The image file could not be written."},
+    {517, u"Cloud Rendering"},
+    {518, u"The model could not be written to %1.%2"},
+    {519, u"\"%1\" is the name of a built-in entry. Please choose another name."},
 });
 }  // namespace
 

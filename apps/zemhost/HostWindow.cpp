@@ -326,8 +326,8 @@ bool HostWindow::openPath(const QString& path) {
 
 void HostWindow::reportUnreadTextures(const QString& model, const QStringList& unread) {
     if (unread.isEmpty()) return;
-    zem::dialogs().warning(this, tr("Zem Host"),
-                           tr("%1 was opened without these textures, which cannot be found or read:\n\n%2")
+    zem::dialogs().warning(this, str(u"Zem Host", 444),
+                           str(u"%1 was opened without these textures, which cannot be found or read:\n\n%2", 510)
                                .arg(model, unread.join(QLatin1Char('\n'))));
 }
 

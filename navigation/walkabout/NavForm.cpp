@@ -1436,8 +1436,8 @@ bool NavForm::ExportModel(const QString& path) {
     const bool written = prepared && filer.Write(z(path), m_pInfo->m_pNavView, nullptr);
     // A model that could not be prepared or written is said so, and any earlier file stays.
     if (!written)
-        zem::dialogs().warning(this, tr("Cloud Rendering"),
-                               tr("The model could not be written to %1.%2")
+        zem::dialogs().warning(this, zem::localString(u"Cloud Rendering", 517),
+                               zem::localString(u"The model could not be written to %1.%2", 518)
                                    .arg(QDir::toNativeSeparators(path),
                                         filer.LastError().empty() ? QString()
                                                                   : u' ' + QString::fromStdString(filer.LastError())));
