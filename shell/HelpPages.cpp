@@ -91,15 +91,19 @@ QUrl HelpPages::Render(const QString& sourceFolder, const QString& targetFolder,
     return start;
 }
 
-QUrl HelpPages::prepare() {
+QUrl HelpPages::prepare(QString* error) {
+    if (error) error->clear();
     const QString documents = DocumentsFolder();
     if (documents.isEmpty()) return {};
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    return Render(documents, QDir(cache).filePath(QStringLiteral("help")));
+    QString cause;
+    const QUrl start = Render(documents, QDir(cache).filePath(QStringLiteral("help")), &cause);
+    if (start.isEmpty() && error) *error = cause;
+    return start;
 }
 
-bool HelpPages::open(QString* page) {
-    const QUrl start = prepare();
+bool HelpPages::open(QString* page, QString* error) {
+    const QUrl start = prepare(error);
     if (page) *page = start.isEmpty() ? QString() : start.toLocalFile();
     return !start.isEmpty() && QDesktopServices::openUrl(start);
 }

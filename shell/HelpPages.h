@@ -20,11 +20,13 @@ public:
     // nothing could be rendered. Each file is written through a temporary file renamed into
     // place; `error` receives the first file that could not be written and why (empty: none).
     static QUrl Render(const QString& sourceFolder, const QString& targetFolder, QString* error = nullptr);
-    // Renders the installed guide into the cache folder; its start page, or empty when there is none.
-    static QUrl prepare();
-    // Renders the guide and opens its start page in the browser. False when there is no guide or
-    // no browser could be started; *page then says which file the guide starts at (empty: none).
-    static bool open(QString* page = nullptr);
+    // Renders the installed guide into the cache folder; its start page, or empty when there is
+    // none or it could not be written (`error` then says why).
+    static QUrl prepare(QString* error = nullptr);
+    // Renders the guide and opens its start page in the browser. False when there is no guide,
+    // it could not be written (*error says why) or no browser could be started; *page then says
+    // which file the guide starts at (empty: none).
+    static bool open(QString* page = nullptr, QString* error = nullptr);
 };
 
 }  // namespace zem

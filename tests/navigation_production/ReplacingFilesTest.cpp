@@ -18,8 +18,6 @@
 
 #include <fstream>
 #include <functional>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,29 +40,6 @@ std::vector<std::string> names(const fs::path& folder) {
 std::string text(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs body in a child process whose folder is a 64 KiB disk of its own; the child's exit code
-// is the body's result (0 passed, 77 when no private disk can be made here).
-int onASmallDisk(const fs::path& folder, const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const uid_t uid = ::getuid();
-        const gid_t gid = ::getgid();
-        if (::unshare(CLONE_NEWNS) != 0) {
-            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
-            std::ofstream("/proc/self/setgroups") << "deny";
-            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-        }
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
-            ::_exit(77);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 // Fills the disk holding folder to the last byte.
@@ -157,7 +132,7 @@ TEST(ReplacingFiles, AFullDiskIsNamedAndKeepsThePreviousFileAndLeavesNoTemporary
              return error.isEmpty() ? QStringLiteral("no reason") : error;
          }},
     };
-    const int result = onASmallDisk(folder, [&]() -> int {
+    const int result = zem::test::onASmallDisk(folder, false, [&]() -> int {
         int code = 10;
         for (const Writer& w : writers) {
             const bool help = std::string(w.name) == "help page";
@@ -177,7 +152,7 @@ TEST(ReplacingFiles, AFullDiskIsNamedAndKeepsThePreviousFileAndLeavesNoTemporary
         }
         return 0;
     });
-    if (result == 77) GTEST_SKIP() << "no private file system can be mounted here";
+    if (result == zem::test::kNoSmallDisk) GTEST_SKIP() << "no private file system can be mounted here";
     EXPECT_EQ(result, 0) << "writer " << result / 10 << " (from 1); last digit 0: the cause is not named; "
                          << "1: the old file changed; 2: a temporary file stayed";
 }
