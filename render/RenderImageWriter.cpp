@@ -3,11 +3,11 @@
 #include <kyobjects/CKyView.h>
 
 #include "kycore/OutputFile.h"
+#include "shell/ReplacingFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <thread>
@@ -27,10 +27,12 @@ QString withCause(const QString& what, const CKyView& view) {
     return cause.empty() ? what + QLatin1Char('.') : what + QStringLiteral(": ") + QString::fromStdString(cause) + QLatin1Char('.');
 }
 
-// Qt names a full disk "Unknown error" at times: the disk is asked.
-QString saveError(const QString& path, const QString& qtError) {
-    const std::string cause = kycore::describeWriteError(QFile::encodeName(path).toStdString(), 0);
-    return cause == "the disk is full" ? QStringLiteral("The image could not be written: the disk is full.") : qtError;
+// "The image could not be written: the disk is full." The file's cause comes first: the encoder
+// only knows that its device refused the bytes.
+QString saveError(const ReplacingFile& file, const QString& encoderError) {
+    const QString cause = file.errorString().isEmpty() ? encoderError : file.errorString();
+    return cause.isEmpty() ? QStringLiteral("The image could not be written.")
+                           : QStringLiteral("The image could not be written: ") + cause + QLatin1Char('.');
 }
 
 }  // namespace
@@ -94,15 +96,15 @@ bool writeRenderImage(CKyView& view, const QString& path, int number, CKyNativeI
     const char* format = (number == 2 || number == 3) ? "TIFF" : (number == 4 || number == 5) ? "PNG" : "JPEG";
     if (!QImageWriter::supportedImageFormats().contains(QByteArray(format).toLower()))
         return fail(QStringLiteral("No %1 encoder is available.").arg(QLatin1String(format)));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(saveError(path, file.errorString()));
+    ReplacingFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return fail(saveError(file, {}));
     QImageWriter writer(&file, format);
     if (number == 1) writer.setQuality(99);
     if (!writer.write(alpha ? image : image.convertToFormat(QImage::Format_RGB888))) {
         file.cancelWriting();
-        return fail(saveError(path, writer.errorString()));
+        return fail(saveError(file, writer.errorString()));
     }
-    if (!file.commit()) return fail(saveError(path, file.errorString()));
+    if (!file.commit()) return fail(saveError(file, {}));
     return true;
 }
 

@@ -431,9 +431,12 @@ void ControlPanelForm::raytraceWindow_Click() {
 }
 
 void ControlPanelForm::OnlineHelp_Click() {
-    QString page;
-    if (zem::HelpPages::open(&page)) return;
-    if (page.isEmpty())
+    QString page, error;
+    if (zem::HelpPages::open(&page, &error)) return;
+    if (!error.isEmpty())
+        zem::dialogs().warning(this, str(u"Online Help", 500),
+                               str(u"The user guide could not be written to the cache folder:\n%1", 520).arg(error));
+    else if (page.isEmpty())
         zem::dialogs().warning(this, str(u"Online Help", 500), str(u"The user guide is not installed.", 501));
     else
         zem::dialogs().information(this, str(u"Online Help", 500),

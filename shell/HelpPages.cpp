@@ -1,12 +1,13 @@
 #include "HelpPages.h"
 
+#include "ReplacingFile.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextDocument>
 
@@ -34,6 +35,14 @@ QString pageHtml(const QString& title, const QString& markdown) {
     return body;
 }
 
+// Writes one file of the rendered guide; the first failure's cause goes to `error`.
+bool writePage(const QString& target, const QByteArray& bytes, QString* error) {
+    ReplacingFile output(target);
+    if (output.open(QIODevice::WriteOnly) && output.write(bytes) == bytes.size() && output.commit()) return true;
+    if (error && error->isEmpty()) *error = QDir::toNativeSeparators(target) + QStringLiteral(": ") + output.errorString();
+    return false;
+}
+
 }  // namespace
 
 QString HelpPages::DocumentsFolder() {
@@ -47,7 +56,8 @@ QString HelpPages::DocumentsFolder() {
     return {};
 }
 
-QUrl HelpPages::Render(const QString& sourceFolder, const QString& targetFolder) {
+QUrl HelpPages::Render(const QString& sourceFolder, const QString& targetFolder, QString* error) {
+    if (error) error->clear();
     const QDir source(sourceFolder);
     const QStringList documents =
         source.entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
@@ -61,8 +71,8 @@ QUrl HelpPages::Render(const QString& sourceFolder, const QString& targetFolder)
         const QString picture = pictures.next();
         const QString target = QDir(targetFolder).filePath(source.relativeFilePath(picture));
         QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::remove(target);
-        QFile::copy(picture, target);
+        QFile input(picture);
+        if (input.open(QIODevice::ReadOnly)) writePage(target, input.readAll(), error);
     }
     for (const QString& name : documents) {
         QFile input(source.filePath(name));
@@ -70,10 +80,7 @@ QUrl HelpPages::Render(const QString& sourceFolder, const QString& targetFolder)
         const QString markdown = QString::fromUtf8(input.readAll());
         const QString base = QFileInfo(name).completeBaseName();
         const QString target = QDir(targetFolder).filePath(base + QStringLiteral(".html"));
-        QSaveFile output(target);
-        if (!output.open(QIODevice::WriteOnly)) continue;
-        output.write(pageHtml(base, markdown).toUtf8());
-        if (!output.commit()) continue;
+        if (!writePage(target, pageHtml(base, markdown).toUtf8(), error)) continue;
         // The start page: "index", else "README", else the first.
         const bool index = base.compare(QStringLiteral("index"), Qt::CaseInsensitive) == 0;
         if (start.isEmpty() || index || (!startIsIndex && base.compare(QStringLiteral("README"), Qt::CaseInsensitive) == 0)) {
@@ -84,15 +91,19 @@ QUrl HelpPages::Render(const QString& sourceFolder, const QString& targetFolder)
     return start;
 }
 
-QUrl HelpPages::prepare() {
+QUrl HelpPages::prepare(QString* error) {
+    if (error) error->clear();
     const QString documents = DocumentsFolder();
     if (documents.isEmpty()) return {};
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    return Render(documents, QDir(cache).filePath(QStringLiteral("help")));
+    QString cause;
+    const QUrl start = Render(documents, QDir(cache).filePath(QStringLiteral("help")), &cause);
+    if (start.isEmpty() && error) *error = cause;
+    return start;
 }
 
-bool HelpPages::open(QString* page) {
-    const QUrl start = prepare();
+bool HelpPages::open(QString* page, QString* error) {
+    const QUrl start = prepare(error);
     if (page) *page = start.isEmpty() ? QString() : start.toLocalFile();
     return !start.isEmpty() && QDesktopServices::openUrl(start);
 }

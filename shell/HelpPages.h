@@ -17,13 +17,16 @@ public:
     // Renders every "*.md" of `sourceFolder` into `targetFolder` as "*.html" (links between the
     // documents follow), copies the pictures (*.png, *.jpg, *.svg, in their sub-folders) and
     // returns the page of index.md, else of README.md, else the first page; an empty URL when
-    // nothing could be rendered.
-    static QUrl Render(const QString& sourceFolder, const QString& targetFolder);
-    // Renders the installed guide into the cache folder; its start page, or empty when there is none.
-    static QUrl prepare();
-    // Renders the guide and opens its start page in the browser. False when there is no guide or
-    // no browser could be started; *page then says which file the guide starts at (empty: none).
-    static bool open(QString* page = nullptr);
+    // nothing could be rendered. Each file is written through a temporary file renamed into
+    // place; `error` receives the first file that could not be written and why (empty: none).
+    static QUrl Render(const QString& sourceFolder, const QString& targetFolder, QString* error = nullptr);
+    // Renders the installed guide into the cache folder; its start page, or empty when there is
+    // none or it could not be written (`error` then says why).
+    static QUrl prepare(QString* error = nullptr);
+    // Renders the guide and opens its start page in the browser. False when there is no guide,
+    // it could not be written (*error says why) or no browser could be started; *page then says
+    // which file the guide starts at (empty: none).
+    static bool open(QString* page = nullptr, QString* error = nullptr);
 };
 
 }  // namespace zem

@@ -1,10 +1,10 @@
 #include "LanguageTemplate.h"
 
 #include "ControlTreeWalker.h"
+#include "ReplacingFile.h"
 #include "StringCatalog.h"
 #include "WindowRegistry.h"
 
-#include <QSaveFile>
 #include <QSet>
 #include <QWidget>
 #include <QXmlStreamWriter>
@@ -95,7 +95,7 @@ QByteArray languageTemplate() {
 }
 
 bool writeLanguageTemplate(const QString& path, QString* error) {
-    QSaveFile file(path);
+    ReplacingFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error) *error = file.errorString();
         return false;

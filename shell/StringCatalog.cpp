@@ -339,6 +339,7 @@ constexpr std::array kEntries = std::to_array<StringEntry>({
     {517, u"Cloud Rendering"},
     {518, u"The model could not be written to %1.%2"},
     {519, u"\"%1\" is the name of a built-in entry. Please choose another name."},
+    {520, u"The user guide could not be written to the cache folder:\n%1"},
 });
 }  // namespace
 

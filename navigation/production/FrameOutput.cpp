@@ -1,12 +1,12 @@
 #include "FrameOutput.h"
 
 #include "render/RenderImageWriter.h"
+#include "shell/ReplacingFile.h"
 
 #include <kyobjects/CKyView.h>
 
 #include <QDir>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <thread>
@@ -71,13 +71,14 @@ FrameOutput::Result FrameOutput::writePicture(const QImage& picture, const QStri
     if (!QImageWriter::supportedImageFormats().contains(QByteArray(format).toLower()))
         return fail(Result::NoEncoder, QStringLiteral("No %1 encoder is available.").arg(QLatin1String(format)));
     if (picture.isNull()) return fail(Result::Failed, QStringLiteral("There is no image to write."));
-    QSaveFile file(path);
+    ReplacingFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return fail(Result::Failed, file.errorString());
     QImageWriter writer(&file, format);
     if (qstrcmp(format, "JPEG") == 0) writer.setQuality(99);
     if (!writer.write(picture)) {
         file.cancelWriting();
-        return fail(Result::Failed, writer.errorString());
+        // The device's cause ("the disk is full") says more than the encoder's.
+        return fail(Result::Failed, file.errorString().isEmpty() ? writer.errorString() : file.errorString());
     }
     if (!file.commit()) return fail(Result::Failed, file.errorString());
     return Result::Written;

@@ -2,8 +2,9 @@
 
 #include <kyobjects/CKyHdrImage.h>
 
+#include "shell/ReplacingFile.h"
+
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ int roundHalf(double x) { return static_cast<int>(x + 0.5); }
 int channel(float c) { return std::clamp(roundHalf(double(c) * 255.0), 0, 255); }
 
 void savePreview(const QImage& picture, const QString& path) {
-    QSaveFile file(path);
+    zem::ReplacingFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return;
     QImageWriter writer(&file, "png");
     if (writer.write(picture)) file.commit();

@@ -1,6 +1,7 @@
 // The documentation pages behind "Online Help...".
 #include "support/RecordingHost.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestEnvironment.h"
 
 #include "host/CControlPanelDlg.h"
 #include "host/FormPtr.h"
@@ -11,9 +12,11 @@
 #include <QDesktopServices>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -135,6 +138,39 @@ TEST(HelpPages, WithoutABrowserTheMessageSaysWhereTheGuideIs) {
     EXPECT_TRUE(text.contains("No web browser")) << text.toStdString();
     const QString shown = text.section(QLatin1Char('\n'), -1);
     EXPECT_TRUE(shown.endsWith("index.html") && QFileInfo::exists(shown)) << shown.toStdString();
+}
+
+TEST(HelpPages, AFullCacheDiskIsNamedInTheMessage) {
+    const std::filesystem::path cache = zem::test::makeTempFolder("cache");
+    zem::test::RecordingHost host;
+    zem::test::ScriptedDialogs dialogs;
+    QWidget owner;
+    CControlPanelDlg bridge;
+    bridge.m_pHost = &host;
+    bridge.CreateControlPanel(&owner);
+    QAction* help = bridge.m_pPanel->form()->findChild<QAction*>("OnlineHelp");
+    const int result = zem::test::onASmallDisk(cache, true, [&]() -> int {
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.string()));
+        const QString helpFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/help";
+        if (!helpFolder.startsWith(QString::fromStdString(cache.string()))) return 10;
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        help->trigger();
+        QDesktopServices::unsetUrlHandler("file");
+        if (!catcher.opened.isEmpty()) return 11;
+        if (dialogs.asked.size() != 1 || dialogs.asked.front().icon != QMessageBox::Warning) return 12;
+        const QString text = dialogs.asked.front().text;
+        if (!text.contains("could not be written") || !text.contains("the disk is full")) {
+            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+            return 13;
+        }
+        // Nothing half-written is left in the cache.
+        QDirIterator left(helpFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        return left.hasNext() ? 14 : 0;
+    });
+    if (result == zem::test::kNoSmallDisk) GTEST_SKIP() << "no private file system can be mounted here";
+    EXPECT_EQ(result, 0) << "10: the cache is elsewhere; 11: a page opened; 12: no warning; 13: the cause is not named; "
+                            "14: a file was left in the cache";
 }
 
 #include "HelpPagesTest.moc"

@@ -1,6 +1,11 @@
 #include "support/TestEnvironment.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -41,6 +46,32 @@ std::filesystem::path makeTempFolder(const char* stem) {
     std::filesystem::path folder = testRoot() / "tmp" / (std::string(stem) + std::to_string(++counter));
     std::filesystem::create_directories(folder);
     return folder;
+}
+
+int onASmallDisk(const std::filesystem::path& folder, bool full, const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(CLONE_NEWNS) != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(kNoSmallDisk);
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+            ::_exit(kNoSmallDisk);
+        if (full) {
+            std::ofstream ballast(folder / "ballast", std::ios::binary);
+            const std::string block(4096, 'b');
+            while (ballast.write(block.data(), std::streamsize(block.size())) && ballast.flush()) {}
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 }  // namespace zem::test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 namespace zem::test {
 
@@ -24,5 +25,11 @@ const std::filesystem::path& testRoot();
 
 // A new empty folder inside the test root.
 std::filesystem::path makeTempFolder(const char* stem = "work");
+
+// Runs body in a child process in which folder is a 64 KiB disk of its own, filled to the last
+// byte when `full`; returns the body's result (0 passed), kNoSmallDisk when no private disk can
+// be made here, 1 when the child did not exit.
+constexpr int kNoSmallDisk = 77;
+int onASmallDisk(const std::filesystem::path& folder, bool full, const std::function<int()>& body);
 
 }  // namespace zem::test
