@@ -59,6 +59,9 @@ TEST(DrawingFile, RoundTripKeepsEveryPieceOfRenderData) {
     props.tesselation = 2.5f;
     d->setObjectProps(objectId, props);
     d->setObjectGroundcover(objectId, QStringLiteral("/covers/grass.KyGroundcover"));
+    Drawing::DocumentState state = d->documentState();
+    state.indirectClamp = 3.5f;
+    d->storeDocumentState(state);
     CKyDecal decal;
     decal.SetProjection(CKyDecal::kCylindrical);
     decal.SetFlags(CKyDecal::kMirror, 1);
@@ -151,6 +154,7 @@ TEST(DrawingFile, RoundTripKeepsEveryPieceOfRenderData) {
     EXPECT_TRUE(back->layerSchemes().contains(QStringLiteral("Clay Walls")));
     EXPECT_EQ(back->view().eye, view.eye);
     EXPECT_FLOAT_EQ(back->view().fovDeg, 50.0f);
+    EXPECT_FLOAT_EQ(back->documentState().indirectClamp, 3.5f);
     EXPECT_EQ(DrawingFile::serialize(*back, path, false), readAll(path)) << "a second save writes the same file";
 }
 
@@ -251,6 +255,7 @@ TEST(DrawingFile, BrokenOrForeignFilesAreRefused) {
              o[QStringLiteral("lights")] = QJsonArray{QJsonObject{{QStringLiteral("position"), QStringLiteral("here")}}};
          }), "damaged"},
         {"unknown save format", edited([](QJsonObject& o) { setDocument(o, "autoSaveFormat", 12); }), "autoSaveFormat"},
+        {"negative clamp", edited([](QJsonObject& o) { setDocument(o, "indirectClamp", -1.0); }), "indirectClamp"},
         {"save interval 0", edited([](QJsonObject& o) { setDocument(o, "autoSaveInterval", 0); }), "autoSaveInterval"},
         {"save path too long", edited([](QJsonObject& o) { setDocument(o, "autoSavePath", QString(300, u'a')); }),
          "too long"},
