@@ -4,6 +4,8 @@
 #include "Fixtures.h"
 #include "MaterialConversion.h"
 
+#include <kyobjects/CKyDoc.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
