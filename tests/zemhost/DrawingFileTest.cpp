@@ -1,4 +1,5 @@
 // The drawing file: round trip, relative model paths, and refusal of broken files.
+#include "DocumentSync.h"
 #include "DrawingFile.h"
 #include "DrawingLoader.h"
 #include "Fixtures.h"
@@ -158,6 +159,25 @@ TEST(DrawingFile, RoundTripKeepsEveryPieceOfRenderData) {
     EXPECT_FLOAT_EQ(back->view().fovDeg, 50.0f);
     EXPECT_FLOAT_EQ(back->documentState().indirectClamp, 3.5f);
     EXPECT_EQ(DrawingFile::serialize(*back, path, false), readAll(path)) << "a second save writes the same file";
+}
+
+// The document's clamp of indirect light goes through the drawing file to a new document.
+TEST(DrawingFile, TheIndirectClampTravelsFromDocumentToDocument) {
+    const QString folder = tempFolder();
+    auto d = sampleDrawing(folder);
+    ASSERT_TRUE(d);
+    CKyDoc doc;
+    doc.SetIndirectClamp(6.25f);
+    d->storeDocumentState(document_sync::capture(doc));
+    const QString path = folder + QStringLiteral("/clamp.zemdrawing");
+    QString why;
+    ASSERT_TRUE(DrawingFile::write(*d, path, &why)) << why.toStdString();
+    auto back = DrawingFile::read(path, &why);
+    ASSERT_TRUE(back) << why.toStdString();
+    CKyDoc fresh;
+    EXPECT_EQ(fresh.IndirectClamp(), 0.0f);
+    EXPECT_TRUE(document_sync::apply(*back, fresh));
+    EXPECT_FLOAT_EQ(fresh.IndirectClamp(), 6.25f);
 }
 
 TEST(DrawingFile, PicturesBesideTheDrawingTravelWithIt) {
