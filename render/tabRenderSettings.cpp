@@ -100,6 +100,23 @@ tabRenderSettings::tabRenderSettings(QWidget* parent) : QWidget(parent) {
     DenoiseFinal = new QCheckBox(tr("Denoise Final Image"), this);
     DenoiseFinal->setObjectName(QStringLiteral("DenoiseFinal"));
 
+    ClampIndirect = new QCheckBox(tr("Clamp Indirect Light"), this);
+    ClampIndirect->setObjectName(QStringLiteral("ClampIndirect"));
+    ClampIndirect->setToolTip(tr("Path Tracer and Hybrid: removes bright speckles from indirect light by limiting each "
+                                 "sample; the indirect light comes out darker than it is"));
+    ClampValue = new zem::NumberBox(this);
+    ClampValue->setObjectName(QStringLiteral("ClampValue"));
+    ClampValue->setRange(0.01, 1000000000.0);
+    ClampValue->setDecimals(2);
+    ClampValue->setValue(kDefaultClamp);
+    labelClampUnit = new QLabel(QStringLiteral("cd/m\u00b2"), this);
+    labelClampUnit->setObjectName(QStringLiteral("labelClampUnit"));
+    auto* clampRow = new QHBoxLayout();
+    clampRow->setContentsMargins(20, 0, 0, 0);
+    clampRow->addWidget(ClampValue);
+    clampRow->addWidget(labelClampUnit);
+    clampRow->addStretch(1);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(4);
@@ -110,6 +127,8 @@ tabRenderSettings::tabRenderSettings(QWidget* parent) : QWidget(parent) {
     layout->addWidget(Autosave);
     layout->addLayout(autosaveRow);
     layout->addWidget(DenoiseFinal);
+    layout->addWidget(ClampIndirect);
+    layout->addLayout(clampRow);
     layout->addSpacing(4);
     layout->addLayout(captionRow);
     layout->addWidget(RenderTabPanel);
@@ -123,8 +142,11 @@ tabRenderSettings::tabRenderSettings(QWidget* parent) : QWidget(parent) {
     connect(AutosavePasses, &zem::NumberBox::valueChanged, this, &tabRenderSettings::AutosavePasses_ValueChanged);
     connect(Browse, &QPushButton::clicked, this, &tabRenderSettings::Browse_Click);
     connect(DenoiseFinal, &QCheckBox::toggled, this, &tabRenderSettings::DenoiseFinal_CheckedChanged);
+    connect(ClampIndirect, &QCheckBox::toggled, this, &tabRenderSettings::ClampIndirect_CheckedChanged);
+    connect(ClampValue, &zem::NumberBox::valueChanged, this, &tabRenderSettings::ClampValue_ValueChanged);
 
     EnableAutosaveControls(false);
+    ClampValue->setEnabled(false);
     // The control panel sizes the section from the page's height when it adds it.
     resize(300, sizeHint().height());
 }
@@ -144,6 +166,11 @@ void tabRenderSettings::Reset() {
     Autosave->setChecked(pDoc->m_bAutoSave != 0);
     AutosavePasses->setValue(static_cast<double>(pDoc->m_AutoSaveInterval));
     DenoiseFinal->setChecked(pDoc->DenoiseFinal() != 0);
+    // Off, the box keeps the last value shown, ready for the switch.
+    const float clamp = pDoc->IndirectClamp();
+    ClampIndirect->setChecked(clamp > 0.0f);
+    if (clamp > 0.0f) ClampValue->setValue(static_cast<double>(clamp));
+    ClampValue->setEnabled(clamp > 0.0f);
     ShowSavePath(pDoc);
     EnableAutosaveControls(pDoc->m_bAutoSave != 0 && !pDoc->AutoSavePath().empty());
 }
@@ -192,6 +219,26 @@ void tabRenderSettings::Passes_ValueChanged() {
 void tabRenderSettings::DenoiseFinal_CheckedChanged() {
     if (m_bIgnore) return;
     if (CKyDoc* pDoc = doc()) pDoc->SetDenoiseFinal(DenoiseFinal->isChecked() ? 1 : 0);
+}
+
+void tabRenderSettings::ClampIndirect_CheckedChanged() {
+    ClampValue->setEnabled(ClampIndirect->isChecked());
+    if (m_bIgnore) return;
+    CKyDoc* pDoc = doc();
+    if (!pDoc) return;
+    const float clamp = ClampIndirect->isChecked() ? static_cast<float>(ClampValue->valueDouble()) : 0.0f;
+    if (pDoc->IndirectClamp() == clamp) return;
+    pDoc->SetIndirectClamp(clamp);
+    m_pHost->RefreshDocument(pDoc);
+}
+
+void tabRenderSettings::ClampValue_ValueChanged() {
+    if (m_bIgnore || !ClampIndirect->isChecked()) return;
+    CKyDoc* pDoc = doc();
+    const float clamp = static_cast<float>(ClampValue->valueDouble());
+    if (!pDoc || !(clamp > 0.0f) || pDoc->IndirectClamp() == clamp) return;
+    pDoc->SetIndirectClamp(clamp);
+    m_pHost->RefreshDocument(pDoc);
 }
 
 void tabRenderSettings::AutosavePasses_ValueChanged() {

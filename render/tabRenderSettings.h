@@ -29,6 +29,8 @@ public:
 
     // Longest automatic-save path the document holds, in UTF-16 characters.
     static constexpr int kMaxSavePathChars = 255;
+    // What the clamp box shows until a document has a clamp of its own, in cd/m^2.
+    static constexpr double kDefaultClamp = 10.0;
 
     CCPServices* m_pHost = nullptr;
     int m_bIgnore = 0;
@@ -48,6 +50,11 @@ public:
     // Images written without the render window (automatic saves, production frames, farm
     // tasks) are denoised: CKyDoc::DenoiseFinal.
     QCheckBox* DenoiseFinal = nullptr;
+    // The Path Tracer's and Hybrid's clamp of indirect light (CKyDoc::IndirectClamp): off, or
+    // the largest value in cd/m^2 a sample's light after its first bounce may reach.
+    QCheckBox* ClampIndirect = nullptr;
+    zem::NumberBox* ClampValue = nullptr;
+    QLabel* labelClampUnit = nullptr;
     QLabel* moreSettingsLabel = nullptr;
     QWidget* RenderTabPanel = nullptr;
 
@@ -60,6 +67,8 @@ public:
     void AutosavePasses_ValueChanged();
     void Browse_Click();
     void DenoiseFinal_CheckedChanged();
+    void ClampIndirect_CheckedChanged();
+    void ClampValue_ValueChanged();
 
 private:
     CKyDoc* doc() const;

@@ -32,6 +32,7 @@ Drawing::DocumentState capture(const CKyDoc& doc) {
     state.denoiseFinal = doc.DenoiseFinal();
     state.engine = doc.Engine();
     state.maxThreads = doc.MaxThreads();
+    state.indirectClamp = doc.IndirectClamp();
     state.renderFlags = doc.m_RenderFlags;
     state.autoSave = doc.m_bAutoSave != 0;
     const std::u16string_view savePath = doc.AutoSavePath();
@@ -55,6 +56,7 @@ bool apply(const Drawing& drawing, CKyDoc& doc) {
     doc.SetDenoiseFinal(state.denoiseFinal);
     doc.SetEngine(state.engine);
     doc.SetMaxThreads(state.maxThreads);
+    doc.SetIndirectClamp(state.indirectClamp);
     doc.m_RenderFlags = state.renderFlags;
     doc.m_AutoSaveInterval = std::max(1, state.autoSaveInterval);
     doc.m_AutoSaveFormat = state.autoSaveFormat;

@@ -125,6 +125,7 @@ public:
         int engine = 0;
         int maxThreads = 0;
         int renderFlags = 1;
+        float indirectClamp = 0.0f;  // CKyDoc::IndirectClamp; 0 = off
         // Automatic saving of renderings (CKyDoc's switch, path, interval in passes, format).
         bool autoSave = false;
         QString autoSavePath;

@@ -350,6 +350,7 @@ QByteArray DrawingFile::serialize(const Drawing& d, const QString& path, bool ab
                          {QStringLiteral("engine"), state.engine},
                          {QStringLiteral("maxThreads"), state.maxThreads},
                          {QStringLiteral("renderFlags"), state.renderFlags}};
+    document.insert(QStringLiteral("indirectClamp"), double(state.indirectClamp));
     document.insert(QStringLiteral("autoSave"), state.autoSave);
     document.insert(QStringLiteral("autoSavePath"), state.autoSavePath);
     document.insert(QStringLiteral("autoSaveInterval"), state.autoSaveInterval);
@@ -678,6 +679,7 @@ std::unique_ptr<Drawing> DrawingFile::parse(const QByteArray& bytes, const QStri
     state.engine = r.integer(document, "engine", 0, 0, 16);
     state.maxThreads = r.integer(document, "maxThreads", 0, 0, 4096);
     state.renderFlags = r.integer(document, "renderFlags", 1, 0, 0xffff);
+    state.indirectClamp = float(r.number(document, "indirectClamp", 0.0, 0.0, 1e9));
     state.lightingScheme = r.text(document, "lighting").toUtf8();
     state.autoSave = r.flag(document, "autoSave", false);
     state.autoSavePath = r.text(document, "autoSavePath");

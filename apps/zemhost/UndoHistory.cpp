@@ -53,6 +53,7 @@ QString UndoHistory::describe(const DrawingSnapshot& before, const DrawingSnapsh
     const Drawing::DocumentState& a = before.document;
     const Drawing::DocumentState& b = after.document;
     if (a.maxPass != b.maxPass || a.maxThreads != b.maxThreads || a.renderFlags != b.renderFlags ||
+        a.indirectClamp != b.indirectClamp ||
         a.autoSave != b.autoSave || a.autoSavePath != b.autoSavePath || a.autoSaveInterval != b.autoSaveInterval ||
         a.autoSaveFormat != b.autoSaveFormat || a.renderView != b.renderView || !(a.hybrid == b.hybrid))
         return tr("Change render settings");

@@ -33,6 +33,7 @@ struct RichScene {
         doc.SetEngine(CKyDoc::kEngineHybrid);
         doc.SetMaxPass(17);
         doc.SetMaxThreads(3);
+        doc.SetIndirectClamp(25.0f);
         doc.m_RenderFlags = CKyDoc::kUseMaterials | CKyDoc::kNoPlants;
         doc.m_FrameNumber = 4;
         CKyHybridControl hybrid;
@@ -241,6 +242,7 @@ TEST(ModelRead, AModelReadBackWritesTheSameBytes)
 
     EXPECT_EQ(doc.GetName(), u"Atrium");
     EXPECT_EQ(doc.Engine(), CKyDoc::kEngineHybrid);
+    EXPECT_FLOAT_EQ(doc.IndirectClamp(), 25.0f);
     EXPECT_EQ(doc.NumMeshes(), 2);
     EXPECT_EQ(doc.Instances().size(), 2u);
     EXPECT_EQ(doc.NumApparentFaces(), scene.doc.NumApparentFaces());
@@ -332,6 +334,12 @@ TEST(ModelRead, ABrokenModelIsRefusedAndNothingChanges)
              s[0].payload.replace(at, 12, "maxPass=\"1x\"");
          }),
          "maxPass"},
+        {"a negative clamp",
+         changed([](auto& s) {
+             const std::size_t at = s[0].payload.find("indirectClamp=\"25\"");
+             s[0].payload.replace(at, 18, "indirectClamp=\"-2\"");
+         }),
+         "indirectClamp"},
         {"a broken material",
          changed([](auto& s) {
              const std::size_t at = s[0].payload.find("<KyMaterial version=\"1\"");

@@ -85,6 +85,14 @@ TEST(DocumentSettings, ObjectPropertiesAndLightingSettingsReachTheRender) {
     EXPECT_FLOAT_EQ(CKySceneBuilder::TranslateSettings(doc).colorBleed, 0.25f);
     EXPECT_TRUE(CKySceneBuilder::TranslateSettings(doc).monteCarloReflections);
     EXPECT_FALSE(CKySceneBuilder::TranslateSettings(doc).transparentAlpha);
+    // The clamp of indirect light: off unless set; a negative or non-finite value is off.
+    EXPECT_EQ(CKySceneBuilder::TranslateSettings(doc).indirectClamp, 0.0f);
+    doc.SetIndirectClamp(12.5f);
+    EXPECT_FLOAT_EQ(CKySceneBuilder::TranslateSettings(doc).indirectClamp, 12.5f);
+    for (float bad : {-3.0f, std::nanf(""), INFINITY}) {
+        doc.SetIndirectClamp(bad);
+        EXPECT_EQ(CKySceneBuilder::TranslateSettings(doc).indirectClamp, 0.0f) << bad;
+    }
 }
 
 // A visible colour background at its default intensity beside a sunlit floor: as bright as a

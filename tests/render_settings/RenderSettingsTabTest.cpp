@@ -72,6 +72,31 @@ TEST(RenderSettingsTab, DenoiseFinalImageShowsAndSetsTheDocument) {
     }
 }
 
+TEST(RenderSettingsTab, TheIndirectClampIsOffUntilSwitchedOnAndKeepsItsValueWhenOff) {
+    Fixture f;
+    f.reset();
+    EXPECT_FALSE(f.tab.ClampIndirect->isChecked());
+    EXPECT_FALSE(f.tab.ClampValue->isEnabled());
+    f.tab.ClampValue->setValue(40.0);  // no clamp while the switch is off
+    EXPECT_EQ(f.doc.IndirectClamp(), 0.0f);
+    f.tab.ClampIndirect->click();
+    EXPECT_TRUE(f.tab.ClampValue->isEnabled());
+    EXPECT_FLOAT_EQ(f.doc.IndirectClamp(), 40.0f);
+    EXPECT_TRUE(f.host.log.called("RefreshDocument"));
+    f.tab.ClampValue->setValue(2.5);
+    EXPECT_FLOAT_EQ(f.doc.IndirectClamp(), 2.5f);
+    f.tab.ClampIndirect->click();
+    EXPECT_EQ(f.doc.IndirectClamp(), 0.0f);
+    EXPECT_EQ(f.tab.ClampValue->valueDouble(), 2.5);
+    // A document with a clamp shows it without writing anything.
+    f.doc.SetIndirectClamp(7.0f);
+    f.reset();
+    EXPECT_TRUE(f.tab.ClampIndirect->isChecked());
+    EXPECT_EQ(f.tab.ClampValue->valueDouble(), 7.0);
+    EXPECT_FALSE(f.host.log.called("RefreshDocument"));
+    EXPECT_FLOAT_EQ(f.doc.IndirectClamp(), 7.0f);
+}
+
 TEST(RenderSettingsTab, AutosaveControlsNeedTheSwitchAndAStoredPath) {
     struct Case {
         int on;

@@ -1,8 +1,11 @@
 // The drawing file: round trip, relative model paths, and refusal of broken files.
+#include "DocumentSync.h"
 #include "DrawingFile.h"
 #include "DrawingLoader.h"
 #include "Fixtures.h"
 #include "MaterialConversion.h"
+
+#include <kyobjects/CKyDoc.h>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,9 @@ TEST(DrawingFile, RoundTripKeepsEveryPieceOfRenderData) {
     props.tesselation = 2.5f;
     d->setObjectProps(objectId, props);
     d->setObjectGroundcover(objectId, QStringLiteral("/covers/grass.KyGroundcover"));
+    Drawing::DocumentState state = d->documentState();
+    state.indirectClamp = 3.5f;
+    d->storeDocumentState(state);
     CKyDecal decal;
     decal.SetProjection(CKyDecal::kCylindrical);
     decal.SetFlags(CKyDecal::kMirror, 1);
@@ -151,7 +157,27 @@ TEST(DrawingFile, RoundTripKeepsEveryPieceOfRenderData) {
     EXPECT_TRUE(back->layerSchemes().contains(QStringLiteral("Clay Walls")));
     EXPECT_EQ(back->view().eye, view.eye);
     EXPECT_FLOAT_EQ(back->view().fovDeg, 50.0f);
+    EXPECT_FLOAT_EQ(back->documentState().indirectClamp, 3.5f);
     EXPECT_EQ(DrawingFile::serialize(*back, path, false), readAll(path)) << "a second save writes the same file";
+}
+
+// The document's clamp of indirect light goes through the drawing file to a new document.
+TEST(DrawingFile, TheIndirectClampTravelsFromDocumentToDocument) {
+    const QString folder = tempFolder();
+    auto d = sampleDrawing(folder);
+    ASSERT_TRUE(d);
+    CKyDoc doc;
+    doc.SetIndirectClamp(6.25f);
+    d->storeDocumentState(document_sync::capture(doc));
+    const QString path = folder + QStringLiteral("/clamp.zemdrawing");
+    QString why;
+    ASSERT_TRUE(DrawingFile::write(*d, path, &why)) << why.toStdString();
+    auto back = DrawingFile::read(path, &why);
+    ASSERT_TRUE(back) << why.toStdString();
+    CKyDoc fresh;
+    EXPECT_EQ(fresh.IndirectClamp(), 0.0f);
+    EXPECT_TRUE(document_sync::apply(*back, fresh));
+    EXPECT_FLOAT_EQ(fresh.IndirectClamp(), 6.25f);
 }
 
 TEST(DrawingFile, PicturesBesideTheDrawingTravelWithIt) {
@@ -251,6 +277,7 @@ TEST(DrawingFile, BrokenOrForeignFilesAreRefused) {
              o[QStringLiteral("lights")] = QJsonArray{QJsonObject{{QStringLiteral("position"), QStringLiteral("here")}}};
          }), "damaged"},
         {"unknown save format", edited([](QJsonObject& o) { setDocument(o, "autoSaveFormat", 12); }), "autoSaveFormat"},
+        {"negative clamp", edited([](QJsonObject& o) { setDocument(o, "indirectClamp", -1.0); }), "indirectClamp"},
         {"save interval 0", edited([](QJsonObject& o) { setDocument(o, "autoSaveInterval", 0); }), "autoSaveInterval"},
         {"save path too long", edited([](QJsonObject& o) { setDocument(o, "autoSavePath", QString(300, u'a')); }),
          "too long"},

@@ -22,6 +22,7 @@
 #include "KyText.h"
 #include "KyVersion.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -109,6 +110,11 @@ public:
     // Worker threads the renderer may use; 0 = all cores.
     int MaxThreads() const { return m_MaxThreads; }
     void SetMaxThreads(int threads) { m_MaxThreads = threads < 0 ? 0 : threads; }
+    // Path Tracer and Hybrid: the largest value (cd/m^2) a sample's light after its first diffuse
+    // or glossy bounce may reach; 0 = no clamp. Biased: it darkens indirect light to remove
+    // fireflies. Negative and non-finite values are taken as 0.
+    float IndirectClamp() const { return m_IndirectClamp; }
+    void SetIndirectClamp(float limit) { m_IndirectClamp = std::isfinite(limit) && limit > 0.0f ? limit : 0.0f; }
     CKyHybridControl HybridControl() const { return m_Hybrid; }
     void SetHybridControl(const CKyHybridControl& record) { m_Hybrid = record; }
 
@@ -315,6 +321,7 @@ private:
     std::u16string m_Name;
     int m_MaxPass = 0;
     int m_DenoiseFinal = 0;
+    float m_IndirectClamp = 0.0f;
     int m_Engine = kEngineStandard;
     int m_MaxThreads = 0;
     CKyHybridControl m_Hybrid;

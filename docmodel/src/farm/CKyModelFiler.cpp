@@ -234,6 +234,7 @@ std::string CKyModelFiler::ModelBytes(const CKyView* pView) const
     s.append_attribute("denoiseFinal") = doc.DenoiseFinal();
     s.append_attribute("engine") = doc.Engine();
     s.append_attribute("maxThreads") = doc.MaxThreads();
+    s.append_attribute("indirectClamp") = doc.IndirectClamp();
     s.append_attribute("frameNumber") = doc.m_FrameNumber;
     s.append_attribute("lightingPreset") = doc.m_LightingPreset;
     s.append_attribute("lightingPresetName") = utf8(doc.LightingPresetName()).c_str();

@@ -383,6 +383,7 @@ struct SceneValues {
     std::u16string name;
     int renderFlags = 0, maxPass = 0, engine = 0, maxThreads = 0, frameNumber = 0, lightingPreset = 0;
     int denoiseFinal = 0;
+    float indirectClamp = 0.0f;
     std::u16string presetName;
     CKyHybridControl hybrid;
     std::vector<std::u16string> layers;
@@ -474,6 +475,12 @@ bool readScene(std::string_view payload, const std::u16string& folder, SceneValu
     s.denoiseFinal = settings.optionalInteger("denoiseFinal", 0, 1, 0);
     s.engine = settings.integer("engine", 0, 64);
     s.maxThreads = settings.integer("maxThreads", 0, 1 << 20);
+    // Older models have no clamp: off.
+    if (root.child("Settings").attribute("indirectClamp")) {
+        s.indirectClamp = settings.real("indirectClamp");
+        if (!(s.indirectClamp >= 0.0f) && error.empty())
+            error = "the scene's indirectClamp is negative";
+    }
     s.frameNumber = settings.integer("frameNumber", INT32_MIN, INT32_MAX);
     s.lightingPreset = settings.integer("lightingPreset", INT32_MIN, INT32_MAX);
     s.presetName = settings.text("lightingPresetName");
@@ -772,6 +779,7 @@ int CKyModelFiler::ReadBytes(std::string_view bytes, CKyView* pView, const std::
     doc.SetDenoiseFinal(scene.denoiseFinal);
     doc.SetEngine(scene.engine);
     doc.SetMaxThreads(scene.maxThreads);
+    doc.SetIndirectClamp(scene.indirectClamp);
     doc.m_FrameNumber = scene.frameNumber;
     doc.m_LightingPreset = scene.lightingPreset;
     doc.SetLightingPresetName(scene.presetName);

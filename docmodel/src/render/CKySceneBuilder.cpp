@@ -440,6 +440,7 @@ RenderSettings CKySceneBuilder::TranslateSettings(const CKyDoc& doc)
     }
     s.indirectBounces = std::clamp(doc.GetNumIndirectBounces(), 0, 16);
     s.maxThreads = std::max(0, doc.MaxThreads());
+    s.indirectClamp = doc.IndirectClamp();
     return s;
 }
 

@@ -87,6 +87,11 @@ struct RenderSettings {
     LightSelection lightSelection = LightSelection::Tree;
     EmitterSampling emitterSampling = EmitterSampling::PerPoint;
     bool featureBuffers = true;      // record the denoiser's features (Film::features) with every sample
+    // Path Tracer and Hybrid: when above 0, the radiance a sample gathers after its path's first
+    // diffuse or glossy bounce is scaled down so that its largest component is at most this
+    // (cd/m^2). Removes fireflies at the price of bias (indirect light comes out darker); what
+    // the camera sees and the direct light on it are unchanged. 0 = off.
+    float indirectClamp = 0.0f;
 };
 
 }  // namespace kycore

@@ -681,8 +681,16 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         return true;
     };
 
+    // The clamp's mark falls in the segment after the first scattering vertex: before any light
+    // scattered in the fog there, after the emitters it meets (that vertex's direct light).
+    IndirectClamp clamp(ctx.settings.indirectClamp, out.radiance);
+    ChannelRgb beforeFog;
+
     for (int depth = 0;; ++depth) {
         const bool camera = depth == 0;
+        const bool markHere = scatterBounces > 0 && clamp.pending();
+        if (markHere && ctx.medium)
+            beforeFog = out.radiance;
         const bool found = camera && camRay.traced ? resolveHit(ctx, org, dir, *camRay.traced, hit)
                                                    : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
@@ -690,6 +698,8 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         // Free flight through the fog, as in the Path Tracer.
         if (ctx.medium && scatterInFog(ctx, org, dir, tMin, std::min(tHit, tMax), camera, sampler, throughput, out.radiance,
                                        rays, fog, indirectSource)) {
+            if (markHere)
+                clamp.mark(beforeFog);
             // Scattered in the fog before any rough surface: the fog is the surface the image shows.
             noteEndFeatures(out, throughput, fog.t);
             if (lastSegment || depth - crossings >= maxDepth)
@@ -763,6 +773,8 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
                               : powerHeuristic(e.prevPdf, lights.pdfHit(li, prevP, dir, hit.t, hit.face));
             out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1), throughput * le * w);
         }
+        if (markHere)
+            clamp.mark();
         if (!props.receivesLight) {
             // The path ends at a surface that takes no light: what it shows is its own.
             noteEndFeatures(out, throughput, hit.t);

@@ -81,8 +81,16 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
     LightSample ls;
     FogVertex fog;
 
+    // The clamp's mark falls in the segment after the first scattering vertex: before any light
+    // scattered in the fog there, after the emitters it meets (that vertex's direct light).
+    IndirectClamp clamp(ctx.settings.indirectClamp, out.radiance);
+    ChannelRgb beforeFog;
+
     for (int depth = 0;; ++depth) {
         const bool camera = depth == 0;
+        const bool markHere = scattered && clamp.pending();
+        if (markHere && ctx.medium)
+            beforeFog = out.radiance;
         const bool found = camera && camRay.traced ? resolveHit(ctx, org, dir, *camRay.traced, hit)
                                                    : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
@@ -90,6 +98,8 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         // Free flight through the fog: the path may scatter before it meets anything.
         if (ctx.medium && scatterInFog(ctx, org, dir, tMin, std::min(tHit, tMax), camera, sampler, throughput, out.radiance,
                                        rays, fog)) {
+            if (markHere)
+                clamp.mark(beforeFog);
             // Scattered in the fog before any rough surface: the fog is the surface the image shows.
             noteEndFeatures(out, throughput, fog.t);
             if (lastSegment || depth - crossings >= maxDepth)
@@ -170,6 +180,8 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
                 w = powerHeuristic(prevPdf, lights.pdfHit(li, prevP, dir, hit.t, hit.face));
             out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1), throughput * le * w);
         }
+        if (markHere)
+            clamp.mark();
         if (!props.receivesLight) {
             // The path ends at a surface that takes no light: what it shows is its own.
             noteEndFeatures(out, throughput, hit.t);
