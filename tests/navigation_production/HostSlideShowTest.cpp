@@ -125,7 +125,13 @@ TEST_F(HostProductionTest, ASlideShowOfTwoViewsIsRenderedByTheHost) {
             slides->Raytrace->click();
         },
         QStringLiteral("SlideShowForm"));
+    RenderWindowWatch watch;
     form->findChild<QAction*>(QStringLiteral("Slides"))->trigger();
+    // The second frame of each rest repeats the first without a render.
+    EXPECT_EQ(watch.progress, (QStringList{"Slide Show: frame 1 of 6", "Slide Show: frame 3 of 6",
+                                           "Slide Show: frame 4 of 6", "Slide Show: frame 5 of 6"}));
+    ASSERT_EQ(dialogs.count("message"), 1);
+    EXPECT_EQ(dialogs.asked.back().text, QStringLiteral("6 frames were written to %1.").arg(QDir::toNativeSeparators(out)));
 
     // Two rests of two frames and one move of two frames between them.
     const QStringList written = frames(out);
@@ -190,6 +196,7 @@ TEST_F(HostProductionTest, StopInTheFirstFramesWindowEndsTheWholeSunStudyAtOnce)
                     ++renderWindows;
                     auto* window = qobject_cast<RaytraceForm*>(render);
                     ASSERT_TRUE(window);
+                    zem::test::saveScreenshot(window, QStringLiteral("host-sunstudy-frame-window"));
                     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Sun Study: frame 1 of 3 - ")))
                         << window->windowTitle().toStdString();
                     window->stopButton_Click();
