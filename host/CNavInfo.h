@@ -150,6 +150,9 @@ public:
     int m_AnimRequest = 0;
     int m_Reserved = 0;
     CKyView* m_pNavView = nullptr;
+    // Where a production run is ("Sun Study: frame 12 of 145"); the render window of each of
+    // its frames shows it. Empty outside a run.
+    ZChar m_RunProgress[zem::kNameChars] = {};
 
 protected:
     ~CNavInfo() = default;

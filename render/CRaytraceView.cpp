@@ -67,9 +67,16 @@ RaytraceForm* CRaytraceView::window() const {
 int CRaytraceView::LaunchRaytraceWindow() {
     if (!m_pModalForm) m_pModalForm = new CRaytraceFormPtr();
     auto* form = qobject_cast<RaytraceForm*>(m_pModalForm->window());
+    // The window belongs to the one that asked for it: closing it gives that one back its turn
+    // instead of bringing the host's main window to the front.
+    QWidget* owner = m_hOwnerWnd ? zem::WindowWrapper(m_hOwnerWnd).widget()
+                                 : (m_pHost ? zem::WindowWrapper(m_pHost->GetMainWindow()).widget() : nullptr);
+    if (owner) owner = owner->window();
     if (!form) {
-        form = new RaytraceForm(m_pHost ? zem::WindowWrapper(m_pHost->GetMainWindow()).widget() : nullptr);
+        form = new RaytraceForm(owner);
         m_pModalForm->reset(form);
+    } else if (form->parentWidget() != owner) {
+        form->setParent(owner, form->windowFlags());
     }
     form->m_pView = this;
     form->m_pHost = m_pHost;
@@ -116,7 +123,7 @@ int CRaytraceView::UpdateLoad(int m_Total, int m_Current) {
         if (first >= 0) title.replace(first, 2, QString::number(m_Current));
         const int second = title.indexOf(QStringLiteral("%i"));
         if (second >= 0) title.replace(second, 2, QString::number(m_Total));
-        form->setWindowTitle(title);
+        form->showTitle(title);
     }
     return 1;
 }

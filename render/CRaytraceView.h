@@ -9,6 +9,8 @@
 
 #include <kyobjects/CKyView.h>
 
+#include <QString>
+
 #include <atomic>
 #include <cstdint>
 
@@ -48,6 +50,10 @@ public:
     std::atomic<std::int32_t> m_bHostFlag{0};
     std::atomic<std::int32_t> m_bPassComplete{0};
     std::int32_t m_bModeless = 0;
+    // A production frame's window: the run's progress in its title, and the window it belongs
+    // to (the window that started the run; null: the host's main window). UI thread only.
+    QString m_RunProgress;
+    HWND m_hOwnerWnd = nullptr;
 
     // The render window in use (the modeless one when m_bModeless is set); null when none.
     RaytraceForm* window() const;

@@ -279,6 +279,10 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
     valueR = statusLabel("valueR", QString(), 60);
     valueG = statusLabel("valueG", QString(), 60);
     valueB = statusLabel("valueB", QString(), 60);
+    // The production run a frame belongs to ("Sun Study: frame 12 of 145").
+    runProgress = factLabel(status, "runProgress", QString());
+    status->addPermanentWidget(runProgress);
+    runProgress->hide();
     layout->addWidget(status);
 
     // Texts the window composes while it runs, translated with the window.
@@ -430,11 +434,13 @@ void RaytraceForm::StartRendering() {
         StopRendering();
         return;
     }
-    setWindowTitle(str(u"Preparing Rendering", 93));
+    showTitle(str(u"Preparing Rendering", 93));
     if (m_pDoc) {
         m_pDoc->LoadAllMaterials();
         m_pDoc->Sun()->Init();
     }
+    // Stopped while the document was being prepared: nothing starts.
+    if (m_Kill) return;
     int w = 0, h = 0;
     if (m_pView->Projection() != 5 && m_pView->ResolutionType() != CKyView::kResolutionPixels &&
         m_pView->ResolutionType() != CKyView::kResolutionPrint) {
@@ -537,12 +543,12 @@ void RaytraceForm::ShowEndState() {
     const int limit = m_pView->m_StopAtPass;
     if (m_pView->m_Result == -1) {
         StatusText->setText(failedPhrase->text());
-        setWindowTitle(StatusText->text());
+        showTitle(StatusText->text());
     } else if (limit > 0 && m_pView->Pass() >= limit) {
         ShowFinished();
     } else {
         StatusText->setText(stoppedPhrase->text().arg(m_pView->Pass()));
-        setWindowTitle(StatusText->text());
+        showTitle(StatusText->text());
     }
     StatusText->setVisible(!StatusText->text().isEmpty());
     saveRendering->setEnabled(m_pView->RaytraceImageExists() && !m_pView->m_bViewOnly);
@@ -556,8 +562,25 @@ void RaytraceForm::HideStopMsg() {
     stopMsg = nullptr;
 }
 
+void RaytraceForm::showTitle(const QString& state) {
+    const QString run = m_pView ? m_pView->m_RunProgress : QString();
+    setWindowTitle(run.isEmpty() ? state : run + QStringLiteral(" - ") + state);
+    runProgress->setText(run);
+    runProgress->setVisible(!run.isEmpty());
+}
+
 void RaytraceForm::stopButton_Click() {
     if (!m_pView) return;
+    // A production frame has nothing to continue: Stop ends it (and the run it belongs to) at
+    // once, while the model is still being prepared too. The frame counts as not finished.
+    if (m_pView->m_StopAtPass > 0 && !m_pView->m_bAllowContinue) {
+        if (m_bClosing) return;
+        HideStopMsg();
+        m_pView->StopRaytracing();
+        m_pView->m_Result = 1;
+        StopRendering();
+        return;
+    }
     if (m_pView->m_bStopAfterPass) {
         HideStopMsg();
         StopRendering();
@@ -626,7 +649,7 @@ void RaytraceForm::WriteProgress() {
     if (first >= 0) title.replace(first, 2, QString::number(m_Pass.load()));
     const int second = title.indexOf(QStringLiteral("%i"));
     if (second >= 0) title.replace(second, 2, QString::number(m_Scanline.load()));
-    setWindowTitle(title);
+    showTitle(title);
     const qint64 ms = m_Elapsed;
     if (ms <= 0 || !m_pView) return;
     const qint64 seconds = ms / 1000;
@@ -662,7 +685,7 @@ void RaytraceForm::ShowFinished() {
     const qint64 seconds = m_pView->Elapsed() / 1000;
     // "Finished: %1 passes in %2"
     const QString text = finishedPhrase->text().arg(passes).arg(clockText(seconds));
-    setWindowTitle(text);
+    showTitle(text);
     StatusText->setText(text);
     Pass->setText(QString::number(passes));
     ElapsedTime->setText(clockText(seconds));

@@ -127,6 +127,7 @@ public:
     QLabel* valueR = nullptr;
     QLabel* valueG = nullptr;
     QLabel* valueB = nullptr;
+    QLabel* runProgress = nullptr;  // shown while the window renders a production run's frame
     QMenu* contextMenuStrip1 = nullptr;
     QAction* showAlphaChannel = nullptr;
     QTimer* timer1 = nullptr;
@@ -157,6 +158,8 @@ public:
     void Channels_Click();
     void timer1_Tick();
     void WriteProgress();
+    // Sets the title to the render's state, behind the production run's progress when there is one.
+    void showTitle(const QString& state);
     // The window's end state once a render has stopped: "Finished" with the pass count and the
     // time when the pass limit was reached, else stopped or failed.
     void ShowEndState();

@@ -340,6 +340,15 @@ constexpr std::array kEntries = std::to_array<StringEntry>({
     {518, u"The model could not be written to %1.%2"},
     {519, u"\"%1\" is the name of a built-in entry. Please choose another name."},
     {520, u"The user guide could not be written to the cache folder:\n%1"},
+    {600, u"Slide Show"},
+    {601, u"Sun Study"},
+    {602, u"Animation"},
+    {603, u"Batch Rendering"},
+    {604, u"%1: frame %2 of %3"},
+    {605, u"%1 frames were written to %2."},
+    {606, u"Stopped at frame %1 of %2; %3 frames were written to %4."},
+    {607, u"%1 images were written."},
+    {608, u"Stopped at image %1 of %2; %3 images were written."},
 });
 }  // namespace
 

@@ -583,7 +583,7 @@ void NavHost::SetOutputSize(int width, int height) {
 
 // ---- rendering ----------------------------------------------------------------------------------
 
-int NavHost::Render(HWND, int passes, int a, int, int) {
+int NavHost::Render(HWND owner, int passes, int a, int, int) {
     if (m_detached) return 0;
     HostServices* services = m_pWindow->services();
     // An open render window shows another camera: it makes way for this one.
@@ -602,7 +602,12 @@ int NavHost::Render(HWND, int passes, int a, int, int) {
         view->m_StopAtPass = std::max(1, passes);
         view->m_bAllowContinue = 0;
         view->m_bViewOnly = 0;
-        return view->LaunchRaytraceWindow();
+        view->m_RunProgress = fromZ(m_RunProgress);
+        view->m_hOwnerWnd = owner;
+        const int result = view->LaunchRaytraceWindow();
+        view->m_RunProgress.clear();
+        view->m_hOwnerWnd = nullptr;
+        return result;
     }
     view->m_StopAtPass = passes;
     view->m_bAllowContinue = 1;

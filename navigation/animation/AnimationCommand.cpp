@@ -73,9 +73,12 @@ void AnimationCommand::carryOut(int request)
     case Animation::kRequestPreview:
         zem::AnimationRun(m_target).preview();
         break;
-    case Animation::kRequestRender:
-        zem::AnimationRun(m_target).render();
+    case Animation::kRequestRender: {
+        zem::AnimationRun run(m_target);
+        const bool complete = run.render();
+        run.summarize(complete);
         break;
+    }
     case Animation::kRequestFarm:
         if (farm)
             farm();

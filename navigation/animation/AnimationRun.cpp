@@ -3,6 +3,7 @@
 #include "Animation.h"
 
 #include "host/CNavInfo.h"
+#include "shell/StringCatalog.h"
 
 #include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKyView.h>
@@ -110,6 +111,12 @@ bool AnimationRun::renderFrame(int n)
     return finished;
 }
 
+void AnimationRun::summarize(bool complete) const
+{
+    const CNavInfo* nav = m_run.target().nav;
+    m_run.summarize(complete, nav ? QString::fromUtf16(nav->m_AnimFolder) : QString(), framesWritten());
+}
+
 bool AnimationRun::render()
 {
     CNavInfo* nav = m_run.target().nav;
@@ -123,11 +130,14 @@ bool AnimationRun::render()
     m_run.refresh();
     // Starting in the middle with a fixed exposure: frame 0 is rendered first, not written, so
     // that every written frame carries its exposure.
+    m_run.beginProgress(localString(602), range.bound - range.first);
+    m_run.showFrame(1);
     if (range.first > 0 && lockExposure && range.first < range.bound && !renderFrame(0))
         return false;
     const QString folder = QString::fromUtf16(nav->m_AnimFolder);
     bool complete = true;
     for (int i = range.first; i < range.bound; ++i) {
+        m_run.showFrame(i - range.first + 1);
         if (lockExposure && i > 0)
             m_run.lockExposure(true);
         if (!renderFrame(i) || !m_run.writeFrame(folder, i, alpha)) {

@@ -35,6 +35,8 @@ public:
     bool render();
 
     int framesWritten() const { return m_run.framesWritten(); }
+    // The closing message of a run that `complete`d or ended early.
+    void summarize(bool complete) const;
     // Milliseconds per preview frame.
     int m_FrameMs = 100;
 

@@ -39,9 +39,12 @@ void BatchCommand::Run()
         if (farm)
             farm(*pBatchForm);
         break;
-    case BatchForm::kResultRender:
-        zem::BatchRun(m_target).run(pBatchForm->m_pTask.get(), pBatchForm->m_CurrentTask);
+    case BatchForm::kResultRender: {
+        zem::BatchRun run(m_target);
+        const bool complete = run.run(pBatchForm->m_pTask.get(), pBatchForm->m_CurrentTask);
+        run.summarize(complete);
         break;
+    }
     default:
         break;
     }

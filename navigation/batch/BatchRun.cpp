@@ -32,13 +32,20 @@ QString text(const ZChar* buffer, int size)
 
 BatchRun::BatchRun(ProductionTarget target) : m_run(std::move(target)) {}
 
+void BatchRun::summarize(bool complete) const
+{
+    m_run.summarize(complete, QString(), m_imagesWritten);
+}
+
 bool BatchRun::run(const CTaskInfo* tasks, int count)
 {
     CNavInfo* nav = m_run.target().nav;
     if (!nav)
         return false;
     nav->SaveView(kWorkingView);
+    m_run.beginProgress(localString(603), count);
     for (int i = 0; i < count; ++i) {
+        m_run.showFrame(i + 1);
         const Outcome outcome = runTask(tasks[i]);
         if (outcome == Outcome::Stopped)
             return false;  // the task has already put the working view back

@@ -20,6 +20,8 @@ public:
     bool run(const CTaskInfo* tasks, int count);
 
     int imagesWritten() const { return m_imagesWritten; }
+    // The closing message of a run that `complete`d or ended early.
+    void summarize(bool complete) const;
 
 private:
     enum class Outcome { Done, Stopped, NotWritten };

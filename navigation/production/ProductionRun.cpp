@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace zem {
@@ -121,6 +122,40 @@ bool ProductionRun::writeFrame(const QString& folder, int index, bool withAlpha,
     FrameOutput::markWritten(navView(), imageView);
     ++m_framesWritten;
     return true;
+}
+
+ProductionRun::~ProductionRun() { writeProgress(QString()); }
+
+void ProductionRun::beginProgress(const QString& name, int total) {
+    m_name = name;
+    m_total = std::max(0, total);
+    m_frame = 0;
+}
+
+void ProductionRun::showFrame(int number) {
+    m_frame = number;
+    writeProgress(localString(604).arg(m_name).arg(number).arg(m_total));
+}
+
+void ProductionRun::writeProgress(const QString& text) {
+    CNavInfo* nav = m_target.nav;
+    if (!nav) return;
+    const int n = std::min<int>(int(text.size()), zem::kNameChars - 1);
+    for (int i = 0; i < n; ++i) nav->m_RunProgress[i] = text.at(i).unicode();
+    nav->m_RunProgress[n] = 0;
+}
+
+void ProductionRun::summarize(bool complete, const QString& folder, int written) const {
+    const QString where = QDir::toNativeSeparators(folder);
+    QString text;
+    if (folder.isEmpty())
+        text = complete ? localString(607).arg(written)
+                        : localString(608).arg(std::max(1, m_frame)).arg(m_total).arg(written);
+    else
+        text = complete ? localString(605).arg(written).arg(where)
+                        : localString(606).arg(std::max(1, m_frame)).arg(m_total).arg(written).arg(where);
+    dialogs().message(m_target.window, complete ? QMessageBox::Information : QMessageBox::Warning, m_name, text,
+                      QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void ProductionRun::reportWriteFailure(const QString& path, const QString& reason) {

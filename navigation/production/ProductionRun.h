@@ -81,11 +81,29 @@ public:
     // Frames written by this run so far.
     int framesWritten() const { return m_framesWritten; }
 
+    // The run's name ("Sun Study") and length in frames; the render window of each frame shows
+    // "Sun Study: frame 12 of 145" from here on. The progress goes when the run object does.
+    void beginProgress(const QString& name, int total);
+    // The frame the run is at, counted from 1 within the run.
+    void showFrame(int number);
+
+    // The closing message of a run: how many frames were written to `folder`, and where a run
+    // that did not complete stopped. A batch (no folder) counts its images instead.
+    void summarize(bool complete, const QString& folder, int written) const;
+
+    ~ProductionRun();
+    ProductionRun(const ProductionRun&) = delete;
+    ProductionRun& operator=(const ProductionRun&) = delete;
+
 private:
     void reportWriteFailure(const QString& path, const QString& reason);
+    void writeProgress(const QString& text);
 
     ProductionTarget m_target;
     int m_framesWritten = 0;
+    QString m_name;
+    int m_total = 0;
+    int m_frame = 0;
 };
 
 }  // namespace zem

@@ -1,6 +1,7 @@
 #include "SlideRun.h"
 
 #include "host/CNavInfo.h"
+#include "shell/StringCatalog.h"
 
 #include <QString>
 
@@ -19,6 +20,12 @@ constexpr int kFirstFrameOnly = 2;
 }  // namespace
 
 SlideRun::SlideRun(ProductionTarget target) : m_run(std::move(target)) {}
+
+void SlideRun::summarize(bool complete) const {
+    CNavInfo* nav = m_run.target().nav;
+    const ZChar* folder = nav ? nav->GetSlideFolder() : nullptr;
+    m_run.summarize(complete, folder ? QString::fromUtf16(folder) : QString(), framesWritten());
+}
 
 bool SlideRun::render(int start, int bound) {
     CNavInfo* nav = m_run.target().nav;
@@ -44,9 +51,12 @@ bool SlideRun::render(int start, int bound) {
     const int last = std::min(m_timeline->totalFrames(), bound);
     start = std::max(0, start);
 
+    m_run.beginProgress(localString(600), last - start);
+    m_run.showFrame(1);
     m_run.lockExposure(false);
     bool ok = start >= last || calibrate(start, mode);
     for (int i = start; ok && i < last; ++i) {
+        m_run.showFrame(i - start + 1);
         if (mode == kFirstFrameOnly && i > 0) m_run.lockExposure(true);
         if (mode == kKeyframesOnly) m_run.lockExposure(i % period != 0);
         ok = renderFrame(i, i == start) && m_run.writeFrame(folder, i, alpha);

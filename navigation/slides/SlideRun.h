@@ -25,6 +25,8 @@ public:
     // The timeline of the last run (after the show was opened).
     const std::optional<SlideTimeline>& timeline() const { return m_timeline; }
     int framesWritten() const { return m_run.framesWritten(); }
+    // The closing message of a run that `complete`d or ended early.
+    void summarize(bool complete) const;
 
 private:
     bool renderFrame(int n, bool forced);

@@ -41,9 +41,12 @@ void SlideShowCommand::Run() {
     if (!nav) return;
     switch (result) {
     case SlideShowForm::kResultPreview: StartPreview(); break;
-    case SlideShowForm::kResultRender:
-        zem::SlideRun(m_target).render(nav->m_SlideStartFrame - 1, nav->m_SlideMaxFrame);
+    case SlideShowForm::kResultRender: {
+        zem::SlideRun run(m_target);
+        const bool complete = run.render(nav->m_SlideStartFrame - 1, nav->m_SlideMaxFrame);
+        run.summarize(complete);
         break;
+    }
     case SlideShowForm::kResultFarm:
         if (farm) farm(nav->m_SlideStartFrame - 1, nav->m_SlideMaxFrame);
         break;

@@ -25,5 +25,8 @@ void SunStudyCommand::Run() {
     }
     if (!pSunStudy) pSunStudy = new SunStudy(nullptr, m_target.window);
     pSunStudy->m_pInfo = m_target.nav;
-    if (pSunStudy->exec() == SunStudy::kResultRender) zem::SunStudyRun(m_target).render();
+    if (pSunStudy->exec() != SunStudy::kResultRender) return;
+    zem::SunStudyRun run(m_target);
+    const bool complete = run.render();
+    run.summarize(complete);
 }

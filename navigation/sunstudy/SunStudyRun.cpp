@@ -1,6 +1,7 @@
 #include "SunStudyRun.h"
 
 #include "host/CNavInfo.h"
+#include "shell/StringCatalog.h"
 
 #include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKySun.h>
@@ -81,6 +82,11 @@ void SunStudyRun::drawStamp(QImage& picture, const QString& text) {
     painter.drawText(picture.rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
 }
 
+void SunStudyRun::summarize(bool complete) const {
+    const CNavInfo* nav = m_run.target().nav;
+    m_run.summarize(complete, nav ? QString::fromUtf16(nav->m_SunFolder) : QString(), framesWritten());
+}
+
 bool SunStudyRun::render() {
     CNavInfo* nav = m_run.target().nav;
     if (!nav) return false;
@@ -100,7 +106,10 @@ bool SunStudyRun::render() {
     const QString folder = QString::fromUtf16(info.m_SunFolder);
     const bool stamp = (info.m_SunFlags & kStampFlag) != 0;
     const int last = std::min(frameCount(info), info.m_SunMaxFrame);
-    for (int i = std::max(0, info.m_SunStartFrame - 1); i < last; ++i) {
+    const int first = std::max(0, info.m_SunStartFrame - 1);
+    m_run.beginProgress(localString(601), last - first);
+    for (int i = first; i < last; ++i) {
+        m_run.showFrame(i - first + 1);
         const QDateTime moment = frameMoment(info, i);
         if (sun) {
             sun->SetTime(moment.time().hour() * 60 + moment.time().minute());

@@ -33,6 +33,8 @@ public:
     static void drawStamp(QImage& picture, const QString& text);
 
     int framesWritten() const { return m_run.framesWritten(); }
+    // The closing message of a run that `complete`d or ended early.
+    void summarize(bool complete) const;
 
 private:
     ProductionRun m_run;

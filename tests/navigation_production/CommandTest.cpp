@@ -2,6 +2,7 @@
 // on disk.
 #include "ProductionFixture.h"
 
+#include "navigation/production/ProductionRun.h"
 #include "navigation/slides/SlidePreview.h"
 #include "navigation/slides/SlideShowCommand.h"
 #include "navigation/slides/SlideShowForm.h"
@@ -11,6 +12,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -146,4 +148,33 @@ TEST(ProductionCommands, SunStudyRenderWritesItsFrames) {
     click("OK");
     command.Run();
     EXPECT_EQ(scene.nav.log.count("Render"), 3) << "OK renders nothing";
+}
+
+TEST(ProductionRun, TheClosingSummaryTellsWhatWasWrittenAndWhereTheRunStopped) {
+    const QString folder = QStringLiteral("/tmp/frames");
+    const QString shown = QDir::toNativeSeparators(folder);
+    const struct Case {
+        bool complete;
+        QString folder;
+        int written;
+        QString text;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {true, folder, 5, QStringLiteral("5 frames were written to %1.").arg(shown), QMessageBox::Information},
+        {false, folder, 2, QStringLiteral("Stopped at frame 3 of 5; 2 frames were written to %1.").arg(shown),
+         QMessageBox::Warning},
+        {true, QString(), 4, QStringLiteral("4 images were written."), QMessageBox::Information},
+        {false, QString(), 2, QStringLiteral("Stopped at image 3 of 5; 2 images were written."), QMessageBox::Warning},
+    };
+    for (const Case& c : cases) {
+        zem::test::ScriptedDialogs dialogs;
+        zem::ProductionRun run(zem::ProductionTarget{});
+        run.beginProgress(QStringLiteral("Animation"), 5);
+        run.showFrame(3);
+        run.summarize(c.complete, c.folder, c.written);
+        ASSERT_EQ(dialogs.count("message"), 1);
+        EXPECT_EQ(dialogs.asked[0].title, QStringLiteral("Animation"));
+        EXPECT_EQ(dialogs.asked[0].text, c.text);
+        EXPECT_EQ(dialogs.asked[0].icon, c.icon);
+    }
 }

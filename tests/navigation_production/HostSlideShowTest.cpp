@@ -8,6 +8,7 @@
 #include "navigation/slides/SlideShowForm.h"
 #include "navigation/sunstudy/SunStudy.h"
 #include "navigation/walkabout/NavForm.h"
+#include "render/RaytraceForm.h"
 #include "shell/NumberBox.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
@@ -15,6 +16,9 @@
 #include <kyobjects/CKyView.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
@@ -44,6 +48,42 @@ protected:
     static QStringList frames(const QString& folder) {
         return QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
     }
+    // A sun study of `frames` hours, frames of 40 x 30 with one pass, into a new folder.
+    QString sunStudy(CNavInfo* nav, int frames) {
+        nav->m_SunMinutes = 60 * (frames - 1);
+        nav->m_SunMinutesPerFrame = 60;
+        nav->m_SunPasses = 1;
+        nav->m_SunSize[0] = 40;
+        nav->m_SunSize[1] = 30;
+        const QString out = QDir(folder).filePath(QStringLiteral("sun"));
+        QDir().mkpath(out);
+        dialogs.paths.push_back(out);
+        return out;
+    }
+};
+
+// Records, while it lives, the run progress each render window showed in its title and status bar.
+class RenderWindowWatch {
+public:
+    RenderWindowWatch() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* form = qobject_cast<RaytraceForm*>(w);
+                if (!form || !form->isVisible() || !form->runProgress->isVisible()) continue;
+                const QString seen = form->runProgress->text();
+                if (!form->windowTitle().startsWith(seen)) titleMismatch = form->windowTitle();
+                if (!progress.contains(seen)) progress << seen;
+                if (!owners.contains(form->parentWidget())) owners << form->parentWidget();
+            }
+        });
+        m_timer.start(2);
+    }
+    QStringList progress;
+    QString titleMismatch;
+    QList<QWidget*> owners;
+
+private:
+    QTimer m_timer;
 };
 
 }  // namespace
@@ -85,7 +125,13 @@ TEST_F(HostProductionTest, ASlideShowOfTwoViewsIsRenderedByTheHost) {
             slides->Raytrace->click();
         },
         QStringLiteral("SlideShowForm"));
+    RenderWindowWatch watch;
     form->findChild<QAction*>(QStringLiteral("Slides"))->trigger();
+    // The second frame of each rest repeats the first without a render.
+    EXPECT_EQ(watch.progress, (QStringList{"Slide Show: frame 1 of 6", "Slide Show: frame 3 of 6",
+                                           "Slide Show: frame 4 of 6", "Slide Show: frame 5 of 6"}));
+    ASSERT_EQ(dialogs.count("message"), 1);
+    EXPECT_EQ(dialogs.asked.back().text, QStringLiteral("6 frames were written to %1.").arg(QDir::toNativeSeparators(out)));
 
     // Two rests of two frames and one move of two frames between them.
     const QStringList written = frames(out);
@@ -108,14 +154,8 @@ TEST_F(HostProductionTest, ASunStudyIsRenderedByTheHost) {
     NavForm* form = open();
     ASSERT_TRUE(form);
     CNavInfo* nav = form->m_pInfo;
-    nav->m_SunMinutes = 60;
-    nav->m_SunMinutesPerFrame = 60;
-    nav->m_SunPasses = 1;
-    nav->m_SunSize[0] = 40;
-    nav->m_SunSize[1] = 30;
-    const QString out = QDir(folder).filePath(QStringLiteral("sun"));
-    QDir().mkpath(out);
-    dialogs.paths.push_back(out);
+    const QString out = sunStudy(nav, 2);
+    RenderWindowWatch watch;
     zem::test::whenModal(
         [&](QDialog* dialog) {
             zem::test::saveScreenshot(dialog, QStringLiteral("host-sunstudy"));
@@ -127,4 +167,52 @@ TEST_F(HostProductionTest, ASunStudyIsRenderedByTheHost) {
     ASSERT_EQ(written, (QStringList{"00001.png", "00002.png"}));
     EXPECT_EQ(QImage(QDir(out).filePath(written.first())).size(), QSize(40, 30));
     zem::test::saveScreenshot(form, QStringLiteral("host-walkabout-after-sunstudy"));
+    // Each frame's render window said where the run was, and belonged to the WalkAbout window,
+    // which gets its turn back after each frame instead of the host's main window.
+    EXPECT_EQ(watch.progress, (QStringList{"Sun Study: frame 1 of 2", "Sun Study: frame 2 of 2"}));
+    EXPECT_TRUE(watch.titleMismatch.isEmpty()) << watch.titleMismatch.toStdString();
+    EXPECT_EQ(watch.owners, (QList<QWidget*>{form->window()}));
+    // One closing word, and no progress left for a render outside the run.
+    ASSERT_EQ(dialogs.count("message"), 1);
+    EXPECT_EQ(dialogs.asked.back().title, QStringLiteral("Sun Study"));
+    EXPECT_EQ(dialogs.asked.back().text, QStringLiteral("2 frames were written to %1.").arg(QDir::toNativeSeparators(out)));
+    EXPECT_EQ(dialogs.asked.back().icon, QMessageBox::Information);
+    EXPECT_EQ(nav->m_RunProgress[0], 0);
+}
+
+TEST_F(HostProductionTest, StopInTheFirstFramesWindowEndsTheWholeSunStudyAtOnce) {
+    openBoxes();
+    NavForm* form = open();
+    ASSERT_TRUE(form);
+    CNavInfo* nav = form->m_pInfo;
+    const QString out = sunStudy(nav, 3);
+    nav->m_SunPasses = 50;  // the first frame is still rendering when Stop is pressed
+    int renderWindows = 0;
+    bool closedAtOnce = false;
+    zem::test::whenModal(
+        [&](QDialog* dialog) {
+            zem::test::whenModal(
+                [&](QDialog* render) {
+                    ++renderWindows;
+                    auto* window = qobject_cast<RaytraceForm*>(render);
+                    ASSERT_TRUE(window);
+                    zem::test::saveScreenshot(window, QStringLiteral("host-sunstudy-frame-window"));
+                    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Sun Study: frame 1 of 3 - ")))
+                        << window->windowTitle().toStdString();
+                    window->stopButton_Click();
+                    closedAtOnce = !window->isVisible();
+                    if (!closedAtOnce) window->close();
+                },
+                QStringLiteral("RaytraceForm"));
+            dialog->findChild<QPushButton*>(QStringLiteral("Raytrace"))->click();
+        },
+        QStringLiteral("SunStudy"));
+    form->findChild<QAction*>(QStringLiteral("buttonSunStudy"))->trigger();
+    EXPECT_EQ(renderWindows, 1);
+    EXPECT_TRUE(closedAtOnce) << "no wait for the pass to end";
+    EXPECT_TRUE(frames(out).isEmpty());
+    ASSERT_EQ(dialogs.count("message"), 1);
+    EXPECT_EQ(dialogs.asked.back().text,
+              QStringLiteral("Stopped at frame 1 of 3; 0 frames were written to %1.").arg(QDir::toNativeSeparators(out)));
+    EXPECT_EQ(dialogs.asked.back().icon, QMessageBox::Warning);
 }
