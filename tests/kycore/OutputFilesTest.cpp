@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,38 +38,7 @@ fs::path tempNameOf(const fs::path& target, long pid)
     const int fd = kycore::createTempBeside(target, temp);
     EXPECT_GE(fd, 0);
     ::close(fd);
-    std::string name = temp.filename().string();
-    const std::size_t last = name.rfind('-');
-    const std::size_t before = name.rfind('-', last - 1);
-    name = name.substr(0, before + 1) + std::to_string(pid) + name.substr(last);
-    const fs::path renamed = temp.parent_path() / name;
-    fs::rename(temp, renamed);
-    return renamed;
-}
-
-// Runs body in a child process whose folder is a full 64 KiB disk of its own; the child's exit
-// code is the body's result (0 passed, 77 when no private disk can be made here).
-int onAFullDisk(const fs::path& folder, const std::function<int()>& body)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const uid_t uid = ::getuid();
-        const gid_t gid = ::getgid();
-        if (::unshare(CLONE_NEWNS) != 0) {
-            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-                ::_exit(77);
-            std::ofstream("/proc/self/setgroups") << "deny";
-            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-        }
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
-            ::_exit(77);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    return zem::test::asTemporaryOfProcess(temp, pid);
 }
 
 }  // namespace
@@ -79,7 +46,7 @@ int onAFullDisk(const fs::path& folder, const std::function<int()>& body)
 TEST(OutputFile, AFullDiskIsNamedAndLeavesTheOldFileAndNoTemporaryFile)
 {
     const fs::path folder = zem::test::makeTempFolder("full");
-    const int result = onAFullDisk(folder, [&]() -> int {
+    const int result = zem::test::onASmallDisk(folder, false, [&]() -> int {
         const fs::path target = folder / "image.ZemImage";
         std::ofstream(target) << "previous";
         // 200 KB of bytes into 64 KiB.
@@ -98,7 +65,7 @@ TEST(OutputFile, AFullDiskIsNamedAndLeavesTheOldFileAndNoTemporaryFile)
             return 13; // a temporary file stayed
         return 0;
     });
-    if (result == 77)
+    if (result == zem::test::kNoSmallDisk)
         GTEST_SKIP() << "no private file system can be mounted here";
     EXPECT_EQ(result, 0) << "10, 11: the cause is not named; 12: the old file changed; 13: a temporary file stayed";
 }

@@ -73,13 +73,7 @@ fs::path staleTempFor(const fs::path& target) {
     const int fd = kycore::createTempBeside(target, temp);
     EXPECT_GE(fd, 0);
     ::close(fd);
-    std::string name = temp.filename().string();
-    const std::size_t last = name.rfind('-');
-    const std::size_t before = name.rfind('-', last - 1);
-    name = name.substr(0, before + 1) + std::to_string(ended) + name.substr(last);
-    const fs::path renamed = temp.parent_path() / name;
-    fs::rename(temp, renamed);
-    return renamed;
+    return zem::test::asTemporaryOfProcess(temp, ended);
 }
 
 }  // namespace

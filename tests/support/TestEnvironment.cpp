@@ -74,4 +74,14 @@ int onASmallDisk(const std::filesystem::path& folder, bool full, const std::func
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+std::filesystem::path asTemporaryOfProcess(const std::filesystem::path& temp, long pid) {
+    std::string name = temp.filename().string();
+    const std::size_t last = name.rfind('-');
+    const std::size_t before = name.rfind('-', last - 1);
+    name = name.substr(0, before + 1) + std::to_string(pid) + name.substr(last);
+    const std::filesystem::path renamed = temp.parent_path() / name;
+    std::filesystem::rename(temp, renamed);
+    return renamed;
+}
+
 }  // namespace zem::test

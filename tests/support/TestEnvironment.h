@@ -32,4 +32,9 @@ std::filesystem::path makeTempFolder(const char* stem = "work");
 constexpr int kNoSmallDisk = 77;
 int onASmallDisk(const std::filesystem::path& folder, bool full, const std::function<int()>& body);
 
+// Renames a temporary file of the libraries' naming (".<file>.zemtmp-<machine>-<process>-XXXXXX")
+// as if process pid had made it, and returns its new path: stale-file sweeps can then be tested
+// against a process that has ended, is alive, or is this one.
+std::filesystem::path asTemporaryOfProcess(const std::filesystem::path& temp, long pid);
+
 }  // namespace zem::test
