@@ -10,6 +10,7 @@
 
 #include "kycore/Denoiser.h"
 #include "kycore/Film.h"
+#include "kycore/Session.h"
 
 #include <OpenImageIO/imageio.h>
 #include <sys/resource.h>
@@ -193,6 +194,30 @@ inline double cpuSeconds()
 }
 
 using AtPass = std::function<void(int pass, const Film& film)>;
+
+// Runs setup's session to its stop pass on setup.film and returns the seconds it took, leaving
+// out the time atPass (which may be empty) spends at each pass end; a failed render is reported
+// on stderr under the benchmark's name.
+inline double timedRender(SessionSetup setup, const AtPass& atPass, const char* bench)
+{
+    const std::shared_ptr<Film> film = setup.film;
+    double excluded = 0.0;
+    setup.notify = [&](const RenderProgress& p) {
+        if (p.kind == ProgressPassEnd && atPass) {
+            const double t0 = nowSeconds();
+            atPass(p.pass, *film);
+            excluded += nowSeconds() - t0;
+        }
+        return 1;
+    };
+    Session session(std::move(setup));
+    const double start = nowSeconds();
+    session.start();
+    session.wait();
+    if (!session.failure().empty())
+        std::fprintf(stderr, "%s: the render failed: %s\n", bench, session.failure().c_str());
+    return nowSeconds() - start - excluded;
+}
 
 inline std::string envOr(const char* name, const std::string& fallback)
 {

@@ -33,22 +33,7 @@ double renderBox(const std::shared_ptr<const Scene>& scene, int w, int h, int pa
     setup.settings.featureBuffers = features;
     setup.film = film;
     setup.stopAtPass = passes;
-    double excluded = 0.0;
-    setup.notify = [&](const RenderProgress& p) {
-        if (p.kind == ProgressPassEnd && atPass) {
-            const double t0 = nowSeconds();
-            atPass(p.pass, *film);
-            excluded += nowSeconds() - t0;
-        }
-        return 1;
-    };
-    Session session(std::move(setup));
-    const double start = nowSeconds();
-    session.start();
-    session.wait();
-    if (!session.failure().empty())
-        std::fprintf(stderr, "bench_denoise: the render failed: %s\n", session.failure().c_str());
-    return nowSeconds() - start - excluded;
+    return timedRender(std::move(setup), atPass, "bench_denoise");
 }
 
 void compareBox(const std::shared_ptr<const Scene>& scene)

@@ -55,22 +55,7 @@ int main(int argc, char** argv)
         setup.settings.featureBuffers = features;
         setup.film = film;
         setup.stopAtPass = passes;
-        double excluded = 0.0;
-        setup.notify = [&](const RenderProgress& p) {
-            if (p.kind == ProgressPassEnd && atPass) {
-                const double t0 = nowSeconds();
-                atPass(p.pass, *film);
-                excluded += nowSeconds() - t0;
-            }
-            return 1;
-        };
-        Session session(std::move(setup));
-        const double start = nowSeconds();
-        session.start();
-        session.wait();
-        if (!session.failure().empty())
-            std::fprintf(stderr, "bench_denoise_courtyard: the render failed: %s\n", session.failure().c_str());
-        return nowSeconds() - start - excluded;
+        return timedRender(std::move(setup), atPass, "bench_denoise_courtyard");
     }, 2048);
     return 0;
 }
