@@ -2,6 +2,7 @@
 
 #include "KyImageCodec.h"
 #include "kycore/HdrFiles.h"
+#include "kyobjects/KyText.h"
 
 #include <OpenImageIO/imageio.h>
 
@@ -51,7 +52,7 @@ int CKyImageMap::Load(const char16_t* path)
         return kCannotRead;
     const std::u16string name(path);
     std::vector<std::uint8_t> bytes;
-    switch (kyimg::readFile(kyimg::toPath(name), kMaxFileBytes, bytes)) {
+    switch (kyimg::readFile(ky::toPath(name), kMaxFileBytes, bytes)) {
     case kyimg::ReadStatus::CannotRead:
         return kCannotRead;
     case kyimg::ReadStatus::TooLarge:
@@ -59,7 +60,7 @@ int CKyImageMap::Load(const char16_t* path)
     case kyimg::ReadStatus::Ok:
         break;
     }
-    const kyimg::Decoded decoded = kyimg::decode(bytes.data(), bytes.size(), kyimg::toUtf8(name));
+    const kyimg::Decoded decoded = kyimg::decode(bytes.data(), bytes.size(), ky::toUtf8(name));
     if (decoded.result != kLoaded)
         return decoded.result;
     m_pPixels = decoded.pixels;
@@ -77,7 +78,7 @@ int CKyImageMap::LoadFromMemory(const std::uint8_t* bytes, std::size_t length, c
     if (length > kMaxFileBytes)
         return kBroken;
     const std::u16string name = fileName ? std::u16string(fileName) : std::u16string();
-    const kyimg::Decoded decoded = kyimg::decode(bytes, length, kyimg::toUtf8(name));
+    const kyimg::Decoded decoded = kyimg::decode(bytes, length, ky::toUtf8(name));
     if (decoded.result != kLoaded)
         return decoded.result;
     m_pPixels = decoded.pixels;
@@ -99,7 +100,7 @@ const char16_t* CKyImageMap::PictureFile() const
 {
     std::error_code ec;
     m_PictureFile.clear();
-    if (!m_FileName.empty() && (m_Linked || !m_Embedded || !m_pFileBytes) && std::filesystem::is_regular_file(kyimg::toPath(m_FileName), ec)) {
+    if (!m_FileName.empty() && (m_Linked || !m_Embedded || !m_pFileBytes) && std::filesystem::is_regular_file(ky::toPath(m_FileName), ec)) {
         m_PictureFile = m_FileName;
         return m_PictureFile.c_str();
     }
@@ -120,7 +121,7 @@ const char16_t* CKyImageMap::PictureFile() const
         if (!kyimg::writeFileAtomically(file, bytes.data(), bytes.size()))
             return m_PictureFile.c_str();
     }
-    m_PictureFile = kyimg::fromPath(file);
+    m_PictureFile = ky::fromPath(file);
     return m_PictureFile.c_str();
 }
 
@@ -449,7 +450,7 @@ int CKyImageMap::WriteHdrFile(const char16_t* path, float avgLum, float maxLum, 
             written = std::max(written, lum[i] * s * gain[i] * double(kycore::kFileWhiteLuminance));
         }
     }
-    const kycore::Result r = kycore::writeRadianceFile(kyimg::toPath(path), px.Width(), px.Height(), rgb);
+    const kycore::Result r = kycore::writeRadianceFile(ky::toPath(path), px.Width(), px.Height(), rgb);
     if (r.ok && reachedMaximum)
         *reachedMaximum = float(written);
     return r.ok ? 1 : 0;

@@ -1,9 +1,11 @@
 #include "kyobjects/CKyMaterialFile.h"
 
 #include "../image/KyImageCodec.h"
+#include "core/Base64.h"
 #include "KyMaterialNode.h"
 #include "kyobjects/CKyMaterial.h"
 #include "kyobjects/CKyToolkit.h"
+#include "kyobjects/KyText.h"
 
 #include <pugixml.hpp>
 
@@ -20,76 +22,6 @@
 using Node = CKyMaterial::Node;
 
 namespace {
-
-// ---- Base64 -----------------------------------------------------------------------------------
-
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64Encode(const std::uint8_t* data, std::size_t length)
-{
-    std::string out;
-    out.reserve((length + 2) / 3 * 4 + length / 57 + 2);
-    std::size_t line = 0;
-    for (std::size_t i = 0; i < length; i += 3) {
-        const std::uint32_t b0 = data[i];
-        const std::uint32_t b1 = i + 1 < length ? data[i + 1] : 0;
-        const std::uint32_t b2 = i + 2 < length ? data[i + 2] : 0;
-        const std::uint32_t v = (b0 << 16) | (b1 << 8) | b2;
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += i + 1 < length ? kAlphabet[(v >> 6) & 63] : '=';
-        out += i + 2 < length ? kAlphabet[v & 63] : '=';
-        if (++line == 19) { // 76 characters a line
-            out += '\n';
-            line = 0;
-        }
-    }
-    return out;
-}
-
-// Strict: only the alphabet, whitespace and final padding; false on anything else.
-bool base64Decode(const char* text, std::size_t maxBytes, std::vector<std::uint8_t>& out)
-{
-    static const auto table = [] {
-        std::array<int, 256> t {};
-        t.fill(-1);
-        for (int i = 0; i < 64; ++i)
-            t[std::size_t(std::uint8_t(kAlphabet[i]))] = i;
-        return t;
-    }();
-    const std::size_t textLength = std::strlen(text);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(std::min(textLength / 4 * 3, maxBytes));
-    std::uint32_t acc = 0;
-    int bits = 0;
-    int padding = 0;
-    std::size_t symbols = 0;
-    for (std::size_t i = 0; i < textLength; ++i) {
-        const auto c = std::uint8_t(text[i]);
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t')
-            continue;
-        if (c == '=') {
-            ++padding;
-            ++symbols;
-            continue;
-        }
-        if (padding > 0 || table[c] < 0)
-            return false;
-        ++symbols;
-        acc = (acc << 6) | std::uint32_t(table[c]);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            if (bytes.size() == maxBytes)
-                return false; // more bytes than declared
-            bytes.push_back(std::uint8_t((acc >> bits) & 0xFF));
-        }
-    }
-    if (symbols % 4 != 0 || padding > 2 || bytes.size() > maxBytes)
-        return false;
-    out = std::move(bytes);
-    return true;
-}
 
 // ---- Values as text -----------------------------------------------------------------------------
 
@@ -190,7 +122,7 @@ public:
         if (!a)
             return;
         std::u16string s;
-        if (!kyimg::fromUtf8(a.value(), s) || s.size() > maxLength)
+        if (!ky::fromUtf8Exact(a.value(), s) || s.size() > maxLength)
             m_Ok = false;
         else
             v = std::move(s);
@@ -220,7 +152,7 @@ void set3(pugi::xml_node& n, const char* name, const float* v)
 
 void setText(pugi::xml_node& n, const char* name, const std::u16string& v)
 {
-    n.append_attribute(name).set_value(kyimg::toUtf8(v).c_str());
+    n.append_attribute(name).set_value(ky::toUtf8(v).c_str());
 }
 
 // Rewrites every "file" attribute below `node` that names a picture inside `folder` as a name
@@ -282,9 +214,9 @@ struct KyMaterialFileAccess {
             // A map without its picture's bytes (its file was missing when read): embed the file
             // as it is now, if it has come back.
             std::vector<std::uint8_t> fileBytes;
-            if (kyimg::readFile(kyimg::toPath(m.m_FileName), CKyImageMap::kMaxFileBytes, fileBytes) == kyimg::ReadStatus::Ok
+            if (kyimg::readFile(ky::toPath(m.m_FileName), CKyImageMap::kMaxFileBytes, fileBytes) == kyimg::ReadStatus::Ok
                 && !fileBytes.empty()) {
-                type = kyimg::extensionOf(kyimg::pictureFormat(fileBytes.data(), fileBytes.size(), kyimg::toUtf8(m.m_FileName)));
+                type = kyimg::extensionOf(kyimg::pictureFormat(fileBytes.data(), fileBytes.size(), ky::toUtf8(m.m_FileName)));
                 bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(fileBytes));
             }
         }
@@ -293,7 +225,7 @@ struct KyMaterialFileAccess {
         pugi::xml_node picture = n.append_child("Picture");
         picture.append_attribute("type").set_value(type.c_str());
         picture.append_attribute("length").set_value(static_cast<unsigned long long>(bytes->size()));
-        picture.append_child(pugi::node_pcdata).set_value(base64Encode(bytes->data(), bytes->size()).c_str());
+        picture.append_child(pugi::node_pcdata).set_value(ky::base64Encode(bytes->data(), bytes->size(), 76).c_str());
     }
 
     // Fills a map from its element. Embedded pictures must decode; a linked picture that cannot
@@ -341,7 +273,7 @@ struct KyMaterialFileAccess {
                 || std::size_t(declared) > CKyImageMap::kMaxFileBytes)
                 return CKyMaterialFile::kBroken;
             std::vector<std::uint8_t> bytes;
-            if (!base64Decode(picture.text().get(), std::size_t(declared), bytes) || bytes.size() != std::size_t(declared))
+            if (!ky::base64Decode(picture.text().get(), std::size_t(declared), true, bytes) || bytes.size() != std::size_t(declared))
                 return CKyMaterialFile::kBroken;
             const std::u16string name = m.m_FileName;
             // Bytes present are kept as embedded whatever the flag says: nothing read is lost
@@ -358,15 +290,15 @@ struct KyMaterialFileAccess {
         const std::u16string name = m.m_FileName;
         // A relative name is relative to the material's folder before anything else.
         std::vector<std::u16string> candidates;
-        const std::filesystem::path p = kyimg::toPath(name);
+        const std::filesystem::path p = ky::toPath(name);
         if (!folder.empty() && p.is_relative())
-            candidates.push_back(kyimg::fromPath(kyimg::toPath(folder) / p));
+            candidates.push_back(ky::fromPath(ky::toPath(folder) / p));
         candidates.push_back(name);
         if (!folder.empty())
-            candidates.push_back(kyimg::fromPath(kyimg::toPath(folder) / p.filename()));
+            candidates.push_back(ky::fromPath(ky::toPath(folder) / p.filename()));
         // Then the document model's file search (the "Search" folders, the data folders).
         if (const std::filesystem::path found = CKyToolkit().FindPath(name); !found.empty())
-            candidates.push_back(kyimg::fromPath(found));
+            candidates.push_back(ky::fromPath(found));
         const int embedded = m.m_Embedded;
         for (const std::u16string& candidate : candidates) {
             if (m.Load(candidate.c_str()) == CKyImageMap::kLoaded) {
@@ -590,7 +522,7 @@ CKyMaterialFile::Result CKyMaterialFile::Read(const char16_t* path, CKyMaterial&
 {
     if (!path || !*path)
         return kCannotOpen;
-    const std::filesystem::path p = kyimg::toPath(path);
+    const std::filesystem::path p = ky::toPath(path);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(p, ec))
         return kCannotOpen;
@@ -605,7 +537,7 @@ CKyMaterialFile::Result CKyMaterialFile::Read(const char16_t* path, CKyMaterial&
     case kyimg::ReadStatus::Ok:
         break;
     }
-    return ReadMemory(bytes.data(), bytes.size(), kyimg::fromPath(p.parent_path()), material);
+    return ReadMemory(bytes.data(), bytes.size(), ky::fromPath(p.parent_path()), material);
 }
 
 CKyMaterialFile::Result CKyMaterialFile::ReadMemory(const void* data, std::size_t length, const std::u16string& folder, CKyMaterial& material)
@@ -652,7 +584,7 @@ CKyMaterialFile::Result CKyMaterialFile::ReadMemory(const void* data, std::size_
             if (!parseInt(c.attribute("length").value(), declared) || declared <= 0 || std::size_t(declared) > kMaxThumbnailBytes)
                 return kBroken;
             std::vector<std::uint8_t> bytes;
-            if (!base64Decode(c.text().get(), std::size_t(declared), bytes) || bytes.size() != std::size_t(declared))
+            if (!ky::base64Decode(c.text().get(), std::size_t(declared), true, bytes) || bytes.size() != std::size_t(declared))
                 return kBroken;
             fresh.SetThumbnail(bytes.data(), int(bytes.size()));
             continue;
@@ -695,11 +627,11 @@ std::string CKyMaterialFile::ToXml(const CKyMaterial& material, const std::u16st
         pugi::xml_node t = root.append_child("Thumbnail");
         t.append_attribute("length").set_value(static_cast<unsigned long long>(material.m_pThumbnailBytes->size()));
         t.append_child(pugi::node_pcdata)
-            .set_value(base64Encode(material.m_pThumbnailBytes->data(), material.m_pThumbnailBytes->size()).c_str());
+            .set_value(ky::base64Encode(material.m_pThumbnailBytes->data(), material.m_pThumbnailBytes->size(), 76).c_str());
     }
     writeNode(root, *material.m_pRoot);
     if (!folder.empty())
-        relativizePictureNames(root, std::filesystem::path(kyimg::toUtf8(folder)).lexically_normal());
+        relativizePictureNames(root, std::filesystem::path(ky::toUtf8(folder)).lexically_normal());
     std::ostringstream out;
     doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
     return out.str();
@@ -710,5 +642,5 @@ CKyMaterialFile::Result CKyMaterialFile::Write(const CKyMaterial& material, cons
     if (!path || !*path)
         return kCannotWrite;
     const std::string xml = ToXml(material);
-    return kyimg::writeFileAtomically(kyimg::toPath(path), xml.data(), xml.size()) ? kOk : kCannotWrite;
+    return kyimg::writeFileAtomically(ky::toPath(path), xml.data(), xml.size()) ? kOk : kCannotWrite;
 }

@@ -1,5 +1,7 @@
 #include "kycore/FilmFiles.h"
 
+#include "kycore/Checksum.h"
+
 #include "kycore/HdrFiles.h"
 #include "kycore/InputFile.h"
 #include "kycore/OutputFile.h"
@@ -116,15 +118,8 @@ namespace {
 
 // FNV-1a over the bytes written, so a damaged file is refused.
 struct Checksum {
-    uint64_t h = 1469598103934665603ull;
-    void add(const void* data, size_t n)
-    {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= p[i];
-            h *= 1099511628211ull;
-        }
-    }
+    uint64_t h = kFnv1a64Start;
+    void add(const void* data, size_t n) { h = fnv1a64(data, n, h); }
 };
 
 constexpr char kMagic[8] = {'Z', 'E', 'M', 'I', 'M', 'A', 'G', 'E'};
