@@ -145,15 +145,19 @@ constexpr uint64_t kMaxPixels = 200ull * 1000 * 1000;
 
 }  // namespace
 
-Result writeHdrFile(const Film& film, const ChannelMultipliers& multipliers, const fs::path& path)
+namespace {
+
+// The combined image of a film or a denoised film as a Radiance file, top row first.
+template <typename Image>
+Result writeCombinedHdr(const Image& image, const ChannelMultipliers& multipliers, const fs::path& path)
 {
-    const int w = film.width(), h = film.height();
+    const int w = image.width(), h = image.height();
     std::vector<float> pixels(size_t(w) * size_t(h) * 3);
     const float toFile = 1.0f / kFileWhiteLuminance;
     // Film rows count from the bottom, the file's from the top.
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const Rgb c = film.combined(x, y, multipliers);
+            const Rgb c = image.combined(x, y, multipliers);
             float* p = &pixels[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 3];
             p[0] = std::max(0.0f, c.r) * toFile;
             p[1] = std::max(0.0f, c.g) * toFile;
@@ -162,23 +166,18 @@ Result writeHdrFile(const Film& film, const ChannelMultipliers& multipliers, con
     return writeRadianceFile(path, w, h, pixels);
 }
 
+}  // namespace
+
+Result writeHdrFile(const Film& film, const ChannelMultipliers& multipliers, const fs::path& path)
+{
+    return writeCombinedHdr(film, multipliers, path);
+}
+
 Result writeHdrFile(const DenoisedFilm& denoised, const ChannelMultipliers& multipliers, const fs::path& path)
 {
     if (denoised.empty())
         return Result::failure("there is no denoised image to write");
-    const int w = denoised.width(), h = denoised.height();
-    std::vector<float> pixels(size_t(w) * size_t(h) * 3);
-    const float toFile = 1.0f / kFileWhiteLuminance;
-    // Rows count from the bottom as the film's do, the file's from the top.
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Rgb c = denoised.combined(x, y, multipliers);
-            float* p = &pixels[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 3];
-            p[0] = std::max(0.0f, c.r) * toFile;
-            p[1] = std::max(0.0f, c.g) * toFile;
-            p[2] = std::max(0.0f, c.b) * toFile;
-        }
-    return writeRadianceFile(path, w, h, pixels);
+    return writeCombinedHdr(denoised, multipliers, path);
 }
 
 Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, const fs::path& path, bool withAlpha,
