@@ -57,7 +57,7 @@ bool Drawing::setObjectLayer(int id, const QString& layerName) {
     return true;
 }
 
-bool Drawing::setObjectProps(int id, const ObjectRenderProps& props) {
+bool Drawing::setObjectProps(int id, const CKyObjectProps& props) {
     DrawingObject* o = findObject(id);
     if (!o) return false;
     if (!(o->props == props)) {

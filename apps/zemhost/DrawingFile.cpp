@@ -165,36 +165,36 @@ std::optional<DrawingMaterial::Kind> materialKind(const QString& name) {
 
 struct PropField {
     const char* key;
-    std::int32_t ObjectRenderProps::*member;
+    std::int32_t CKyObjectProps::*member;
 };
 constexpr PropField kPropFields[] = {
-    {"daylightPortal", &ObjectRenderProps::daylightPortal},
-    {"thin", &ObjectRenderProps::thin},
-    {"caustics", &ObjectRenderProps::caustics},
-    {"alpha", &ObjectRenderProps::alpha},
-    {"faceted", &ObjectRenderProps::faceted},
-    {"luminaireGlow", &ObjectRenderProps::luminaireGlow},
-    {"luminaireNoShadows", &ObjectRenderProps::luminaireNoShadows},
-    {"luminaireNoLighting", &ObjectRenderProps::luminaireNoLighting},
-    {"reverseNormals", &ObjectRenderProps::reverseNormals},
-    {"monteCarlo", &ObjectRenderProps::monteCarlo},
-    {"gather", &ObjectRenderProps::gather},
-    {"noTransparentAlpha", &ObjectRenderProps::noTransparentAlpha},
+    {"daylightPortal", &CKyObjectProps::m_DaylightPortal},
+    {"thin", &CKyObjectProps::m_Thin},
+    {"caustics", &CKyObjectProps::m_Caustics},
+    {"alpha", &CKyObjectProps::m_Alpha},
+    {"faceted", &CKyObjectProps::m_Faceted},
+    {"luminaireGlow", &CKyObjectProps::m_LuminaireGlow},
+    {"luminaireNoShadows", &CKyObjectProps::m_LuminaireNoShadows},
+    {"luminaireNoLighting", &CKyObjectProps::m_LuminaireNoLighting},
+    {"reverseNormals", &CKyObjectProps::m_ReverseNormals},
+    {"monteCarlo", &CKyObjectProps::m_MonteCarlo},
+    {"gather", &CKyObjectProps::m_Gather},
+    {"noTransparentAlpha", &CKyObjectProps::m_NoTransparentAlpha},
 };
 
-QJsonObject writeProps(const ObjectRenderProps& p) {
+QJsonObject writeProps(const CKyObjectProps& p) {
     QJsonObject o;
-    const ObjectRenderProps defaults;
+    const CKyObjectProps defaults;
     for (const PropField& f : kPropFields)
         if (p.*f.member != defaults.*f.member) o.insert(QLatin1String(f.key), p.*f.member != 0);
-    if (p.tesselation != defaults.tesselation) o.insert(QStringLiteral("tesselation"), p.tesselation);
+    if (p.m_Tesselation != defaults.m_Tesselation) o.insert(QStringLiteral("tesselation"), p.m_Tesselation);
     return o;
 }
 
-ObjectRenderProps readProps(Reader& r, const QJsonObject& o) {
-    ObjectRenderProps p;
+CKyObjectProps readProps(Reader& r, const QJsonObject& o) {
+    CKyObjectProps p;
     for (const PropField& f : kPropFields) p.*f.member = r.flag(o, f.key, p.*f.member != 0) ? 1 : 0;
-    p.tesselation = float(r.number(o, "tesselation", 1.0, 0.0, 1000.0));
+    p.m_Tesselation = float(r.number(o, "tesselation", 1.0, 0.0, 1000.0));
     return p;
 }
 

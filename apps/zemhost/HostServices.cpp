@@ -514,22 +514,22 @@ void HostServices::GetObjectProperties(CKyDoc*, CObjPropInfo*& pInfo) {
     if (objects.empty()) return;
     const struct {
         std::int32_t CObjPropInfo::*info;
-        std::int32_t ObjectRenderProps::*props;
+        std::int32_t CKyObjectProps::*props;
     } fields[] = {
-        {&CObjPropInfo::m_DaylightPortal, &ObjectRenderProps::daylightPortal},
-        {&CObjPropInfo::m_Thin, &ObjectRenderProps::thin},
-        {&CObjPropInfo::m_Caustics, &ObjectRenderProps::caustics},
-        {&CObjPropInfo::m_Alpha, &ObjectRenderProps::alpha},
-        {&CObjPropInfo::m_Faceted, &ObjectRenderProps::faceted},
-        {&CObjPropInfo::m_LuminaireGlow, &ObjectRenderProps::luminaireGlow},
-        {&CObjPropInfo::m_LuminaireNoShadows, &ObjectRenderProps::luminaireNoShadows},
-        {&CObjPropInfo::m_LuminaireNoLighting, &ObjectRenderProps::luminaireNoLighting},
-        {&CObjPropInfo::m_ReverseNormals, &ObjectRenderProps::reverseNormals},
-        {&CObjPropInfo::m_MonteCarlo, &ObjectRenderProps::monteCarlo},
-        {&CObjPropInfo::m_Gather, &ObjectRenderProps::gather},
-        {&CObjPropInfo::m_NoTransparentAlpha, &ObjectRenderProps::noTransparentAlpha},
+        {&CObjPropInfo::m_DaylightPortal, &CKyObjectProps::m_DaylightPortal},
+        {&CObjPropInfo::m_Thin, &CKyObjectProps::m_Thin},
+        {&CObjPropInfo::m_Caustics, &CKyObjectProps::m_Caustics},
+        {&CObjPropInfo::m_Alpha, &CKyObjectProps::m_Alpha},
+        {&CObjPropInfo::m_Faceted, &CKyObjectProps::m_Faceted},
+        {&CObjPropInfo::m_LuminaireGlow, &CKyObjectProps::m_LuminaireGlow},
+        {&CObjPropInfo::m_LuminaireNoShadows, &CKyObjectProps::m_LuminaireNoShadows},
+        {&CObjPropInfo::m_LuminaireNoLighting, &CKyObjectProps::m_LuminaireNoLighting},
+        {&CObjPropInfo::m_ReverseNormals, &CKyObjectProps::m_ReverseNormals},
+        {&CObjPropInfo::m_MonteCarlo, &CKyObjectProps::m_MonteCarlo},
+        {&CObjPropInfo::m_Gather, &CKyObjectProps::m_Gather},
+        {&CObjPropInfo::m_NoTransparentAlpha, &CKyObjectProps::m_NoTransparentAlpha},
     };
-    const ObjectRenderProps& first = objects.front()->props;
+    const CKyObjectProps& first = objects.front()->props;
     for (const auto& f : fields) {
         const std::int32_t v = first.*f.props ? 1 : 0;
         const bool same = std::all_of(objects.begin(), objects.end(),
@@ -537,8 +537,8 @@ void HostServices::GetObjectProperties(CKyDoc*, CObjPropInfo*& pInfo) {
         info.*f.info = same ? v : 2;
     }
     const bool sameTess = std::all_of(objects.begin(), objects.end(),
-                                      [&](const DrawingObject* o) { return o->props.tesselation == first.tesselation; });
-    info.m_Tesselation = sameTess ? first.tesselation : -first.tesselation;
+                                      [&](const DrawingObject* o) { return o->props.m_Tesselation == first.m_Tesselation; });
+    info.m_Tesselation = sameTess ? first.m_Tesselation : -first.m_Tesselation;
     if (objects.size() == 1) toZ(objects.front()->name, info.m_Name, zem::kNameChars);
 }
 
@@ -553,20 +553,20 @@ void HostServices::SetObjectProperties(CKyDoc*, CObjPropInfo*& pInfo) {
     for (int id : m_pWindow->viewport()->selection()) {
         const DrawingObject* o = drawing().object(id);
         if (!o) continue;
-        ObjectRenderProps p = o->props;
-        apply(info.m_DaylightPortal, p.daylightPortal);
-        apply(info.m_Thin, p.thin);
-        apply(info.m_Caustics, p.caustics);
-        apply(info.m_Alpha, p.alpha);
-        apply(info.m_Faceted, p.faceted);
-        apply(info.m_LuminaireGlow, p.luminaireGlow);
-        apply(info.m_LuminaireNoShadows, p.luminaireNoShadows);
-        apply(info.m_LuminaireNoLighting, p.luminaireNoLighting);
-        apply(info.m_ReverseNormals, p.reverseNormals);
-        apply(info.m_MonteCarlo, p.monteCarlo);
-        apply(info.m_Gather, p.gather);
-        apply(info.m_NoTransparentAlpha, p.noTransparentAlpha);
-        if (info.m_Tesselation >= 0.0f) p.tesselation = info.m_Tesselation;
+        CKyObjectProps p = o->props;
+        apply(info.m_DaylightPortal, p.m_DaylightPortal);
+        apply(info.m_Thin, p.m_Thin);
+        apply(info.m_Caustics, p.m_Caustics);
+        apply(info.m_Alpha, p.m_Alpha);
+        apply(info.m_Faceted, p.m_Faceted);
+        apply(info.m_LuminaireGlow, p.m_LuminaireGlow);
+        apply(info.m_LuminaireNoShadows, p.m_LuminaireNoShadows);
+        apply(info.m_LuminaireNoLighting, p.m_LuminaireNoLighting);
+        apply(info.m_ReverseNormals, p.m_ReverseNormals);
+        apply(info.m_MonteCarlo, p.m_MonteCarlo);
+        apply(info.m_Gather, p.m_Gather);
+        apply(info.m_NoTransparentAlpha, p.m_NoTransparentAlpha);
+        if (info.m_Tesselation >= 0.0f) p.m_Tesselation = info.m_Tesselation;
         any = drawing().setObjectProps(id, p) || any;
     }
     if (any) changed(step("Change object properties"));
@@ -913,9 +913,9 @@ int HostServices::UpdateLegacyDrawing(CKyDoc*) {
     }
     for (const DrawingObject& o : d.objects()) {
         if (!o.material.isEmpty() && !d.material(o.material)) any = d.setObjectMaterial(o.id, QString()) || any;
-        if (!(o.props.tesselation > 0.0f)) {
-            ObjectRenderProps p = o.props;
-            p.tesselation = 1.0f;
+        if (!(o.props.m_Tesselation > 0.0f)) {
+            CKyObjectProps p = o.props;
+            p.m_Tesselation = 1.0f;
             any = d.setObjectProps(o.id, p) || any;
         }
     }
