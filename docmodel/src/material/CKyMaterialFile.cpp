@@ -92,6 +92,8 @@ public:
     bool ok() const { return m_Ok; }
     void fail() { m_Ok = false; }
 
+    void value(const char* name, float& v) { get(name, v); }
+    void value(const char* name, int& v) { get(name, v); }
     void get(const char* name, float& v)
     {
         if (auto a = m_Node.attribute(name); a && !parseFloat(a.value(), v))
@@ -155,6 +157,21 @@ void setText(pugi::xml_node& n, const char* name, const std::u16string& v)
     n.append_attribute(name).set_value(ky::toUtf8(v).c_str());
 }
 
+// Writes attributes through the calls Attributes reads them with, so that one list of a record's
+// attributes serves reading and writing.
+class AttributeWriter {
+public:
+    explicit AttributeWriter(pugi::xml_node& node) : m_Node(node) {}
+    void value(const char* name, float v) { set(m_Node, name, v); }
+    void value(const char* name, int v) { set(m_Node, name, v); }
+    void flag(const char* name, int v) { set(m_Node, name, v); }
+    void triple(const char* name, const float* v) { set3(m_Node, name, v); }
+    void text(const char* name, const std::u16string& v, std::size_t) { setText(m_Node, name, v); }
+
+private:
+    pugi::xml_node& m_Node;
+};
+
 // Rewrites every "file" attribute below `node` that names a picture inside `folder` as a name
 // relative to it.
 void relativizePictureNames(pugi::xml_node node, const std::filesystem::path& folder)
@@ -176,36 +193,44 @@ void relativizePictureNames(pugi::xml_node node, const std::filesystem::path& fo
 
 // A friend of CKyImageMap and CKyMaterial: the map and node (de)serialisation lives here.
 struct KyMaterialFileAccess {
+    // A map's attributes, in the order they are written; Io is Attributes or AttributeWriter.
+    template <typename Io, typename Map>
+    static void mapAttributes(Io& io, Map& m)
+    {
+        io.text("file", m.m_FileName, CKyMaterialFile::kMaxPathLength);
+        io.flag("linked", m.m_Linked);
+        io.flag("embedded", m.m_Embedded);
+        io.value("mapType", m.m_MapType);
+        io.value("strength", m.m_Strength);
+        io.value("bump", m.m_Bump);
+        io.value("normalBump", m.m_NormalBump);
+        io.value("displacementHeight", m.m_DisplacementHeight);
+        io.value("facetSize", m.m_FacetSize);
+        io.value("zOffset", m.m_ZOffset);
+        io.value("tileWidth", m.m_TileWidth);
+        io.value("tileHeight", m.m_TileHeight);
+        io.flag("mirrorTiles", m.m_MirrorTiles);
+        io.value("rotation", m.m_Rotation);
+        io.value("offsetX", m.m_OffsetX);
+        io.value("offsetY", m.m_OffsetY);
+        io.flag("colorChannel", m.m_ColorChannel);
+        io.flag("specularChannel", m.m_SpecularChannel);
+        io.flag("specularColorChannel", m.m_SpecularColorChannel);
+        io.flag("transparencyChannel", m.m_TransparencyChannel);
+        io.flag("transparentColorChannel", m.m_TransparentColorChannel);
+        io.flag("invertChannels", m.m_InvertChannels);
+        io.value("maskType", m.m_MaskType);
+        io.triple("maskColor", m.m_MaskColor);
+        io.value("maskBlur", m.m_MaskBlur);
+        io.value("maskSensitivity", m.m_MaskSensitivity);
+        io.flag("reverseMask", m.m_ReverseMask);
+        io.flag("transparentMask", m.m_TransparentMask);
+    }
+
     static void writeMap(pugi::xml_node& n, const CKyImageMap& m)
     {
-        setText(n, "file", m.m_FileName);
-        set(n, "linked", m.m_Linked);
-        set(n, "embedded", m.m_Embedded);
-        set(n, "mapType", m.m_MapType);
-        set(n, "strength", m.m_Strength);
-        set(n, "bump", m.m_Bump);
-        set(n, "normalBump", m.m_NormalBump);
-        set(n, "displacementHeight", m.m_DisplacementHeight);
-        set(n, "facetSize", m.m_FacetSize);
-        set(n, "zOffset", m.m_ZOffset);
-        set(n, "tileWidth", m.m_TileWidth);
-        set(n, "tileHeight", m.m_TileHeight);
-        set(n, "mirrorTiles", m.m_MirrorTiles);
-        set(n, "rotation", m.m_Rotation);
-        set(n, "offsetX", m.m_OffsetX);
-        set(n, "offsetY", m.m_OffsetY);
-        set(n, "colorChannel", m.m_ColorChannel);
-        set(n, "specularChannel", m.m_SpecularChannel);
-        set(n, "specularColorChannel", m.m_SpecularColorChannel);
-        set(n, "transparencyChannel", m.m_TransparencyChannel);
-        set(n, "transparentColorChannel", m.m_TransparentColorChannel);
-        set(n, "invertChannels", m.m_InvertChannels);
-        set(n, "maskType", m.m_MaskType);
-        set3(n, "maskColor", m.m_MaskColor);
-        set(n, "maskBlur", m.m_MaskBlur);
-        set(n, "maskSensitivity", m.m_MaskSensitivity);
-        set(n, "reverseMask", m.m_ReverseMask);
-        set(n, "transparentMask", m.m_TransparentMask);
+        AttributeWriter out(n);
+        mapAttributes(out, m);
         if (!m.m_Embedded)
             return;
         std::shared_ptr<const std::vector<std::uint8_t>> bytes = m.m_pFileBytes;
@@ -233,34 +258,7 @@ struct KyMaterialFileAccess {
     static CKyMaterialFile::Result readMap(const pugi::xml_node& n, const std::u16string& folder, CKyImageMap& m)
     {
         Attributes a(n);
-        a.text("file", m.m_FileName, CKyMaterialFile::kMaxPathLength);
-        a.flag("linked", m.m_Linked);
-        a.flag("embedded", m.m_Embedded);
-        a.get("mapType", m.m_MapType);
-        a.get("strength", m.m_Strength);
-        a.get("bump", m.m_Bump);
-        a.get("normalBump", m.m_NormalBump);
-        a.get("displacementHeight", m.m_DisplacementHeight);
-        a.get("facetSize", m.m_FacetSize);
-        a.get("zOffset", m.m_ZOffset);
-        a.get("tileWidth", m.m_TileWidth);
-        a.get("tileHeight", m.m_TileHeight);
-        a.flag("mirrorTiles", m.m_MirrorTiles);
-        a.get("rotation", m.m_Rotation);
-        a.get("offsetX", m.m_OffsetX);
-        a.get("offsetY", m.m_OffsetY);
-        a.flag("colorChannel", m.m_ColorChannel);
-        a.flag("specularChannel", m.m_SpecularChannel);
-        a.flag("specularColorChannel", m.m_SpecularColorChannel);
-        a.flag("transparencyChannel", m.m_TransparencyChannel);
-        a.flag("transparentColorChannel", m.m_TransparentColorChannel);
-        a.flag("invertChannels", m.m_InvertChannels);
-        a.get("maskType", m.m_MaskType);
-        a.triple("maskColor", m.m_MaskColor);
-        a.get("maskBlur", m.m_MaskBlur);
-        a.get("maskSensitivity", m.m_MaskSensitivity);
-        a.flag("reverseMask", m.m_ReverseMask);
-        a.flag("transparentMask", m.m_TransparentMask);
+        mapAttributes(a, m);
         if (!a.ok())
             return CKyMaterialFile::kBroken;
 
@@ -313,44 +311,85 @@ struct KyMaterialFileAccess {
 
 namespace {
 
+// A leaf's and a procedure's own attributes, in the order they are written.
+template <typename Io, typename Leaf>
+void leafAttributes(Io& io, Leaf& l)
+{
+    io.triple("color", l.color);
+    io.value("reflectionIntensity", l.reflectionIntensity);
+    io.value("reflectionSharpness", l.reflectionSharpness);
+    io.value("highlightType", l.highlightType);
+    io.triple("highlightColor", l.highlightColor);
+    io.value("highlightSaturation", l.highlightSaturation);
+    io.value("fresnel", l.fresnel);
+    io.value("reflectionShader", l.reflectionShader);
+    io.value("reflectiveBounces", l.reflectiveBounces);
+    io.flag("reflectiveCaustics", l.reflectiveCaustics);
+    io.flag("glossy", l.glossy);
+    io.value("transparency", l.transparency);
+    io.value("ior", l.ior);
+    io.value("translucency", l.translucency);
+    io.value("transparencyFresnel", l.transparencyFresnel);
+    io.value("dispersion", l.dispersion);
+    io.value("saturation", l.saturation);
+    io.value("glow", l.glow);
+    io.value("scattering", l.scattering);
+    io.value("absorption", l.absorption);
+    io.value("scatteringDirection", l.scatteringDirection);
+    io.value("scatteringUnits", l.scatteringUnits);
+    io.value("absorptionUnits", l.absorptionUnits);
+    io.flag("blurryTransparency", l.blurryTransparency);
+    io.flag("noDaylightPortal", l.noDaylightPortal);
+}
+
+template <typename Io, typename Procedure>
+void procedureAttributes(Io& io, Procedure& p)
+{
+    io.value("proportion", p.proportion);
+    io.value("proportionY", p.proportionY);
+    io.value("blend", p.blend);
+    io.value("turbulence", p.turbulence);
+    io.value("nodeBump", p.nodeBump);
+    io.value("octaves", p.octaves);
+    io.flag("veneer", p.veneer);
+    io.flag("absoluteValue", p.absoluteValue);
+    io.triple("nodeScale", p.nodeScale);
+    io.value("angleStart", p.angleLimit[0]);
+    io.value("angleStop", p.angleLimit[1]);
+    io.value("exponent", p.exponent);
+    io.value("tileOffset", p.tileOffset);
+    io.triple("colorVariation", p.colorVariation);
+    io.triple("positionVariation", p.positionVariation);
+    io.flag("useImage", p.useImage);
+    io.flag("blendMirrorTiles", p.blendMirrorTiles);
+    io.flag("blendUseAlpha", p.blendUseAlpha);
+    io.flag("blendReverse", p.blendReverse);
+    io.value("blendTileWidth", p.blendTileWidth);
+    io.value("blendTileHeight", p.blendTileHeight);
+}
+
+template <typename Io, typename Bump>
+void bumpAttributes(Io& io, Bump& b)
+{
+    io.flag("enabled", b.enabled);
+    io.value("strength", b.strength);
+    io.triple("scale", b.scale);
+}
+
 void writeNode(pugi::xml_node parent, const Node& node)
 {
     if (node.leaf) {
         pugi::xml_node n = parent.append_child("Leaf");
         const kymat::LeafValues& l = node.leafValues;
         setText(n, "name", node.name);
-        set3(n, "color", l.color);
-        set(n, "reflectionIntensity", l.reflectionIntensity);
-        set(n, "reflectionSharpness", l.reflectionSharpness);
-        set(n, "highlightType", l.highlightType);
-        set3(n, "highlightColor", l.highlightColor);
-        set(n, "highlightSaturation", l.highlightSaturation);
-        set(n, "fresnel", l.fresnel);
-        set(n, "reflectionShader", l.reflectionShader);
-        set(n, "reflectiveBounces", l.reflectiveBounces);
-        set(n, "reflectiveCaustics", l.reflectiveCaustics);
-        set(n, "glossy", l.glossy);
-        set(n, "transparency", l.transparency);
-        set(n, "ior", l.ior);
-        set(n, "translucency", l.translucency);
-        set(n, "transparencyFresnel", l.transparencyFresnel);
-        set(n, "dispersion", l.dispersion);
-        set(n, "saturation", l.saturation);
-        set(n, "glow", l.glow);
-        set(n, "scattering", l.scattering);
-        set(n, "absorption", l.absorption);
-        set(n, "scatteringDirection", l.scatteringDirection);
-        set(n, "scatteringUnits", l.scatteringUnits);
-        set(n, "absorptionUnits", l.absorptionUnits);
-        set(n, "blurryTransparency", l.blurryTransparency);
-        set(n, "noDaylightPortal", l.noDaylightPortal);
+        AttributeWriter out(n);
+        leafAttributes(out, l);
         for (int i = 0; i < CKyMaterial::kBumpPatterns; ++i) {
             const kymat::BumpValues& b = l.bumps[std::size_t(i)];
             pugi::xml_node e = n.append_child("Bump");
             set(e, "pattern", i);
-            set(e, "enabled", b.enabled);
-            set(e, "strength", b.strength);
-            set3(e, "scale", b.scale);
+            AttributeWriter bumpOut(e);
+            bumpAttributes(bumpOut, b);
         }
         for (int i = 0; i < CKyMaterial::kMaxMaps; ++i) {
             if (!l.maps[std::size_t(i)])
@@ -365,27 +404,8 @@ void writeNode(pugi::xml_node parent, const Node& node)
     const kymat::ProcedureValues& p = node.procedure;
     set(n, "type", node.type);
     setText(n, "name", node.name);
-    set(n, "proportion", p.proportion);
-    set(n, "proportionY", p.proportionY);
-    set(n, "blend", p.blend);
-    set(n, "turbulence", p.turbulence);
-    set(n, "nodeBump", p.nodeBump);
-    set(n, "octaves", p.octaves);
-    set(n, "veneer", p.veneer);
-    set(n, "absoluteValue", p.absoluteValue);
-    set3(n, "nodeScale", p.nodeScale);
-    set(n, "angleStart", p.angleLimit[0]);
-    set(n, "angleStop", p.angleLimit[1]);
-    set(n, "exponent", p.exponent);
-    set(n, "tileOffset", p.tileOffset);
-    set3(n, "colorVariation", p.colorVariation);
-    set3(n, "positionVariation", p.positionVariation);
-    set(n, "useImage", p.useImage);
-    set(n, "blendMirrorTiles", p.blendMirrorTiles);
-    set(n, "blendUseAlpha", p.blendUseAlpha);
-    set(n, "blendReverse", p.blendReverse);
-    set(n, "blendTileWidth", p.blendTileWidth);
-    set(n, "blendTileHeight", p.blendTileHeight);
+    AttributeWriter out(n);
+    procedureAttributes(out, p);
     if (p.blendImage) {
         pugi::xml_node e = n.append_child("BlendImage");
         KyMaterialFileAccess::writeMap(e, *p.blendImage);
@@ -408,31 +428,7 @@ CKyMaterialFile::Result readNode(const pugi::xml_node& e, int depth, ReadContext
     if (std::strcmp(e.name(), "Leaf") == 0) {
         node.leaf = true;
         kymat::LeafValues& l = node.leafValues;
-        a.triple("color", l.color);
-        a.get("reflectionIntensity", l.reflectionIntensity);
-        a.get("reflectionSharpness", l.reflectionSharpness);
-        a.get("highlightType", l.highlightType);
-        a.triple("highlightColor", l.highlightColor);
-        a.get("highlightSaturation", l.highlightSaturation);
-        a.get("fresnel", l.fresnel);
-        a.get("reflectionShader", l.reflectionShader);
-        a.get("reflectiveBounces", l.reflectiveBounces);
-        a.flag("reflectiveCaustics", l.reflectiveCaustics);
-        a.flag("glossy", l.glossy);
-        a.get("transparency", l.transparency);
-        a.get("ior", l.ior);
-        a.get("translucency", l.translucency);
-        a.get("transparencyFresnel", l.transparencyFresnel);
-        a.get("dispersion", l.dispersion);
-        a.get("saturation", l.saturation);
-        a.get("glow", l.glow);
-        a.get("scattering", l.scattering);
-        a.get("absorption", l.absorption);
-        a.get("scatteringDirection", l.scatteringDirection);
-        a.get("scatteringUnits", l.scatteringUnits);
-        a.get("absorptionUnits", l.absorptionUnits);
-        a.flag("blurryTransparency", l.blurryTransparency);
-        a.flag("noDaylightPortal", l.noDaylightPortal);
+        leafAttributes(a, l);
         if (!a.ok())
             return CKyMaterialFile::kBroken;
         for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
@@ -444,9 +440,7 @@ CKyMaterialFile::Result readNode(const pugi::xml_node& e, int depth, ReadContext
                     return CKyMaterialFile::kBroken;
                 kymat::BumpValues& b = l.bumps[std::size_t(pattern)];
                 Attributes ba(c);
-                ba.flag("enabled", b.enabled);
-                ba.get("strength", b.strength);
-                ba.triple("scale", b.scale);
+                bumpAttributes(ba, b);
                 if (!ba.ok())
                     return CKyMaterialFile::kBroken;
             } else if (std::strcmp(c.name(), "Map") == 0) {
@@ -470,27 +464,7 @@ CKyMaterialFile::Result readNode(const pugi::xml_node& e, int depth, ReadContext
     if (!parseInt(e.attribute("type").value(), node.type))
         return CKyMaterialFile::kBroken;
     kymat::ProcedureValues& p = node.procedure;
-    a.get("proportion", p.proportion);
-    a.get("proportionY", p.proportionY);
-    a.get("blend", p.blend);
-    a.get("turbulence", p.turbulence);
-    a.get("nodeBump", p.nodeBump);
-    a.get("octaves", p.octaves);
-    a.flag("veneer", p.veneer);
-    a.flag("absoluteValue", p.absoluteValue);
-    a.triple("nodeScale", p.nodeScale);
-    a.get("angleStart", p.angleLimit[0]);
-    a.get("angleStop", p.angleLimit[1]);
-    a.get("exponent", p.exponent);
-    a.get("tileOffset", p.tileOffset);
-    a.triple("colorVariation", p.colorVariation);
-    a.triple("positionVariation", p.positionVariation);
-    a.flag("useImage", p.useImage);
-    a.flag("blendMirrorTiles", p.blendMirrorTiles);
-    a.flag("blendUseAlpha", p.blendUseAlpha);
-    a.flag("blendReverse", p.blendReverse);
-    a.get("blendTileWidth", p.blendTileWidth);
-    a.get("blendTileHeight", p.blendTileHeight);
+    procedureAttributes(a, p);
     if (!a.ok())
         return CKyMaterialFile::kBroken;
     int children = 0;
