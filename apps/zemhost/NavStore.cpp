@@ -1,5 +1,7 @@
 #include "NavStore.h"
 
+#include "JsonReader.h"
+
 #include <QJsonArray>
 
 #include <cmath>
@@ -88,35 +90,16 @@ constexpr double kHuge = 1e30;
 constexpr int kMaxInt = std::numeric_limits<int>::max();
 
 // Collects the first problem and keeps going with defaults, so the caller refuses the whole store.
-class Reader {
+class Reader : public JsonReader {
 public:
-    QString problem;
-
-    void fail(const QString& what) {
-        if (problem.isEmpty()) problem = what;
-    }
-    double number(const QJsonObject& o, const char* key, double fallback, double lo, double hi) {
-        const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isUndefined()) return fallback;
-        if (!v.isDouble() || !std::isfinite(v.toDouble()) || v.toDouble() < lo || v.toDouble() > hi) {
-            fail(QStringLiteral("the navigation value \"%1\" is out of range").arg(QLatin1String(key)));
-            return fallback;
-        }
-        return v.toDouble();
-    }
+    Reader() : JsonReader(QStringLiteral("navigation value")) {}
     float real(const QJsonObject& o, const char* key, float fallback, double lo = -kHuge, double hi = kHuge) {
         return float(number(o, key, fallback, lo, hi));
     }
     int integer(const QJsonObject& o, const char* key, int fallback, int lo, int hi) {
         const double v = number(o, key, fallback, lo, hi);
-        if (v != std::floor(v)) fail(QStringLiteral("the navigation value \"%1\" is not whole").arg(QLatin1String(key)));
+        if (v != std::floor(v)) failValue(key, "is not whole");
         return int(v);
-    }
-    QString text(const QJsonObject& o, const char* key) {
-        const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isUndefined()) return {};
-        if (!v.isString()) fail(QStringLiteral("the navigation value \"%1\" is not text").arg(QLatin1String(key)));
-        return v.toString();
     }
     std::vector<double> numbers(const QJsonObject& o, const char* key, int count) {
         const QJsonValue v = o.value(QLatin1String(key));
@@ -124,12 +107,12 @@ public:
         const QJsonArray a = v.toArray();
         std::vector<double> out;
         if (!v.isArray() || a.size() != count) {
-            fail(QStringLiteral("the navigation value \"%1\" has the wrong shape").arg(QLatin1String(key)));
+            failValue(key, "has the wrong shape");
             return {};
         }
         for (const QJsonValue& e : a) {
             if (!e.isDouble() || !std::isfinite(e.toDouble())) {
-                fail(QStringLiteral("the navigation value \"%1\" is not a list of numbers").arg(QLatin1String(key)));
+                failValue(key, "is not a list of numbers");
                 return {};
             }
             out.push_back(e.toDouble());
@@ -144,7 +127,7 @@ public:
         const auto n = numbers(o, key, 2);
         if (n.empty()) return;
         for (int i = 0; i < 2; ++i) {
-            if (n[i] < lo || n[i] > hi) fail(QStringLiteral("the navigation value \"%1\" is out of range").arg(QLatin1String(key)));
+            if (n[i] < lo || n[i] > hi) failValue(key, "is out of range");
             else out[i] = float(n[i]);
         }
     }
@@ -153,7 +136,7 @@ public:
         if (n.empty()) return;
         for (int i = 0; i < 2; ++i) {
             if (n[i] < lo || n[i] > hi || n[i] != std::floor(n[i]))
-                fail(QStringLiteral("the navigation value \"%1\" is out of range").arg(QLatin1String(key)));
+                failValue(key, "is out of range");
             else out[i] = int(n[i]);
         }
     }
