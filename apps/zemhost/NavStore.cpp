@@ -12,24 +12,26 @@ namespace {
 using nav::fromZ;
 using nav::toZ;
 
-// Copies a stored record's fields from the navigation interface's blocks (ToRecord) or into them
-// (ToInfo); each record names its fields once, in a function that takes the copier.
+// One field of a stored record from or to the navigation interface's blocks, whose texts are
+// fixed UTF-16 buffers.
+template <typename To, typename From>
+void assign(To& to, const From& from) { to = from; }
+template <std::size_t N>
+void assign(QString& to, const ZChar (&from)[N]) { to = fromZ(from); }
+template <std::size_t N>
+void assign(ZChar (&to)[N], const QString& from) { toZ(from, to, int(N)); }
+template <typename T, std::size_t N>
+void assign(T (&to)[N], const T (&from)[N]) { std::copy(from, from + N, to); }
+
+// The copiers that the field lists below take: each record names its fields once.
 struct ToRecord {
     template <typename R, typename I>
-    void operator()(R& record, const I& info) const { record = info; }
-    template <std::size_t N>
-    void operator()(QString& record, const ZChar (&info)[N]) const { record = fromZ(info); }
-    template <typename T, std::size_t N>
-    void operator()(T (&record)[N], const T (&info)[N]) const { std::copy(info, info + N, record); }
+    void operator()(R& record, const I& info) const { assign(record, info); }
 };
 
 struct ToInfo {
     template <typename R, typename I>
-    void operator()(const R& record, I& info) const { info = record; }
-    template <std::size_t N>
-    void operator()(const QString& record, ZChar (&info)[N]) const { toZ(record, info, int(N)); }
-    template <typename T, std::size_t N>
-    void operator()(const T (&record)[N], T (&info)[N]) const { std::copy(record, record + N, info); }
+    void operator()(const R& record, I& info) const { assign(info, record); }
 };
 
 template <typename Study, typename Info, typename Copy>
