@@ -125,71 +125,25 @@ const char16_t* CKyImageMap::PictureFile() const
     return m_PictureFile.c_str();
 }
 
-void CKyImageMap::SetStrength(float v)
-{
-    if (finite(v))
-        m_Strength = v;
-}
+// A setter that takes a finite value and keeps the old one for any other.
+#define KY_MAP_FINITE(Set, field) \
+    void CKyImageMap::Set(float v)  \
+    {                               \
+        if (finite(v))              \
+            field = v;              \
+    }
 
-void CKyImageMap::SetBump(float v)
-{
-    if (finite(v))
-        m_Bump = v;
-}
-
-void CKyImageMap::SetNormalBump(float v)
-{
-    if (finite(v))
-        m_NormalBump = v;
-}
-
-void CKyImageMap::SetDisplacementHeight(float metres)
-{
-    if (finite(metres))
-        m_DisplacementHeight = metres;
-}
-
-void CKyImageMap::SetFacetSize(float metres)
-{
-    if (finite(metres))
-        m_FacetSize = metres;
-}
-
-void CKyImageMap::SetZOffset(float v)
-{
-    if (finite(v))
-        m_ZOffset = v;
-}
-
-void CKyImageMap::SetTileWidth(float metres)
-{
-    if (finite(metres))
-        m_TileWidth = metres;
-}
-
-void CKyImageMap::SetTileHeight(float metres)
-{
-    if (finite(metres))
-        m_TileHeight = metres;
-}
-
-void CKyImageMap::SetRotation(float radians)
-{
-    if (finite(radians))
-        m_Rotation = radians;
-}
-
-void CKyImageMap::SetOffsetX(float v)
-{
-    if (finite(v))
-        m_OffsetX = v;
-}
-
-void CKyImageMap::SetOffsetY(float v)
-{
-    if (finite(v))
-        m_OffsetY = v;
-}
+KY_MAP_FINITE(SetStrength, m_Strength)
+KY_MAP_FINITE(SetBump, m_Bump)
+KY_MAP_FINITE(SetNormalBump, m_NormalBump)
+KY_MAP_FINITE(SetDisplacementHeight, m_DisplacementHeight)
+KY_MAP_FINITE(SetFacetSize, m_FacetSize)
+KY_MAP_FINITE(SetZOffset, m_ZOffset)
+KY_MAP_FINITE(SetTileWidth, m_TileWidth)
+KY_MAP_FINITE(SetTileHeight, m_TileHeight)
+KY_MAP_FINITE(SetRotation, m_Rotation)
+KY_MAP_FINITE(SetOffsetX, m_OffsetX)
+KY_MAP_FINITE(SetOffsetY, m_OffsetY)
 
 void CKyImageMap::MaskColor(float rgb[3]) const
 {
@@ -213,17 +167,8 @@ void CKyImageMap::SetMaskColor(float r, float g, float b)
     m_MaskColor[2] = b;
 }
 
-void CKyImageMap::SetMaskBlur(float v)
-{
-    if (finite(v))
-        m_MaskBlur = v;
-}
-
-void CKyImageMap::SetMaskSensitivity(float v)
-{
-    if (finite(v))
-        m_MaskSensitivity = v;
-}
+KY_MAP_FINITE(SetMaskBlur, m_MaskBlur)
+KY_MAP_FINITE(SetMaskSensitivity, m_MaskSensitivity)
 
 void CKyImageMap::MapCoordinates(float sMetres, float tMetres, float& u, float& v) const
 {
