@@ -4,10 +4,14 @@
 #include "kyobjects/CKyImageMap.h"
 #include "kyobjects/CKyMaterial.h"
 #include "kyobjects/CKyMaterialImage.h"
+#include "kyobjects/KyLog.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -136,11 +140,29 @@ TEST(ImageMapLoad, UnsupportedBrokenAndOversizedFilesChangeNothing)
     } cases[] = {{"truncated.png", CKyImageMap::kBroken}, {"truncated.jpg", CKyImageMap::kBroken},
         {"header.jpg", CKyImageMap::kBroken}, {"notes.txt", CKyImageMap::kUnsupported},
         {"fake.jpg", CKyImageMap::kUnsupported}, {"huge.bmp", CKyImageMap::kBroken}, {"none.png", CKyImageMap::kCannotRead}};
+    // Why a picture was refused goes to the log under zem.files, naming the picture.
+    static std::mutex lock;
+    static std::vector<std::string> logged;
+    ky::log::setSink({[](ky::log::Level, const char*) { return true; },
+                      [](ky::log::Level level, const char* category, std::string_view message) {
+                          std::lock_guard<std::mutex> hold(lock);
+                          if (level == ky::log::Level::Warning && category == std::string_view(ky::log::kFiles))
+                              logged.emplace_back(message);
+                      }});
     for (const auto& c : cases) {
+        logged.clear();
         EXPECT_EQ(map.Load(kytest::u16(folder / c.file).c_str()), c.result) << c.file;
         EXPECT_EQ(map.Pixels(), pixels) << c.file << " replaced the picture";
         EXPECT_EQ(std::u16string(map.FileName()), kytest::u16(folder / "good.png")) << c.file;
+        std::lock_guard<std::mutex> hold(lock);
+        if (c.result == CKyImageMap::kCannotRead) {
+            EXPECT_TRUE(logged.empty()) << c.file << ": the caller hears of a file it cannot read";
+            continue;
+        }
+        ASSERT_EQ(logged.size(), 1u) << c.file;
+        EXPECT_EQ(logged[0].rfind((folder / c.file).string() + ": ", 0), 0u) << logged[0];
     }
+    ky::log::setSink({});
     EXPECT_LE(map.Load(nullptr), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "KyJpegDecoder.h"
 
 #include "kyobjects/CKyImageMap.h"
+#include "kyobjects/KyLog.h"
 
 #include "kycore/BoundedMemReader.h"
 #include "kycore/Checksum.h"
@@ -189,7 +190,9 @@ Decoded decodeProbed(const std::uint8_t* data, std::size_t length, Decoded out)
 
 } // namespace
 
-Decoded decode(const std::uint8_t* data, std::size_t length, std::string_view fileName)
+namespace {
+
+Decoded decodeChecked(const std::uint8_t* data, std::size_t length, std::string_view fileName)
 {
     Decoded out;
     out.format = pictureFormat(data, length, fileName);
@@ -208,21 +211,32 @@ Decoded decode(const std::uint8_t* data, std::size_t length, std::string_view fi
         return out;
     // The decoders throw on some damaged files (std::length_error, std::bad_alloc, their own
     // exceptions); none may leave this function.
+    const auto failed = [&](std::string message) {
+        Decoded refused;
+        refused.format = pictureFormat(data, length, fileName);
+        refused.result = CKyImageMap::kBroken;
+        refused.message = std::move(message);
+        return refused;
+    };
     try {
         return decodeProbed(data, length, std::move(out));
     } catch (const std::exception& e) {
-        Decoded failed;
-        failed.format = pictureFormat(data, length, fileName);
-        failed.result = CKyImageMap::kBroken;
-        failed.message = std::string("the picture could not be decoded: ") + e.what();
-        return failed;
+        return failed(std::string("the picture could not be decoded: ") + e.what());
     } catch (...) {
-        Decoded failed;
-        failed.format = pictureFormat(data, length, fileName);
-        failed.result = CKyImageMap::kBroken;
-        failed.message = "the picture could not be decoded";
-        return failed;
+        return failed("the picture could not be decoded");
     }
+}
+
+} // namespace
+
+Decoded decode(const std::uint8_t* data, std::size_t length, std::string_view fileName)
+{
+    Decoded out = decodeChecked(data, length, fileName);
+    // The windows learn only that a picture was refused; the log keeps why.
+    if (out.result != CKyImageMap::kLoaded)
+        ky::log::warning(ky::log::kFiles, (fileName.empty() ? std::string("an embedded picture") : std::string(fileName))
+                                              + ": " + out.message);
+    return out;
 }
 
 float srgbToLinear(float v)
