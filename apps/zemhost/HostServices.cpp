@@ -503,6 +503,25 @@ int HostServices::AddLight(CKyDoc*, const CKyLight& light) {
 
 // --- Object properties and decals ---------------------------------------------------------------
 
+namespace {
+
+// The flags of the object-properties record and the objects' own: the same names in both.
+#define ZEM_OBJECT_FLAG(name) {&CObjPropInfo::name, &CKyObjectProps::name}
+constexpr struct {
+    std::int32_t CObjPropInfo::*info;
+    std::int32_t CKyObjectProps::*props;
+} kObjectFlags[] = {
+    ZEM_OBJECT_FLAG(m_DaylightPortal),     ZEM_OBJECT_FLAG(m_Thin),
+    ZEM_OBJECT_FLAG(m_Caustics),           ZEM_OBJECT_FLAG(m_Alpha),
+    ZEM_OBJECT_FLAG(m_Faceted),            ZEM_OBJECT_FLAG(m_LuminaireGlow),
+    ZEM_OBJECT_FLAG(m_LuminaireNoShadows), ZEM_OBJECT_FLAG(m_LuminaireNoLighting),
+    ZEM_OBJECT_FLAG(m_ReverseNormals),     ZEM_OBJECT_FLAG(m_MonteCarlo),
+    ZEM_OBJECT_FLAG(m_Gather),             ZEM_OBJECT_FLAG(m_NoTransparentAlpha),
+};
+#undef ZEM_OBJECT_FLAG
+
+}  // namespace
+
 void HostServices::GetObjectProperties(CKyDoc*, CObjPropInfo*& pInfo) {
     if (!pInfo) return;
     CObjPropInfo& info = *pInfo;
@@ -512,25 +531,8 @@ void HostServices::GetObjectProperties(CKyDoc*, CObjPropInfo*& pInfo) {
     info = CObjPropInfo{};
     info.m_nSelected = int(objects.size());
     if (objects.empty()) return;
-    const struct {
-        std::int32_t CObjPropInfo::*info;
-        std::int32_t CKyObjectProps::*props;
-    } fields[] = {
-        {&CObjPropInfo::m_DaylightPortal, &CKyObjectProps::m_DaylightPortal},
-        {&CObjPropInfo::m_Thin, &CKyObjectProps::m_Thin},
-        {&CObjPropInfo::m_Caustics, &CKyObjectProps::m_Caustics},
-        {&CObjPropInfo::m_Alpha, &CKyObjectProps::m_Alpha},
-        {&CObjPropInfo::m_Faceted, &CKyObjectProps::m_Faceted},
-        {&CObjPropInfo::m_LuminaireGlow, &CKyObjectProps::m_LuminaireGlow},
-        {&CObjPropInfo::m_LuminaireNoShadows, &CKyObjectProps::m_LuminaireNoShadows},
-        {&CObjPropInfo::m_LuminaireNoLighting, &CKyObjectProps::m_LuminaireNoLighting},
-        {&CObjPropInfo::m_ReverseNormals, &CKyObjectProps::m_ReverseNormals},
-        {&CObjPropInfo::m_MonteCarlo, &CKyObjectProps::m_MonteCarlo},
-        {&CObjPropInfo::m_Gather, &CKyObjectProps::m_Gather},
-        {&CObjPropInfo::m_NoTransparentAlpha, &CKyObjectProps::m_NoTransparentAlpha},
-    };
     const CKyObjectProps& first = objects.front()->props;
-    for (const auto& f : fields) {
+    for (const auto& f : kObjectFlags) {
         const std::int32_t v = first.*f.props ? 1 : 0;
         const bool same = std::all_of(objects.begin(), objects.end(),
                                       [&](const DrawingObject* o) { return (o->props.*f.props ? 1 : 0) == v; });
@@ -554,18 +556,7 @@ void HostServices::SetObjectProperties(CKyDoc*, CObjPropInfo*& pInfo) {
         const DrawingObject* o = drawing().object(id);
         if (!o) continue;
         CKyObjectProps p = o->props;
-        apply(info.m_DaylightPortal, p.m_DaylightPortal);
-        apply(info.m_Thin, p.m_Thin);
-        apply(info.m_Caustics, p.m_Caustics);
-        apply(info.m_Alpha, p.m_Alpha);
-        apply(info.m_Faceted, p.m_Faceted);
-        apply(info.m_LuminaireGlow, p.m_LuminaireGlow);
-        apply(info.m_LuminaireNoShadows, p.m_LuminaireNoShadows);
-        apply(info.m_LuminaireNoLighting, p.m_LuminaireNoLighting);
-        apply(info.m_ReverseNormals, p.m_ReverseNormals);
-        apply(info.m_MonteCarlo, p.m_MonteCarlo);
-        apply(info.m_Gather, p.m_Gather);
-        apply(info.m_NoTransparentAlpha, p.m_NoTransparentAlpha);
+        for (const auto& f : kObjectFlags) apply(info.*f.info, p.*f.props);
         if (info.m_Tesselation >= 0.0f) p.m_Tesselation = info.m_Tesselation;
         any = drawing().setObjectProps(id, p) || any;
     }
