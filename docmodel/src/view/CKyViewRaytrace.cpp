@@ -6,6 +6,7 @@
 #include "kyobjects/CKyNativeImageProgress.h"
 #include "kyobjects/CKyRaytraceNotify.h"
 #include "kyobjects/KyDisplaySink.h"
+#include "kyobjects/KyLog.h"
 #include "kycore/RenderView.h"
 #include "render/CKySceneBuilder.h"
 
@@ -114,7 +115,9 @@ int CKyView::startRender(bool resume)
     };
     if (!state->scene) {
         // The scene could not be built: the render begins and fails at once, as the caller
-        // expects of a render that cannot go on.
+        // expects of a render that cannot go on. Only the log hears why.
+        ky::log::warning(ky::log::kRender, "the render cannot start: "
+                                               + (job.error.empty() ? std::string("the scene could not be built") : job.error));
         CKyRaytraceNotify begin{CKyRaytraceNotify::kBegin, 0, 1, 0};
         self.Notify(&begin);
         CKyRaytraceNotify failure{CKyRaytraceNotify::kFailure, 0, 1, 0};
