@@ -17,6 +17,7 @@
 #include "shell/Dialogs.h"
 #include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
+#include "shell/SettingBindings.h"
 #include "shell/WinFormsLocalizer.h"
 #include "shell/WindowRegistry.h"
 #include "shell/ZemStringTable.h"
@@ -68,6 +69,9 @@ QString fromText(std::u16string_view text) {
 // Preset codes of the built-in entries 0 to 3 of the preset list.
 constexpr int kPresetCodes[] = {CKyDoc::kPresetStudio, CKyDoc::kPresetExterior,
                                 CKyDoc::kPresetInteriorDaylight, CKyDoc::kPresetInteriorLighting};
+
+// The engines of the Engine list's entries.
+const zem::CodeMap kEngineEntries{CKyDoc::kEngineStandard, CKyDoc::kEnginePathTracer, CKyDoc::kEngineHybrid};
 
 // Entries of the background type list.
 enum BgTypeEntry { BgColorAndImage, BgHdri, BgSky, BgVisible };
@@ -159,6 +163,7 @@ tabLighting::tabLighting(QWidget* parent) : QWidget(parent) {
     buildAdvancedPage();
     buildLightsPage();
     buildBackgroundsPage();
+    bindPages();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -305,33 +310,87 @@ void tabLighting::buildAdvancedPage() {
     layout->addWidget(fogGroup);
     layout->addStretch(1);
 
-    connect(Engine, &QComboBox::currentIndexChanged, this, &tabLighting::Engine_SelectedIndexChanged);
-    connect(SkyLight, &QComboBox::currentIndexChanged, this, &tabLighting::SkyLight_SelectedIndexChanged);
-    connect(SunLight, &QComboBox::currentIndexChanged, this, &tabLighting::SunLight_SelectedIndexChanged);
-    connect(ArtificialLights, &QComboBox::currentIndexChanged, this,
-            &tabLighting::ArtificialLights_SelectedIndexChanged);
-    connect(Indirect, &QComboBox::currentIndexChanged, this, &tabLighting::Indirect_SelectedIndexChanged);
-    connect(indirectBounces, &QSpinBox::valueChanged, this, &tabLighting::indirectBounces_ValueChanged);
-    connect(Ambient, &QComboBox::currentIndexChanged, this, &tabLighting::Ambient_SelectedIndexChanged);
-    connect(AmbientMultiplier, &zem::NumberBox::valueChanged, this, &tabLighting::AmbientMultiplier_ValueChanged);
-    connect(Studio, &QCheckBox::toggled, this, &tabLighting::Studio_CheckedChanged);
-    connect(AutoDaylight, &QCheckBox::toggled, this, &tabLighting::AutoDaylight_CheckedChanged);
-    connect(MonteCarlo, &QCheckBox::toggled, this, &tabLighting::MonteCarlo_CheckedChanged);
-    connect(DisableCaustics, &QCheckBox::toggled, this, &tabLighting::DisableCaustics_CheckedChanged);
-    connect(NoTransAlpha, &QCheckBox::toggled, this, &tabLighting::NoTransAlpha_CheckedChanged);
-    connect(ReflectiveBounces, &QSpinBox::valueChanged, this, &tabLighting::ReflectiveBounces_ValueChanged);
-    connect(RefractiveBounces, &QSpinBox::valueChanged, this, &tabLighting::RefractiveBounces_ValueChanged);
-    connect(LightsPerPass, &QSpinBox::valueChanged, this, &tabLighting::LightsPerPass_ValueChanged);
-    connect(Channels, &QSpinBox::valueChanged, this, &tabLighting::Channels_ValueChanged);
     connect(MaterialGlowChannel, &QComboBox::currentIndexChanged, this,
             &tabLighting::MaterialGlowChannel_SelectedIndexChanged);
     connect(MaterialGlowChannel->lineEdit(), &QLineEdit::textEdited, this,
             &tabLighting::MaterialGlowChannel_TextChanged);
-    connect(ColorBleed, &zem::NumberBox::valueChanged, this, &tabLighting::ColorBleed_ValueChanged);
-    connect(Fog, &QCheckBox::toggled, this, &tabLighting::Fog_CheckedChanged);
-    connect(fogScatter, &zem::NumberBox::valueChanged, this, &tabLighting::fogScatter_ValueChanged);
     connect(MoreFog, &QPushButton::clicked, this, &tabLighting::MoreFog_Click);
 }
+
+void tabLighting::bindPages() {
+    using zem::PresetRule;
+    m_advanced.setPresetRule([this](PresetRule rule) { applyPresetRule(rule); });
+    m_backgrounds.setPresetRule([this](PresetRule rule) { applyPresetRule(rule); });
+    auto& b = m_advanced;
+    b.list(Engine, &CKyDoc::Engine, &CKyDoc::SetEngine, kEngineEntries).then([this] {
+        EnableLightingAdvancedControls();
+        refreshHost();
+    });
+    b.list(SkyLight, [](const CKyDoc& d) { return d.GetSkyOn() ? std::clamp(d.GetSkyType(), 0, 3) : 0; },
+           [](CKyDoc& d, int entry) {
+               d.SetSkyOn(entry > 0 ? 1 : 0);
+               if (entry > 0) d.SetSkyType(entry);
+           })
+        .preset(PresetRule::Custom)
+        .then([this] { UpdatePages(true, false); });
+    b.list(SunLight, [](const CKyDoc& d) { return d.GetSunOn() ? 1 : 0; },
+           [](CKyDoc& d, int entry) { d.SetSunOn(std::max(0, entry)); })
+        .preset(PresetRule::Custom)
+        .then([this] { UpdatePages(false, false); });
+    b.list(ArtificialLights, [](const CKyDoc& d) { return d.GetLuminairesOn() ? 1 : 0; },
+           [](CKyDoc& d, int entry) { d.SetLuminairesOn(std::max(0, entry)); })
+        .preset(PresetRule::Custom)
+        .then([this] { UpdatePages(false, true); });
+    b.list(Indirect, [](const CKyDoc& d) { return std::clamp(d.GetIndirectLightingOn(), 0, 2); },
+           [](CKyDoc& d, int entry) { d.SetIndirectLightingOn(std::max(0, entry)); })
+        .preset(PresetRule::Custom)
+        .then([this] { indirectBounces->setEnabled(doc()->GetIndirectLightingOn() != 0); });
+    b.number(indirectBounces, &CKyDoc::GetNumIndirectBounces, &CKyDoc::SetNumIndirectBounces)
+        .preset(PresetRule::LeaveScheme);
+    // Ambient types are 1 to 3.
+    b.list(Ambient, [](const CKyDoc& d) { return std::clamp(d.GetAmbientType() - 1, 0, 2); },
+           [](CKyDoc& d, int entry) { d.SetAmbientType(std::max(0, entry) + 1); })
+        .preset(PresetRule::Custom);
+    b.number(AmbientMultiplier, &CKyDoc::GetAmbientMultiplier, &CKyDoc::SetAmbientMultiplier)
+        .preset(PresetRule::LeaveScheme);
+    b.check(Studio, &CKyDoc::GetSkyStudioOn, &CKyDoc::SetSkyStudioOn).preset(PresetRule::Custom);
+    b.check(AutoDaylight, &CKyDoc::GetAutoDaylightPortalsOn, &CKyDoc::SetAutoDaylightPortalsOn)
+        .preset(PresetRule::Custom)
+        .then([this] { refreshHost(); });
+    b.check(MonteCarlo, &CKyDoc::GetMonteCarloReflectionsOn, &CKyDoc::SetMonteCarloReflectionsOn)
+        .preset(PresetRule::LeaveScheme);
+    b.check(DisableCaustics, &CKyDoc::GetCausticsDisabled, &CKyDoc::SetCausticsDisabled).then([this] {
+        refreshHost();
+    });
+    b.check(NoTransAlpha, &CKyDoc::NoTransparentAlpha, &CKyDoc::SetNoTransparentAlpha);
+    b.number(ReflectiveBounces, &CKyDoc::GetReflectiveBounces, &CKyDoc::SetReflectiveBounces)
+        .preset(PresetRule::LeaveScheme);
+    b.number(RefractiveBounces, &CKyDoc::GetRefractiveBounces, &CKyDoc::SetRefractiveBounces)
+        .preset(PresetRule::LeaveScheme);
+    b.number(LightsPerPass, &CKyDoc::GetLightsPerPass, &CKyDoc::SetLightsPerPass);
+    b.number(Channels, &CKyDoc::NumLightingChannels, &CKyDoc::SetNumLightingChannels).then([this] {
+        ChannelsChanged();
+    });
+    b.number(ColorBleed, &CKyDoc::GetColorBleed, &CKyDoc::SetColorBleed).preset(PresetRule::LeaveScheme);
+    b.check(Fog, &CKyDoc::IsFogEnabled, &CKyDoc::EnableFog).then([this] {
+        m_pHost->EnableFog(Fog->isChecked() ? 1 : 0);
+        fogScatter->setEnabled(Fog->isEnabled() && Fog->isChecked());
+        MoreFog->setEnabled(Fog->isEnabled() && Fog->isChecked());
+    });
+    b.number(fogScatter, &CKyDoc::FogDensity, &CKyDoc::SetFogDensity).then([this] { refreshHost(); });
+
+    m_backgrounds
+        .number(bgIntensity, [this](const CKyDoc& d) { return d.GetBgMultiplier(std::clamp(m_bgChannel, 0, 2)); },
+                [this](CKyDoc& d, float value) { d.SetBgMultiplier(value, std::clamp(m_bgChannel, 0, 2)); })
+        .preset(PresetRule::LeaveScheme);
+}
+
+void tabLighting::applyPresetRule(zem::PresetRule rule) {
+    if (rule == zem::PresetRule::Custom) SelectCustomPreset();
+    else if (rule == zem::PresetRule::LeaveScheme) LeaveStoredScheme();
+}
+
+void tabLighting::refreshHost() { m_pHost->RefreshDocument(doc()); }
 
 void tabLighting::buildLightsPage() {
     QWidget* page = lightsTab;
@@ -457,7 +516,6 @@ void tabLighting::buildBackgroundsPage() {
 
     connect(bgChannel, &QComboBox::currentIndexChanged, this, &tabLighting::bgChannel_SelectedIndexChanged);
     connect(bgType, &QComboBox::currentIndexChanged, this, &tabLighting::bgType_SelectedIndexChanged);
-    connect(bgIntensity, &zem::NumberBox::valueChanged, this, &tabLighting::bgIntensity_ValueChanged);
 }
 
 void tabLighting::showEvent(QShowEvent* event) {
@@ -884,27 +942,8 @@ void tabLighting::FillAdvancedPage() {
     if (!d) return;
     zem::IgnoreGuard ignore(m_bIgnore);
     EnableLightingAdvancedControls();
+    m_advanced.fill();
     const int engine = d->Engine();
-    Engine->setCurrentIndex(engine == CKyDoc::kEngineHybrid ? 2 : engine == CKyDoc::kEnginePathTracer ? 1 : 0);
-    SkyLight->setCurrentIndex(d->GetSkyOn() ? std::clamp(d->GetSkyType(), 0, 3) : 0);
-    SunLight->setCurrentIndex(d->GetSunOn() ? 1 : 0);
-    ArtificialLights->setCurrentIndex(d->GetLuminairesOn() ? 1 : 0);
-    Indirect->setCurrentIndex(std::clamp(d->GetIndirectLightingOn(), 0, 2));
-    indirectBounces->setValue(d->GetNumIndirectBounces());
-    Ambient->setCurrentIndex(std::clamp(d->GetAmbientType() - 1, 0, 2));
-    AmbientMultiplier->setValue(static_cast<double>(d->GetAmbientMultiplier()));
-    Studio->setChecked(d->GetSkyStudioOn() != 0);
-    AutoDaylight->setChecked(d->GetAutoDaylightPortalsOn() != 0);
-    MonteCarlo->setChecked(d->GetMonteCarloReflectionsOn() != 0);
-    DisableCaustics->setChecked(d->GetCausticsDisabled() != 0);
-    NoTransAlpha->setChecked(d->NoTransparentAlpha() != 0);
-    ReflectiveBounces->setValue(d->GetReflectiveBounces());
-    RefractiveBounces->setValue(d->GetRefractiveBounces());
-    LightsPerPass->setValue(d->GetLightsPerPass());
-    Channels->setValue(d->NumLightingChannels());
-    ColorBleed->setValue(static_cast<double>(d->GetColorBleed()));
-    Fog->setChecked(d->IsFogEnabled() != 0);
-    fogScatter->setValue(static_cast<double>(d->FogDensity()));
     indirectBounces->setEnabled(d->GetIndirectLightingOn() != 0 || engine == CKyDoc::kEnginePathTracer);
     MaterialGlowChannel->setEnabled(d->NumLightingChannels() > 1);
     {
@@ -951,7 +990,7 @@ void tabLighting::FillBackgroundsPage() {
     zem::IgnoreGuard ignore(m_bIgnore);
     const int channel = std::clamp(m_bgChannel, 0, 2);
     bgChannel->setCurrentIndex(channel);
-    bgIntensity->setValue(static_cast<double>(d->GetBgMultiplier(channel)));
+    m_backgrounds.fill();
     emptyPanel(panel1);
     bgType->clear();
     bgType->addItems({str(u"Color and Image", 22), str(u"Hdri", 27), str(u"Sky", 28)});
@@ -999,123 +1038,7 @@ void tabLighting::FillBackgroundsPage() {
 
 // ---- Advanced page handlers -----------------------------------------------------------------
 
-void tabLighting::Engine_SelectedIndexChanged() {
-    if (m_bIgnore || !doc()) return;
-    const int index = Engine->currentIndex();
-    doc()->SetEngine(index == 2 ? CKyDoc::kEngineHybrid : index == 1 ? CKyDoc::kEnginePathTracer
-                                                                     : CKyDoc::kEngineStandard);
-    EnableLightingAdvancedControls();
-    m_pHost->RefreshDocument(doc());
-}
-
-void tabLighting::SkyLight_SelectedIndexChanged() {
-    if (m_bIgnore || !doc()) return;
-    SelectCustomPreset();
-    const int index = SkyLight->currentIndex();
-    if (index <= 0) {
-        doc()->SetSkyOn(0);
-    } else {
-        doc()->SetSkyOn(1);
-        doc()->SetSkyType(index);
-    }
-    UpdatePages(true, false);
-}
-
-void tabLighting::SunLight_SelectedIndexChanged() {
-    if (m_bIgnore || !doc()) return;
-    SelectCustomPreset();
-    doc()->SetSunOn(std::max(0, SunLight->currentIndex()));
-    UpdatePages(false, false);
-}
-
-void tabLighting::ArtificialLights_SelectedIndexChanged() {
-    if (m_bIgnore || !doc()) return;
-    SelectCustomPreset();
-    doc()->SetLuminairesOn(std::max(0, ArtificialLights->currentIndex()));
-    UpdatePages(false, true);
-}
-
-void tabLighting::Indirect_SelectedIndexChanged() {
-    if (m_bIgnore || !doc()) return;
-    SelectCustomPreset();
-    doc()->SetIndirectLightingOn(std::max(0, Indirect->currentIndex()));
-    indirectBounces->setEnabled(doc()->GetIndirectLightingOn() != 0);
-}
-
-void tabLighting::indirectBounces_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    LeaveStoredScheme();
-    doc()->SetNumIndirectBounces(indirectBounces->value());
-}
-
-void tabLighting::Ambient_SelectedIndexChanged() {
-    if (m_bIgnore || !doc()) return;
-    SelectCustomPreset();
-    doc()->SetAmbientType(std::max(0, Ambient->currentIndex()) + 1);
-}
-
-void tabLighting::AmbientMultiplier_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    LeaveStoredScheme();
-    doc()->SetAmbientMultiplier(AmbientMultiplier->value().toFloat());
-}
-
-void tabLighting::Studio_CheckedChanged() {
-    if (m_bIgnore || !doc()) return;
-    SelectCustomPreset();
-    doc()->SetSkyStudioOn(Studio->isChecked() ? 1 : 0);
-}
-
-void tabLighting::AutoDaylight_CheckedChanged() {
-    if (m_bIgnore || !doc()) return;
-    SelectCustomPreset();
-    doc()->SetAutoDaylightPortalsOn(AutoDaylight->isChecked() ? 1 : 0);
-    m_pHost->RefreshDocument(doc());
-}
-
-void tabLighting::MonteCarlo_CheckedChanged() {
-    if (m_bIgnore || !doc()) return;
-    LeaveStoredScheme();
-    doc()->SetMonteCarloReflectionsOn(MonteCarlo->isChecked() ? 1 : 0);
-}
-
-void tabLighting::DisableCaustics_CheckedChanged() {
-    if (m_bIgnore || !doc()) return;
-    doc()->SetCausticsDisabled(DisableCaustics->isChecked() ? 1 : 0);
-    m_pHost->RefreshDocument(doc());
-}
-
-void tabLighting::NoTransAlpha_CheckedChanged() {
-    if (m_bIgnore || !doc()) return;
-    doc()->SetNoTransparentAlpha(NoTransAlpha->isChecked() ? 1 : 0);
-}
-
-void tabLighting::ReflectiveBounces_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    LeaveStoredScheme();
-    doc()->SetReflectiveBounces(ReflectiveBounces->value());
-}
-
-void tabLighting::RefractiveBounces_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    LeaveStoredScheme();
-    doc()->SetRefractiveBounces(RefractiveBounces->value());
-}
-
-void tabLighting::LightsPerPass_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    doc()->SetLightsPerPass(LightsPerPass->value());
-}
-
-void tabLighting::ColorBleed_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    LeaveStoredScheme();
-    doc()->SetColorBleed(ColorBleed->value().toFloat());
-}
-
-void tabLighting::Channels_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    doc()->SetNumLightingChannels(Channels->value());
+void tabLighting::ChannelsChanged() {
     if (m_pSunForm) m_pSunForm->Reset();
     if (IsPageShown(SkyPage)) FillSkyPage();
     MaterialGlowChannel->setEnabled(doc()->NumLightingChannels() > 1);
@@ -1138,21 +1061,6 @@ void tabLighting::MaterialGlowChannel_Leave() {
     m_GlowTextChanged = 0;
     doc()->SetChannelName(doc()->GlowChannel(), text16(MaterialGlowChannel->currentText()));
     m_pHost->ChannelNamesChanged();
-}
-
-void tabLighting::Fog_CheckedChanged() {
-    if (m_bIgnore || !doc()) return;
-    const int on = Fog->isChecked() ? 1 : 0;
-    doc()->EnableFog(on);
-    m_pHost->EnableFog(on);
-    fogScatter->setEnabled(Fog->isEnabled() && Fog->isChecked());
-    MoreFog->setEnabled(Fog->isEnabled() && Fog->isChecked());
-}
-
-void tabLighting::fogScatter_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    doc()->SetFogDensity(fogScatter->value().toFloat());
-    m_pHost->RefreshDocument(doc());
 }
 
 void tabLighting::MoreFog_Click() {
@@ -1200,12 +1108,6 @@ void tabLighting::bgType_SelectedIndexChanged() {
     if (entry == BgColorAndImage) d->SetBackgroundType(0, channel);
     else if (entry == BgHdri) d->SetBackgroundType(2, channel);
     FillBackgroundsPage();
-}
-
-void tabLighting::bgIntensity_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    LeaveStoredScheme();
-    doc()->SetBgMultiplier(bgIntensity->value().toFloat(), std::clamp(m_bgChannel, 0, 2));
 }
 
 // ---- Lights page ----------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "lighting/tab/DropDownList.h"
+#include "shell/SettingBindings.h"
 
 #include <QPointer>
 #include <QString>
@@ -164,33 +165,12 @@ public:
     void removePreset_Click();
     void saveLightingScheme_Click();
     void openLightingScheme_Click();
-    void Engine_SelectedIndexChanged();
-    void SkyLight_SelectedIndexChanged();
-    void SunLight_SelectedIndexChanged();
-    void ArtificialLights_SelectedIndexChanged();
-    void Indirect_SelectedIndexChanged();
-    void indirectBounces_ValueChanged();
-    void Ambient_SelectedIndexChanged();
-    void AmbientMultiplier_ValueChanged();
-    void Studio_CheckedChanged();
-    void AutoDaylight_CheckedChanged();
-    void MonteCarlo_CheckedChanged();
-    void DisableCaustics_CheckedChanged();
-    void NoTransAlpha_CheckedChanged();
-    void ReflectiveBounces_ValueChanged();
-    void RefractiveBounces_ValueChanged();
-    void LightsPerPass_ValueChanged();
-    void Channels_ValueChanged();
     void MaterialGlowChannel_SelectedIndexChanged();
     void MaterialGlowChannel_TextChanged();
     void MaterialGlowChannel_Leave();
-    void ColorBleed_ValueChanged();
-    void Fog_CheckedChanged();
-    void fogScatter_ValueChanged();
     void MoreFog_Click();
     void bgChannel_SelectedIndexChanged();
     void bgType_SelectedIndexChanged();
-    void bgIntensity_ValueChanged();
     void LightList_SelectedIndexChanged();
     void omniLight_Click();
     void spotLight_Click();
@@ -203,6 +183,10 @@ public:
     void removeLightMenuItem_Click();
     // An embedded form changed a value: a stored scheme no longer describes the lighting.
     void BackgroundChanged(QObject* sender);
+
+    // The Advanced page's and the Backgrounds page's controls bound to the document.
+    const zem::SettingBindings<CKyDoc>& AdvancedBindings() const { return m_advanced; }
+    const zem::SettingBindings<CKyDoc>& BackgroundBindings() const { return m_backgrounds; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -217,6 +201,12 @@ private:
     void buildAdvancedPage();
     void buildLightsPage();
     void buildBackgroundsPage();
+    // Binds the Advanced and Backgrounds pages' controls to the document.
+    void bindPages();
+    void applyPresetRule(zem::PresetRule rule);
+    void refreshHost();
+    // After the number of lighting channels changed: the sun and sky pages and the glow list.
+    void ChannelsChanged();
     void connectDropDown(zem::DropDownList* list, bool repaintOnClose);
 
     // Presets.
@@ -252,6 +242,8 @@ private:
 
     void repaintPanel();
 
+    zem::SettingBindings<CKyDoc> m_advanced{m_bIgnore, [this] { return doc(); }};
+    zem::SettingBindings<CKyDoc> m_backgrounds{m_bIgnore, [this] { return doc(); }};
     QWidget* m_pages[PageCount] = {};
     QString m_pageTitles[PageCount];
     bool m_bLoaded = false;

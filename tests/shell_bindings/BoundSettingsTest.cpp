@@ -1,0 +1,150 @@
+// Every control a form binds to its document: the filled control shows the document's value, and
+// a user's change writes the document and tells the host what the form's refresh rule says. The
+// table's rows must cover each form's bound controls exactly, so a control bound later without
+// a row here fails.
+#include "lighting/tabLighting.h"
+#include "render/tabRenderSettings.h"
+#include "shell/NumberBox.h"
+#include "support/RecordingHost.h"
+
+#include <kyobjects/CKyDoc.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// A bound control's value as a number: checked 1 or 0, a list's entry, a box's value.
+double shown(QWidget* control) {
+    if (auto* box = qobject_cast<QCheckBox*>(control)) return box->isChecked() ? 1 : 0;
+    if (auto* list = qobject_cast<QComboBox*>(control)) return list->currentIndex();
+    if (auto* box = qobject_cast<QSpinBox*>(control)) return box->value();
+    if (auto* box = qobject_cast<zem::NumberBox*>(control)) return box->valueDouble();
+    ADD_FAILURE() << "no bound kind: " << control->metaObject()->className();
+    return -1;
+}
+
+// Changes a control as a user would.
+void enter(QWidget* control, double value) {
+    if (auto* box = qobject_cast<QCheckBox*>(control)) box->setChecked(value != 0);
+    else if (auto* list = qobject_cast<QComboBox*>(control)) list->setCurrentIndex(static_cast<int>(value));
+    else if (auto* box = qobject_cast<QSpinBox*>(control)) box->setValue(static_cast<int>(value));
+    else if (auto* box = qobject_cast<zem::NumberBox*>(control)) box->setValue(value);
+}
+
+struct Row {
+    const char* control;
+    void (*put)(CKyDoc&);  // a value differing from a new document's
+    double filled;         // what the control shows for it
+    double entered;        // what the user then enters
+    double (*stored)(const CKyDoc&);  // what the document holds afterwards: entered's meaning
+    double expected;
+    const char* hostCall;  // what the host hears of the change (nullptr: nothing)
+};
+
+template <class Form>
+void checkRows(const char* formName, const std::vector<Row>& rows, QStringList bound) {
+    QStringList covered;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(formName) + " " + r.control);
+        zem::test::RecordingHost host;
+        Form form;
+        form.m_pHost = &host;
+        r.put(*host.doc);
+        const double before = r.stored(*host.doc);
+        form.Reset();
+        auto* control = form.template findChild<QWidget*>(QLatin1String(r.control));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(shown(control), r.filled);
+        EXPECT_EQ(r.stored(*host.doc), before) << "filling wrote the document";
+        host.log.clear();
+        enter(control, r.entered);
+        EXPECT_EQ(r.stored(*host.doc), r.expected);
+        for (const char* call : {"RefreshDocument", "EnableFog"})
+            EXPECT_EQ(host.log.called(call), r.hostCall && std::string(r.hostCall) == call) << call;
+        covered << QLatin1String(r.control);
+    }
+    covered.sort();
+    bound.sort();
+    EXPECT_EQ(covered, bound) << "every bound control has exactly one row";
+}
+
+}  // namespace
+
+TEST(BoundSettings, LightingTabFillsAndWritesEveryBoundControl) {
+    const std::vector<Row> rows = {
+        {"Engine", [](CKyDoc& d) { d.SetEngine(CKyDoc::kEngineHybrid); }, 2, 1,
+         [](const CKyDoc& d) { return double(d.Engine()); }, CKyDoc::kEnginePathTracer, "RefreshDocument"},
+        {"SkyLight", [](CKyDoc& d) { d.SetSkyOn(1), d.SetSkyType(3); }, 3, 0,
+         [](const CKyDoc& d) { return double(d.GetSkyOn()); }, 0, nullptr},
+        {"SunLight", [](CKyDoc& d) { d.SetSunOn(0); }, 0, 1, [](const CKyDoc& d) { return double(d.GetSunOn()); }, 1,
+         nullptr},
+        {"ArtificialLights", [](CKyDoc& d) { d.SetLuminairesOn(1); }, 1, 0,
+         [](const CKyDoc& d) { return double(d.GetLuminairesOn()); }, 0, nullptr},
+        {"Indirect", [](CKyDoc& d) { d.SetIndirectLightingOn(2); }, 2, 1,
+         [](const CKyDoc& d) { return double(d.GetIndirectLightingOn()); }, 1, nullptr},
+        {"indirectBounces", [](CKyDoc& d) { d.SetNumIndirectBounces(3); }, 3, 2,
+         [](const CKyDoc& d) { return double(d.GetNumIndirectBounces()); }, 2, nullptr},
+        // Ambient types are 1 to 3, the list's entries 0 to 2.
+        {"Ambient", [](CKyDoc& d) { d.SetAmbientType(3); }, 2, 0,
+         [](const CKyDoc& d) { return double(d.GetAmbientType()); }, 1, nullptr},
+        {"AmbientMultiplier", [](CKyDoc& d) { d.SetAmbientMultiplier(2.5f); }, 2.5, 4.25,
+         [](const CKyDoc& d) { return double(d.GetAmbientMultiplier()); }, 4.25, nullptr},
+        {"Studio", [](CKyDoc& d) { d.SetSkyStudioOn(1); }, 1, 0,
+         [](const CKyDoc& d) { return double(d.GetSkyStudioOn()); }, 0, nullptr},
+        {"AutoDaylight", [](CKyDoc& d) { d.SetAutoDaylightPortalsOn(0); }, 0, 1,
+         [](const CKyDoc& d) { return double(d.GetAutoDaylightPortalsOn()); }, 1, "RefreshDocument"},
+        {"MonteCarlo", [](CKyDoc& d) { d.SetMonteCarloReflectionsOn(1); }, 1, 0,
+         [](const CKyDoc& d) { return double(d.GetMonteCarloReflectionsOn()); }, 0, nullptr},
+        {"DisableCaustics", [](CKyDoc& d) { d.SetCausticsDisabled(1); }, 1, 0,
+         [](const CKyDoc& d) { return double(d.GetCausticsDisabled()); }, 0, "RefreshDocument"},
+        {"NoTransAlpha", [](CKyDoc& d) { d.SetNoTransparentAlpha(1); }, 1, 0,
+         [](const CKyDoc& d) { return double(d.NoTransparentAlpha()); }, 0, nullptr},
+        {"ReflectiveBounces", [](CKyDoc& d) { d.SetReflectiveBounces(12); }, 12, 3,
+         [](const CKyDoc& d) { return double(d.GetReflectiveBounces()); }, 3, nullptr},
+        {"RefractiveBounces", [](CKyDoc& d) { d.SetRefractiveBounces(15); }, 15, 4,
+         [](const CKyDoc& d) { return double(d.GetRefractiveBounces()); }, 4, nullptr},
+        {"LightsPerPass", [](CKyDoc& d) { d.SetLightsPerPass(7); }, 7, 9,
+         [](const CKyDoc& d) { return double(d.GetLightsPerPass()); }, 9, nullptr},
+        {"Channels", [](CKyDoc& d) { d.SetNumLightingChannels(3); }, 3, 5,
+         [](const CKyDoc& d) { return double(d.NumLightingChannels()); }, 5, nullptr},
+        {"ColorBleed", [](CKyDoc& d) { d.SetColorBleed(0.5f); }, 0.5, 0.25,
+         [](const CKyDoc& d) { return double(d.GetColorBleed()); }, 0.25, nullptr},
+        {"Fog", [](CKyDoc& d) { d.EnableFog(1); }, 1, 0, [](const CKyDoc& d) { return double(d.IsFogEnabled()); }, 0,
+         "EnableFog"},
+        {"fogScatter", [](CKyDoc& d) { d.SetFogDensity(0.375f); }, 0.375, 0.625,
+         [](const CKyDoc& d) { return double(d.FogDensity()); }, 0.625, "RefreshDocument"},
+    };
+    checkRows<tabLighting>("lighting, Advanced", rows, tabLighting().AdvancedBindings().names());
+
+    // The Backgrounds page edits the channel it shows (the visible one at first).
+    const std::vector<Row> backgrounds = {
+        {"bgIntensity", [](CKyDoc& d) { d.SetBgMultiplier(2.0f, 0), d.SetBgMultiplier(7.0f, 1); }, 2, 3.5,
+         [](const CKyDoc& d) { return double(d.GetBgMultiplier(0) + 10 * d.GetBgMultiplier(1)); }, 73.5, nullptr},
+    };
+    checkRows<tabLighting>("lighting, Backgrounds", backgrounds, tabLighting().BackgroundBindings().names());
+}
+
+TEST(BoundSettings, RenderSettingsFillAndWriteEveryBoundControl) {
+    const std::vector<Row> rows = {
+        {"checkUseMaterials", [](CKyDoc& d) { d.m_RenderFlags = CKyDoc::kUseObjectColors; }, 0, 1,
+         [](const CKyDoc& d) { return double(d.m_RenderFlags); }, CKyDoc::kUseObjectColors | CKyDoc::kUseMaterials,
+         "RefreshDocument"},
+        {"checkUseObjectColors", [](CKyDoc& d) { d.m_RenderFlags = CKyDoc::kUseObjectColors | CKyDoc::kNoPlants; }, 1,
+         0, [](const CKyDoc& d) { return double(d.m_RenderFlags); }, CKyDoc::kNoPlants, "RefreshDocument"},
+        // "Use Plants" shows and sets the flag that turns plants off, inverted.
+        {"checkUsePlants", [](CKyDoc& d) { d.m_RenderFlags = CKyDoc::kUseMaterials | CKyDoc::kNoPlants; }, 0, 1,
+         [](const CKyDoc& d) { return double(d.m_RenderFlags); }, CKyDoc::kUseMaterials, "RefreshDocument"},
+        {"Passes", [](CKyDoc& d) { d.SetMaxPass(40); }, 40, 75, [](const CKyDoc& d) { return double(d.GetMaxPass()); },
+         75, "RefreshDocument"},
+        {"AutosavePasses", [](CKyDoc& d) { d.m_AutoSaveInterval = 5; }, 5, 8,
+         [](const CKyDoc& d) { return double(d.m_AutoSaveInterval); }, 8, "RefreshDocument"},
+        {"DenoiseFinal", [](CKyDoc& d) { d.SetDenoiseFinal(1); }, 1, 0,
+         [](const CKyDoc& d) { return double(d.DenoiseFinal()); }, 0, nullptr},
+    };
+    checkRows<tabRenderSettings>("render settings", rows, tabRenderSettings().Bindings().names());
+}
