@@ -855,8 +855,8 @@ bool tabLighting::IsPageAdmitted(Page page) const {
     if (!d) return page == BackgroundsPage || page == AdvancedPage;
     const bool sky = d->GetSkyOn() != 0;
     switch (page) {
-        case SunPage: return d->GetSunOn() != 0 || (sky && d->GetSkyType() == 1);
-        case SkyPage: return sky && d->GetSkyType() != 1;
+        case SunPage: return d->GetSunOn() != 0 || (sky && d->GetSkyType() == CKyDoc::kSkyAuto);
+        case SkyPage: return sky && d->GetSkyType() != CKyDoc::kSkyAuto;
         case LightsPage: return d->GetLuminairesOn() != 0;
         default: return true;
     }
@@ -914,21 +914,21 @@ void tabLighting::FillSkyPage() {
     if (!d) return;
     zem::IgnoreGuard ignore(m_bIgnore);
     emptyPanel(skyTab);
-    if (d->GetSkyType() == 4) {
-        d->SetSkyType(3);
-        d->SetUseBackgroundImage(1, 3);
+    if (d->GetSkyType() == CKyDoc::kSkyImage) {
+        d->SetSkyType(CKyDoc::kSkyColorAndImage);
+        d->SetUseBackgroundImage(1, CKyDoc::kTargetSky);
     }
-    if (d->GetSkyType() == 2) {
+    if (d->GetSkyType() == CKyDoc::kSkyHdr) {
         auto* form = new HdrSkyForm();
-        form->m_Which = 3;
+        form->m_Which = CKyDoc::kTargetSky;
         form->m_pHost = m_pHost;
         connect(form, &HdrSkyForm::BackgroundChanged, this, &tabLighting::BackgroundChanged);
         placeForm(skyTab, form);
         form->Reset();
         pHdrForm = form;
-    } else if (d->GetSkyType() == 3) {
+    } else if (d->GetSkyType() == CKyDoc::kSkyColorAndImage) {
         auto* form = new ColorSkyForm();
-        form->m_Which = 3;
+        form->m_Which = CKyDoc::kTargetSky;
         form->m_pHost = m_pHost;
         form->m_HasIntensity = 1;
         connect(form, &ColorSkyForm::BackgroundChanged, this, &tabLighting::BackgroundChanged);
@@ -1012,11 +1012,11 @@ void tabLighting::FillBackgroundsPage() {
         bgType->setCurrentIndex(entry);
         return;
     }
-    if (d->GetBackgroundType(channel) == 1) {
-        d->SetBackgroundType(0, channel);
+    if (d->GetBackgroundType(channel) == CKyDoc::kBgImage) {
+        d->SetBackgroundType(CKyDoc::kBgColor, channel);
         d->SetUseBackgroundImage(1, channel);
     }
-    if (d->GetBackgroundType(channel) == 0) {
+    if (d->GetBackgroundType(channel) == CKyDoc::kBgColor) {
         bgType->setCurrentIndex(BgColorAndImage);
         auto* form = new ColorSkyForm();
         form->m_Which = channel;
@@ -1105,8 +1105,8 @@ void tabLighting::bgType_SelectedIndexChanged() {
     } else {
         d->SetCustomRefractedSkyOn(own ? 1 : entry == BgSky ? 2 : 0);
     }
-    if (entry == BgColorAndImage) d->SetBackgroundType(0, channel);
-    else if (entry == BgHdri) d->SetBackgroundType(2, channel);
+    if (entry == BgColorAndImage) d->SetBackgroundType(CKyDoc::kBgColor, channel);
+    else if (entry == BgHdri) d->SetBackgroundType(CKyDoc::kBgHdrSpherical, channel);
     FillBackgroundsPage();
 }
 

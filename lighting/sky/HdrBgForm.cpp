@@ -117,13 +117,13 @@ void HdrBgForm::Reset() {
     HdrRotation->setValue(std::clamp(zem::toDegrees(d->GetBgHdrRotation(m_Which)), -180.0, 180.0));
     HdrRotation_ValueChanged();
     GetHdrImage();
-    if (m_Which == 1) {
+    if (m_Which == CKyDoc::kTargetReflected) {
         Projection->setCurrentIndex(ProjectionControls::Spherical);
         Projection->setEnabled(false);
     } else {
         Projection->setEnabled(true);
         int projection = ProjectionControls::Spherical;
-        if (d->GetBackgroundType(m_Which) == 3)
+        if (d->GetBackgroundType(m_Which) == CKyDoc::kBgHdrMapped)
             projection = d->GetBackgroundProjection(m_Which) == 1 ? ProjectionControls::Cylindrical
                                                                   : ProjectionControls::Planar;
         Projection->setCurrentIndex(projection);
@@ -168,7 +168,7 @@ void HdrBgForm::Projection_SelectedIndexChanged() {
     const int projection = Projection->currentIndex();
     if (m_bIgnore || !d || projection < 0) return;
     d->SetBackgroundProjection(projection, m_Which);
-    d->SetBackgroundType(projection == ProjectionControls::Spherical ? 2 : 3, m_Which);
+    d->SetBackgroundType(projection == ProjectionControls::Spherical ? CKyDoc::kBgHdrSpherical : CKyDoc::kBgHdrMapped, m_Which);
     SetVisibility();
 }
 

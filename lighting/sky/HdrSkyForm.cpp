@@ -125,12 +125,12 @@ void HdrSkyForm::Reset() {
     GetHdrImage();
     HdrRotation->setValue(zem::toDegrees(d->GetBgHdrRotation(m_Which)));
     HdrRotation_ValueChanged();
-    const bool sky = m_Which == 3;
+    const bool sky = m_Which == CKyDoc::kTargetSky;
     SkyIntensity->setEnabled(sky);
     Saturation->setEnabled(sky);
     HdrBlur->setValue(static_cast<double>(d->GetHdrBlur()));
     SkyIntensity->setValue(sky ? static_cast<double>(d->GetHdrIntensity()) : 1.0);
-    Saturation->setValue(sky ? static_cast<double>(d->GetBgHdrSaturation(3)) : 1.0);
+    Saturation->setValue(sky ? static_cast<double>(d->GetBgHdrSaturation(CKyDoc::kTargetSky)) : 1.0);
     InitChannels();
     const int last = Channel->count() - 1;
     Channel->setCurrentIndex(last >= 0 ? std::clamp(d->GetSkyChannel(), 0, last) : -1);
@@ -190,7 +190,7 @@ void HdrSkyForm::SkyIntensity_ValueChanged() {
 void HdrSkyForm::Saturation_ValueChanged() {
     CKyDoc* d = doc();
     if (m_bIgnore || !d) return;
-    d->SetBgHdrSaturation(Saturation->value().toFloat(), 3);
+    d->SetBgHdrSaturation(Saturation->value().toFloat(), CKyDoc::kTargetSky);
     emit BackgroundChanged(this);
 }
 

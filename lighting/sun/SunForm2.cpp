@@ -297,7 +297,7 @@ void SunForm2::EnableControls() {
                              static_cast<QWidget*>(Date), static_cast<QWidget*>(Time),
                              static_cast<QWidget*>(TimeTrackBar)})
         control->setEnabled(!direct);
-    const bool autoSky = doc->GetSkyOn() != 0 && doc->GetSkyType() == 1;
+    const bool autoSky = doc->GetSkyOn() != 0 && doc->GetSkyType() == CKyDoc::kSkyAuto;
     const bool channels = doc->NumLightingChannels() > 1;
     AutoSkyIntensity->setEnabled(autoSky);
     SkySaturation->setEnabled(autoSky);

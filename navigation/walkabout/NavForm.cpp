@@ -439,9 +439,9 @@ QWidget* NavForm::buildMainPage() {
     connect(Display, &QComboBox::currentIndexChanged, this, &NavForm::Display_SelectedIndexChanged);
     connect(RenderRegion, &QCheckBox::toggled, this, &NavForm::RenderRegion_CheckedChanged);
     connect(selectRegion, &QPushButton::clicked, this, &NavForm::selectRegion_Click);
-    connect(radioViewport, &QRadioButton::toggled, this, [this](bool on) { if (on) radio_CheckedChanged(1); });
-    connect(radioPixels, &QRadioButton::toggled, this, [this](bool on) { if (on) radio_CheckedChanged(2); });
-    connect(radioPrint, &QRadioButton::toggled, this, [this](bool on) { if (on) radio_CheckedChanged(3); });
+    connect(radioViewport, &QRadioButton::toggled, this, [this](bool on) { if (on) radio_CheckedChanged(CKyView::kResolutionViewport); });
+    connect(radioPixels, &QRadioButton::toggled, this, [this](bool on) { if (on) radio_CheckedChanged(CKyView::kResolutionPixels); });
+    connect(radioPrint, &QRadioButton::toggled, this, [this](bool on) { if (on) radio_CheckedChanged(CKyView::kResolutionPrint); });
     connect(totalPixels, &QSpinBox::valueChanged, this, &NavForm::totalPixels_ValueChanged);
     connect(pixelWidth, &QSpinBox::valueChanged, this, &NavForm::pixelRes_ValueChanged);
     connect(pixelHeight, &QSpinBox::valueChanged, this, &NavForm::pixelRes_ValueChanged);
@@ -657,16 +657,16 @@ void NavForm::ResolveResolution(int& x, int& y) {
 
 float NavForm::Aspect() {
     const int projection = m_pInfo->GetProjection();
-    if (projection == 2) return 0.5f;
+    if (projection == CNavInfo::kPanorama) return 0.5f;
     float a = 1.0f;
     CKyView* view = m_pInfo->m_pNavView;
     const int type = view ? view->ResolutionType() : 0;
-    if (type >= 1 && type <= 3) {
+    if (type >= CKyView::kResolutionViewport && type <= CKyView::kResolutionPrint) {
         int w = 0, h = 0;
         ResolveResolution(w, h);
         if (w > 0 && h > 0) a = float(h) / float(w);
     }
-    if (projection == 1) {
+    if (projection == CNavInfo::kTwoPointPerspective) {
         const float s = m_pInfo->GetVerticalShift();
         const float t = std::tan(m_pInfo->GetFOV() / 2.0f);
         if (t > 0.0f) a = a + std::fabs(s) * a / (t * a);
@@ -708,7 +708,7 @@ void NavForm::Draw() {
 QRect NavForm::FinalFrame() {
     const int dw = m_pDisplay->width();
     const int dh = m_pDisplay->height();
-    if (m_pInfo->GetProjection() != 1) return QRect(0, 0, dw, dh);
+    if (m_pInfo->GetProjection() != CNavInfo::kTwoPointPerspective) return QRect(0, 0, dw, dh);
     int w = 0, h = 0;
     ResolveResolution(w, h);
     const int frameHeight = w > 0 ? roundHalf(double(dw) * h / w) : dh;
@@ -718,12 +718,12 @@ QRect NavForm::FinalFrame() {
 
 QRect NavForm::RegionRectangle() {
     const int projection = m_pInfo->GetProjection();
-    if (!RenderRegion->isChecked() || projection == 2) return {};
+    if (!RenderRegion->isChecked() || projection == CNavInfo::kPanorama) return {};
     const int dw = m_pDisplay->width();
     const int dh = m_pDisplay->height();
     int H = dh;
     int o = 0;
-    if (projection == 1) {
+    if (projection == CNavInfo::kTwoPointPerspective) {
         int w = 0, h = 0;
         ResolveResolution(w, h);
         H = w > 0 ? roundHalf(double(dw) * h / w) : dh;
@@ -738,7 +738,7 @@ QRect NavForm::RegionRectangle() {
 
 void NavForm::drawOverlays(QPainter& painter) {
     const int projection = m_pInfo->GetProjection();
-    if (projection == 1) {
+    if (projection == CNavInfo::kTwoPointPerspective) {
         const QRect frame = FinalFrame();
         const int dw = m_pDisplay->width();
         const int dh = m_pDisplay->height();
@@ -783,7 +783,7 @@ void NavForm::focusDisplay() {
 
 void NavForm::afterTilt() {
     // The frame's aspect follows the vertical shift of two-point perspective.
-    if (m_pInfo->GetProjection() != 1) return;
+    if (m_pInfo->GetProjection() != CNavInfo::kTwoPointPerspective) return;
     SizeDisplay();
     m_pInfo->RedrawDisplay(zem::WindowWrapper::handleOf(m_pDisplay));
 }
@@ -794,12 +794,12 @@ void NavForm::afterMovement() {
 }
 
 void NavForm::SetResolutionControls() {
-    const bool panorama = m_pInfo && m_pInfo->GetProjection() == 2;
+    const bool panorama = m_pInfo && m_pInfo->GetProjection() == CNavInfo::kPanorama;
     CKyView* view = m_pInfo ? m_pInfo->m_pNavView : nullptr;
-    const int type = view ? view->ResolutionType() : 2;
-    const bool total = panorama || type == 1;
-    const bool pixels = !panorama && type == 2;
-    const bool print = !panorama && type == 3;
+    const int type = view ? view->ResolutionType() : CKyView::kResolutionPixels;
+    const bool total = panorama || type == CKyView::kResolutionViewport;
+    const bool pixels = !panorama && type == CKyView::kResolutionPixels;
+    const bool print = !panorama && type == CKyView::kResolutionPrint;
     for (QWidget* w : {static_cast<QWidget*>(totalPixels), static_cast<QWidget*>(totalPixelsLabel)}) w->setEnabled(total);
     for (QWidget* w : std::initializer_list<QWidget*>{pixelWidth, pixelHeight, pixelWidthLabel, pixelHeightLabel})
         w->setEnabled(pixels);
@@ -812,18 +812,18 @@ void NavForm::SetControls() {
     if (!m_pInfo) return;
     zem::IgnoreGuard guard(m_bIgnore);
     const int projection = m_pInfo->GetProjection();
-    Projection->setCurrentIndex(std::clamp(projection, 0, 2));
+    Projection->setCurrentIndex(std::clamp(projection, CNavInfo::kPerspective, CNavInfo::kPanorama));
     const float fovDeg = m_pInfo->GetFOV() * 180.0f / kPi;
     FOV->setValue(std::clamp(roundHalf(fovDeg), 5, 150));
     FOVSpin->setValue(std::clamp(double(fovDeg), 5.0, 150.0));
-    MotionDropdown->setCurrentIndex(std::clamp(m_pInfo->GetMotion(), 0, 1));
+    MotionDropdown->setCurrentIndex(std::clamp(m_pInfo->GetMotion(), CNavInfo::kWalkthrough, CNavInfo::kFlyover));
     const float speed = m_pInfo->GetSpeed();
     Speed->setValue(std::clamp(roundHalf(double(speed) * 100.0), 1, 300));
     SpeedVal->setText(QString::number(double(speed), 'f', 2));
-    Display->setCurrentIndex(std::clamp(m_pInfo->GetDisplayMode(), 0, 1));
+    Display->setCurrentIndex(std::clamp(m_pInfo->GetDisplayMode(), CNavInfo::kShaded, CNavInfo::kWireframe));
 
     CKyView* view = m_pInfo->m_pNavView;
-    const bool panorama = projection == 2;
+    const bool panorama = projection == CNavInfo::kPanorama;
     const std::initializer_list<QWidget*> resolutionControls{
         radioViewport, radioPixels,   radioPrint,     pixelWidth, pixelHeight,     pixelWidthLabel, pixelHeightLabel,
         pageUnits,     pageUnitsLabel, pageWidth,     pageWidthLabel, pageHeight, pageHeightLabel, pageDensity,
@@ -841,9 +841,9 @@ void NavForm::SetControls() {
             totalPixels->setValue(view->TotalPixels());
             totalPixelsLabel->setText(zem::localString(u"Total Pixels:", 74));
             const int type = view->ResolutionType();
-            radioViewport->setChecked(type == 1);
-            radioPixels->setChecked(type == 2);
-            radioPrint->setChecked(type == 3);
+            radioViewport->setChecked(type == CKyView::kResolutionViewport);
+            radioPixels->setChecked(type == CKyView::kResolutionPixels);
+            radioPrint->setChecked(type == CKyView::kResolutionPrint);
             int pw = 0, ph = 0;
             view->PixelRes(pw, ph);
             pixelWidth->setValue(pw);
@@ -865,7 +865,7 @@ void NavForm::SetControls() {
     }
     SetResolutionControls();
     Farm->setEnabled(m_pHost && m_pHost->GetFarmFolder(nullptr) == 1);
-    RenderRegion->setEnabled(projection == 0 || projection == 1);
+    RenderRegion->setEnabled(projection == CNavInfo::kPerspective || projection == CNavInfo::kTwoPointPerspective);
     selectRegion->setEnabled(RenderRegion->isEnabled() && RenderRegion->isChecked());
 }
 
@@ -880,7 +880,7 @@ void NavForm::display_KeyDown(QKeyEvent* event) {
         k = s * 0.5f;
     else if (mods & Qt::ShiftModifier)
         k = s * 2.0f;
-    const bool walk = m_pInfo->GetMotion() == 0;
+    const bool walk = m_pInfo->GetMotion() == CNavInfo::kWalkthrough;
     switch (event->key()) {
     case Qt::Key_Up: walk ? m_pInfo->WalkForward(k) : m_pInfo->FlyForward(k); break;
     case Qt::Key_Down: walk ? m_pInfo->WalkForward(-k) : m_pInfo->FlyForward(-k); break;
@@ -898,7 +898,7 @@ void NavForm::display_MouseWheel(QWheelEvent* event) {
     const int n = (event->angleDelta().y() * QApplication::wheelScrollLines()) / 120;
     if (n == 0) return;
     const float s = m_pInfo->GetSpeed();
-    if (m_pInfo->GetMotion() == 0)
+    if (m_pInfo->GetMotion() == CNavInfo::kWalkthrough)
         m_pInfo->WalkForward(float(n) * s);
     else
         m_pInfo->FlyForward(float(n) * 0.5f * s);
@@ -947,7 +947,7 @@ void NavForm::display_MouseMove(QMouseEvent* event) {
     m_MouseLocation = pos;
     if (dx == 0 && dy == 0) return;
     const float step = 0.2f * m_pInfo->GetSpeed();
-    const bool walk = m_pInfo->GetMotion() == 0;
+    const bool walk = m_pInfo->GetMotion() == CNavInfo::kWalkthrough;
     const bool left = m_bButton == 1;
     if (std::abs(dx) >= std::abs(dy)) {
         if (left)
@@ -973,7 +973,7 @@ void NavForm::display_MouseUp(QMouseEvent* event) {
             QPointF q = event->position();
             const double W = m_pDisplay->width();
             double H = m_pDisplay->height();
-            if (m_pInfo->GetProjection() == 1) {
+            if (m_pInfo->GetProjection() == CNavInfo::kTwoPointPerspective) {
                 int w = 0, h = 0;
                 ResolveResolution(w, h);
                 const double frameHeight = w > 0 ? roundHalf(W * h / w) : H;
@@ -1046,7 +1046,7 @@ void NavForm::Projection_SelectedIndexChanged() {
     SizeDisplay();
     m_pInfo->RedrawDisplay(zem::WindowWrapper::handleOf(m_pDisplay));
     // A panorama has no background picture; leaving it brings the picture back.
-    if (Projection->currentIndex() == 2) {
+    if (Projection->currentIndex() == CNavInfo::kPanorama) {
         m_pInfo->ShowBackground(0);
     } else {
         m_pInfo->ShowBackground(1);
@@ -1065,7 +1065,7 @@ void NavForm::MotionDropdown_SelectedIndexChanged() {
 
 void NavForm::Display_SelectedIndexChanged() {
     if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->SetDisplayMode(std::clamp(Display->currentIndex(), 0, 1));
+    m_pInfo->SetDisplayMode(std::clamp(Display->currentIndex(), CNavInfo::kShaded, CNavInfo::kWireframe));
     Draw();
 }
 
@@ -1079,7 +1079,7 @@ void NavForm::radio_CheckedChanged(int type) {
 
 void NavForm::totalPixels_ValueChanged() {
     if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    if (m_pInfo->GetProjection() == 2)
+    if (m_pInfo->GetProjection() == CNavInfo::kPanorama)
         m_pInfo->m_pNavView->SetPanoramaWidth(totalPixels->value());
     else
         m_pInfo->m_pNavView->SetTotalPixels(totalPixels->value());
@@ -1132,8 +1132,8 @@ void NavForm::selectRegion_Click() {
 void NavForm::ResetBgControls() {
     if (!m_pInfo) return;
     zem::IgnoreGuard guard(m_bIgnore);
-    const bool on = (m_pInfo->m_BgFlags & 1) != 0;
-    const bool keep = (m_pInfo->m_BgFlags & 2) != 0;
+    const bool on = (m_pInfo->m_BgFlags & CNavInfo::kBgShown) != 0;
+    const bool keep = (m_pInfo->m_BgFlags & CNavInfo::kBgKeepAspect) != 0;
     checkImage->setChecked(on);
     FixAspect->setChecked(keep);
     XOffset->setValue(-double(m_pInfo->m_BgOffset[0]));
@@ -1173,7 +1173,7 @@ void NavForm::checkImage_CheckedChanged() {
     if (!checkImage->isChecked()) {
         m_pInfo->SetBackground(u"");
         m_pInfo->m_BgImage[0] = 0;
-        m_pInfo->m_BgFlags &= ~1;
+        m_pInfo->m_BgFlags &= ~CNavInfo::kBgShown;
         ResetBgControls();
         Draw();
         clearViewSelection();
@@ -1182,7 +1182,7 @@ void NavForm::checkImage_CheckedChanged() {
     if (imageButton->icon().isNull()) {
         const QString path = askBackgroundFile();
         if (!path.isEmpty()) {
-            m_pInfo->m_BgFlags |= 1;
+            m_pInfo->m_BgFlags |= CNavInfo::kBgShown;
             copyText(path, m_pInfo->m_BgImage, zem::kPathChars);
         }
     }
@@ -1199,7 +1199,7 @@ void NavForm::imageButton_Click() {
     if (!m_Initialized) return;
     const QString path = askBackgroundFile();
     if (path.isEmpty()) return;
-    m_pInfo->m_BgFlags |= 1;
+    m_pInfo->m_BgFlags |= CNavInfo::kBgShown;
     m_pInfo->SetBackground(z(path));
     PositionBackground();
     showBackgroundPicture(path);
@@ -1211,9 +1211,9 @@ void NavForm::imageButton_Click() {
 void NavForm::FixAspect_CheckedChanged() {
     if (m_bIgnore || !m_Initialized) return;
     if (FixAspect->isChecked())
-        m_pInfo->m_BgFlags |= 2;
+        m_pInfo->m_BgFlags |= CNavInfo::kBgKeepAspect;
     else
-        m_pInfo->m_BgFlags &= ~2;
+        m_pInfo->m_BgFlags &= ~CNavInfo::kBgKeepAspect;
     XScale->setEnabled(checkImage->isChecked() && !FixAspect->isChecked());
     PositionBackground();
     Draw();
@@ -1272,7 +1272,7 @@ void NavForm::Raytrace_Click() {
     m_pInfo->m_DisplaySize[1] = m_pDisplay->height();
     CKyView* view = m_pInfo->m_pNavView;
     if (view) {
-        if (RenderRegion->isChecked() && m_pInfo->GetProjection() != 2) {
+        if (RenderRegion->isChecked() && m_pInfo->GetProjection() != CNavInfo::kPanorama) {
             view->SetUseRegion(1);
             view->SetRegion(rStartX, rStopX, rStartY, rStopY);
         } else {
