@@ -2,12 +2,14 @@
 // a user's change writes the document and tells the host what the form's refresh rule says. The
 // table's rows must cover each form's bound controls exactly, so a control bound later without
 // a row here fails.
+#include "lighting/sun/SunForm2.h"
 #include "lighting/tabLighting.h"
 #include "render/tabRenderSettings.h"
 #include "shell/NumberBox.h"
 #include "support/RecordingHost.h"
 
 #include <kyobjects/CKyDoc.h>
+#include <kyobjects/CKySun.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -147,4 +149,29 @@ TEST(BoundSettings, RenderSettingsFillAndWriteEveryBoundControl) {
          [](const CKyDoc& d) { return double(d.DenoiseFinal()); }, 0, nullptr},
     };
     checkRows<tabRenderSettings>("render settings", rows, tabRenderSettings().Bindings().names());
+}
+
+TEST(BoundSettings, TheSunPageFillsAndWritesEveryBoundControl) {
+    const std::vector<Row> rows = {
+        {"Latitude", [](CKyDoc& d) { d.Sun()->SetLatitude(40.5f); }, 40.5, -33.25,
+         [](const CKyDoc& d) { return double(d.Sun()->Latitude()); }, -33.25, nullptr},
+        {"Longitude", [](CKyDoc& d) { d.Sun()->SetLongitude(12.5f); }, 12.5, -70.75,
+         [](const CKyDoc& d) { return double(d.Sun()->Longitude()); }, -70.75, nullptr},
+        {"TimeZone", [](CKyDoc& d) { d.Sun()->SetTimeZone(1.0f); }, 1, -5,
+         [](const CKyDoc& d) { return double(d.Sun()->TimeZone()); }, -5, nullptr},
+        {"DaylightTime", [](CKyDoc& d) { d.Sun()->SetDaylightTime(1); }, 1, 0,
+         [](const CKyDoc& d) { return double(d.Sun()->DaylightTime()); }, 0, nullptr},
+        {"AutoSkyIntensity", [](CKyDoc& d) { d.SetSkyIntensity(1.5f); }, 1.5, 0.75,
+         [](const CKyDoc& d) { return double(d.GetSkyIntensity()); }, 0.75, nullptr},
+        {"SkySaturation", [](CKyDoc& d) { d.SetSkylightSaturation(0.5f); }, 0.5, 0.25,
+         [](const CKyDoc& d) { return double(d.GetSkylightSaturation()); }, 0.25, nullptr},
+        {"Intensity", [](CKyDoc& d) { d.Sun()->SetIntensity(2.5f); }, 2.5, 0.5,
+         [](const CKyDoc& d) { return double(d.Sun()->Intensity()); }, 0.5, nullptr},
+        {"solarHighlight", [](CKyDoc& d) { d.Sun()->SetHighlight(0.25f); }, 0.25, 0.75,
+         [](const CKyDoc& d) { return double(d.Sun()->Highlight()); }, 0.75, nullptr},
+        {"Cloudiness", [](CKyDoc& d) { d.Sun()->SetCloudiness(0.5f); }, 0.5, 0.25,
+         [](const CKyDoc& d) { return double(d.Sun()->Cloudiness()); }, 0.25, nullptr},
+    };
+    SunForm2 form;
+    checkRows<SunForm2>("sun", rows, form.SunBindings().names() + form.SkyBindings().names());
 }
