@@ -45,7 +45,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -128,13 +127,8 @@ QSpinBox* spinBox(QWidget* parent, const char* name, int lo, int hi, int step) {
     return box;
 }
 
-QIcon glyph(void (*paint)(QPainter&)) {
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    paint(p);
-    return QIcon(pixmap);
+QIcon walkaboutIcon(const char* name) {
+    return QIcon(QStringLiteral(":/zem/walkabout/%1.svg").arg(QLatin1String(name)));
 }
 
 }  // namespace
@@ -183,18 +177,7 @@ void NavForm::buildToolStrip() {
     toolStrip1->setIconSize(QSize(20, 20));
     ToolstripColors::Install(toolStrip1);
 
-    Raytrace = toolStrip1->addAction(glyph([](QPainter& p) {
-                                         p.setPen(QPen(QColor(120, 60, 0), 1.2));
-                                         p.setBrush(QColor(255, 190, 40));
-                                         p.drawEllipse(QRectF(4, 4, 12, 12));
-                                         p.setPen(QPen(QColor(220, 130, 0), 1.5));
-                                         for (int i = 0; i < 8; ++i) {
-                                             const double a = i * kPi / 4;
-                                             p.drawLine(QPointF(10 + 7.5 * std::cos(a), 10 + 7.5 * std::sin(a)),
-                                                        QPointF(10 + 9.5 * std::cos(a), 10 + 9.5 * std::sin(a)));
-                                         }
-                                     }),
-                                     tr("Start Raytracing"));
+    Raytrace = toolStrip1->addAction(walkaboutIcon("raytrace"), tr("Start Raytracing"));
     Raytrace->setObjectName(QStringLiteral("Raytrace"));
     Raytrace->setToolTip(tr("Render WalkAbout Viewport"));
 
@@ -212,106 +195,33 @@ void NavForm::buildToolStrip() {
     NamedViewList->setMinimumWidth(150);
     NamedViewList->setInsertPolicy(QComboBox::InsertAlphabetically);
     toolStrip1->addWidget(NamedViewList);
-    NamedViews = toolStrip1->addAction(glyph([](QPainter& p) {
-                                           p.setPen(QPen(QColor(40, 60, 100), 1.2));
-                                           p.setBrush(QColor(200, 220, 245));
-                                           p.drawRect(QRectF(2.5, 4.5, 13, 10));
-                                           p.setBrush(QColor(255, 210, 60));
-                                           p.drawPolygon(QPolygonF({QPointF(15, 1), QPointF(16.6, 5), QPointF(20, 5.5),
-                                                                    QPointF(17.4, 8), QPointF(18.2, 12), QPointF(15, 10),
-                                                                    QPointF(11.8, 12), QPointF(12.6, 8), QPointF(10, 5.5),
-                                                                    QPointF(13.4, 5)}));
-                                       }),
-                                       tr("Save Current View..."));
+    NamedViews = toolStrip1->addAction(walkaboutIcon("namedviews"), tr("Save Current View..."));
     NamedViews->setObjectName(QStringLiteral("NamedViews"));
     toolStrip1->addSeparator();
 
-    SetCurrentViewButton = toolStrip1->addAction(glyph([](QPainter& p) {
-                                                     p.setPen(QPen(QColor(40, 60, 100), 1.2));
-                                                     p.setBrush(QColor(200, 220, 245));
-                                                     p.drawRect(QRectF(2.5, 7.5, 15, 10));
-                                                     p.setBrush(QColor(40, 120, 40));
-                                                     p.drawPolygon(QPolygonF({QPointF(10, 1), QPointF(15, 6), QPointF(5, 6)}));
-                                                 }),
-                                                 zem::withHostName(tr("Set Current {host} Viewport")));
+    SetCurrentViewButton =
+        toolStrip1->addAction(walkaboutIcon("setcurrentview"), zem::withHostName(tr("Set Current {host} Viewport")));
     SetCurrentViewButton->setObjectName(QStringLiteral("SetCurrentView"));
     SetCurrentViewButton->setToolTip(zem::withHostName(tr("Set Current {host} Viewport")));
-    GetCurrentViewButton = toolStrip1->addAction(glyph([](QPainter& p) {
-                                                     p.setPen(QPen(QColor(40, 60, 100), 1.2));
-                                                     p.setBrush(QColor(200, 220, 245));
-                                                     p.drawRect(QRectF(2.5, 2.5, 15, 10));
-                                                     p.setBrush(QColor(40, 80, 160));
-                                                     p.drawPolygon(QPolygonF({QPointF(10, 19), QPointF(15, 14), QPointF(5, 14)}));
-                                                 }),
-                                                 zem::withHostName(tr("Get Current {host} Viewport")));
+    GetCurrentViewButton =
+        toolStrip1->addAction(walkaboutIcon("getcurrentview"), zem::withHostName(tr("Get Current {host} Viewport")));
     GetCurrentViewButton->setObjectName(QStringLiteral("GetCurrentView"));
     GetCurrentViewButton->setToolTip(zem::withHostName(tr("Get Current {host} Viewport")));
     toolStrip1->addSeparator();
 
-    Cloud = toolStrip1->addAction(glyph([](QPainter& p) {
-                                      p.setPen(QPen(QColor(60, 80, 120), 1.2));
-                                      p.setBrush(QColor(225, 235, 250));
-                                      QPainterPath cloud;
-                                      cloud.addEllipse(QRectF(2, 8, 8, 8));
-                                      cloud.addEllipse(QRectF(6, 4, 9, 9));
-                                      cloud.addEllipse(QRectF(11, 8, 7, 8));
-                                      cloud.addRect(QRectF(6, 11, 8, 5));
-                                      p.drawPath(cloud.simplified());
-                                  }),
-                                  tr("Cloud Rendering"));
+    Cloud = toolStrip1->addAction(walkaboutIcon("cloud"), tr("Cloud Rendering"));
     Cloud->setObjectName(QStringLiteral("Cloud"));
     Cloud->setEnabled(false);
-    Farm = toolStrip1->addAction(glyph([](QPainter& p) {
-                                     p.setPen(QPen(QColor(50, 50, 60), 1.1));
-                                     for (int i = 0; i < 3; ++i) {
-                                         p.setBrush(QColor(170 + 20 * i, 180 + 20 * i, 200));
-                                         p.drawRect(QRectF(3.5, 2.5 + 5.5 * i, 13, 4));
-                                         p.drawPoint(QPointF(14, 4.5 + 5.5 * i));
-                                     }
-                                 }),
-                                 tr("Farm..."));
+    Farm = toolStrip1->addAction(walkaboutIcon("farm"), tr("Farm..."));
     Farm->setObjectName(QStringLiteral("Farm"));
-    Animation = toolStrip1->addAction(glyph([](QPainter& p) {
-                                          p.setPen(QPen(QColor(60, 60, 60), 1.1));
-                                          p.setBrush(QColor(90, 90, 100));
-                                          p.drawRect(QRectF(2.5, 3.5, 15, 13));
-                                          p.setBrush(QColor(240, 240, 240));
-                                          for (int i = 0; i < 4; ++i) {
-                                              p.drawRect(QRectF(4 + 3.5 * i, 4.5, 2, 2));
-                                              p.drawRect(QRectF(4 + 3.5 * i, 13.5, 2, 2));
-                                          }
-                                          p.setBrush(QColor(120, 180, 230));
-                                          p.drawRect(QRectF(4.5, 7.5, 11, 5));
-                                      }),
-                                      tr("Animation..."));
+    Animation = toolStrip1->addAction(walkaboutIcon("animation"), tr("Animation..."));
     Animation->setObjectName(QStringLiteral("Animation"));
-    Slides = toolStrip1->addAction(glyph([](QPainter& p) {
-                                       p.setPen(QPen(QColor(70, 70, 70), 1.2));
-                                       p.setBrush(QColor(250, 250, 250));
-                                       p.drawRect(QRectF(6.5, 2.5, 11, 9));
-                                       p.setBrush(QColor(160, 200, 240));
-                                       p.drawRect(QRectF(2.5, 7.5, 11, 9));
-                                   }),
-                                   tr("3D Slide Show Animation"));
+    Slides = toolStrip1->addAction(walkaboutIcon("slides"), tr("3D Slide Show Animation"));
     Slides->setObjectName(QStringLiteral("Slides"));
     toolStrip1->addSeparator();
-    buttonSunStudy = toolStrip1->addAction(glyph([](QPainter& p) {
-                                               p.setPen(QPen(QColor(200, 120, 0), 1.4));
-                                               p.drawArc(QRectF(2, 6, 16, 16), 0, 180 * 16);
-                                               p.setBrush(QColor(255, 200, 40));
-                                               p.drawEllipse(QRectF(12, 3, 6, 6));
-                                               p.drawLine(QPointF(1, 14), QPointF(19, 14));
-                                           }),
-                                           tr("Sun Study..."));
+    buttonSunStudy = toolStrip1->addAction(walkaboutIcon("sunstudy"), tr("Sun Study..."));
     buttonSunStudy->setObjectName(QStringLiteral("buttonSunStudy"));
-    Batch = toolStrip1->addAction(glyph([](QPainter& p) {
-                                      p.setPen(QPen(QColor(60, 60, 60), 1.1));
-                                      for (int i = 2; i >= 0; --i) {
-                                          p.setBrush(QColor(255 - 30 * i, 250 - 20 * i, 220 - 20 * i));
-                                          p.drawRect(QRectF(2.5 + 2.5 * i, 1.5 + 2.5 * i, 11, 12));
-                                      }
-                                  }),
-                                  tr("Batch..."));
+    Batch = toolStrip1->addAction(walkaboutIcon("batch"), tr("Batch..."));
     Batch->setObjectName(QStringLiteral("Batch"));
 
     connect(Raytrace, &QAction::triggered, this, &NavForm::Raytrace_Click);
