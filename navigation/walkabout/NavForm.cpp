@@ -2,6 +2,10 @@
 
 #include "BackgroundPreview.h"
 #include "NavDisplay.h"
+#include "WalkAboutBackgroundPage.h"
+#include "WalkAboutControls.h"
+#include "WalkAboutEffectsPage.h"
+#include "WalkAboutMainPage.h"
 
 #include "host/CCPServices.h"
 #include "host/CNavInfo.h"
@@ -61,35 +65,11 @@
 
 ZEM_REGISTER_WINDOW(NavForm);
 
+using namespace zem::walkabout;
+
 namespace {
 
-constexpr float kPi = 3.1415927f;
 const char16_t kLastView[] = u"__LAST__";
-
-// round(x) of this window: x + 0.5 truncated toward zero.
-int roundHalf(double x) { return static_cast<int>(x + 0.5); }
-
-const ZChar* z(const QString& text) { return reinterpret_cast<const ZChar*>(text.utf16()); }
-
-QString fromZ(const ZChar* text) { return text ? QString::fromUtf16(text) : QString(); }
-
-void copyText(const QString& text, ZChar* out, int size) {
-    const int n = std::min<int>(int(text.size()), size - 1);
-    for (int i = 0; i < n; ++i) out[i] = text.at(i).unicode();
-    out[n] = 0;
-}
-
-// "Name|*.a;*.b|Other|*.c" as a Qt filter list "Name (*.a *.b);;Other (*.c)".
-QString qtFilter(const QString& filter) {
-    const QStringList parts = filter.split(u'|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(u';', u' ');
-        filters << parts[i] + QStringLiteral(" (") + patterns + u')';
-    }
-    return filters.join(QStringLiteral(";;"));
-}
 
 // A rectangle given by a corner and a signed width and height, made positive.
 QRect positiveRect(int left, int top, int width, int height) {
@@ -102,29 +82,6 @@ QRect positiveRect(int left, int top, int width, int height) {
         height = -height;
     }
     return QRect(left, top, width, height);
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-zem::NumberBox* numberBox(QWidget* parent, const char* name, double lo, double hi, double step, int decimals) {
-    auto* box = new zem::NumberBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setRange(lo, hi);
-    box->setSingleStep(step);
-    box->setDecimals(decimals);
-    return box;
-}
-
-QSpinBox* spinBox(QWidget* parent, const char* name, int lo, int hi, int step) {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setRange(lo, hi);
-    box->setSingleStep(step);
-    return box;
 }
 
 QIcon walkaboutIcon(const char* name) {
@@ -152,18 +109,18 @@ NavForm::NavForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
     panel1 = new QTabWidget(this);
     panel1->setObjectName(QStringLiteral("panel1"));
-    tabPage1 = buildMainPage();
-    tabPage2 = buildBackgroundPage();
-    tabPage3 = buildSpecialFxPage();
-    panel1->addTab(tabPage1, tr("Main"));
-    panel1->addTab(tabPage2, tr("Background"));
-    panel1->addTab(tabPage3, tr("Special FX"));
+    mainPage = new WalkAboutMainPage(*this);
+    backgroundPage = new WalkAboutBackgroundPage(*this);
+    effectsPage = new WalkAboutEffectsPage(*this);
+    panel1->addTab(mainPage, tr("Main"));
+    panel1->addTab(backgroundPage, tr("Background"));
+    panel1->addTab(effectsPage, tr("Special FX"));
     panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(panel1);
 
     // Texts the window writes while it runs.
-    zem::keepText(SpeedVal);
-    zem::keepText(totalPixelsLabel);
+    zem::keepText(findChild<QLabel*>(QStringLiteral("SpeedVal")));
+    zem::keepText(findChild<QLabel*>(QStringLiteral("totalPixelsLabel")));
     WinFormsLocalizer::LocalizeForm(this);
 }
 
@@ -242,206 +199,6 @@ void NavForm::buildToolStrip() {
     connect(timer1, &QTimer::timeout, this, &NavForm::timer1_Tick);
 }
 
-QWidget* NavForm::buildMainPage() {
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("tabPage1"));
-    auto* row = new QHBoxLayout(page);
-
-    auto* camera = new QGridLayout();
-    int r = 0;
-    camera->addWidget(label(page, "projectionLabel", tr("Projection:")), r, 0);
-    Projection = new QComboBox(page);
-    Projection->setObjectName(QStringLiteral("Projection"));
-    Projection->addItems({tr("Perspective"), tr("Two-point Perspective"), tr("Panorama")});
-    camera->addWidget(Projection, r++, 1, 1, 2);
-    camera->addWidget(label(page, "fovLabel", tr("Field of View:")), r, 0);
-    FOV = new QSlider(Qt::Horizontal, page);
-    FOV->setObjectName(QStringLiteral("FOV"));
-    FOV->setRange(5, 150);
-    FOV->setTickInterval(15);
-    FOV->setTickPosition(QSlider::TicksBelow);
-    camera->addWidget(FOV, r, 1);
-    FOVSpin = numberBox(page, "FOVSpin", 5, 150, 1, 2);
-    FOVSpin->setFixedWidth(72);
-    camera->addWidget(FOVSpin, r++, 2);
-    camera->addWidget(label(page, "motionLabel", tr("Motion:")), r, 0);
-    MotionDropdown = new QComboBox(page);
-    MotionDropdown->setObjectName(QStringLiteral("MotionDropdown"));
-    MotionDropdown->addItems({tr("Walkthrough"), tr("Flyover")});
-    camera->addWidget(MotionDropdown, r++, 1, 1, 2);
-    camera->addWidget(label(page, "speedLabel", tr("Increment:")), r, 0);
-    Speed = new QSlider(Qt::Horizontal, page);
-    Speed->setObjectName(QStringLiteral("Speed"));
-    Speed->setRange(1, 300);
-    Speed->setTickInterval(30);
-    Speed->setTickPosition(QSlider::TicksBelow);
-    Speed->setValue(100);
-    camera->addWidget(Speed, r, 1);
-    SpeedVal = label(page, "SpeedVal", QStringLiteral("0.00"));
-    camera->addWidget(SpeedVal, r++, 2);
-    camera->addWidget(label(page, "displayLabel", tr("Display:")), r, 0);
-    Display = new QComboBox(page);
-    Display->setObjectName(QStringLiteral("Display"));
-    Display->addItems({tr("Shaded"), tr("Wireframe")});
-    camera->addWidget(Display, r++, 1, 1, 2);
-    RenderRegion = new QCheckBox(tr("Render Region"), page);
-    RenderRegion->setObjectName(QStringLiteral("RenderRegion"));
-    camera->addWidget(RenderRegion, r, 0, 1, 2);
-    selectRegion = new QPushButton(tr("Select"), page);
-    selectRegion->setObjectName(QStringLiteral("selectRegion"));
-    camera->addWidget(selectRegion, r++, 2);
-    row->addLayout(camera, 3);
-
-    auto* resolution = new QGroupBox(tr("Resolution"), page);
-    resolution->setObjectName(QStringLiteral("resolutionBox"));
-    auto* grid = new QGridLayout(resolution);
-    radioViewport = new QRadioButton(tr("Viewport"), resolution);
-    radioViewport->setObjectName(QStringLiteral("radioViewport"));
-    radioPixels = new QRadioButton(tr("Pixels"), resolution);
-    radioPixels->setObjectName(QStringLiteral("radioPixels"));
-    radioPixels->setChecked(true);
-    radioPrint = new QRadioButton(tr("Print"), resolution);
-    radioPrint->setObjectName(QStringLiteral("radioPrint"));
-    r = 0;
-    grid->addWidget(radioViewport, r, 0);
-    totalPixelsLabel = label(resolution, "totalPixelsLabel", zem::localString(u"Total Pixels:", 74));
-    grid->addWidget(totalPixelsLabel, r, 1);
-    totalPixels = spinBox(resolution, "totalPixels", 10000, 30000000, 10000);
-    grid->addWidget(totalPixels, r++, 2, 1, 3);
-    grid->addWidget(radioPixels, r, 0);
-    pixelWidthLabel = label(resolution, "pixelWidthLabel", tr("X:"));
-    grid->addWidget(pixelWidthLabel, r, 1);
-    pixelWidth = spinBox(resolution, "pixelWidth", 16, 16000, 2);
-    grid->addWidget(pixelWidth, r, 2);
-    pixelHeightLabel = label(resolution, "pixelHeightLabel", tr("Y:"));
-    grid->addWidget(pixelHeightLabel, r, 3);
-    pixelHeight = spinBox(resolution, "pixelHeight", 16, 16000, 2);
-    grid->addWidget(pixelHeight, r++, 4);
-    grid->addWidget(radioPrint, r, 0);
-    pageUnitsLabel = label(resolution, "pageUnitsLabel", tr("Units:"));
-    grid->addWidget(pageUnitsLabel, r, 1);
-    pageUnits = new QComboBox(resolution);
-    pageUnits->setObjectName(QStringLiteral("pageUnits"));
-    pageUnits->addItems({zem::localString(u"Inches", 167), zem::localString(u"Centimeters", 168)});
-    zem::keepText(pageUnits);
-    grid->addWidget(pageUnits, r, 2);
-    pageDensityLabel = label(resolution, "pageDensityLabel", tr("Density:"));
-    grid->addWidget(pageDensityLabel, r, 3);
-    pageDensity = spinBox(resolution, "pageDensity", 0, 10000, 10);
-    grid->addWidget(pageDensity, r++, 4);
-    pageWidthLabel = label(resolution, "pageWidthLabel", tr("X:"));
-    grid->addWidget(pageWidthLabel, r, 1);
-    pageWidth = numberBox(resolution, "pageWidth", 0, 1000, 2, 2);
-    grid->addWidget(pageWidth, r, 2);
-    pageHeightLabel = label(resolution, "pageHeightLabel", tr("Y:"));
-    grid->addWidget(pageHeightLabel, r, 3);
-    pageHeight = numberBox(resolution, "pageHeight", 0, 1000, 2, 2);
-    grid->addWidget(pageHeight, r++, 4);
-    row->addWidget(resolution, 4);
-
-    connect(Projection, &QComboBox::currentIndexChanged, this, &NavForm::Projection_SelectedIndexChanged);
-    connect(FOV, &QSlider::valueChanged, this, &NavForm::FOV_Scroll);
-    connect(FOVSpin, &zem::NumberBox::valueChanged, this, &NavForm::FOVSpin_ValueChanged);
-    connect(MotionDropdown, &QComboBox::currentIndexChanged, this, &NavForm::MotionDropdown_SelectedIndexChanged);
-    connect(Speed, &QSlider::valueChanged, this, &NavForm::Speed_Scroll);
-    // Entering the speed track bar hands the keyboard back to the display.
-    Speed->installEventFilter(this);
-    connect(Display, &QComboBox::currentIndexChanged, this, &NavForm::Display_SelectedIndexChanged);
-    connect(RenderRegion, &QCheckBox::toggled, this, &NavForm::RenderRegion_CheckedChanged);
-    connect(selectRegion, &QPushButton::clicked, this, &NavForm::selectRegion_Click);
-    connect(radioViewport, &QRadioButton::toggled, this, [this](bool on) { if (on) radio_CheckedChanged(CKyView::kResolutionViewport); });
-    connect(radioPixels, &QRadioButton::toggled, this, [this](bool on) { if (on) radio_CheckedChanged(CKyView::kResolutionPixels); });
-    connect(radioPrint, &QRadioButton::toggled, this, [this](bool on) { if (on) radio_CheckedChanged(CKyView::kResolutionPrint); });
-    connect(totalPixels, &QSpinBox::valueChanged, this, &NavForm::totalPixels_ValueChanged);
-    connect(pixelWidth, &QSpinBox::valueChanged, this, &NavForm::pixelRes_ValueChanged);
-    connect(pixelHeight, &QSpinBox::valueChanged, this, &NavForm::pixelRes_ValueChanged);
-    connect(pageWidth, &zem::NumberBox::valueChanged, this, &NavForm::pageSize_ValueChanged);
-    connect(pageHeight, &zem::NumberBox::valueChanged, this, &NavForm::pageSize_ValueChanged);
-    connect(pageUnits, &QComboBox::currentIndexChanged, this, &NavForm::pageUnits_SelectedIndexChanged);
-    connect(pageDensity, &QSpinBox::valueChanged, this, &NavForm::pageDensity_ValueChanged);
-    return page;
-}
-
-QWidget* NavForm::buildBackgroundPage() {
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("tabPage2"));
-    auto* row = new QHBoxLayout(page);
-    auto* left = new QVBoxLayout();
-    checkImage = new QCheckBox(tr("Background Image"), page);
-    checkImage->setObjectName(QStringLiteral("checkImage"));
-    left->addWidget(checkImage);
-    imageButton = new QPushButton(page);
-    imageButton->setObjectName(QStringLiteral("imageButton"));
-    imageButton->setFixedSize(160, 100);
-    imageButton->setIconSize(QSize(152, 92));
-    left->addWidget(imageButton);
-    left->addStretch(1);
-    row->addLayout(left);
-
-    auto* grid = new QGridLayout();
-    FixAspect = new QCheckBox(tr("Maintain Aspect Ratio"), page);
-    FixAspect->setObjectName(QStringLiteral("FixAspect"));
-    grid->addWidget(FixAspect, 0, 0, 1, 4);
-    grid->addWidget(label(page, "xScaleLabel", tr("XScale:")), 1, 0);
-    XScale = numberBox(page, "XScale", 0.01, 1000000, 0.01, 3);
-    XScale->setValue(1.0);
-    grid->addWidget(XScale, 1, 1);
-    grid->addWidget(label(page, "yScaleLabel", tr("YScale:")), 1, 2);
-    YScale = numberBox(page, "YScale", 0.01, 1000000, 0.01, 3);
-    YScale->setValue(1.0);
-    grid->addWidget(YScale, 1, 3);
-    grid->addWidget(label(page, "xOffsetLabel", tr("XOffset:")), 2, 0);
-    XOffset = numberBox(page, "XOffset", -1000, 1000, 0.01, 3);
-    grid->addWidget(XOffset, 2, 1);
-    grid->addWidget(label(page, "yOffsetLabel", tr("YOffset:")), 2, 2);
-    YOffset = numberBox(page, "YOffset", -1000, 1000, 0.01, 3);
-    grid->addWidget(YOffset, 2, 3);
-    grid->setRowStretch(3, 1);
-    row->addLayout(grid, 1);
-
-    connect(checkImage, &QCheckBox::toggled, this, &NavForm::checkImage_CheckedChanged);
-    connect(imageButton, &QPushButton::clicked, this, &NavForm::imageButton_Click);
-    connect(FixAspect, &QCheckBox::toggled, this, &NavForm::FixAspect_CheckedChanged);
-    connect(XScale, &zem::NumberBox::valueChanged, this, &NavForm::bgScale_ValueChanged);
-    connect(YScale, &zem::NumberBox::valueChanged, this, &NavForm::bgScale_ValueChanged);
-    connect(XOffset, &zem::NumberBox::valueChanged, this, &NavForm::bgOffset_ValueChanged);
-    connect(YOffset, &zem::NumberBox::valueChanged, this, &NavForm::bgOffset_ValueChanged);
-    return page;
-}
-
-QWidget* NavForm::buildSpecialFxPage() {
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("tabPage3"));
-    auto* row = new QHBoxLayout(page);
-    auto* dof = new QGroupBox(tr("Depth of Field"), page);
-    dof->setObjectName(QStringLiteral("depthOfFieldBox"));
-    auto* dofGrid = new QGridLayout(dof);
-    dofGrid->addWidget(label(dof, "strengthLabel", tr("Strength:")), 0, 0);
-    DepthOfField = numberBox(dof, "DepthOfField", 0, 10, 0.01, 3);
-    dofGrid->addWidget(DepthOfField, 0, 1);
-    dofGrid->addWidget(label(dof, "focalDistanceLabel", tr("Focal Distance:")), 1, 0);
-    FocalDistance = numberBox(dof, "FocalDistance", 0, 100000000, 1, 2);
-    dofGrid->addWidget(FocalDistance, 1, 1);
-    row->addWidget(dof);
-    auto* clip = new QGroupBox(tr("Clipping Planes"), page);
-    clip->setObjectName(QStringLiteral("clippingBox"));
-    auto* clipGrid = new QGridLayout(clip);
-    clipGrid->addWidget(label(clip, "nearLabel", tr("Near:")), 0, 0);
-    nearClip = numberBox(clip, "nearClip", 0, 100000000, 1, 2);
-    clipGrid->addWidget(nearClip, 0, 1);
-    clipGrid->addWidget(label(clip, "farLabel", tr("Far:")), 1, 0);
-    farClip = numberBox(clip, "farClip", 0, 100000000, 1, 2);
-    clipGrid->addWidget(farClip, 1, 1);
-    row->addWidget(clip);
-    row->addStretch(1);
-
-    connect(DepthOfField, &zem::NumberBox::valueChanged, this, &NavForm::DepthOfField_ValueChanged);
-    connect(FocalDistance, &zem::NumberBox::valueChanged, this, &NavForm::FocalDistance_ValueChanged);
-    connect(nearClip, &zem::NumberBox::valueChanged, this, &NavForm::clip_ValueChanged);
-    connect(farClip, &zem::NumberBox::valueChanged, this, &NavForm::clip_ValueChanged);
-    return page;
-}
-
 // ---- opening and closing ------------------------------------------------------------------------
 
 void NavForm::showEvent(QShowEvent* event) {
@@ -509,7 +266,6 @@ void NavForm::closeEvent(QCloseEvent* event) {
 }
 
 bool NavForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Speed && event->type() == QEvent::Enter) focusDisplay();
     if (watched == displayHolder && event->type() == QEvent::Resize && m_Initialized) {
         SizeDisplay();
         PositionBackground();
@@ -628,7 +384,7 @@ QRect NavForm::FinalFrame() {
 
 QRect NavForm::RegionRectangle() {
     const int projection = m_pInfo->GetProjection();
-    if (!RenderRegion->isChecked() || projection == CNavInfo::kPanorama) return {};
+    if (!mainPage->RegionChecked() || projection == CNavInfo::kPanorama) return {};
     const int dw = m_pDisplay->width();
     const int dh = m_pDisplay->height();
     int H = dh;
@@ -703,80 +459,12 @@ void NavForm::afterMovement() {
     clearViewSelection();
 }
 
-void NavForm::SetResolutionControls() {
-    const bool panorama = m_pInfo && m_pInfo->GetProjection() == CNavInfo::kPanorama;
-    CKyView* view = m_pInfo ? m_pInfo->m_pNavView : nullptr;
-    const int type = view ? view->ResolutionType() : CKyView::kResolutionPixels;
-    const bool total = panorama || type == CKyView::kResolutionViewport;
-    const bool pixels = !panorama && type == CKyView::kResolutionPixels;
-    const bool print = !panorama && type == CKyView::kResolutionPrint;
-    for (QWidget* w : {static_cast<QWidget*>(totalPixels), static_cast<QWidget*>(totalPixelsLabel)}) w->setEnabled(total);
-    for (QWidget* w : std::initializer_list<QWidget*>{pixelWidth, pixelHeight, pixelWidthLabel, pixelHeightLabel})
-        w->setEnabled(pixels);
-    for (QWidget* w : std::initializer_list<QWidget*>{pageUnits, pageUnitsLabel, pageWidth, pageWidthLabel, pageHeight,
-                                                     pageHeightLabel, pageDensity, pageDensityLabel})
-        w->setEnabled(print);
-}
-
 void NavForm::SetControls() {
     if (!m_pInfo) return;
     zem::IgnoreGuard guard(m_bIgnore);
-    const int projection = m_pInfo->GetProjection();
-    Projection->setCurrentIndex(std::clamp(projection, CNavInfo::kPerspective, CNavInfo::kPanorama));
-    const float fovDeg = m_pInfo->GetFOV() * 180.0f / kPi;
-    FOV->setValue(std::clamp(roundHalf(fovDeg), 5, 150));
-    FOVSpin->setValue(std::clamp(double(fovDeg), 5.0, 150.0));
-    MotionDropdown->setCurrentIndex(std::clamp(m_pInfo->GetMotion(), CNavInfo::kWalkthrough, CNavInfo::kFlyover));
-    const float speed = m_pInfo->GetSpeed();
-    Speed->setValue(std::clamp(roundHalf(double(speed) * 100.0), 1, 300));
-    SpeedVal->setText(QString::number(double(speed), 'f', 2));
-    Display->setCurrentIndex(std::clamp(m_pInfo->GetDisplayMode(), CNavInfo::kShaded, CNavInfo::kWireframe));
-
-    CKyView* view = m_pInfo->m_pNavView;
-    const bool panorama = projection == CNavInfo::kPanorama;
-    const std::initializer_list<QWidget*> resolutionControls{
-        radioViewport, radioPixels,   radioPrint,     pixelWidth, pixelHeight,     pixelWidthLabel, pixelHeightLabel,
-        pageUnits,     pageUnitsLabel, pageWidth,     pageWidthLabel, pageHeight, pageHeightLabel, pageDensity,
-        pageDensityLabel};
-    for (QWidget* w : resolutionControls) w->setVisible(!panorama);
-    if (view) {
-        if (panorama) {
-            totalPixels->setRange(100, 20000);
-            totalPixels->setSingleStep(2);
-            totalPixels->setValue(view->PanoramaWidth());
-            totalPixelsLabel->setText(zem::localString(u"Width:", 75));
-        } else {
-            totalPixels->setRange(10000, 30000000);
-            totalPixels->setSingleStep(10000);
-            totalPixels->setValue(view->TotalPixels());
-            totalPixelsLabel->setText(zem::localString(u"Total Pixels:", 74));
-            const int type = view->ResolutionType();
-            radioViewport->setChecked(type == CKyView::kResolutionViewport);
-            radioPixels->setChecked(type == CKyView::kResolutionPixels);
-            radioPrint->setChecked(type == CKyView::kResolutionPrint);
-            int pw = 0, ph = 0;
-            view->PixelRes(pw, ph);
-            pixelWidth->setValue(pw);
-            pixelHeight->setValue(ph);
-            float sw = 0, sh = 0;
-            view->PageSize(sw, sh);
-            pageWidth->setValue(double(sw));
-            pageHeight->setValue(double(sh));
-            pageDensity->setValue(view->Density());
-            pageUnits->setCurrentIndex(std::clamp(view->PageUnits(), 0, 1));
-        }
-        DepthOfField->setValue(double(view->DepthOfField()));
-        if (m_pHost) {
-            FocalDistance->setValue(double(m_pHost->MetersToDrawingUnits(m_pDoc, view->FocalDistance())));
-            nearClip->setValue(std::max(0.0, double(m_pHost->MetersToDrawingUnits(m_pDoc, view->NearClippingPlane()))));
-            farClip->setValue(std::max(0.0, double(m_pHost->MetersToDrawingUnits(m_pDoc, view->FarClippingPlane()))));
-        }
-        RenderRegion->setChecked(view->UseRegion() != 0);
-    }
-    SetResolutionControls();
+    mainPage->Fill();
+    if (m_pInfo->m_pNavView) effectsPage->Fill(*m_pInfo->m_pNavView);
     Farm->setEnabled(m_pHost && m_pHost->GetFarmFolder(nullptr) == 1);
-    RenderRegion->setEnabled(projection == CNavInfo::kPerspective || projection == CNavInfo::kTwoPointPerspective);
-    selectRegion->setEnabled(RenderRegion->isEnabled() && RenderRegion->isChecked());
 }
 
 // ---- navigation input ---------------------------------------------------------------------------
@@ -912,6 +600,14 @@ void NavForm::display_MouseUp(QMouseEvent* event) {
     focusDisplay();
 }
 
+void NavForm::BeginRegionPick() {
+    m_pDisplay->setCursor(Qt::CrossCursor);
+    toolStrip1->setEnabled(false);
+    panel1->setEnabled(false);
+    m_bRegion = 1;
+    focusDisplay();
+}
+
 void NavForm::finishRegionPick() {
     m_pDisplay->unsetCursor();
     m_bRegion = 0;
@@ -923,255 +619,11 @@ void NavForm::finishRegionPick() {
 
 // ---- main page ----------------------------------------------------------------------------------
 
-void NavForm::Speed_Scroll() {
-    if (m_bIgnore || !m_pInfo) return;
-    const float value = float(Speed->value()) * 0.01f;
-    m_pInfo->SetSpeed(value);
-    SpeedVal->setText(QString::number(double(value), 'f', 2));
-}
-
-void NavForm::FOV_Scroll() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->SetFOV(float(FOV->value()) * kPi / 180.0f);
-    {
-        zem::IgnoreGuard guard(m_bIgnore);
-        FOVSpin->setValue(double(FOV->value()));
-    }
-    Draw();
-    clearViewSelection();
-    focusDisplay();
-}
-
-void NavForm::FOVSpin_ValueChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->SetFOV(float(FOVSpin->valueDouble()) * kPi / 180.0f);
-    zem::IgnoreGuard guard(m_bIgnore);
-    FOV->setValue(std::clamp(roundHalf(m_pInfo->GetFOV() * 180.0f / kPi), 5, 150));
-    NamedViewList->setCurrentIndex(-1);
-}
-
-void NavForm::Projection_SelectedIndexChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->SetProjection(Projection->currentIndex());
-    SizeDisplay();
-    m_pInfo->RedrawDisplay(zem::WindowWrapper::handleOf(m_pDisplay));
-    // A panorama has no background picture; leaving it brings the picture back.
-    if (Projection->currentIndex() == CNavInfo::kPanorama) {
-        m_pInfo->ShowBackground(0);
-    } else {
-        m_pInfo->ShowBackground(1);
-        PositionBackground();
-    }
-    Draw();
-    SetControls();
-    clearViewSelection();
-}
-
-void NavForm::MotionDropdown_SelectedIndexChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->SetMotion(MotionDropdown->currentIndex());
-    focusDisplay();
-}
-
-void NavForm::Display_SelectedIndexChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->SetDisplayMode(std::clamp(Display->currentIndex(), CNavInfo::kShaded, CNavInfo::kWireframe));
-    Draw();
-}
-
-void NavForm::radio_CheckedChanged(int type) {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetResolutionType(type);
-    SetResolutionControls();
-    refreshFrame();
-    clearViewSelection();
-}
-
-void NavForm::totalPixels_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    if (m_pInfo->GetProjection() == CNavInfo::kPanorama)
-        m_pInfo->m_pNavView->SetPanoramaWidth(totalPixels->value());
-    else
-        m_pInfo->m_pNavView->SetTotalPixels(totalPixels->value());
-    clearViewSelection();
-}
-
-void NavForm::pixelRes_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetPixelRes(pixelWidth->value(), pixelHeight->value());
-    refreshFrame();
-    clearViewSelection();
-}
-
-void NavForm::pageSize_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetPageSize(float(pageWidth->valueDouble()), float(pageHeight->valueDouble()));
-    refreshFrame();
-    clearViewSelection();
-}
-
-void NavForm::pageUnits_SelectedIndexChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetPageUnits(pageUnits->currentIndex());
-    clearViewSelection();
-}
-
-void NavForm::pageDensity_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetDensity(pageDensity->value());
-    clearViewSelection();
-}
-
-void NavForm::RenderRegion_CheckedChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    selectRegion->setEnabled(RenderRegion->isEnabled() && RenderRegion->isChecked());
-    Draw();
-}
-
-void NavForm::selectRegion_Click() {
-    if (!m_Initialized) return;
-    m_pDisplay->setCursor(Qt::CrossCursor);
-    toolStrip1->setEnabled(false);
-    panel1->setEnabled(false);
-    m_bRegion = 1;
-    focusDisplay();
-}
-
 // ---- background page ----------------------------------------------------------------------------
 
-void NavForm::ResetBgControls() {
-    if (!m_pInfo) return;
-    zem::IgnoreGuard guard(m_bIgnore);
-    const bool on = (m_pInfo->m_BgFlags & CNavInfo::kBgShown) != 0;
-    const bool keep = (m_pInfo->m_BgFlags & CNavInfo::kBgKeepAspect) != 0;
-    checkImage->setChecked(on);
-    FixAspect->setChecked(keep);
-    XOffset->setValue(-double(m_pInfo->m_BgOffset[0]));
-    YOffset->setValue(-double(m_pInfo->m_BgOffset[1]));
-    XScale->setValue(double(m_pInfo->m_BgScale[0]));
-    YScale->setValue(double(m_pInfo->m_BgScale[1]));
-    for (QWidget* w : std::initializer_list<QWidget*>{imageButton, XOffset, YOffset, YScale, FixAspect}) w->setEnabled(on);
-    XScale->setEnabled(on && !keep);
-
-    imageButton->setIcon(QIcon());
-    imageButton->setToolTip(QString());
-    CKyToolkit* toolkit = m_pHost ? m_pHost->GetToolkit() : nullptr;
-    if (!toolkit || m_pInfo->m_BgImage[0] == 0) return;
-    ZChar found[zem::kPathChars] = {};
-    if (!toolkit->FindFile(m_pInfo->m_BgImage, found)) return;
-    showBackgroundPicture(fromZ(found));
-}
-
-void NavForm::showBackgroundPicture(const QString& path) {
-    const QImage picture = BackgroundPreview::make(path, m_pInfo->m_bBgHdr != 0);
-    imageButton->setIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
-    imageButton->setToolTip(path);
-}
-
-QString NavForm::askBackgroundFile() {
-    const QString saved = QDir::currentPath();
-    const QString path = zem::dialogs().openFile(
-        this, tr("Background Image"), backgroundPath,
-        qtFilter(zem::localString(u"Image Files|*.jpg;*.png;*.tif;*.bmp;*.hdr", 248)));
-    QDir::setCurrent(saved);
-    if (!path.isEmpty()) backgroundPath = QFileInfo(path).absolutePath();
-    return path;
-}
-
-void NavForm::checkImage_CheckedChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    if (!checkImage->isChecked()) {
-        m_pInfo->SetBackground(u"");
-        m_pInfo->m_BgImage[0] = 0;
-        m_pInfo->m_BgFlags &= ~CNavInfo::kBgShown;
-        ResetBgControls();
-        Draw();
-        clearViewSelection();
-        return;
-    }
-    if (imageButton->icon().isNull()) {
-        const QString path = askBackgroundFile();
-        if (!path.isEmpty()) {
-            m_pInfo->m_BgFlags |= CNavInfo::kBgShown;
-            copyText(path, m_pInfo->m_BgImage, zem::kPathChars);
-        }
-    }
-    if (m_pInfo->m_BgImage[0] != 0) {
-        m_pInfo->SetBackground(m_pInfo->m_BgImage);
-        PositionBackground();
-    }
-    ResetBgControls();
-    Draw();
-    clearViewSelection();
-}
-
-void NavForm::imageButton_Click() {
-    if (!m_Initialized) return;
-    const QString path = askBackgroundFile();
-    if (path.isEmpty()) return;
-    m_pInfo->m_BgFlags |= CNavInfo::kBgShown;
-    m_pInfo->SetBackground(z(path));
-    PositionBackground();
-    showBackgroundPicture(path);
-    copyText(path, m_pInfo->m_BgImage, zem::kPathChars);
-    Draw();
-    clearViewSelection();
-}
-
-void NavForm::FixAspect_CheckedChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    if (FixAspect->isChecked())
-        m_pInfo->m_BgFlags |= CNavInfo::kBgKeepAspect;
-    else
-        m_pInfo->m_BgFlags &= ~CNavInfo::kBgKeepAspect;
-    XScale->setEnabled(checkImage->isChecked() && !FixAspect->isChecked());
-    PositionBackground();
-    Draw();
-    clearViewSelection();
-}
-
-void NavForm::bgScale_ValueChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->m_BgScale[0] = float(XScale->valueDouble());
-    m_pInfo->m_BgScale[1] = float(YScale->valueDouble());
-    PositionBackground();
-    Draw();
-    clearViewSelection();
-}
-
-void NavForm::bgOffset_ValueChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->m_BgOffset[0] = -float(XOffset->valueDouble());
-    m_pInfo->m_BgOffset[1] = -float(YOffset->valueDouble());
-    PositionBackground();
-    Draw();
-    clearViewSelection();
-}
+void NavForm::ResetBgControls() { backgroundPage->Reset(); }
 
 // ---- special effects ----------------------------------------------------------------------------
-
-void NavForm::DepthOfField_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetDepthOfField(float(DepthOfField->valueDouble()));
-    clearViewSelection();
-}
-
-void NavForm::FocalDistance_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetFocalDistance(m_pHost->DrawingUnitsToMeters(m_pDoc, float(FocalDistance->valueDouble())));
-    clearViewSelection();
-}
-
-void NavForm::clip_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    CKyView* view = m_pInfo->m_pNavView;
-    if (sender() == nearClip)
-        view->SetNearClippingPlane(m_pHost->DrawingUnitsToMeters(m_pDoc, float(nearClip->valueDouble())));
-    else
-        view->SetFarClippingPlane(m_pHost->DrawingUnitsToMeters(m_pDoc, float(farClip->valueDouble())));
-    Draw();
-    clearViewSelection();
-}
 
 // ---- tool strip ---------------------------------------------------------------------------------
 
@@ -1182,7 +634,7 @@ void NavForm::Raytrace_Click() {
     m_pInfo->m_DisplaySize[1] = m_pDisplay->height();
     CKyView* view = m_pInfo->m_pNavView;
     if (view) {
-        if (RenderRegion->isChecked() && m_pInfo->GetProjection() != CNavInfo::kPanorama) {
+        if (mainPage->RegionChecked() && m_pInfo->GetProjection() != CNavInfo::kPanorama) {
             view->SetUseRegion(1);
             view->SetRegion(rStartX, rStopX, rStartY, rStopY);
         } else {
