@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStringList>
 
@@ -67,9 +68,14 @@ public:
             m_rule = rule;
             return *this;
         }
-        // Runs after the value is written: refreshing the host, enabling dependent controls.
+        // Runs after the value is written: refreshing the host, rebuilding what depends on it.
         Binding& then(std::function<void()> refresh) {
             m_refresh = std::move(refresh);
+            return *this;
+        }
+        // Runs after every user change, written or not: enabling controls that follow the value.
+        Binding& afterwards(std::function<void()> update) {
+            m_afterwards = std::move(update);
             return *this;
         }
         // A change that leaves the document's value as it is writes nothing and refreshes nothing.
@@ -85,17 +91,20 @@ public:
         std::function<void(Target&)> m_show;
         std::function<void(Target&)> m_store;
         std::function<bool(Target&)> m_unchanged;
+        std::function<bool()> m_chosen;
         std::function<void()> m_refresh;
+        std::function<void()> m_afterwards;
         PresetRule m_rule = PresetRule::Keep;
         bool m_onlyChanges = false;
-        QMetaObject::Connection m_connection;
+        std::vector<QMetaObject::Connection> m_connections;
     };
 
     // ignore: the form's flag that its handlers test; target: the document now edited (or null).
     SettingBindings(int& ignore, std::function<Target*()> target) : m_ignore(ignore), m_target(std::move(target)) {}
     // The controls may outlive the table while their form is taken down: they no longer reach it.
     ~SettingBindings() {
-        for (const auto& b : m_bindings) QObject::disconnect(b->m_connection);
+        for (const auto& b : m_bindings)
+            for (const auto& connection : b->m_connections) QObject::disconnect(connection);
     }
     SettingBindings(const SettingBindings&) = delete;
     SettingBindings& operator=(const SettingBindings&) = delete;
@@ -111,11 +120,12 @@ public:
         b.m_show = [box, get](Target& t) { box->setChecked(std::invoke(get, t) != V{}); };
         b.m_store = [box, set](Target& t) { std::invoke(set, t, static_cast<V>(box->isChecked() ? 1 : 0)); };
         b.m_unchanged = [box, get](Target& t) { return (std::invoke(get, t) != V{}) == box->isChecked(); };
-        b.m_connection = QObject::connect(box, &QCheckBox::toggled, box, [this, &b] { changed(b); });
+        b.m_connections.push_back(QObject::connect(box, &QCheckBox::toggled, box, [this, &b] { changed(b); }));
         return b;
     }
 
-    // A list: shows the entry of the value's code, writes the code of the chosen entry.
+    // A list: shows the entry of the value's code, writes the code of the chosen entry; with no
+    // entry chosen nothing is written.
     template <class Get, class Set>
     Binding& list(QComboBox* list, Get get, Set set, CodeMap codes = {}) {
         using V = Value<Get>;
@@ -125,7 +135,9 @@ public:
         b.m_unchanged = [list, get, codes](Target& t) {
             return static_cast<int>(std::invoke(get, t)) == codes.code(list->currentIndex());
         };
-        b.m_connection = QObject::connect(list, &QComboBox::currentIndexChanged, list, [this, &b] { changed(b); });
+        b.m_chosen = [list] { return list->currentIndex() >= 0; };
+        b.m_connections.push_back(
+            QObject::connect(list, &QComboBox::currentIndexChanged, list, [this, &b] { changed(b); }));
         return b;
     }
 
@@ -137,7 +149,7 @@ public:
         b.m_show = [box, get](Target& t) { box->setValue(static_cast<int>(std::invoke(get, t))); };
         b.m_store = [box, set](Target& t) { std::invoke(set, t, static_cast<V>(box->value())); };
         b.m_unchanged = [box, get](Target& t) { return static_cast<int>(std::invoke(get, t)) == box->value(); };
-        b.m_connection = QObject::connect(box, &QSpinBox::valueChanged, box, [this, &b] { changed(b); });
+        b.m_connections.push_back(QObject::connect(box, &QSpinBox::valueChanged, box, [this, &b] { changed(b); }));
         return b;
     }
 
@@ -149,8 +161,40 @@ public:
         b.m_show = [box, get](Target& t) { box->setValue(static_cast<double>(std::invoke(get, t))); };
         b.m_store = [box, set](Target& t) { std::invoke(set, t, read<V>(*box)); };
         b.m_unchanged = [box, get](Target& t) { return std::invoke(get, t) == read<V>(*box); };
-        b.m_connection = QObject::connect(box, &NumberBox::valueChanged, box, [this, &b] { changed(b); });
+        b.m_connections.push_back(QObject::connect(box, &NumberBox::valueChanged, box, [this, &b] { changed(b); }));
         return b;
+    }
+
+    // A group of radio buttons: button i stands for code i of the map (its entry i); the first
+    // button shows a code outside the map.
+    template <class Get, class Set>
+    Binding& choice(std::vector<QRadioButton*> buttons, Get get, Set set, CodeMap codes = {}) {
+        using V = Value<Get>;
+        Binding& b = add(buttons.front());
+        auto checked = [buttons] {
+            for (size_t i = 0; i < buttons.size(); ++i)
+                if (buttons[i]->isChecked()) return static_cast<int>(i);
+            return -1;
+        };
+        b.m_show = [buttons, get, codes](Target& t) {
+            const int entry = codes.entry(static_cast<int>(std::invoke(get, t)));
+            buttons[static_cast<size_t>(entry >= 0 && entry < static_cast<int>(buttons.size()) ? entry : 0)]->setChecked(true);
+        };
+        b.m_store = [checked, set, codes](Target& t) { std::invoke(set, t, static_cast<V>(codes.code(checked()))); };
+        b.m_unchanged = [checked, get, codes](Target& t) { return static_cast<int>(std::invoke(get, t)) == codes.code(checked()); };
+        b.m_chosen = [checked] { return checked() >= 0; };
+        // Only the button switched on reports the change.
+        for (QRadioButton* button : buttons)
+            b.m_connections.push_back(QObject::connect(button, &QRadioButton::toggled, button, [this, &b](bool on) {
+                if (on) changed(b);
+            }));
+        return b;
+    }
+
+    // Treats the control's current value as a user's change (a box left after typing).
+    void commit(QWidget* control) {
+        for (const auto& b : m_bindings)
+            if (b->m_control == control) changed(*b);
     }
 
     // Shows the document's values in every bound control without writing anything back.
@@ -188,10 +232,13 @@ private:
         if (m_ignore) return;
         Target* t = m_target();
         if (!t) return;
-        if (b.m_onlyChanges && b.m_unchanged(*t)) return;
-        if (b.m_rule != PresetRule::Keep && m_applyPreset) m_applyPreset(b.m_rule);
-        b.m_store(*t);
-        if (b.m_refresh) b.m_refresh();
+        if (b.m_chosen && !b.m_chosen()) return;
+        if (!b.m_onlyChanges || !b.m_unchanged(*t)) {
+            if (b.m_rule != PresetRule::Keep && m_applyPreset) m_applyPreset(b.m_rule);
+            b.m_store(*t);
+            if (b.m_refresh) b.m_refresh();
+        }
+        if (b.m_afterwards) b.m_afterwards();
     }
 
     int& m_ignore;

@@ -4,6 +4,8 @@
 // a row here fails.
 #include "lighting/sun/SunForm2.h"
 #include "lighting/tabLighting.h"
+#include "render/CRaytraceView.h"
+#include "render/RenderTabForm.h"
 #include "render/tabRenderSettings.h"
 #include "shell/NumberBox.h"
 #include "support/RecordingHost.h"
@@ -13,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
@@ -20,8 +23,20 @@
 
 namespace {
 
-// A bound control's value as a number: checked 1 or 0, a list's entry, a box's value.
+// The radio buttons of a choice: the buttons beside the first one, in their order.
+QList<QRadioButton*> groupOf(QWidget* first) {
+    return first->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+}
+
+// A bound control's value as a number: checked 1 or 0, a list's entry, a box's value, the
+// checked button of a choice.
 double shown(QWidget* control) {
+    if (qobject_cast<QRadioButton*>(control)) {
+        const QList<QRadioButton*> group = groupOf(control);
+        for (int i = 0; i < group.size(); ++i)
+            if (group[i]->isChecked()) return i;
+        return -1;
+    }
     if (auto* box = qobject_cast<QCheckBox*>(control)) return box->isChecked() ? 1 : 0;
     if (auto* list = qobject_cast<QComboBox*>(control)) return list->currentIndex();
     if (auto* box = qobject_cast<QSpinBox*>(control)) return box->value();
@@ -32,42 +47,55 @@ double shown(QWidget* control) {
 
 // Changes a control as a user would.
 void enter(QWidget* control, double value) {
-    if (auto* box = qobject_cast<QCheckBox*>(control)) box->setChecked(value != 0);
+    if (qobject_cast<QRadioButton*>(control)) groupOf(control).at(static_cast<int>(value))->setChecked(true);
+    else if (auto* box = qobject_cast<QCheckBox*>(control)) box->setChecked(value != 0);
     else if (auto* list = qobject_cast<QComboBox*>(control)) list->setCurrentIndex(static_cast<int>(value));
     else if (auto* box = qobject_cast<QSpinBox*>(control)) box->setValue(static_cast<int>(value));
     else if (auto* box = qobject_cast<zem::NumberBox*>(control)) box->setValue(value);
 }
 
-struct Row {
+template <class Target>
+struct RowOf {
     const char* control;
-    void (*put)(CKyDoc&);  // a value differing from a new document's
+    void (*put)(Target&);  // a value differing from a new document's or view's
     double filled;         // what the control shows for it
     double entered;        // what the user then enters
-    double (*stored)(const CKyDoc&);  // what the document holds afterwards: entered's meaning
+    double (*stored)(const Target&);  // what the target holds afterwards: entered's meaning
     double expected;
     const char* hostCall;  // what the host hears of the change (nullptr: nothing)
 };
+using Row = RowOf<CKyDoc>;
 
-template <class Form>
-void checkRows(const char* formName, const std::vector<Row>& rows, QStringList bound) {
+// The recording host with a render view of its document.
+struct Host {
+    zem::test::RecordingHost host;
+    CRaytraceView view{host.doc.get()};
+    Host() { host.renderView = &view; }
+    CKyDoc& target(const CKyDoc*) { return *host.doc; }
+    CRaytraceView& target(const CRaytraceView*) { return view; }
+};
+
+template <class Form, class Target>
+void checkRows(const char* formName, const std::vector<RowOf<Target>>& rows, QStringList bound) {
     QStringList covered;
-    for (const Row& r : rows) {
+    for (const RowOf<Target>& r : rows) {
         SCOPED_TRACE(std::string(formName) + " " + r.control);
-        zem::test::RecordingHost host;
+        Host h;
+        Target& target = h.target(static_cast<const Target*>(nullptr));
         Form form;
-        form.m_pHost = &host;
-        r.put(*host.doc);
-        const double before = r.stored(*host.doc);
+        form.m_pHost = &h.host;
+        r.put(target);
+        const double before = r.stored(target);
         form.Reset();
         auto* control = form.template findChild<QWidget*>(QLatin1String(r.control));
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(shown(control), r.filled);
-        EXPECT_EQ(r.stored(*host.doc), before) << "filling wrote the document";
-        host.log.clear();
+        EXPECT_EQ(r.stored(target), before) << "filling wrote the target";
+        h.host.log.clear();
         enter(control, r.entered);
-        EXPECT_EQ(r.stored(*host.doc), r.expected);
+        EXPECT_EQ(r.stored(target), r.expected);
         for (const char* call : {"RefreshDocument", "EnableFog"})
-            EXPECT_EQ(host.log.called(call), r.hostCall && std::string(r.hostCall) == call) << call;
+            EXPECT_EQ(h.host.log.called(call), r.hostCall && std::string(r.hostCall) == call) << call;
         covered << QLatin1String(r.control);
     }
     covered.sort();
@@ -174,4 +202,43 @@ TEST(BoundSettings, TheSunPageFillsAndWritesEveryBoundControl) {
     };
     SunForm2 form;
     checkRows<SunForm2>("sun", rows, form.SunBindings().names() + form.SkyBindings().names());
+}
+
+TEST(BoundSettings, TheResolutionAndDepthOfFieldFillAndWriteTheRenderView) {
+    using View = CRaytraceView;
+    // The pairs are read back as one number: width * 10000 + height.
+    auto pixels = [](const View& v) {
+        int w = 0, h = 0;
+        v.PixelRes(w, h);
+        return double(w) * 10000 + h;
+    };
+    auto page = [](const View& v) {
+        float w = 0, h = 0;
+        v.PageSize(w, h);
+        return double(w) * 10000 + double(h);
+    };
+    const std::vector<RowOf<View>> rows = {
+        {"radioViewport", [](View& v) { v.SetResolutionType(CKyView::kResolutionPrint); }, 2, 1,
+         [](const View& v) { return double(v.ResolutionType()); }, CKyView::kResolutionPixels, "RefreshDocument"},
+        {"pixelWidth", [](View& v) { v.SetPixelRes(640, 480); }, 640, 1024, pixels, 1024 * 10000 + 480,
+         "RefreshDocument"},
+        {"pixelHeight", [](View& v) { v.SetPixelRes(640, 480); }, 480, 720, pixels, 640 * 10000 + 720,
+         "RefreshDocument"},
+        {"totalPixels", [](View& v) { v.SetTotalPixels(300000); }, 300000, 250000,
+         [](const View& v) { return double(v.TotalPixels()); }, 250000, "RefreshDocument"},
+        {"pageWidth", [](View& v) { v.SetPageSize(8.5f, 11.0f); }, 8.5, 6.25, page, 6.25 * 10000 + 11,
+         "RefreshDocument"},
+        {"pageHeight", [](View& v) { v.SetPageSize(8.5f, 11.0f); }, 11, 9.5, page, 8.5 * 10000 + 9.5,
+         "RefreshDocument"},
+        {"pageDensity", [](View& v) { v.SetDensity(150); }, 150, 300, [](const View& v) { return double(v.Density()); },
+         300, "RefreshDocument"},
+        {"pageUnits", [](View& v) { v.SetPageUnits(1); }, 1, 0, [](const View& v) { return double(v.PageUnits()); }, 0,
+         "RefreshDocument"},
+        {"DepthOfField", [](View& v) { v.SetDepthOfField(0.5f); }, 0.5, 0.25,
+         [](const View& v) { return double(v.DepthOfField()); }, 0.25, "RefreshDocument"},
+        // The host's drawing units are metres here.
+        {"FocalDistance", [](View& v) { v.SetFocalDistance(2.5f); }, 2.5, 7.75,
+         [](const View& v) { return double(v.FocalDistance()); }, 7.75, "RefreshDocument"},
+    };
+    checkRows<RenderTabForm>("resolution and depth of field", rows, RenderTabForm().Bindings().names());
 }
