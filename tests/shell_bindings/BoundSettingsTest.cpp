@@ -3,12 +3,14 @@
 // table's rows must cover each form's bound controls exactly, so a control bound later without
 // a row here fails.
 #include "lighting/sun/SunForm2.h"
+#include "navigation/animation/Animation.h"
 #include "lighting/tabLighting.h"
 #include "render/CRaytraceView.h"
 #include "render/RenderTabForm.h"
 #include "render/tabRenderSettings.h"
 #include "shell/NumberBox.h"
 #include "support/RecordingHost.h"
+#include "support/RecordingNav.h"
 
 #include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKySun.h>
@@ -19,6 +21,8 @@
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -66,14 +70,31 @@ struct RowOf {
 };
 using Row = RowOf<CKyDoc>;
 
-// The recording host with a render view of its document.
+// The recording host with a render view of its document, and a recording WalkAbout camera.
 struct Host {
     zem::test::RecordingHost host;
     CRaytraceView view{host.doc.get()};
+    zem::test::RecordingNav nav;
     Host() { host.renderView = &view; }
     CKyDoc& target(const CKyDoc*) { return *host.doc; }
     CRaytraceView& target(const CRaytraceView*) { return view; }
+    CNavInfo& target(const CNavInfo*) { return nav; }
 };
+
+// How a form is given its host and filled.
+template <class Form>
+void attach(Form& form, Host& h) {
+    form.m_pHost = &h.host;
+}
+void attach(Animation& form, Host& h) {
+    form.m_pHost = &h.host;
+    form.m_pInfo = &h.nav;
+}
+template <class Form>
+void fill(Form& form) {
+    form.Reset();
+}
+void fill(Animation& form) { form.FillControls(); }
 
 template <class Form, class Target>
 void checkRows(const char* formName, const std::vector<RowOf<Target>>& rows, QStringList bound) {
@@ -83,17 +104,18 @@ void checkRows(const char* formName, const std::vector<RowOf<Target>>& rows, QSt
         Host h;
         Target& target = h.target(static_cast<const Target*>(nullptr));
         Form form;
-        form.m_pHost = &h.host;
+        attach(form, h);
         r.put(target);
         const double before = r.stored(target);
-        form.Reset();
+        fill(form);
         auto* control = form.template findChild<QWidget*>(QLatin1String(r.control));
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(shown(control), r.filled);
+        // Angles pass through radians: equal to a few units in the last place.
+        EXPECT_NEAR(shown(control), r.filled, 1e-5 * std::max(1.0, std::fabs(r.filled)));
         EXPECT_EQ(r.stored(target), before) << "filling wrote the target";
         h.host.log.clear();
         enter(control, r.entered);
-        EXPECT_EQ(r.stored(target), r.expected);
+        EXPECT_NEAR(r.stored(target), r.expected, 1e-5 * std::max(1.0, std::fabs(r.expected)));
         for (const char* call : {"RefreshDocument", "EnableFog"})
             EXPECT_EQ(h.host.log.called(call), r.hostCall && std::string(r.hostCall) == call) << call;
         covered << QLatin1String(r.control);
@@ -241,4 +263,41 @@ TEST(BoundSettings, TheResolutionAndDepthOfFieldFillAndWriteTheRenderView) {
          [](const View& v) { return double(v.FocalDistance()); }, 7.75, "RefreshDocument"},
     };
     checkRows<RenderTabForm>("resolution and depth of field", rows, RenderTabForm().Bindings().names());
+}
+
+TEST(BoundSettings, TheAnimationDialogFillsAndWritesTheCamerasAnimation) {
+    constexpr double kPi = 3.14159265358979;
+    auto flags = [](const CNavInfo& r) { return double(r.m_AnimFlags); };
+    const std::vector<RowOf<CNavInfo>> rows = {
+        {"hasTarget", [](CNavInfo& r) { r.m_AnimFlags = Animation::kAutoExposure; }, 0, 1, flags,
+         Animation::kAutoExposure | Animation::kTargetPath, nullptr},
+        {"AutoExposure", [](CNavInfo& r) { r.m_AnimFlags = 0; }, 0, 1, flags, Animation::kAutoExposure, nullptr},
+        {"Alpha", [](CNavInfo& r) { r.m_AnimFlags = Animation::kAlpha; }, 1, 0, flags, 0, nullptr},
+        // "All Frames" and "From" are one choice: entry 0 is all frames.
+        {"allFrames", [](CNavInfo& r) { r.m_AnimFlags = Animation::kAllFrames; }, 0, 1, flags, 0, nullptr},
+        // A typed fraction of a frame count is cut off, not rounded.
+        {"Frames", [](CNavInfo& r) { r.m_AnimFrames = 120; }, 120, 48.75,
+         [](const CNavInfo& r) { return double(r.m_AnimFrames); }, 48, nullptr},
+        {"Passes", [](CNavInfo& r) { r.m_AnimPasses = 12; }, 12, 30,
+         [](const CNavInfo& r) { return double(r.m_AnimPasses); }, 30, nullptr},
+        {"ResX", [](CNavInfo& r) { r.m_AnimSize[0] = 640; }, 640, 800,
+         [](const CNavInfo& r) { return double(r.m_AnimSize[0]); }, 800, nullptr},
+        {"ResY", [](CNavInfo& r) { r.m_AnimSize[1] = 480; }, 480, 600,
+         [](const CNavInfo& r) { return double(r.m_AnimSize[1]); }, 600, nullptr},
+        // Degrees on the dialog, radians in the record.
+        {"FOV", [](CNavInfo& r) { r.m_AnimFOV = float(kPi / 3); }, 60, 45,
+         [](const CNavInfo& r) { return double(r.m_AnimFOV); }, kPi / 4, nullptr},
+        {"Brightness", [](CNavInfo& r) { r.m_AnimBrightness = 0.5f; }, 0.5, -0.25,
+         [](const CNavInfo& r) { return double(r.m_AnimBrightness); }, -0.25, nullptr},
+        {"Burn", [](CNavInfo& r) { r.m_AnimBurn = 0.25f; }, 0.25, 0.5,
+         [](const CNavInfo& r) { return double(r.m_AnimBurn); }, 0.5, nullptr},
+        {"Saturation", [](CNavInfo& r) { r.m_AnimSaturation = 0.5f; }, 0.5, 1.25,
+         [](const CNavInfo& r) { return double(r.m_AnimSaturation); }, 1.25, nullptr},
+        {"StartFrame", [](CNavInfo& r) { r.m_AnimStartFrame = 5; }, 5, 7,
+         [](const CNavInfo& r) { return double(r.m_AnimStartFrame); }, 7, nullptr},
+        // The last frame shows at most the number of frames.
+        {"MaxFrame", [](CNavInfo& r) { r.m_AnimMaxFrame = 500; }, 100, 60,
+         [](const CNavInfo& r) { return double(r.m_AnimMaxFrame); }, 60, nullptr},
+    };
+    checkRows<Animation>("animation", rows, Animation().Bindings().names());
 }
