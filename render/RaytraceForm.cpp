@@ -874,7 +874,7 @@ void RaytraceForm::Channels_Click() {
     m_pChannel->m_pDoc = m_pDoc;
     m_pChannel->m_pHost = m_pHost;
     m_pChannel->m_bBackground =
-        (m_pDoc && m_pDoc->Engine() == 1 && m_pView->BackgroundOverride() && m_pView->BgType() == 1) ? 1 : 0;
+        (m_pDoc && m_pDoc->Engine() == CKyDoc::kEnginePathTracer && m_pView->BackgroundOverride() && m_pView->BgType() == 1) ? 1 : 0;
     if (!m_pChannel->isVisible()) {
         m_pChannel->show();
         bChannelsDisplayed = true;

@@ -322,7 +322,7 @@ void ControlPanelForm::UpdateGroundPlane() {
     if (!m_pHost) return;
     if (auto* item = findChild<QAction*>(QStringLiteral("GroundPlane")))
         item->setChecked(m_pHost->IsGroundPlaneEnabled() != 0);
-    pTabLighting->Fog->setChecked(m_pHost->IsFogEnabled() != 0);
+    pTabLighting->ShowFog(m_pHost->IsFogEnabled() != 0);
 }
 
 void ControlPanelForm::UpdateLights() {
