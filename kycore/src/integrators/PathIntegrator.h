@@ -18,6 +18,7 @@ struct PixelSample {
 };
 
 class Bsdf;
+struct PortalVertex;
 
 // The optional clamp of indirect light (RenderSettings::indirectClamp) for one path: mark()
 // records the radiance gathered so far (what the camera sees and the direct light on the first
@@ -64,27 +65,28 @@ private:
     bool m_marked = false;
 };
 
-// The Hybrid engine's caustics: light that reached a diffuse surface through ideal mirrors and
-// clear glass, estimated from photons where a camera path first meets such a surface.
-class CausticGather {
-public:
-    virtual ~CausticGather() = default;
-    // Adds throughput times the caustic radiance leaving hit along the camera path; travelled is
-    // the path's length from the camera to hit (through its mirrors and refractions).
-    virtual void gather(const SurfaceHit& hit, const Bsdf& bsdf, float travelled, const Rgb& throughput,
-                        ChannelRgb& out) const = 0;
-};
-
 class PathIntegrator {
 public:
-    // With caustics set, the paths that end in an emitter through a chain of mirror and clear
-    // glass bounces after their first diffuse vertex are left out, and caustics adds those.
-    static void trace(const RenderContext& ctx, const CameraRay& ray, Sampler& sampler, PixelSample& out, uint64_t& rays,
-                      const CausticGather* caustics = nullptr);
+    static void trace(const RenderContext& ctx, const CameraRay& ray, Sampler& sampler, PixelSample& out, uint64_t& rays);
 };
 
-// Shared helpers of both engines.
+// Shared helpers of the engines.
 float powerHeuristic(float a, float b);
 int reflectiveLimit(const RenderContext& ctx, const Material& m);
+
+// How a light sample counts at a vertex: with mis, weighed against BSDF sampling by the power
+// heuristic, the light's density taken samples times (the vertex takes that many); weight
+// scales it further (its share among the samples where they are not weighed).
+struct LightShare {
+    float samples = 1.0f;
+    float weight = 1.0f;
+    bool mis = true;
+};
+
+// Adds the light of sample ls (not through daylight portals) at vertex v where nothing hides it:
+// a shadow ray to the sampled point (lamps with area also hide point-like lights behind them),
+// dimmed by the fog on the way.
+void addLightSample(const RenderContext& ctx, const PortalVertex& v, const LightSample& ls, const LightShare& share,
+                    ChannelRgb& out, uint64_t& rays);
 
 }  // namespace kycore
