@@ -593,6 +593,7 @@ void HybridIntegrator::addEscape(const Segment& segment, const PathState& s, Cha
 class HybridIntegrator::CameraPaths {
 public:
     using Segment = HybridIntegrator::Segment;
+    static constexpr bool kCausticChains = true;
 
     CameraPaths(const HybridIntegrator& engine, const PassGather& gather) : m_e(engine), m_gather(gather) {}
 

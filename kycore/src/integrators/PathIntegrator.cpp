@@ -4,39 +4,9 @@
 
 namespace kycore {
 
-float powerHeuristic(float a, float b)
-{
-    const float a2 = a * a, b2 = b * b;
-    return a2 + b2 > 0.0f ? a2 / (a2 + b2) : 0.0f;
-}
-
 int reflectiveLimit(const RenderContext& ctx, const Material& m)
 {
     return m.reflectiveBounces > 0 ? m.reflectiveBounces : ctx.settings.reflectiveBounces;
-}
-
-void addLightSample(const RenderContext& ctx, const PortalVertex& v, const LightSample& ls, const LightShare& share,
-                    ChannelRgb& out, uint64_t& rays)
-{
-    const Rgb f = v.bsdf->evaluate(ls.wi, v.highlights, ls.delta);
-    if (f.isBlack())
-        return;
-    const SurfaceHit& hit = *v.hit;
-    const ShadowRay sr = ls.environment ? ShadowRay{offsetRayOrigin(hit, ls.wi), ls.wi, 1e30f} : shadowRayTo(hit, ls.wi, ls.distance);
-    EmitterHit block;
-    if (!ls.environment && ls.delta && ctx.lights.intersectAreaLights(sr.org, sr.dir, sr.tMax, false, block))
-        return;
-    if (sr.tMax > 0.0f && occludedScene(ctx, sr.org, sr.dir, sr.tMax, rays))
-        return;
-    const float pdf = share.samples * ls.pdf;
-    const float w = ls.delta || !share.mis ? 1.0f : powerHeuristic(pdf, v.bsdf->pdf(ls.wi));
-    Rgb scale = v.throughput * f * (w * share.weight / pdf);
-    if (ctx.medium)
-        scale *= fogTransmittance(ctx, sr.org, sr.dir, sr.tMax);
-    if (ls.environment)
-        out.addScaled(ls.envRadiance, scale);
-    else
-        out.add(ls.channel, scale * ls.value);
 }
 
 namespace {
@@ -53,6 +23,7 @@ public:
         bool leftOut = false;
         static constexpr bool countsLights = true;
     };
+    static constexpr bool kCausticChains = false;
 
     explicit PathTracerRules(const RenderContext& ctx) : m_ctx(ctx) {}
 

@@ -18,7 +18,6 @@ struct PixelSample {
 };
 
 class Bsdf;
-struct PortalVertex;
 
 // The optional clamp of indirect light (RenderSettings::indirectClamp) for one path: mark()
 // records the radiance gathered so far (what the camera sees and the direct light on the first
@@ -71,22 +70,11 @@ public:
 };
 
 // Shared helpers of the engines.
-float powerHeuristic(float a, float b);
+inline float powerHeuristic(float a, float b)
+{
+    const float a2 = a * a, b2 = b * b;
+    return a2 + b2 > 0.0f ? a2 / (a2 + b2) : 0.0f;
+}
 int reflectiveLimit(const RenderContext& ctx, const Material& m);
-
-// How a light sample counts at a vertex: with mis, weighed against BSDF sampling by the power
-// heuristic, the light's density taken samples times (the vertex takes that many); weight
-// scales it further (its share among the samples where they are not weighed).
-struct LightShare {
-    float samples = 1.0f;
-    float weight = 1.0f;
-    bool mis = true;
-};
-
-// Adds the light of sample ls (not through daylight portals) at vertex v where nothing hides it:
-// a shadow ray to the sampled point (lamps with area also hide point-like lights behind them),
-// dimmed by the fog on the way.
-void addLightSample(const RenderContext& ctx, const PortalVertex& v, const LightSample& ls, const LightShare& share,
-                    ChannelRgb& out, uint64_t& rays);
 
 }  // namespace kycore

@@ -2,9 +2,11 @@
 // in named stages. Each segment the path travels is first flown through the fog (it may scatter
 // there); then the path meets an emitter (emission hit), leaves the scene (environment escape)
 // or meets a surface, where it adds the surface's glow, samples the light arriving there
-// (next-event estimation), draws the direction it goes on in (bounce) and may end (Russian
-// roulette). The engines differ only in their rules, a policy type handed to tracePath:
+// (next-event estimation), draws the direction it goes on in (bounce, by sampleBounce) and may
+// end (Russian roulette). The engines differ only in their rules, a policy type handed to
+// tracePath:
 //
+//   kCausticChains                    whether the path keeps clearChain and travelled
 //   portals()                         the daylight portals the engine samples (null: none)
 //   segment(state)                    what the segment about to be traced may count (Segment:
 //                                     leftOut, countsLights and whatever else the rules need)
@@ -55,13 +57,15 @@ struct PathState {
     // meets (the other half of the last vertex's light sampling), through clear glass too.
     bool lastSegment = false;
     // Scattering (diffuse and glossy) bounces so far; a scattering in the fog counts as two, as
-    // its light is never a caustic's. Whether every delta bounce since the last scattering one
-    // left a surface without rough lobes, and the path's length from the camera.
+    // its light is never a caustic's. For engines that ask (kCausticChains): whether every delta
+    // bounce since the last scattering one left a surface without rough lobes, and the path's
+    // length from the camera.
     int scatterBounces = 0;
     bool clearChain = true;
     float travelled = 0.0f;
-    // The last scattering vertex's sampled direction, its density and the portals' density for
-    // it, and whether every bounce since went straight through a portal's surface.
+    // With daylight portals: the last scattering vertex's sampled direction, its density and the
+    // portals' density for it, and whether every bounce since went straight through a portal's
+    // surface.
     Vec3 scatterDir;
     float scatterPdf = 0.0f, scatterPortalPdf = 0.0f;
     bool portalChain = false;
@@ -95,6 +99,42 @@ inline float escapeWeight(const RenderContext& ctx, const PortalSet* portals, co
     return 1.0f;
 }
 
+// How a light sample counts at a vertex: with mis, weighed against BSDF sampling by the power
+// heuristic, the light's density taken samples times (the vertex takes that many); weight
+// scales it further (its share among the samples where they are not weighed).
+struct LightShare {
+    float samples = 1.0f;
+    float weight = 1.0f;
+    bool mis = true;
+};
+
+// Adds the light of sample ls (not through daylight portals) at vertex v where nothing hides it:
+// a shadow ray to the sampled point (lamps with area also hide point-like lights behind them),
+// dimmed by the fog on the way.
+[[gnu::always_inline]] inline void addLightSample(const RenderContext& ctx, const PortalVertex& v, const LightSample& ls,
+                                                  const LightShare& share, ChannelRgb& out, uint64_t& rays)
+{
+    const Rgb f = v.bsdf->evaluate(ls.wi, v.highlights, ls.delta);
+    if (f.isBlack())
+        return;
+    const SurfaceHit& hit = *v.hit;
+    const ShadowRay sr = ls.environment ? ShadowRay{offsetRayOrigin(hit, ls.wi), ls.wi, 1e30f} : shadowRayTo(hit, ls.wi, ls.distance);
+    EmitterHit block;
+    if (!ls.environment && ls.delta && ctx.lights.intersectAreaLights(sr.org, sr.dir, sr.tMax, false, block))
+        return;
+    if (sr.tMax > 0.0f && occludedScene(ctx, sr.org, sr.dir, sr.tMax, rays))
+        return;
+    const float pdf = share.samples * ls.pdf;
+    const float w = ls.delta || !share.mis ? 1.0f : powerHeuristic(pdf, v.bsdf->pdf(ls.wi));
+    Rgb scale = v.throughput * f * (w * share.weight / pdf);
+    if (ctx.medium)
+        scale *= fogTransmittance(ctx, sr.org, sr.dir, sr.tMax);
+    if (ls.environment)
+        out.addScaled(ls.envRadiance, scale);
+    else
+        out.add(ls.channel, scale * ls.value);
+}
+
 // The light set's sample at the vertex, when accept(ls) takes it (it may change the sample's
 // light): through the portals' surfaces for the environment where the engine has portals,
 // otherwise by a shadow ray (addLightSample).
@@ -110,19 +150,14 @@ void sampleLight(const RenderContext& ctx, const PortalSet* portals, const Porta
         addLightSample(ctx, v, ls, LightShare{}, out, rays);
 }
 
-// The direction the path goes on in from a surface: the one place that decides it.
-inline bool sampleBounce(const SurfaceHit&, const Bsdf& bsdf, float uLobe, float u1, float u2, BsdfSample& bs)
-{
-    return bsdf.sample(uLobe, u1, u2, bs);
-}
-
 template <class Policy>
 class PathLoop {
 public:
     PathLoop(const RenderContext& ctx, const Policy& policy, Sampler& sampler, PixelSample& out, uint64_t& rays)
-        : m_ctx(ctx), m_policy(policy), m_sampler(sampler), m_out(out), m_rays(rays), m_portals(policy.portals()),
+        : m_ctx(ctx), m_policy(policy), m_sampler(sampler), m_out(out), m_rays(rays),
           m_maxDepth(std::max(0, ctx.settings.maxBounces))
     {
+        m_vertex.hit = &m_hit;
     }
 
     void run(const CameraRay& camRay)
@@ -183,7 +218,8 @@ public:
             const Bsdf bsdf(m, scatteringColour(m_ctx, m_hit.baseColor, s.scattered()), m_hit.ns, m_hit.ng, -s.dir,
                             m_hit.frontFace, props.thin);
             noteSurfaceFeatures(m_out, m_hit, bsdf, s.throughput);
-            s.travelled += m_hit.t;
+            if constexpr (Policy::kCausticChains)
+                s.travelled += m_hit.t;
             m_policy.atSurface(s, m_hit, bsdf, m_out.radiance);
 
             // The light pick and lobe choice, the light's pair and the bounce's pair are drawn
@@ -203,7 +239,7 @@ public:
                 nextEventEstimation(bsdf, highlights, uPick, l1, l2);
 
             BsdfSample bs;
-            if (!sampleBounce(m_hit, bsdf, uLobe, b1, b2, bs) || (bs.lobe == LobeDiffuse && !props.gathers))
+            if (!sampleBounce(bsdf, uLobe, b1, b2, bs) || (bs.lobe == LobeDiffuse && !props.gathers))
                 return;
             if (!bounce(m, bsdf, bs))
                 return;
@@ -220,6 +256,9 @@ public:
     }
 
 private:
+    // The engine's daylight portals (a constant null where it has none).
+    const PortalSet* portals() const { return m_policy.portals(); }
+
     // The path scattered in the fog at m_fog before it met anything: false where it ends there.
     bool fogScatter()
     {
@@ -231,12 +270,16 @@ private:
         s.kind = RayKind::Lighting;
         s.hideEmitters = false;
         s.scatterBounces = std::max(s.scatterBounces + 1, 2);
-        s.clearChain = true;
-        s.travelled += m_fog.t;
-        s.scatterDir = m_fog.wi;
-        s.scatterPdf = m_fog.pdf;
-        s.scatterPortalPdf = 0.0f;
-        s.portalChain = m_portals != nullptr;
+        if constexpr (Policy::kCausticChains) {
+            s.clearChain = true;
+            s.travelled += m_fog.t;
+        }
+        if (portals()) {
+            s.scatterDir = m_fog.wi;
+            s.scatterPdf = m_fog.pdf;
+            s.scatterPortalPdf = 0.0f;
+            s.portalChain = true;
+        }
         if (s.depth >= 3 && !survivesRoulette(s.throughput, m_sampler))
             return false;
         s.fromDelta = false;
@@ -287,8 +330,7 @@ private:
 
     void nextEventEstimation(const Bsdf& bsdf, bool highlights, float uPick, float u1, float u2)
     {
-        PortalVertex v;
-        v.hit = &m_hit;
+        PortalVertex& v = m_vertex;
         v.bsdf = &bsdf;
         v.highlights = highlights;
         v.throughput = m_s.throughput;
@@ -296,6 +338,15 @@ private:
         v.maxSurfaces = m_ctx.settings.refractiveBounces - m_s.refractions;
         v.leaveClearGlass = m_policy.leavesClearGlass(m_s);
         m_policy.nextEvent(m_s, v, uPick, u1, u2, m_lightSample, m_sampler, m_out.radiance, m_rays);
+    }
+
+    // The direction the path goes on in from the surface m_hit, with the numbers drawn for it
+    // (uLobe chooses the lobe): the one place that decides it. bs.pdf is the density the
+    // direction was drawn with, which the emitters and the sky the path meets next are weighed
+    // against.
+    bool sampleBounce(const Bsdf& bsdf, float uLobe, float u1, float u2, BsdfSample& bs) const
+    {
+        return bsdf.sample(uLobe, u1, u2, bs);
     }
 
     // The bounce limits and what the bounce bs changes along the path; false where it ends.
@@ -327,17 +378,23 @@ private:
         }
         if (!bs.delta) {
             ++s.scatterBounces;
-            s.clearChain = true;
-            s.scatterDir = bs.wi;
-            s.scatterPdf = bs.pdf;
-            s.scatterPortalPdf = m_portals ? m_portals->pdf(m_hit.p, bs.wi) : 0.0f;
-            s.portalChain = s.scatterPortalPdf > 0.0f;
+            if constexpr (Policy::kCausticChains)
+                s.clearChain = true;
+            if (const PortalSet* p = portals()) {
+                s.scatterDir = bs.wi;
+                s.scatterPdf = bs.pdf;
+                s.scatterPortalPdf = p->pdf(m_hit.p, bs.wi);
+                s.portalChain = s.scatterPortalPdf > 0.0f;
+            }
         } else {
-            if (s.scattered() && bsdf.hasEvaluableLobes())
-                s.clearChain = false;
+            if constexpr (Policy::kCausticChains) {
+                if (s.scattered() && bsdf.hasEvaluableLobes())
+                    s.clearChain = false;
+            }
             // Straight on through a portal's surface, as shadow rays through portals go.
-            if (m_portals && s.portalChain)
-                s.portalChain = bs.lobe == LobeTransmission && !m_hit.sphere && m_portals->isPortalFace(m_hit.instance, m_hit.face) &&
+            const PortalSet* p = portals();
+            if (p && s.portalChain)
+                s.portalChain = bs.lobe == LobeTransmission && !m_hit.sphere && p->isPortalFace(m_hit.instance, m_hit.face) &&
                                 dot(bs.wi, m_hit.ng) * dot(s.dir, m_hit.ng) > 0.0f;
         }
         s.throughput *= bs.weight;
@@ -349,7 +406,6 @@ private:
     Sampler& m_sampler;
     PixelSample& m_out;
     uint64_t& m_rays;
-    const PortalSet* const m_portals;
     const int m_maxDepth;
     PathState m_s;
     CoverageTracker m_coverage;
@@ -357,6 +413,7 @@ private:
     SurfaceHit m_hit;
     LightSample m_lightSample;
     FogVertex m_fog;
+    PortalVertex m_vertex;  // the surface at m_hit as light sampling sees it
 };
 
 // One camera path under the engine's rules.

@@ -1,11 +1,6 @@
 #include "integrators/StandardIntegrator.h"
 
-#include "integrators/Features.h"
-#include "integrators/Medium.h"
-#include "integrators/ObjectShading.h"
-#include "lights/PortalLighting.h"
-#include "lights/PortalSet.h"
-#include "shading/Bsdf.h"
+#include "integrators/PathLoop.h"
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
