@@ -402,7 +402,7 @@ private:
     }
 
     const RenderContext& m_ctx;
-    const Policy& m_policy;
+    const Policy m_policy;  // small: references to what the engine reads
     Sampler& m_sampler;
     PixelSample& m_out;
     uint64_t& m_rays;
