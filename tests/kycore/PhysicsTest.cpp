@@ -1,10 +1,11 @@
 // Renders with an answer physics gives, as one table over the three engines: a furnace in which
 // a convex object shows its albedo times the environment (a constant one, and the scene
-// environment's HDR sky), a floor under the noon sun and sky, point lights and spots of known flux
-// over a diffuse floor, the sky through an open and a glazed window, frosted glass before a lamp
-// without area and before a small lamp of the same intensity, lamps without area seen directly,
-// and a mirror's caustic with "Disable Caustics" off and on. A row an engine cannot pass by its
-// design names the reason in the table and is reported as skipped with it.
+// environment's HDR sky), a floor under the noon sun and sky, point lights and spots of known
+// flux over a diffuse floor, a lamp panel hiding a point light, the sky through an open and a
+// glazed window, frosted glass before a lamp without area and before a small lamp of the same
+// intensity, lamps without area seen directly, and a mirror's caustic with "Disable Caustics"
+// off and on. A row an engine cannot pass by its design names the reason in the table and is
+// reported as skipped with it.
 #include "RenderFixtures.h"
 #include "kycore/DaylightSky.h"
 #include "kycore/SceneEnvironment.h"
@@ -157,6 +158,40 @@ void spotInsideItsCone(Engine engine)
     const double omega = 2.0 * M_PI * (1.0 - std::cos(0.5));
     const double expected = 1.0 / M_PI * (500.0 / omega) / 4.0;
     EXPECT_NEAR(centreLuminance(*run.film, 2), expected, 0.01 * expected);
+}
+
+// A point light 2 m above a diffuse floor of albedo 0.5 with a 1 m square lamp panel between,
+// 1 m up and shining down: the panel hides the point light from the floor straight below, which
+// shows the panel's light alone, E = pi L F.
+void lampPanelShadowsPointLight(Engine engine)
+{
+    auto scene = std::make_shared<Scene>();
+    Material m;
+    m.baseColor = Rgb(0.5f);
+    scene->addInstance(scene->addMesh(floorMesh(50.0f, scene->addMaterial(m))), Transform());
+    Light point;
+    point.kind = LightKind::Point;
+    point.position = {0, 0, 2};
+    point.fluxLumens = 1000.0f;
+    scene->addLight(point);
+    Light panel;
+    panel.kind = LightKind::Area;
+    panel.position = {-0.5f, -0.5f, 1.0f};
+    panel.edgeU = {0, 1, 0};
+    panel.edgeV = {1, 0, 0};  // edgeU x edgeV = -z: facing the floor
+    panel.fluxLumens = 100.0f;
+    scene->addLight(panel);
+    ASSERT_TRUE(scene->commit().ok);
+    RenderSettings settings;
+    settings.engine = engine;
+    settings.ambient = AmbientLevel::Off;
+    settings.maxBounces = 1;  // no light back from the panel's floor to the floor
+    const RenderRun run = render(scene, lookAt({0, 0, 0.5f}, {0, 0, 0}, 0.002f, {0, 1, 0}), 8, 8, settings, 64);
+    const double x = 0.5, sx = std::sqrt(1.0 + x * x);
+    const double factor = 4.0 * (2.0 * x / sx * std::atan(x / sx)) / (2.0 * M_PI);
+    const double expected = 0.5 * (100.0 / M_PI) * factor;
+    // The point light seen past the panel would add 0.5 / pi * 1000 / (4 pi 2^2) = 3.2 cd/m2.
+    EXPECT_NEAR(centreLuminance(*run.film, 2), expected, 0.03 * expected);
 }
 
 // ---- Daylight through a window -------------------------------------------------------------
@@ -436,6 +471,7 @@ const std::vector<PhysicsCase>& physicsCases()
         {"NoonSunAndSky", noonSunAndSky},
         {"InverseSquarePointLight", pointLightOverFloor},
         {"InverseSquareSpotCone", spotInsideItsCone},
+        {"LampPanelShadowsPointLight", lampPanelShadowsPointLight},
         {"SkyThroughOpenWindow", [](Engine e) { skyThroughWindow(e, false); }},
         {"SkyThroughGlazedWindow", [](Engine e) { skyThroughWindow(e, true); }},
         {"FrostedGlassRough", [](Engine e) { frostedPaneBeforeLamps(e, 0.5f); }},
