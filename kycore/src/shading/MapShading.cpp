@@ -200,13 +200,13 @@ Vec3 MapShading::perturbNormal(const Material& m, float u, float v, const Textur
         if (!map.image || map.kind != MapKind::Standard || map.bump == 0.0f)
             continue;
         const Texture& tex = valuesOf(map);
-        if (tex.width <= 0 || tex.height <= 0)
+        if (tex.width() <= 0 || tex.height() <= 0)
             continue;
         const MapCoordinates at = mapPoint(map, u, v);
         const float cover = map.image->coverageAt(at.x, at.y);
         if (cover <= 0.0f)
             continue;
-        const float dx = 0.5f / float(tex.width), dy = 0.5f / float(tex.height);
+        const float dx = 0.5f / float(tex.width()), dy = 0.5f / float(tex.height());
         const float slopeX = (valueAt(map, at.x + dx, at.y) - valueAt(map, at.x - dx, at.y)) / (2.0f * dx);
         const float slopeY = (valueAt(map, at.x, at.y + dy) - valueAt(map, at.x, at.y - dy)) / (2.0f * dy);
         const float cs = std::cos(map.rotationRadians), sn = std::sin(map.rotationRadians);

@@ -161,12 +161,12 @@ void addNodeBump(const ProcedureNode& node, const PatternPoint& at, PatternChoic
         break;
     }
     case ProcedureType::Blend: {
-        if (!node.image || node.image->width <= 0)
+        if (!node.image || node.image->width() <= 0)
             return;
         // As a bump map: white a hundredth of the picture's tile width away from black; half a
         // pixel either side.
         depth = 0.01f * node.imageTileWidthMeters;
-        step = 0.5f * node.imageTileWidthMeters / float(node.image->width);
+        step = 0.5f * node.imageTileWidthMeters / float(node.image->width());
         break;
     }
     case ProcedureType::Marble:

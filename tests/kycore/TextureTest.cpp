@@ -1,0 +1,190 @@
+// Textures: point lookups, the pyramid's filtered lookups over a footprint, the precision and
+// size each texture holds, refusals, and lookups from many threads.
+#include "kycore/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <thread>
+#include <vector>
+
+using namespace kycore;
+
+namespace {
+
+TextureTexels texelsOf(int w, int h, const std::function<Rgb(int, int)>& texel)
+{
+    TextureTexels t;
+    t.width = w;
+    t.height = h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            t.pixels.push_back(texel(x, y));
+    return t;
+}
+
+// Texel (x, y) of a 4 x 2 picture: red x / 3, green y, blue 0.25.
+Rgb ramp4x2(int x, int y)
+{
+    return {float(x) / 3.0f, float(y), 0.25f};
+}
+
+struct PointCase {
+    const char* name;
+    float u, v;
+    Rgb expected;
+};
+
+class TexturePointLookups : public ::testing::TestWithParam<PointCase> {};
+
+// Without a footprint a lookup interpolates bilinearly between texel centres and wraps at the
+// picture's edges.
+TEST_P(TexturePointLookups, InterpolateBetweenTexelCentresAndWrap)
+{
+    const PointCase& c = GetParam();
+    const auto tex = Texture::make(texelsOf(4, 2, ramp4x2));
+    ASSERT_TRUE(tex);
+    const Rgb got = tex->lookup(c.u, c.v);
+    EXPECT_NEAR(got.r, c.expected.r, 1e-4f) << c.name;
+    EXPECT_NEAR(got.g, c.expected.g, 1e-4f) << c.name;
+    EXPECT_NEAR(got.b, c.expected.b, 1e-4f) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TexturePointLookups,
+    ::testing::Values(PointCase{"a texel centre", 0.375f, 0.25f, {1.0f / 3.0f, 0.0f, 0.25f}},
+                      PointCase{"between two centres", 0.5f, 0.25f, {0.5f, 0.0f, 0.25f}},
+                      PointCase{"between the rows", 0.375f, 0.5f, {1.0f / 3.0f, 0.5f, 0.25f}},
+                      // Half way from the last column's centre to the first's, across the edge.
+                      PointCase{"across the right edge", 1.0f, 0.25f, {0.5f, 0.0f, 0.25f}},
+                      PointCase{"a whole tile further", 2.375f, -0.75f, {1.0f / 3.0f, 0.0f, 0.25f}}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    });
+
+// A 64 x 64 checker of 8 x 8 texel squares, black and white.
+std::shared_ptr<const Texture> checker()
+{
+    return Texture::make(texelsOf(64, 64, [](int x, int y) { return Rgb(((x / 8 + y / 8) & 1) ? 1.0f : 0.0f); }));
+}
+
+// A footprint as wide as the tile sees the checker's mean; a point sees black or white.
+TEST(TextureFiltering, AFootprintOfAWholeTileSeesTheMean)
+{
+    const auto tex = checker();
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->levels(), 7);  // 64, 32, ..., 1
+    TextureFootprint wide;
+    wide.dudx = 1.0f;
+    wide.dvdy = 1.0f;
+    for (float u : {0.01f, 0.3f, 0.77f}) {
+        EXPECT_NEAR(tex->lookup(u, 0.4f, wide).r, 0.5f, 0.02f) << u;
+        const float point = tex->lookup(u, 0.4f).r;
+        EXPECT_TRUE(point < 0.05f || point > 0.95f) << u << ": " << point;
+    }
+}
+
+// A long thin footprint (a floor seen at a grazing angle) averages along its long axis and keeps
+// the detail across it: vertical stripes (varying in u) blur along u, not along v.
+TEST(TextureFiltering, ALongFootprintBlursAlongItsLengthOnly)
+{
+    const auto stripes = Texture::make(texelsOf(64, 64, [](int x, int y) { return Rgb(((x / 4) & 1) ? 1.0f : 0.0f, ((y / 4) & 1) ? 1.0f : 0.0f, 0.0f); }));
+    ASSERT_TRUE(stripes);
+    TextureFootprint alongU;
+    alongU.dudx = 0.5f;             // 32 texels
+    alongU.dvdy = 1.0f / 128.0f;    // half a texel
+    // At the middle of a stripe in v (texel row 1.5 .. 2.5 of a 4-row stripe).
+    const Rgb got = stripes->lookup(0.3f, 2.0f / 64.0f, alongU);
+    EXPECT_NEAR(got.r, 0.5f, 0.1f) << "the stripes across the long axis average";
+    EXPECT_LT(got.g, 0.1f) << "the stripes along it stay dark where the point is dark";
+    const Rgb lit = stripes->lookup(0.3f, 6.0f / 64.0f, alongU);
+    EXPECT_GT(lit.g, 0.9f);
+}
+
+// Each level is held at the texture's precision; the coverage beside the colour.
+TEST(TexturePrecision, HoldsValuesToItsPrecisionInAboutAThirdMoreThanTheFullLevel)
+{
+    struct Case {
+        TexelPrecision precision;
+        float value;      // given
+        float tolerance;  // held to
+        std::size_t channelBytes;
+    };
+    for (const Case c : {Case{TexelPrecision::Byte, 77.0f / 255.0f, 1e-7f, 1},
+                         Case{TexelPrecision::Linear16, 0.123456f, 0.5f / 65535.0f, 2},
+                         Case{TexelPrecision::Float, 3.5f, 0.0f, 4}}) {
+        TextureTexels t = texelsOf(256, 128, [&](int, int) { return Rgb(c.value); });
+        t.coverage.assign(256 * 128, 0.2f);  // 51 / 255
+        const auto tex = Texture::make(t, c.precision);
+        ASSERT_TRUE(tex);
+        EXPECT_NEAR(tex->texel(10, 20).g, c.value, c.tolerance);
+        EXPECT_NEAR(tex->coverageTexel(10, 20), 0.2f, c.tolerance + 1e-7f);
+        EXPECT_NEAR(tex->coverageAt(0.3f, 0.6f), 0.2f, 1e-4f);
+        const double perTexel = double(tex->heldBytes()) / (256.0 * 128.0);
+        EXPECT_GE(perTexel, 4.0 * double(c.channelBytes));
+        EXPECT_LE(perTexel, 4.0 * double(c.channelBytes) * 4.0 / 3.0 + 0.01);
+    }
+    const auto grey = Texture::make(256, 256, true, false, TexelPrecision::Byte, [](int x, int, float out[4]) { out[0] = x < 128 ? 0.0f : 1.0f; });
+    ASSERT_TRUE(grey);
+    EXPECT_FLOAT_EQ(grey->lookup(0.75f, 0.5f).g, 1.0f) << "a grey texture reads back as grey";
+    EXPECT_LE(double(grey->heldBytes()) / (256.0 * 256.0), 4.0 / 3.0 + 0.01);
+    EXPECT_FLOAT_EQ(grey->coverageAt(0.1f, 0.1f), 1.0f) << "without coverage the picture covers";
+}
+
+TEST(TextureRefusals, WrongSizesMakeNoTexture)
+{
+    auto fill = [](int, int, float out[4]) { out[0] = out[1] = out[2] = 1.0f; };
+    EXPECT_FALSE(Texture::make(0, 4, false, false, TexelPrecision::Byte, fill));
+    EXPECT_FALSE(Texture::make(4, -1, false, false, TexelPrecision::Byte, fill));
+    EXPECT_FALSE(Texture::make(32769, 1, false, false, TexelPrecision::Byte, fill));
+    EXPECT_FALSE(Texture::make(4, 4, false, false, TexelPrecision::Byte, nullptr));
+    TextureTexels t = texelsOf(4, 4, [](int, int) { return Rgb(1.0f); });
+    t.pixels.pop_back();
+    EXPECT_FALSE(Texture::make(t));
+    t = texelsOf(4, 4, [](int, int) { return Rgb(1.0f); });
+    t.coverage.assign(3, 1.0f);
+    EXPECT_FALSE(Texture::make(t));
+    // Points that are not numbers find nothing: white, full coverage.
+    const auto tex = Texture::make(texelsOf(4, 2, ramp4x2));
+    ASSERT_TRUE(tex);
+    EXPECT_FLOAT_EQ(tex->lookup(std::nanf(""), 0.5f).g, 1.0f);
+    EXPECT_FLOAT_EQ(tex->lookup(0.5f, INFINITY).r, 1.0f);
+}
+
+// Textures made and dropped while others are looked up from several threads: every lookup
+// sees its own texture's values.
+TEST(TextureThreads, ManyThreadsLookUpTexturesMadeAndDroppedMeanwhile)
+{
+    const auto kept = Texture::make(texelsOf(128, 128, [](int x, int) { return Rgb(float(x) / 127.0f); }));
+    ASSERT_TRUE(kept);
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(6, 0);
+    for (int k = 0; k < 6; ++k)
+        threads.emplace_back([&, k] {
+            for (int round = 0; round < 40; ++round) {
+                const float level = float((k * 40 + round) % 17) / 16.0f;
+                const auto own = Texture::make(texelsOf(32, 32, [&](int, int) { return Rgb(level); }));
+                TextureFootprint f;
+                f.dudx = f.dvdy = 0.05f * float(round % 3);
+                for (int i = 0; i < 200; ++i) {
+                    const float u = (float(i) + 0.5f) / 200.0f;
+                    if (!own || std::fabs(own->lookup(u, 0.3f, f).g - level) > 1e-4f)
+                        ++wrong[size_t(k)];
+                    const float x = u * 128.0f - 0.5f;
+                    if (x > 1.0f && x < 126.0f && std::fabs(kept->lookup(u, 0.5f).r - x / 127.0f) > 1e-3f)
+                        ++wrong[size_t(k)];
+                }
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(wrong[size_t(k)], 0) << "thread " << k;
+}
+
+}  // namespace
