@@ -1,5 +1,7 @@
 // Textures: point lookups, the pyramid's filtered lookups over a footprint, the precision and
 // size each texture holds, refusals, and lookups from many threads.
+#include "RenderFixtures.h"
+
 #include "kycore/Texture.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <vector>
 
 using namespace kycore;
+using namespace kytest;
 
 namespace {
 
@@ -104,6 +107,61 @@ TEST(TextureFiltering, ALongFootprintBlursAlongItsLengthOnly)
     EXPECT_LT(got.g, 0.1f) << "the stripes along it stay dark where the point is dark";
     const Rgb lit = stripes->lookup(0.3f, 6.0f / 64.0f, alongU);
     EXPECT_GT(lit.g, 0.9f);
+}
+
+// A glowing floor 4 km wide with a checker of 0.1 and 0.9 in squares of half a metre, seen from
+// 1.5 m above it looking at the horizon, in the dark: every pixel shows the checker's value where
+// its ray meets the floor, and nothing else. Rendered with a single pass.
+std::shared_ptr<Film> checkerFloorToTheHorizon(Engine engine, int w, int h)
+{
+    auto scene = std::make_shared<Scene>();
+    Material floor;
+    floor.baseColor = Rgb(1.0f);
+    floor.glow = std::pow(1.0f / 200000.0f, 0.25f);  // a luminance of 1 times the colour
+    floor.colorMaps[0].image =
+        Texture::make(texelsOf(64, 64, [](int x, int y) { return Rgb(((x / 32 + y / 32) & 1) ? 0.9f : 0.1f); }));
+    floor.colorMaps[0].tileWidthMeters = floor.colorMaps[0].tileHeightMeters = 1.0f;
+    scene->addInstance(scene->addMesh(floorMesh(2000.0f, scene->addMaterial(floor))), Transform());
+    scene->setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(0.0f), 0));
+    EXPECT_TRUE(scene->commit().ok);
+    RenderSettings settings;
+    settings.engine = engine;
+    settings.ambient = AmbientLevel::Off;
+    settings.maxThreads = 2;
+    return render(scene, lookAt({0, 0, 1.5f}, {0, 100, 1.5f}, 60.0f * kPi / 180.0f), w, h, settings, 1).film;
+}
+
+// Towards the horizon each pixel spans many squares: filtered over the pixel's footprint they
+// average to the checker's mean (0.5) instead of showing whichever square a ray happens to hit
+// (0.1 or 0.9: moire and shimmer). Near the camera the squares stay sharp.
+TEST(TextureFiltering, ACheckerFloorFadesToItsMeanTowardsTheHorizon)
+{
+    constexpr int w = 128, h = 96;
+    for (Engine engine : {Engine::PathTracer, Engine::Standard, Engine::Hybrid}) {
+        const std::shared_ptr<Film> film = checkerFloorToTheHorizon(engine, w, h);
+        const std::vector<double> lum = luminances(*film);
+        // Row h / 2 - 1 is the first below the horizon (rows run from the bottom); the six rows
+        // below it meet the floor from 30 m to 330 m away.
+        double sum = 0.0, square = 0.0;
+        int n = 0;
+        for (int y = h / 2 - 6; y < h / 2; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double v = lum[size_t(y * w + x)];
+                sum += v;
+                square += (v - 0.5) * (v - 0.5);
+                ++n;
+            }
+        EXPECT_NEAR(sum / n, 0.5, 0.04) << "engine " << int(engine);
+        EXPECT_LT(std::sqrt(square / n), 0.08) << "engine " << int(engine) << ": the distance shimmers";
+        // The bottom rows, 3.5 m to 5 m away, show the squares as sharply as the pixels allow.
+        double nearSquare = 0.0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double v = lum[size_t(y * w + x)];
+                nearSquare += (v - 0.5) * (v - 0.5);
+            }
+        EXPECT_GT(std::sqrt(nearSquare / (8 * w)), 0.3) << "engine " << int(engine) << ": the near squares blur";
+    }
 }
 
 // Each level is held at the texture's precision; the coverage beside the colour.

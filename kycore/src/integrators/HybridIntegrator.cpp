@@ -666,6 +666,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
     bool lastSegment = false;
     const bool noPhotons = ctx.settings.causticsDisabled;
     SurfaceHit hit;
+    RayFootprint footprint = camRay.footprint;  // of the current ray, for the pictures' filtering
     // A scattering in the fog and the sources its light sample may take: what follows it is
     // light after further bounces.
     FogVertex fog;
@@ -691,8 +692,9 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         const bool markHere = scatterBounces > 0 && clamp.pending();
         if (markHere && ctx.medium)
             beforeFog = out.radiance;
-        const bool found = camera && camRay.traced ? resolveHit(ctx, org, dir, *camRay.traced, hit)
-                                                   : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
+        const bool found = camera && camRay.traced
+                               ? resolveHit(ctx, org, dir, *camRay.traced, hit, footprint)
+                               : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays, footprint);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
 
         // Free flight through the fog, as in the Path Tracer.
@@ -721,6 +723,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
             }
             e.fromDelta = false;
             e.prevPdf = fog.pdf;
+            footprint = footprint.scattered(fog.t, fog.pdf, false);
             prevP = org = fog.p;
             dir = fog.wi;
             tMin = 0.0f;
@@ -865,6 +868,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         }
         e.fromDelta = bs.delta;
         e.prevPdf = bs.pdf;
+        footprint = footprint.scattered(hit.t, bs.pdf, bs.delta);
         prevP = hit.p;
         org = offsetRayOrigin(hit, bs.wi);
         dir = bs.wi;

@@ -80,6 +80,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
     SurfaceHit hit;
     LightSample ls;
     FogVertex fog;
+    RayFootprint footprint = camRay.footprint;  // of the current ray, for the pictures' filtering
 
     // The clamp's mark falls in the segment after the first scattering vertex: before any light
     // scattered in the fog there, after the emitters it meets (that vertex's direct light).
@@ -91,8 +92,9 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         const bool markHere = scattered && clamp.pending();
         if (markHere && ctx.medium)
             beforeFog = out.radiance;
-        const bool found = camera && camRay.traced ? resolveHit(ctx, org, dir, *camRay.traced, hit)
-                                                   : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
+        const bool found = camera && camRay.traced
+                               ? resolveHit(ctx, org, dir, *camRay.traced, hit, footprint)
+                               : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays, footprint);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
 
         // Free flight through the fog: the path may scatter before it meets anything.
@@ -126,6 +128,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
             }
             fromDelta = false;
             prevPdf = fog.pdf;
+            footprint = footprint.scattered(fog.t, fog.pdf, false);
             prevP = org = fog.p;
             dir = fog.wi;
             tMin = 0.0f;
@@ -309,6 +312,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         }
         fromDelta = bs.delta;
         prevPdf = bs.pdf;
+        footprint = footprint.scattered(hit.t, bs.pdf, bs.delta);
         prevP = hit.p;
         org = offsetRayOrigin(hit, bs.wi);
         dir = bs.wi;
