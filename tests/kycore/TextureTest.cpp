@@ -176,21 +176,21 @@ TEST(TexturePrecision, HoldsValuesToItsPrecisionInAboutAThirdMoreThanTheFullLeve
     for (const Case c : {Case{TexelPrecision::Byte, 77.0f / 255.0f, 1e-7f, 1},
                          Case{TexelPrecision::Linear16, 0.123456f, 0.5f / 65535.0f, 2},
                          Case{TexelPrecision::Float, 3.5f, 0.0f, 4}}) {
-        TextureTexels t = texelsOf(256, 128, [&](int, int) { return Rgb(c.value); });
-        t.coverage.assign(256 * 128, 0.2f);  // 51 / 255
+        TextureTexels t = texelsOf(1024, 512, [&](int, int) { return Rgb(c.value); });
+        t.coverage.assign(1024 * 512, 0.2f);  // 51 / 255
         const auto tex = Texture::make(t, c.precision);
         ASSERT_TRUE(tex);
         EXPECT_NEAR(tex->texel(10, 20).g, c.value, c.tolerance);
         EXPECT_NEAR(tex->coverageTexel(10, 20), 0.2f, c.tolerance + 1e-7f);
         EXPECT_NEAR(tex->coverageAt(0.3f, 0.6f), 0.2f, 1e-4f);
-        const double perTexel = double(tex->heldBytes()) / (256.0 * 128.0);
+        const double perTexel = double(tex->heldBytes()) / (1024.0 * 512.0);
         EXPECT_GE(perTexel, 4.0 * double(c.channelBytes));
-        EXPECT_LE(perTexel, 4.0 * double(c.channelBytes) * 4.0 / 3.0 + 0.01);
+        EXPECT_LE(perTexel, 4.0 * double(c.channelBytes) * (4.0 / 3.0 + 0.02));
     }
-    const auto grey = Texture::make(256, 256, true, false, TexelPrecision::Byte, [](int x, int, float out[4]) { out[0] = x < 128 ? 0.0f : 1.0f; });
+    const auto grey = Texture::make(1024, 1024, true, false, TexelPrecision::Byte, [](int x, int, float out[4]) { out[0] = x < 512 ? 0.0f : 1.0f; });
     ASSERT_TRUE(grey);
     EXPECT_FLOAT_EQ(grey->lookup(0.75f, 0.5f).g, 1.0f) << "a grey texture reads back as grey";
-    EXPECT_LE(double(grey->heldBytes()) / (256.0 * 256.0), 4.0 / 3.0 + 0.01);
+    EXPECT_LE(double(grey->heldBytes()) / (1024.0 * 1024.0), 4.0 / 3.0 + 0.02);
     EXPECT_FLOAT_EQ(grey->coverageAt(0.1f, 0.1f), 1.0f) << "without coverage the picture covers";
 }
 

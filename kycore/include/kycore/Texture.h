@@ -67,6 +67,9 @@ public:
     int levels() const;
     // Bytes the pyramid's levels hold together.
     std::size_t heldBytes() const;
+    // Bytes the texture system's cache holds beyond the pyramids (its own copies of tiles, which
+    // it makes only where it had to drop one and read it again), for every texture together.
+    static std::size_t cacheBytes();
 
     // The stored value of texel (x, y) of the full-size level (clamped into the picture).
     Rgb texel(int x, int y) const;

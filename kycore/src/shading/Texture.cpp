@@ -15,10 +15,15 @@
 
 namespace kycore {
 
+// Each level is stored as the texture system's cache holds it: square tiles of `tile` texels a
+// side one after the other, row by row, each tile's texels row by row, padded with zeros where
+// the level ends inside a tile. The cache then reads the tiles in place instead of copying them.
 struct Texture::Pyramid {
     struct Level {
         int width = 0;
         int height = 0;
+        int tilesAcross = 0;
+        int tilesDown = 0;
         std::vector<uint8_t> bytes;
     };
     std::vector<Level> levels;
@@ -26,7 +31,27 @@ struct Texture::Pyramid {
     int channels = 3;       // stored: the colour channels, then the coverage if any
     bool coverage = false;
     TexelPrecision precision = TexelPrecision::Float;
+    int tile = 32;
     std::string name;  // the texture system's name of it; no file has it
+
+    Level level(int width, int height) const
+    {
+        Level l;
+        l.width = width;
+        l.height = height;
+        l.tilesAcross = (width + tile - 1) / tile;
+        l.tilesDown = (height + tile - 1) / tile;
+        l.bytes.resize(std::size_t(l.tilesAcross) * std::size_t(l.tilesDown) * tileBytes());
+        return l;
+    }
+    std::size_t tileBytes() const { return std::size_t(tile) * std::size_t(tile) * texelBytes(); }
+    // The first sample of texel (x, y) of the level.
+    std::size_t sampleAt(const Level& l, int x, int y) const
+    {
+        const std::size_t tileIndex = std::size_t(y / tile) * std::size_t(l.tilesAcross) + std::size_t(x / tile);
+        const std::size_t inTile = std::size_t(y % tile) * std::size_t(tile) + std::size_t(x % tile);
+        return (tileIndex * std::size_t(tile) * std::size_t(tile) + inTile) * std::size_t(channels);
+    }
 
     std::size_t channelBytes() const
     {
@@ -80,7 +105,7 @@ struct Texture::Pyramid {
 namespace {
 
 constexpr int kMaxSide = 32768;
-constexpr int kTileSide = 64;
+constexpr int kMaxTileSide = 32;
 
 // Pyramids by name, for the reader the texture system opens: it can reach nothing else.
 std::mutex g_registryMutex;
@@ -136,26 +161,24 @@ public:
         const Texture::Pyramid::Level* level = levelOf(subimage, miplevel);
         if (!level || y < 0 || y >= level->height)
             return false;
-        const std::size_t row = std::size_t(level->width) * m_pyramid->texelBytes();
-        std::memcpy(data, level->bytes.data() + std::size_t(y) * row, row);
+        const Texture::Pyramid& p = *m_pyramid;
+        const std::size_t texel = p.texelBytes();
+        auto* out = static_cast<uint8_t*>(data);
+        for (int x = 0; x < level->width; x += p.tile) {
+            const std::size_t run = std::size_t(std::min(p.tile, level->width - x)) * texel;
+            std::memcpy(out + std::size_t(x) * texel, level->bytes.data() + p.sampleAt(*level, x, y) * p.channelBytes(), run);
+        }
         return true;
     }
 
     bool read_native_tile(int subimage, int miplevel, int x, int y, int /*z*/, void* data) override
     {
         const Texture::Pyramid::Level* level = levelOf(subimage, miplevel);
-        if (!level || x < 0 || y < 0 || x >= level->width || y >= level->height)
+        const int tile = m_pyramid ? m_pyramid->tile : 1;
+        if (!level || x < 0 || y < 0 || x >= level->width || y >= level->height || x % tile != 0 || y % tile != 0)
             return false;
-        const std::size_t texel = m_pyramid->texelBytes();
-        const std::size_t tileRow = std::size_t(kTileSide) * texel;
-        auto* out = static_cast<uint8_t*>(data);
-        std::memset(out, 0, tileRow * std::size_t(kTileSide));
-        const int columns = std::min(kTileSide, level->width - x);
-        const int rows = std::min(kTileSide, level->height - y);
-        for (int r = 0; r < rows; ++r) {
-            const std::size_t from = (std::size_t(y + r) * std::size_t(level->width) + std::size_t(x)) * texel;
-            std::memcpy(out + std::size_t(r) * tileRow, level->bytes.data() + from, std::size_t(columns) * texel);
-        }
+        std::memcpy(data, level->bytes.data() + m_pyramid->sampleAt(*level, x, y) * m_pyramid->channelBytes(),
+                    m_pyramid->tileBytes());
         return true;
     }
 
@@ -222,8 +245,8 @@ OIIO::ImageSpec Texture::Pyramid::spec(int level) const
 {
     const Level& l = levels[size_t(level)];
     OIIO::ImageSpec s(l.width, l.height, channels, type());
-    s.tile_width = kTileSide;
-    s.tile_height = kTileSide;
+    s.tile_width = tile;
+    s.tile_height = tile;
     s.tile_depth = 1;
     s.channelnames.clear();
     const char* names[] = {"R", "G", "B"};
@@ -242,10 +265,7 @@ OIIO::ImageSpec Texture::Pyramid::spec(int level) const
 void Texture::Pyramid::addLevelBelow()
 {
     const Level& above = levels.back();
-    Level below;
-    below.width = std::max(1, above.width / 2);
-    below.height = std::max(1, above.height / 2);
-    below.bytes.resize(std::size_t(below.width) * std::size_t(below.height) * texelBytes());
+    Level below = level(std::max(1, above.width / 2), std::max(1, above.height / 2));
     const std::vector<BoxTap> across = boxTaps(above.width, below.width);
     const std::vector<BoxTap> down = boxTaps(above.height, below.height);
     const std::size_t nc = std::size_t(channels);
@@ -254,23 +274,22 @@ void Texture::Pyramid::addLevelBelow()
         std::fill(sum.begin(), sum.end(), 0.0f);
         const BoxTap& vertical = down[size_t(y)];
         for (std::size_t k = 0; k < vertical.weights.size(); ++k) {
-            const std::size_t sourceRow = std::size_t(vertical.first) + k;
+            const int sourceRow = vertical.first + int(k);
             for (int x = 0; x < below.width; ++x) {
                 const BoxTap& horizontal = across[size_t(x)];
                 for (std::size_t c = 0; c < nc; ++c) {
                     float v = 0.0f;
-                    for (std::size_t j = 0; j < horizontal.weights.size(); ++j) {
-                        const std::size_t texel = sourceRow * std::size_t(above.width) + std::size_t(horizontal.first) + j;
-                        v += horizontal.weights[j] * value(above, texel * nc + c);
-                    }
+                    for (std::size_t j = 0; j < horizontal.weights.size(); ++j)
+                        v += horizontal.weights[j] * value(above, sampleAt(above, horizontal.first + int(j), sourceRow) + c);
                     row[std::size_t(x) * nc + c] = v;
                 }
             }
             for (std::size_t i = 0; i < sum.size(); ++i)
                 sum[i] += vertical.weights[k] * row[i];
         }
-        for (std::size_t i = 0; i < sum.size(); ++i)
-            store(below, std::size_t(y) * std::size_t(below.width) * nc + i, sum[i]);
+        for (int x = 0; x < below.width; ++x)
+            for (std::size_t c = 0; c < nc; ++c)
+                store(below, sampleAt(below, x, y) + c, sum[std::size_t(x) * nc + c]);
     }
     levels.push_back(std::move(below));
 }
@@ -285,17 +304,19 @@ std::shared_ptr<const Texture> Texture::make(int width, int height, bool grey, b
     pyramid->coverage = withCoverage;
     pyramid->channels = pyramid->colorChannels + (withCoverage ? 1 : 0);
     pyramid->precision = precision;
-    Pyramid::Level top;
-    top.width = width;
-    top.height = height;
+    // Small pictures in one tile; larger ones in tiles small enough that the levels below the
+    // tile's size, each padded to a whole tile, add little.
+    pyramid->tile = 1;
+    while (pyramid->tile < kMaxTileSide && pyramid->tile < std::max(width, height))
+        pyramid->tile *= 2;
     const std::size_t nc = std::size_t(pyramid->channels);
     try {
-        top.bytes.resize(std::size_t(width) * std::size_t(height) * pyramid->texelBytes());
+        Pyramid::Level top = pyramid->level(width, height);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 float texel[4] = {0.0f, 0.0f, 0.0f, 1.0f};
                 fill(x, y, texel);
-                const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * nc;
+                const std::size_t at = pyramid->sampleAt(top, x, y);
                 for (int c = 0; c < pyramid->colorChannels; ++c)
                     pyramid->store(top, at + std::size_t(c), texel[c]);
                 if (withCoverage)
@@ -317,8 +338,22 @@ std::shared_ptr<const Texture> Texture::make(int width, int height, bool grey, b
     OIIO::TextureSystem::TextureHandle* handle = nullptr;
     if (ts.imagecache()->add_file(name, &createPyramidInput))
         handle = ts.get_texture_handle(name);
-    if (!handle || !ts.good(handle)) {
+    bool ok = handle && ts.good(handle);
+    // The cache reads every tile where the pyramid holds it: no copy, and no read through the
+    // reader unless the cache drops a tile.
+    for (int l = 0; ok && l < int(pyramid->levels.size()); ++l) {
+        const Pyramid::Level& level = pyramid->levels[size_t(l)];
+        for (int ty = 0; ok && ty < level.tilesDown; ++ty)
+            for (int tx = 0; ok && tx < level.tilesAcross; ++tx) {
+                const int x = tx * pyramid->tile, y = ty * pyramid->tile;
+                const std::size_t at = pyramid->sampleAt(level, x, y) * pyramid->channelBytes();
+                ok = ts.imagecache()->add_tile(name, 0, l, x, y, 0, 0, -1, pyramid->type(), level.bytes.data() + at,
+                                               OIIO::AutoStride, OIIO::AutoStride, OIIO::AutoStride, false);
+            }
+    }
+    if (!ok) {
         (void)ts.geterror();
+        ts.invalidate(name, true);
         std::lock_guard lock(g_registryMutex);
         g_registry.erase(pyramid->name);
         return nullptr;
@@ -385,13 +420,19 @@ std::size_t Texture::heldBytes() const
     return bytes;
 }
 
+std::size_t Texture::cacheBytes()
+{
+    long long bytes = 0;
+    if (!textureSystem().imagecache()->getattribute("stat:cache_memory_used", OIIO::TypeDesc::INT64, &bytes))
+        return 0;
+    return std::size_t(std::max(0LL, bytes));
+}
+
 Rgb Texture::texel(int x, int y) const
 {
     const Pyramid& p = *m_pyramid;
     const Pyramid::Level& top = p.levels.front();
-    x = std::clamp(x, 0, top.width - 1);
-    y = std::clamp(y, 0, top.height - 1);
-    const std::size_t at = (std::size_t(y) * std::size_t(top.width) + std::size_t(x)) * std::size_t(p.channels);
+    const std::size_t at = p.sampleAt(top, std::clamp(x, 0, top.width - 1), std::clamp(y, 0, top.height - 1));
     if (p.colorChannels == 1)
         return Rgb(p.value(top, at));
     return {p.value(top, at), p.value(top, at + 1), p.value(top, at + 2)};
@@ -403,9 +444,7 @@ float Texture::coverageTexel(int x, int y) const
     if (!p.coverage)
         return 1.0f;
     const Pyramid::Level& top = p.levels.front();
-    x = std::clamp(x, 0, top.width - 1);
-    y = std::clamp(y, 0, top.height - 1);
-    const std::size_t at = (std::size_t(y) * std::size_t(top.width) + std::size_t(x)) * std::size_t(p.channels);
+    const std::size_t at = p.sampleAt(top, std::clamp(x, 0, top.width - 1), std::clamp(y, 0, top.height - 1));
     return p.value(top, at + std::size_t(p.channels) - 1);
 }
 
