@@ -3,12 +3,17 @@
 // texel it holds (pyramid and the texture system's cache) beside the 12 (16 with a mask) of a
 // whole float copy, and lookups a second on one thread, at a point and over footprints of 1 and
 // 64 texels. (2) The sample courtyard in the Path Tracer at 640 x 400, 8 passes on 4 threads:
-// its textures' texels and bytes a texel, and the seconds a pass.
+// its textures' texels and bytes a texel, and the seconds a pass. (3) A glowing floor 4 km wide
+// with a checker of 0.1 and 0.9 in half-metre squares, from 1.5 m above it towards the horizon,
+// 640 x 400, 1 and 8 passes on 4 threads: the seconds a pass, and in the 24 rows below the
+// horizon (30 m to 1 km away) the root mean square difference of the pixels from the checker's
+// mean 0.5 (what shimmers there: 0.4 if every pixel shows one square).
 #include "DocumentPreparer.h"
 #include "DocumentSync.h"
 #include "DrawingLoader.h"
 #include "ViewSetup.h"
 
+#include "kycore/ConstantEnvironment.h"
 #include "kycore/MaterialGraph.h"
 #include "kycore/Session.h"
 #include "kycore/Texture.h"
@@ -24,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <sys/resource.h>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -36,6 +42,15 @@ namespace {
 
 constexpr int kSide = 4096;
 constexpr int kWidth = 640, kHeight = 400, kPasses = 8, kThreads = 4;
+
+// Processor seconds the process has used, all threads together: steadier than the wall clock
+// on a shared machine.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -179,18 +194,88 @@ void courtyard()
         setup.stopAtPass = kPasses;
         Session session(std::move(setup));
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = cpuSeconds();
         session.start();
         session.wait();
-        return secondsSince(start);
+        return std::pair(secondsSince(start), cpuSeconds() - cpu);
     };
     renderOnce();  // warms the caches and the thread pool
-    const double seconds = renderOnce();
+    const auto [seconds, cpu] = renderOnce();
     std::printf("courtyard: %zu textures, %.0f texels, %.2f bytes a texel held (%.2f in the pyramids; a float "
                 "copy holds 12)\n",
                 textures.size(), texels, texels > 0 ? (held + double(Texture::cacheBytes())) / texels : 0.0,
                 texels > 0 ? held / texels : 0.0);
-    std::printf("courtyard %dx%d, Path Tracer, %d passes, %d threads: %.3f s a pass\n", kWidth, kHeight, kPasses,
-                kThreads, seconds / kPasses);
+    std::printf("courtyard %dx%d, Path Tracer, %d passes, %d threads: %.3f s a pass (%.3f processor seconds)\n", kWidth,
+                kHeight, kPasses, kThreads, seconds / kPasses, cpu / kPasses);
+}
+
+std::shared_ptr<const Texture> checker()
+{
+    TextureTexels t;
+    t.width = t.height = 64;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            t.pixels.push_back(Rgb(((x / 32 + y / 32) & 1) ? 0.9f : 0.1f));
+    return Texture::make(t);
+}
+
+void checkerFloor()
+{
+    auto scene = std::make_shared<Scene>();
+    Material floor;
+    floor.baseColor = Rgb(1.0f);
+    floor.glow = std::pow(1.0f / 200000.0f, 0.25f);
+    floor.colorMaps[0].image = checker();
+    Mesh mesh;
+    const float s = 2000.0f;
+    mesh.positions = {kycore::Vec3(-s, -s, 0), kycore::Vec3(s, -s, 0), kycore::Vec3(s, s, 0), kycore::Vec3(-s, s, 0)};
+    mesh.indices = {0, 1, 2, 0, 2, 3};
+    mesh.material = scene->addMaterial(floor);
+    scene->addInstance(scene->addMesh(std::move(mesh)), Transform());
+    scene->setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(0.0f), 0));
+    if (!scene->commit().ok) {
+        std::printf("textures: the checker floor was refused\n");
+        return;
+    }
+    kycore::Camera camera;
+    camera.position = kycore::Vec3(0, 0, 1.5f);
+    camera.target = kycore::Vec3(0, 100, 1.5f);
+    camera.up = kycore::Vec3(0, 0, 1);
+    camera.fieldOfViewRadians = 60.0f * kPi / 180.0f;
+    for (int passes : {1, kPasses}) {
+        RenderSettings settings;
+        settings.engine = Engine::PathTracer;
+        settings.ambient = AmbientLevel::Off;
+        settings.maxThreads = kThreads;
+        SessionSetup setup;
+        setup.scene = scene;
+        setup.camera = camera;
+        setup.image.width = kWidth;
+        setup.image.height = kHeight;
+        setup.settings = settings;
+        setup.film = std::make_shared<Film>(kWidth, kHeight, 1);
+        setup.stopAtPass = passes;
+        const std::shared_ptr<Film> film = setup.film;
+        Session session(std::move(setup));
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = cpuSeconds();
+        session.start();
+        session.wait();
+        const double seconds = secondsSince(start), processor = cpuSeconds() - cpu;
+        ChannelMultipliers unit;
+        unit.fill(1.0f);
+        double square = 0.0;
+        int n = 0;
+        for (int y = kHeight / 2 - 24; y < kHeight / 2; ++y)
+            for (int x = 0; x < kWidth; ++x, ++n) {
+                const double d = film->combined(x, y, unit).luminance() - 0.5;
+                square += d * d;
+            }
+        std::printf("checker floor %dx%d, Path Tracer, %d pass%s, %d threads: %.3f s a pass (%.3f processor seconds); "
+                    "towards the horizon the pixels differ from the mean by %.3f (root mean square)\n",
+                    kWidth, kHeight, passes, passes == 1 ? "" : "es", kThreads, seconds / passes, processor / passes,
+                    std::sqrt(square / n));
+    }
 }
 
 }  // namespace
@@ -200,5 +285,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     bigPicture();
     courtyard();
+    checkerFloor();
     return 0;
 }

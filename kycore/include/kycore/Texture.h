@@ -1,7 +1,9 @@
 // A picture used as a map. Its texels are held in a MIP pyramid (each level half the size of the
 // one above, box-filtered in the values' own space) at the precision its source has, and looked
 // up through OpenImageIO's texture system: filtered over a ray's footprint (anisotropically, between
-// two levels) or, with no footprint, bilinearly in the full-size level. The pyramid is made here
+// two levels) or, where the footprint lies within a texel of the full-size level, bilinearly in
+// that level (read directly: what the texture system would do there, without the cost of its
+// call). The pyramid is made here
 // from texels the caller has already read and checked; the texture system never opens a file.
 // Row 0 is at the bottom; u, v run in tiles and repeat. Immutable once made; any thread looks up.
 #pragma once
@@ -86,6 +88,7 @@ private:
     explicit Texture(std::shared_ptr<const Pyramid> pyramid);
     bool filtered(float u, float v, const TextureFootprint& footprint, int firstChannel, int channels,
                   float* out) const;
+    void bilinear(float u, float v, int firstChannel, int channels, float* out) const;
 
     std::shared_ptr<const Pyramid> m_pyramid;
     void* m_handle = nullptr;  // the texture system's handle of the pyramid

@@ -456,6 +456,13 @@ bool Texture::filtered(float u, float v, const TextureFootprint& f, int firstCha
     // system's texel indices small however far the point lies from the origin.
     u -= std::floor(u);
     v -= std::floor(v);
+    auto finite = [](float d) { return std::isfinite(d) ? std::min(std::fabs(d), 1e6f) * (d < 0.0f ? -1.0f : 1.0f) : 0.0f; };
+    const float widthTexels = std::max(std::fabs(finite(f.dudx)), std::fabs(finite(f.dudy))) * float(width());
+    const float heightTexels = std::max(std::fabs(finite(f.dvdx)), std::fabs(finite(f.dvdy))) * float(height());
+    if (widthTexels <= 1.0f && heightTexels <= 1.0f) {
+        bilinear(u, v, firstChannel, channels, out);
+        return true;
+    }
     OIIO::TextureOpt opt;
     opt.firstchannel = firstChannel;
     opt.swrap = OIIO::TextureOpt::WrapPeriodic;
@@ -463,7 +470,6 @@ bool Texture::filtered(float u, float v, const TextureFootprint& f, int firstCha
     opt.interpmode = OIIO::TextureOpt::InterpBilinear;
     opt.mipmode = OIIO::TextureOpt::MipModeAniso;
     opt.anisotropic = 16;
-    auto finite = [](float d) { return std::isfinite(d) ? std::min(std::fabs(d), 1e6f) * (d < 0.0f ? -1.0f : 1.0f) : 0.0f; };
     OIIO::TextureSystem& ts = textureSystem();
     if (!ts.texture(static_cast<OIIO::TextureSystem::TextureHandle*>(m_handle), ts.get_perthread_info(), opt, u, v,
                     finite(f.dudx), finite(f.dvdx), finite(f.dudy), finite(f.dvdy), channels, out)) {
@@ -471,6 +477,27 @@ bool Texture::filtered(float u, float v, const TextureFootprint& f, int firstCha
         return false;
     }
     return true;
+}
+
+// Bilinear between the centres of the full-size level's texels, wrapping; u, v in [0, 1).
+void Texture::bilinear(float u, float v, int firstChannel, int channels, float* out) const
+{
+    const Pyramid& p = *m_pyramid;
+    const Pyramid::Level& top = p.levels.front();
+    const float x = u * float(top.width) - 0.5f, y = v * float(top.height) - 0.5f;
+    const float fx = std::floor(x), fy = std::floor(y);
+    const float tx = x - fx, ty = y - fy;
+    auto wrap = [](int i, int n) { return i < 0 ? i + n : i >= n ? i - n : i; };
+    const int x0 = wrap(int(fx), top.width), x1 = wrap(int(fx) + 1, top.width);
+    const int y0 = wrap(int(fy), top.height), y1 = wrap(int(fy) + 1, top.height);
+    const std::size_t s00 = p.sampleAt(top, x0, y0), s10 = p.sampleAt(top, x1, y0);
+    const std::size_t s01 = p.sampleAt(top, x0, y1), s11 = p.sampleAt(top, x1, y1);
+    for (int c = 0; c < channels; ++c) {
+        const std::size_t k = std::size_t(firstChannel + c);
+        const float below = p.value(top, s00 + k) * (1.0f - tx) + p.value(top, s10 + k) * tx;
+        const float above = p.value(top, s01 + k) * (1.0f - tx) + p.value(top, s11 + k) * tx;
+        out[c] = below * (1.0f - ty) + above * ty;
+    }
 }
 
 Rgb Texture::lookup(float u, float v, const TextureFootprint& footprint) const
