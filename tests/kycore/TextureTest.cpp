@@ -3,6 +3,8 @@
 #include "RenderFixtures.h"
 
 #include "kycore/Texture.h"
+#include "shading/Footprint.h"
+#include "shading/MapShading.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,71 @@ TEST(TextureFiltering, ALongFootprintBlursAlongItsLengthOnly)
     EXPECT_LT(got.g, 0.1f) << "the stripes along it stay dark where the point is dark";
     const Rgb lit = stripes->lookup(0.3f, 6.0f / 64.0f, alongU);
     EXPECT_GT(lit.g, 0.9f);
+}
+
+struct FootprintCase {
+    const char* name;
+    float incidenceDegrees;  // from the normal, the ray running along +x
+    float rotationDegrees;   // of the map
+    bool mirrored;           // the point lies in a mirrored tile
+    float tileWidth, tileHeight;
+    TextureFootprint expected;  // for a ray 0.01 m wide
+};
+
+class TextureFootprints : public ::testing::TestWithParam<FootprintCase> {};
+
+// A ray's cross-section on a floor whose texture coordinates run along x and y: a circle across
+// the ray, stretched along the floor by 1 / cos of the incidence (at most 16 times), then turned
+// and scaled into the map's tiles as the map's point is.
+TEST_P(TextureFootprints, StretchAlongTheSurfaceAndFollowTheMapsPlacement)
+{
+    const FootprintCase& c = GetParam();
+    TextureFrame frame;
+    frame.dpdu = Vec3(1, 0, 0);
+    frame.dpdv = Vec3(0, 1, 0);
+    frame.valid = true;
+    const float a = c.incidenceDegrees * kPi / 180.0f;
+    const Vec3 dir(std::sin(a), 0.0f, -std::cos(a));
+    const SurfaceFootprint onSurface = MapShading::footprint(frame, Vec3(0, 0, 1), dir, 0.01f);
+    ColorMap map;
+    map.rotationRadians = c.rotationDegrees * kPi / 180.0f;
+    map.tileWidthMeters = c.tileWidth;
+    map.tileHeightMeters = c.tileHeight;
+    MapCoordinates at;
+    at.signX = at.signY = c.mirrored ? -1.0f : 1.0f;
+    const TextureFootprint got = MapShading::inPicture(map, onSurface, at);
+    EXPECT_NEAR(got.dudx, c.expected.dudx, 1e-5f) << c.name;
+    EXPECT_NEAR(got.dvdx, c.expected.dvdx, 1e-5f) << c.name;
+    EXPECT_NEAR(std::fabs(got.dudy), std::fabs(c.expected.dudy), 1e-5f) << c.name;
+    EXPECT_NEAR(std::fabs(got.dvdy), std::fabs(c.expected.dvdy), 1e-5f) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextureFootprints,
+    ::testing::Values(FootprintCase{"head_on", 0.0f, 0.0f, false, 1.0f, 1.0f, {0.01f, 0.0f, 0.0f, 0.01f}},
+                      FootprintCase{"sixty_degrees", 60.0f, 0.0f, false, 1.0f, 1.0f, {0.02f, 0.0f, 0.0f, 0.01f}},
+                      FootprintCase{"grazing_is_capped", 89.9f, 0.0f, false, 1.0f, 1.0f, {0.16f, 0.0f, 0.0f, 0.01f}},
+                      FootprintCase{"small_tiles", 60.0f, 0.0f, false, 0.5f, 0.25f, {0.04f, 0.0f, 0.0f, 0.04f}},
+                      FootprintCase{"turned_map", 60.0f, 90.0f, false, 1.0f, 1.0f, {0.0f, -0.02f, 0.01f, 0.0f}},
+                      FootprintCase{"mirrored_tile", 60.0f, 0.0f, true, 1.0f, 1.0f, {-0.02f, 0.0f, 0.0f, 0.01f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A ray leaves the camera a pixel wide and grows along its way; a mirror keeps its spread, a
+// rough bounce widens it by the share of directions one sample stands for, a quarter radian at
+// most.
+TEST(TextureFootprints, WidenAfterRoughBouncesOnly)
+{
+    const RayFootprint camera{0.0f, 0.002f};
+    const RayFootprint mirrored = camera.scattered(10.0f, 1.0f, true);
+    EXPECT_NEAR(mirrored.widthMeters, 0.02f, 1e-6f);
+    EXPECT_FLOAT_EQ(mirrored.spread, 0.002f);
+    const RayFootprint glossy = camera.scattered(10.0f, 400.0f, false);  // a narrow lobe
+    EXPECT_NEAR(glossy.spread, 0.002f + 0.025f, 1e-6f);
+    const RayFootprint diffuse = camera.scattered(10.0f, 1.0f / kPi, false);
+    EXPECT_NEAR(diffuse.spread, 0.002f + RayFootprint::kMaxBounceSpread, 1e-6f);
+    EXPECT_NEAR(diffuse.widthAt(2.0f), 0.02f + 2.0f * diffuse.spread, 1e-6f);
+    EXPECT_TRUE(RayFootprint{}.isPoint());
+    EXPECT_FALSE(camera.isPoint());
 }
 
 // A glowing floor 4 km wide with a checker of 0.1 and 0.9 in squares of half a metre, seen from
