@@ -70,8 +70,8 @@ bool writeBigPicture(const std::string& path)
             p[2] = uint8_t((light ? 150 : 20) + rng() % 32);
         }
     auto out = OIIO::ImageOutput::create(path);
-    OIIO::ImageSpec spec(kSide, kSide, 3, OIIO::TypeDesc::UINT8);
-    return out && out->open(path, spec) && out->write_image(OIIO::TypeDesc::UINT8, pixels.data()) && out->close();
+    const OIIO::ImageSpec layout(kSide, kSide, 3, OIIO::TypeDesc::UINT8);
+    return out && out->open(path, layout) && out->write_image(OIIO::TypeDesc::UINT8, pixels.data()) && out->close();
 }
 
 // Lookups a second over a footprint `texels` wide (0: a point): at random points, or coherent

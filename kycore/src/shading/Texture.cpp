@@ -98,7 +98,7 @@ struct Texture::Pyramid {
                                                        : OIIO::TypeDesc::FLOAT;
     }
 
-    OIIO::ImageSpec spec(int level) const;
+    OIIO::ImageSpec layout(int level) const;
     void addLevelBelow();
 };
 
@@ -119,7 +119,7 @@ class PyramidInput final : public OIIO::ImageInput {
 public:
     const char* format_name() const override { return "zem-texture"; }
 
-    bool open(const std::string& name, OIIO::ImageSpec& newspec) override
+    bool open(const std::string& name, OIIO::ImageSpec& opened) override
     {
         {
             std::lock_guard lock(g_registryMutex);
@@ -132,8 +132,8 @@ public:
             return false;
         }
         m_level = 0;
-        m_spec = m_pyramid->spec(0);
-        newspec = m_spec;
+        m_spec = m_pyramid->layout(0);
+        opened = m_spec;
         return true;
     }
 
@@ -151,7 +151,7 @@ public:
             return false;
         if (miplevel != m_level) {
             m_level = miplevel;
-            m_spec = m_pyramid->spec(miplevel);
+            m_spec = m_pyramid->layout(miplevel);
         }
         return true;
     }
@@ -241,7 +241,7 @@ std::vector<BoxTap> boxTaps(int n, int m)
 
 }  // namespace
 
-OIIO::ImageSpec Texture::Pyramid::spec(int level) const
+OIIO::ImageSpec Texture::Pyramid::layout(int level) const
 {
     const Level& l = levels[size_t(level)];
     OIIO::ImageSpec s(l.width, l.height, channels, type());
