@@ -440,13 +440,13 @@ TEST(ImageMapSampling, TheRenderersTextureIsLinearFromTheBottomAndSharedByCopies
     ASSERT_GT(map.Load(kytest::u16(folder / "m.png").c_str()), 0);
     const auto texture = map.Pixels()->LinearTexture();
     ASSERT_NE(texture, nullptr);
-    ASSERT_EQ(texture->width, 4);
-    ASSERT_EQ(texture->height, 2);
+    ASSERT_EQ(texture->width(), 4);
+    ASSERT_EQ(texture->height(), 2);
     // Bottom row first: black, grey 128, yellow, cyan; then red, green, blue, white.
-    EXPECT_NEAR(texture->pixels[1].g, std::pow((128 / 255.0 + 0.055) / 1.055, 2.4), 1e-4);
-    EXPECT_NEAR(texture->pixels[2].r, 1.0f, 1e-6f);
-    EXPECT_NEAR(texture->pixels[4].r, 1.0f, 1e-6f);
-    EXPECT_NEAR(texture->pixels[4].g, 0.0f, 1e-6f);
+    EXPECT_NEAR(texture->texel(1, 0).g, std::pow((128 / 255.0 + 0.055) / 1.055, 2.4), 1e-4);
+    EXPECT_NEAR(texture->texel(2, 0).r, 1.0f, 1e-6f);
+    EXPECT_NEAR(texture->texel(0, 1).r, 1.0f, 1e-6f);
+    EXPECT_NEAR(texture->texel(0, 1).g, 0.0f, 1e-6f);
     const CKyImageMap copy(map);
     EXPECT_EQ(copy.Pixels()->LinearTexture().get(), texture.get());
 }

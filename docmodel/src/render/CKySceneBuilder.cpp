@@ -4,7 +4,9 @@
 #include "kyobjects/CKyMaterial.h"
 #include "kyobjects/CKyMaterialImage.h"
 #include "kyobjects/CKyToolkit.h"
+#include "image/KyImageCodec.h"
 #include "kycore/MaterialGraph.h"
+#include "kyobjects/CKyImagePixels.h"
 #include "render/CKyEnvironmentBuilder.h"
 
 #include <algorithm>
@@ -19,80 +21,70 @@ Vec3 vec(const float v[3])
     return {v[0], v[1], v[2]};
 }
 
-// A picture as the kernel's linear texture, sampled at pixel centres (v = 0 the bottom row).
+bool floatPicture(const CKyImageMap& map)
+{
+    return map.Pixels()->SampleFormat() == CKyImagePixels::Format::Float32;
+}
+
+// A picture as the kernel's linear colour texture (v = 0 the bottom row), with the mask's
+// coverage per texel where the map has a mask. Maps without one share the picture's own.
 std::shared_ptr<const Texture> textureOf(const CKyImageMap& map)
 {
-    const int w = map.Width(), h = map.Height();
-    if (w <= 0 || h <= 0)
+    if (!map.Pixels() || map.Width() <= 0 || map.Height() <= 0)
         return nullptr;
-    auto tex = std::make_shared<Texture>();
-    tex->width = w;
-    tex->height = h;
-    tex->pixels.resize(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float rgba[4];
-            map.SampleLinear((float(x) + 0.5f) / float(w), (float(y) + 0.5f) / float(h), rgba);
-            tex->pixels[size_t(y) * size_t(w) + size_t(x)] = Rgb(rgba[0], rgba[1], rgba[2]);
-        }
-    // Masks: how much of the picture covers the surface, per pixel.
-    if (map.MaskType() != CKyImageMap::kMaskNone) {
-        tex->coverage.resize(size_t(w) * size_t(h));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                tex->coverage[size_t(y) * size_t(w) + size_t(x)] = std::clamp(map.PixelOpacity(x, y), 0.0f, 1.0f);
-    }
-    return tex;
+    if (map.MaskType() == CKyImageMap::kMaskNone)
+        return map.Pixels()->LinearTexture();
+    const CKyImagePixels& pixels = *map.Pixels();
+    const bool isFloat = floatPicture(map);
+    return Texture::make(map.Width(), map.Height(), false, true,
+                         isFloat ? TexelPrecision::Float : TexelPrecision::Linear16, [&](int x, int y, float out[4]) {
+                             float rgba[4];
+                             pixels.Sample(x, y, rgba);
+                             for (int c = 0; c < 3; ++c)
+                                 out[c] = isFloat ? rgba[c] : kyimg::srgbToLinear(rgba[c]);
+                             out[3] = std::clamp(map.PixelOpacity(x, y), 0.0f, 1.0f);
+                         });
 }
 
 // A picture's values as the file holds them (8-bit values / 255, not linearised; a float
 // picture's own values), for maps whose pictures are data: intensities, heights and normals.
-// With coverage, the mask's coverage per pixel as well.
-std::shared_ptr<Texture> storedTexture(const CKyImageMap& map, bool withCoverage)
+// With coverage, the mask's coverage per texel as well.
+std::shared_ptr<const Texture> storedTexture(const CKyImageMap& map, bool withCoverage)
 {
-    const int w = map.Width(), h = map.Height();
-    if (w <= 0 || h <= 0 || !map.Pixels())
+    if (!map.Pixels() || map.Width() <= 0 || map.Height() <= 0)
         return nullptr;
-    auto tex = std::make_shared<Texture>();
-    tex->width = w;
-    tex->height = h;
-    tex->pixels.resize(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float rgba[4];
-            map.Pixels()->Sample(x, y, rgba);
-            tex->pixels[size_t(y) * size_t(w) + size_t(x)] = Rgb(rgba[0], rgba[1], rgba[2]);
-        }
-    if (withCoverage && map.MaskType() != CKyImageMap::kMaskNone) {
-        tex->coverage.resize(size_t(w) * size_t(h));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                tex->coverage[size_t(y) * size_t(w) + size_t(x)] = std::clamp(map.PixelOpacity(x, y), 0.0f, 1.0f);
-    }
-    return tex;
+    const CKyImagePixels& pixels = *map.Pixels();
+    const bool coverage = withCoverage && map.MaskType() != CKyImageMap::kMaskNone;
+    // 16-bit levels hold every 8-bit value exactly and the coverage finely.
+    const TexelPrecision precision = floatPicture(map) ? TexelPrecision::Float
+                                     : coverage          ? TexelPrecision::Linear16
+                                                         : TexelPrecision::Byte;
+    return Texture::make(map.Width(), map.Height(), false, coverage, precision, [&](int x, int y, float out[4]) {
+        float rgba[4];
+        pixels.Sample(x, y, rgba);
+        out[0] = rgba[0];
+        out[1] = rgba[1];
+        out[2] = rgba[2];
+        if (coverage)
+            out[3] = std::clamp(map.PixelOpacity(x, y), 0.0f, 1.0f);
+    });
 }
 
-// A blend picture as the second child's share per pixel (grey): the stored values' luminance or
+// A blend picture as the second child's share per texel (grey): the stored values' luminance or
 // the alpha channel, reversed on request.
 std::shared_ptr<const Texture> blendWeights(const CKyImageMap& map, bool alpha, bool reverse)
 {
-    std::shared_ptr<Texture> tex = storedTexture(map, false);
-    if (!tex)
+    if (!map.Pixels() || map.Width() <= 0 || map.Height() <= 0)
         return nullptr;
-    const int w = tex->width, h = tex->height;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            Rgb& px = tex->pixels[size_t(y) * size_t(w) + size_t(x)];
-            float weight = px.luminance();
-            if (alpha) {
-                float rgba[4];
-                map.Pixels()->Sample(x, y, rgba);
-                weight = rgba[3];
-            }
-            weight = std::clamp(weight, 0.0f, 1.0f);
-            px = Rgb(reverse ? 1.0f - weight : weight);
-        }
-    return tex;
+    const CKyImagePixels& pixels = *map.Pixels();
+    return Texture::make(map.Width(), map.Height(), true, false,
+                         floatPicture(map) ? TexelPrecision::Float : TexelPrecision::Linear16,
+                         [&](int x, int y, float out[4]) {
+                             float rgba[4];
+                             pixels.Sample(x, y, rgba);
+                             const float weight = std::clamp(alpha ? rgba[3] : Rgb(rgba[0], rgba[1], rgba[2]).luminance(), 0.0f, 1.0f);
+                             out[0] = reverse ? 1.0f - weight : weight;
+                         });
 }
 
 float finiteOr(float v, float fallback)
@@ -180,7 +172,7 @@ Material translateLeaf(const CKyMaterial& m, int glowChannel)
         cm.bump = std::clamp(image->Bump(), -5.0f, 5.0f);
         if (cm.specularChannel || cm.transparencyChannel || cm.bump != 0.0f)
             cm.values = storedTexture(*image, false);
-        cm.transparentMask = image->TransparentMask() != 0 && !cm.image->coverage.empty();
+        cm.transparentMask = image->TransparentMask() != 0 && cm.image->hasCoverage();
         out.cutouts = out.cutouts || cm.transparentMask;
     }
     for (int pattern = 0; pattern < CKyMaterial::kBumpPatterns; ++pattern) {

@@ -39,6 +39,7 @@ struct PathState {
     // The segment to trace next.
     Vec3 org, dir;
     float tMin = 0.0f, tMax = 1e30f;
+    RayFootprint footprint;  // of the segment, for the pictures' filtering
     Rgb throughput{1.0f};
     int depth = 0;  // segments traced before this one
     RayKind kind = RayKind::Camera;
@@ -167,6 +168,7 @@ public:
         s.dir = camRay.direction;
         s.tMin = camRay.tMin;
         s.tMax = camRay.tMax;
+        s.footprint = camRay.footprint;
         // The clamp's mark falls in the segment after the first scattering vertex: before any
         // light scattered in the fog there, after the emitters it meets (that vertex's direct light).
         IndirectClamp clamp(m_ctx.settings.indirectClamp, m_out.radiance);
@@ -177,8 +179,8 @@ public:
             if (markHere && m_ctx.medium)
                 beforeFog = m_out.radiance;
             const bool found = camera && camRay.traced
-                ? resolveHit(m_ctx, s.org, s.dir, *camRay.traced, m_hit)
-                : intersectScene(m_ctx, s.org, s.dir, s.tMin, s.tMax, camera, camera, m_hit, m_rays);
+                ? resolveHit(m_ctx, s.org, s.dir, *camRay.traced, m_hit, s.footprint)
+                : intersectScene(m_ctx, s.org, s.dir, s.tMin, s.tMax, camera, camera, m_hit, m_rays, s.footprint);
             const float tHit = found ? m_hit.t : std::numeric_limits<float>::infinity();
 
             if (m_ctx.medium && scatterInFog(m_ctx, s.org, s.dir, s.tMin, std::min(tHit, s.tMax), camera, m_sampler,
@@ -247,6 +249,7 @@ public:
                 return;
             s.fromDelta = bs.delta;
             s.prevPdf = bs.pdf;
+            s.footprint = s.footprint.scattered(m_hit.t, bs.pdf, bs.delta);
             s.prevP = m_hit.p;
             s.org = offsetRayOrigin(m_hit, bs.wi);
             s.dir = bs.wi;
@@ -284,6 +287,7 @@ private:
             return false;
         s.fromDelta = false;
         s.prevPdf = m_fog.pdf;
+        s.footprint = s.footprint.scattered(m_fog.t, m_fog.pdf, false);
         s.prevP = s.org = m_fog.p;
         s.dir = m_fog.wi;
         s.tMin = 0.0f;

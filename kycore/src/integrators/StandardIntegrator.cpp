@@ -187,12 +187,14 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
     bool portalChain = false;
     bool scattered = false;  // some bounce so far was diffuse or glossy
     CoverageTracker coverage;
+    RayFootprint footprint = camRay.footprint;  // of the current ray, for the pictures' filtering
 
     for (int depth = 0; depth < 64; ++depth) {
         SurfaceHit hit;
         const bool camera = depth == 0;
-        const bool found = camera && camRay.traced ? resolveHit(ctx, org, dir, *camRay.traced, hit)
-                                                   : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
+        const bool found = camera && camRay.traced
+                               ? resolveHit(ctx, org, dir, *camRay.traced, hit, footprint)
+                               : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays, footprint);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
         EmitterHit eh;
         const bool emitterHit = lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh);
@@ -329,6 +331,7 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
             return;
         // A glossy or diffuse sample's light was gathered by light sampling above.
         fromDelta = bs.delta;
+        footprint = footprint.scattered(hit.t, bs.pdf, bs.delta);
         org = offsetRayOrigin(hit, bs.wi);
         dir = bs.wi;
         tMin = 0.0f;
