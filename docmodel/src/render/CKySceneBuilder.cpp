@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace kycore;
 
@@ -476,23 +477,30 @@ KyRenderJob CKySceneBuilder::Build(const CKyDoc& doc, const CKyView& view)
             continue;
         Mesh m;
         const auto& pos = src->Positions();
-        m.positions.reserve(pos.size() / 3);
-        for (size_t k = 0; k + 2 < pos.size(); k += 3)
-            m.positions.push_back({pos[k], pos[k + 1], pos[k + 2]});
+        const size_t vertices = pos.size() / 3;
+        static_assert(sizeof(Vec3) == 3 * sizeof(float));
+        // Room for one vertex more: the render hands the vertices to Embree as they are, and
+        // Embree reads past the last one.
+        m.positions.reserve(vertices + 1);
+        m.positions.resize(vertices);
+        std::memcpy(static_cast<void*>(m.positions.data()), pos.data(), vertices * sizeof(Vec3));
         const bool reverse = src->ObjectProps().m_ReverseNormals != 0;
         if (!src->IsFaceted() && src->Normals().size() == pos.size()) {
             const auto& n = src->Normals();
-            for (size_t k = 0; k + 2 < n.size(); k += 3)
-                m.normals.push_back(Vec3(n[k], n[k + 1], n[k + 2]) * (reverse ? -1.0f : 1.0f));
+            m.normals.resize(vertices);
+            std::memcpy(static_cast<void*>(m.normals.data()), n.data(), vertices * sizeof(Vec3));
+            if (reverse)
+                for (Vec3& v : m.normals)
+                    v = v * -1.0f;
         }
         if (src->TexCoords().size() == 2 * m.positions.size())
             m.uvs = src->TexCoords();
         const auto& idx = src->Indices();
         m.indices.assign(idx.begin(), idx.end());
         const auto& fm = src->FaceMaterials();
-        m.faceMaterials.reserve(fm.size());
-        for (int32_t f : fm)
-            m.faceMaterials.push_back(f >= 0 && uint32_t(f) < materialCount ? uint32_t(f) : defaultMaterial);
+        m.faceMaterials.resize(std::min(fm.size(), m.triangleCount()));
+        for (size_t f = 0; f < m.faceMaterials.size(); ++f)
+            m.faceMaterials[f] = fm[f] >= 0 && uint32_t(fm[f]) < materialCount ? uint32_t(fm[f]) : defaultMaterial;
         if (m.faceMaterials.size() != m.triangleCount())
             m.faceMaterials.resize(m.triangleCount(), defaultMaterial);
         meshIndex[size_t(i)] = int(scene->addMesh(std::move(m)));

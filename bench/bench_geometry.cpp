@@ -1,0 +1,166 @@
+// Geometry benchmark: a document of 1 million and of 5 million triangles (smooth meshes of
+// 50 000 triangles each with vertex normals and texture coordinates, each placed where it
+// stands, as an imported model arrives), turned into a ready render scene by the scene builder
+// (translation, checks, acceleration structure). Each size runs in a process of its own and
+// prints:
+// - the document's own bytes per triangle (resident memory after filling it),
+// - the bytes per triangle the render scene adds (resident memory after the build, with freed
+//   memory handed back), and the peak of the build above the document,
+// - the build time (median of three rounds).
+// Both as smooth meshes (shared vertices) and as triangle soups (three vertices a triangle).
+// `bench_geometry N [separate]` runs the size of N triangles alone.
+#include "kycore/Scene.h"
+#include "kyobjects/CKyDoc.h"
+#include "kyobjects/CKyMesh.h"
+#include "kyobjects/CKyView.h"
+#include "render/CKySceneBuilder.h"
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kQuadsX = 125, kQuadsY = 200;  // 50 000 triangles a mesh
+constexpr int kTrianglesPerMesh = 2 * kQuadsX * kQuadsY;
+
+// Resident and peak resident bytes of this process.
+struct Memory {
+    double resident = 0.0, peak = 0.0;
+};
+
+Memory memory()
+{
+    Memory m;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            m.resident = std::atof(line.c_str() + 6) * 1024.0;
+        else if (line.rfind("VmHWM:", 0) == 0)
+            m.peak = std::atof(line.c_str() + 6) * 1024.0;
+    }
+    return m;
+}
+
+// Hands freed memory back and restarts the peak at the present resident size.
+void settle()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A gently waved sheet of kQuadsX x kQuadsY quads, 10 m x 16 m, at (x0, y0). Smooth: the
+// faces share their vertices. Otherwise every triangle has three vertices of its own, as
+// triangle soups (STL files, faceted exports) arrive.
+void addSheet(CKyDoc& doc, float x0, float y0, bool smooth)
+{
+    CKyMesh* mesh = doc.NewMesh();
+    const int grid = (kQuadsX + 1) * (kQuadsY + 1);
+    mesh->Begin(CKyMesh::kTriangles, smooth ? grid : 3 * kTrianglesPerMesh, kTrianglesPerMesh, 0, 0);
+    mesh->SetMaterial(0, CKyMesh::kFromNow);
+    const float step = 0.08f;
+    auto addVertex = [&](int i, int j) {
+        const float x = float(i) * step, y = float(j) * step;
+        const float z = 0.2f * std::sin(x * 1.3f) * std::cos(y * 0.9f);
+        const float dzdx = 0.26f * std::cos(x * 1.3f) * std::cos(y * 0.9f);
+        const float dzdy = -0.18f * std::sin(x * 1.3f) * std::sin(y * 0.9f);
+        const float len = std::sqrt(dzdx * dzdx + dzdy * dzdy + 1.0f);
+        const int v = mesh->AddVertex(x0 + x, y0 + y, z, -dzdx / len, -dzdy / len, 1.0f / len, CKyMesh::kVertexNormal);
+        mesh->SetTexCoord(v, x, y);
+        return v;
+    };
+    std::vector<int> faces;
+    faces.reserve(size_t(3 * kTrianglesPerMesh));
+    if (smooth) {
+        for (int j = 0; j <= kQuadsY; ++j)
+            for (int i = 0; i <= kQuadsX; ++i)
+                addVertex(i, j);
+        for (int j = 0; j < kQuadsY; ++j)
+            for (int i = 0; i < kQuadsX; ++i) {
+                const int a = j * (kQuadsX + 1) + i, b = a + 1, c = a + kQuadsX + 1, d = c + 1;
+                faces.insert(faces.end(), {a, b, d, a, d, c});
+            }
+    } else {
+        for (int j = 0; j < kQuadsY; ++j)
+            for (int i = 0; i < kQuadsX; ++i)
+                for (const auto& [di, dj] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}})
+                    faces.push_back(addVertex(i + di, j + dj));
+    }
+    mesh->AddFaces(kTrianglesPerMesh, faces.data());
+    mesh->End();
+}
+
+int runSize(int triangles, bool smooth)
+{
+    const int meshes = std::max(1, triangles / kTrianglesPerMesh);
+    const int rounds = 3;
+    std::vector<double> seconds;
+    double documentBytes = 0.0, sceneBytes = 0.0, peakBytes = 0.0;
+    for (int round = 0; round < rounds; ++round) {
+        settle();
+        const Memory empty = memory();
+        CKyDoc doc;
+        const int perRow = int(std::ceil(std::sqrt(double(meshes))));
+        for (int k = 0; k < meshes; ++k)
+            addSheet(doc, float(k % perRow) * 11.0f, float(k / perRow) * 17.0f, smooth);
+        doc.Prep();
+        CKyView view(&doc);
+        settle();
+        const Memory filled = memory();
+
+        const auto start = std::chrono::steady_clock::now();
+        KyRenderJob job = CKySceneBuilder::Build(doc, view);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!job.scene) {
+            std::printf("bench_geometry: the scene was not built: %s\n", job.error.c_str());
+            return 1;
+        }
+        const Memory peak = memory();
+        settle();
+        const Memory built = memory();
+        seconds.push_back(s);
+        const double n = double(job.scene->faceCount());
+        documentBytes = (filled.resident - empty.resident) / n;
+        sceneBytes = (built.resident - filled.resident) / n;
+        peakBytes = (peak.peak - filled.resident) / n;
+    }
+    std::sort(seconds.begin(), seconds.end());
+    std::printf("%d triangles in %d %s meshes: document %.0f bytes/triangle; render scene %.0f bytes/triangle "
+                "(target <= 120), peak of the build %.0f bytes/triangle; build %.2f s (median of %d)\n",
+                meshes * kTrianglesPerMesh, meshes, smooth ? "smooth" : "separate-triangle", documentBytes, sceneBytes, peakBytes, seconds[seconds.size() / 2],
+                rounds);
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1)
+        return runSize(std::atoi(argv[1]), argc < 3 || std::string(argv[2]) != "separate");
+    std::printf("bench_geometry: document to render scene, %u hardware threads\n", std::max(1u, unsigned(sysconf(_SC_NPROCESSORS_ONLN))));
+    std::fflush(stdout);
+    int failed = 0;
+    for (const auto& [triangles, smooth] : {std::pair{1'000'000, true}, {5'000'000, true}, {1'000'000, false}, {5'000'000, false}}) {
+        // A process per size, so that one size's freed memory does not blur the other's figures.
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(runSize(triangles, smooth));
+        int status = 0;
+        waitpid(child, &status, 0);
+        failed |= !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    }
+    return failed;
+}
