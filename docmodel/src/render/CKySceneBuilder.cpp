@@ -7,6 +7,8 @@
 #include "kycore/MaterialGraph.h"
 #include "render/CKyEnvironmentBuilder.h"
 
+#include <oneapi/tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -271,6 +273,128 @@ bool portalLeaf(CKyMaterial& m, int depth, int path)
     return portalLeaf(m, depth + 1, path) || portalLeaf(m, depth + 1, path | (1 << depth));
 }
 
+
+// The render's copy of a document mesh. Vertices that agree in every value the render reads
+// (position, normal where the mesh is smooth, texture coordinates) become one, so that a mesh
+// whose faces each bring their own vertices costs no more than one whose faces share them;
+// every face keeps exactly the values it had.
+Mesh TranslateMesh(const CKyMesh& src, uint32_t materialCount, uint32_t defaultMaterial)
+{
+    Mesh m;
+    const auto& pos = src.Positions();
+    const auto& normals = src.Normals();
+    const auto& uvs = src.TexCoords();
+    const auto& idx = src.Indices();
+    const size_t vertices = pos.size() / 3;
+    const bool smooth = !src.IsFaceted() && normals.size() == pos.size();
+    const bool mapped = uvs.size() == 2 * vertices;
+    const bool reverse = src.ObjectProps().m_ReverseNormals != 0;
+    static_assert(sizeof(Vec3) == 3 * sizeof(float));
+
+    // The values of vertex v that the render reads, as bits.
+    const int words = 3 + (smooth ? 3 : 0) + (mapped ? 2 : 0);
+    auto valuesOf = [&](size_t v, uint32_t* out) {
+        std::memcpy(out, &pos[3 * v], 12);
+        if (smooth)
+            std::memcpy(out + 3, &normals[3 * v], 12);
+        if (mapped)
+            std::memcpy(out + (smooth ? 6 : 3), &uvs[2 * v], 8);
+    };
+    // Only a mesh with more vertices than faces has many to share (a closed surface whose faces
+    // share their corners has about half as many vertices as faces).
+    std::vector<uint32_t> remap;
+    std::vector<uint32_t> kept;
+    if (vertices > idx.size() / 3) {
+        constexpr uint32_t kNone = ~0u;
+        size_t slots = 1;
+        while (slots < 2 * vertices)
+            slots <<= 1;
+        std::vector<uint32_t> table(slots, kNone);
+        remap.resize(vertices);
+        kept.reserve(vertices);
+        uint32_t a[8], b[8];
+        for (size_t v = 0; v < vertices; ++v) {
+            valuesOf(v, a);
+            uint64_t h = 1469598103934665603ull;
+            for (int k = 0; k < words; ++k)
+                h = (h ^ a[k]) * 1099511628211ull;
+            size_t slot = size_t(h ^ (h >> 29)) & (slots - 1);
+            for (;;) {
+                const uint32_t other = table[slot];
+                if (other == kNone) {
+                    table[slot] = uint32_t(kept.size());
+                    remap[v] = uint32_t(kept.size());
+                    kept.push_back(uint32_t(v));
+                    break;
+                }
+                valuesOf(kept[other], b);
+                if (std::memcmp(a, b, size_t(words) * 4) == 0) {
+                    remap[v] = other;
+                    break;
+                }
+                slot = (slot + 1) & (slots - 1);
+            }
+        }
+        if (kept.size() == vertices) {
+            remap.clear();
+            kept.clear();
+        }
+    }
+    const bool welded = !kept.empty();
+    const size_t count = welded ? kept.size() : vertices;
+    auto source = [&](size_t v) { return welded ? size_t(kept[v]) : v; };
+
+    // Room for one vertex more: the render hands the vertices to Embree as they are, and
+    // Embree reads past the last one.
+    m.positions.reserve(count + 1);
+    m.positions.resize(count);
+    if (welded) {
+        for (size_t v = 0; v < count; ++v)
+            std::memcpy(static_cast<void*>(&m.positions[v]), &pos[3 * source(v)], 12);
+    } else {
+        std::memcpy(static_cast<void*>(m.positions.data()), pos.data(), count * sizeof(Vec3));
+    }
+    if (smooth) {
+        m.normals.resize(count);
+        for (size_t v = 0; v < count; ++v) {
+            const float* n = &normals[3 * source(v)];
+            m.normals[v] = reverse ? Vec3(-n[0], -n[1], -n[2]) : Vec3(n[0], n[1], n[2]);
+        }
+    }
+    if (mapped) {
+        if (welded) {
+            m.uvs.resize(2 * count);
+            for (size_t v = 0; v < count; ++v) {
+                m.uvs[2 * v] = uvs[2 * source(v)];
+                m.uvs[2 * v + 1] = uvs[2 * source(v) + 1];
+            }
+        } else {
+            m.uvs = uvs;
+        }
+    }
+    m.indices.resize(idx.size());
+    for (size_t k = 0; k < idx.size(); ++k)
+        m.indices[k] = welded ? remap[size_t(idx[k])] : uint32_t(idx[k]);
+
+    // One material for every face needs no list.
+    const auto& fm = src.FaceMaterials();
+    const size_t faces = m.triangleCount();
+    auto faceMaterial = [&](size_t f) {
+        return f < fm.size() && fm[f] >= 0 && uint32_t(fm[f]) < materialCount ? uint32_t(fm[f]) : defaultMaterial;
+    };
+    bool uniform = true;
+    for (size_t f = 1; f < faces && uniform; ++f)
+        uniform = faceMaterial(f) == faceMaterial(0);
+    if (uniform) {
+        m.material = faces > 0 ? faceMaterial(0) : defaultMaterial;
+    } else {
+        m.faceMaterials.resize(faces);
+        for (size_t f = 0; f < faces; ++f)
+            m.faceMaterials[f] = faceMaterial(f);
+    }
+    return m;
+}
+
 }  // namespace
 
 bool CKySceneBuilder::IsAutomaticPortalMaterial(const CKyMaterial& material)
@@ -470,40 +594,19 @@ KyRenderJob CKySceneBuilder::Build(const CKyDoc& doc, const CKyView& view)
     const uint32_t defaultMaterial = scene->addMaterial(Material{});
 
     // Each mesh once, then placed where it stands (unless a prototype) and at its instances.
+    // The meshes are translated side by side, then added in the document's order.
     std::vector<int> meshIndex(size_t(doc.NumMeshes()), -1);
+    std::vector<Mesh> translated(size_t(doc.NumMeshes()));
+    tbb::parallel_for(0, doc.NumMeshes(), [&](int i) {
+        const CKyMesh* src = doc.Mesh(i);
+        if (src && src->NumFaces() > 0)
+            translated[size_t(i)] = TranslateMesh(*src, materialCount, defaultMaterial);
+    });
     for (int i = 0; i < doc.NumMeshes(); ++i) {
         const CKyMesh* src = doc.Mesh(i);
         if (!src || src->NumFaces() == 0)
             continue;
-        Mesh m;
-        const auto& pos = src->Positions();
-        const size_t vertices = pos.size() / 3;
-        static_assert(sizeof(Vec3) == 3 * sizeof(float));
-        // Room for one vertex more: the render hands the vertices to Embree as they are, and
-        // Embree reads past the last one.
-        m.positions.reserve(vertices + 1);
-        m.positions.resize(vertices);
-        std::memcpy(static_cast<void*>(m.positions.data()), pos.data(), vertices * sizeof(Vec3));
-        const bool reverse = src->ObjectProps().m_ReverseNormals != 0;
-        if (!src->IsFaceted() && src->Normals().size() == pos.size()) {
-            const auto& n = src->Normals();
-            m.normals.resize(vertices);
-            std::memcpy(static_cast<void*>(m.normals.data()), n.data(), vertices * sizeof(Vec3));
-            if (reverse)
-                for (Vec3& v : m.normals)
-                    v = v * -1.0f;
-        }
-        if (src->TexCoords().size() == 2 * m.positions.size())
-            m.uvs = src->TexCoords();
-        const auto& idx = src->Indices();
-        m.indices.assign(idx.begin(), idx.end());
-        const auto& fm = src->FaceMaterials();
-        m.faceMaterials.resize(std::min(fm.size(), m.triangleCount()));
-        for (size_t f = 0; f < m.faceMaterials.size(); ++f)
-            m.faceMaterials[f] = fm[f] >= 0 && uint32_t(fm[f]) < materialCount ? uint32_t(fm[f]) : defaultMaterial;
-        if (m.faceMaterials.size() != m.triangleCount())
-            m.faceMaterials.resize(m.triangleCount(), defaultMaterial);
-        meshIndex[size_t(i)] = int(scene->addMesh(std::move(m)));
+        meshIndex[size_t(i)] = int(scene->addMesh(std::move(translated[size_t(i)])));
     }
     // Daylight portals: objects marked as such, and with automatic portals every face whose
     // material lets light through (unless the material is marked as no portal).

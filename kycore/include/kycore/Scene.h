@@ -77,7 +77,7 @@ public:
     void setDisplacementTriangleLimit(uint64_t triangles) { m_displacementLimit = triangles; }
     // Some displaced mesh reached the limit before its facets were small enough (after commit).
     bool displacementCapped() const { return m_displacementCapped; }
-    // Above this many triangles (default 1 million) the acceleration structure keeps, in place of
+    // Above this many triangles (default 500 000) the acceleration structure keeps, in place of
     // a copy of each triangle, its index into the mesh's vertices: about a third of the memory
     // Embree takes, for rays a tenth slower. Which of two faces lying exactly on one another a
     // ray meets may then differ.
@@ -111,7 +111,7 @@ private:
     std::vector<uint8_t> m_meshDisplaced;  // by mesh: the result of displacement, not displaced again
     uint64_t m_displacementLimit = 2'000'000;
     bool m_displacementCapped = false;
-    uint64_t m_compactThreshold = 1'000'000;
+    uint64_t m_compactThreshold = 500'000;
     std::vector<Instance> m_instances;
     std::vector<Light> m_lights;
     std::vector<DaylightPortal> m_portals;
