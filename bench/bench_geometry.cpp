@@ -7,8 +7,8 @@
 // - the bytes per triangle the render scene adds (resident memory after the build, with freed
 //   memory handed back), and the peak of the build above the document,
 // - the build time (median of three rounds).
-// Both as smooth meshes (shared vertices) and as triangle soups (three vertices a triangle).
-// `bench_geometry N [separate]` runs the size of N triangles alone.
+// Both as smooth meshes (shared vertices) and as triangle soups (three vertices a triangle),
+// and at 5 million also in one mesh. `bench_geometry N [separate] [one]` runs one size alone.
 #include "kycore/Scene.h"
 #include "kyobjects/CKyDoc.h"
 #include "kyobjects/CKyMesh.h"
@@ -31,8 +31,7 @@
 
 namespace {
 
-constexpr int kQuadsX = 125, kQuadsY = 200;  // 50 000 triangles a mesh
-constexpr int kTrianglesPerMesh = 2 * kQuadsX * kQuadsY;
+constexpr int kTrianglesPerMesh = 50'000;
 
 // Resident and peak resident bytes of this process.
 struct Memory {
@@ -60,14 +59,14 @@ void settle()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// A gently waved sheet of kQuadsX x kQuadsY quads, 10 m x 16 m, at (x0, y0). Smooth: the
-// faces share their vertices. Otherwise every triangle has three vertices of its own, as
-// triangle soups (STL files, faceted exports) arrive.
-void addSheet(CKyDoc& doc, float x0, float y0, bool smooth)
+// A gently waved sheet of kQuadsX x kQuadsY quads of 8 cm at (x0, y0). Smooth: the faces share
+// their vertices. Otherwise every triangle has three vertices of its own, as triangle soups
+// (STL files, faceted exports) arrive.
+void addSheet(CKyDoc& doc, int kQuadsX, int kQuadsY, float x0, float y0, bool smooth)
 {
     CKyMesh* mesh = doc.NewMesh();
-    const int grid = (kQuadsX + 1) * (kQuadsY + 1);
-    mesh->Begin(CKyMesh::kTriangles, smooth ? grid : 3 * kTrianglesPerMesh, kTrianglesPerMesh, 0, 0);
+    const int grid = (kQuadsX + 1) * (kQuadsY + 1), triangles = 2 * kQuadsX * kQuadsY;
+    mesh->Begin(CKyMesh::kTriangles, smooth ? grid : 3 * triangles, triangles, 0, 0);
     mesh->SetMaterial(0, CKyMesh::kFromNow);
     const float step = 0.08f;
     auto addVertex = [&](int i, int j) {
@@ -81,7 +80,7 @@ void addSheet(CKyDoc& doc, float x0, float y0, bool smooth)
         return v;
     };
     std::vector<int> faces;
-    faces.reserve(size_t(3 * kTrianglesPerMesh));
+    faces.reserve(size_t(3 * triangles));
     if (smooth) {
         for (int j = 0; j <= kQuadsY; ++j)
             for (int i = 0; i <= kQuadsX; ++i)
@@ -97,13 +96,16 @@ void addSheet(CKyDoc& doc, float x0, float y0, bool smooth)
                 for (const auto& [di, dj] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}})
                     faces.push_back(addVertex(i + di, j + dj));
     }
-    mesh->AddFaces(kTrianglesPerMesh, faces.data());
+    mesh->AddFaces(triangles, faces.data());
     mesh->End();
 }
 
-int runSize(int triangles, bool smooth)
+// triangles in meshes of 50 000, or in one mesh.
+int runSize(int triangles, bool smooth, bool oneMesh)
 {
-    const int meshes = std::max(1, triangles / kTrianglesPerMesh);
+    const int meshes = oneMesh ? 1 : std::max(1, triangles / kTrianglesPerMesh);
+    // Sheets of 125 x 200 quads, or one of 1000 x (triangles / 2000).
+    const int quadsX = oneMesh ? 1000 : 125, quadsY = oneMesh ? triangles / 2000 : 200;
     const int rounds = 3;
     std::vector<double> seconds;
     double documentBytes = 0.0, sceneBytes = 0.0, peakBytes = 0.0;
@@ -113,7 +115,7 @@ int runSize(int triangles, bool smooth)
         CKyDoc doc;
         const int perRow = int(std::ceil(std::sqrt(double(meshes))));
         for (int k = 0; k < meshes; ++k)
-            addSheet(doc, float(k % perRow) * 11.0f, float(k / perRow) * 17.0f, smooth);
+            addSheet(doc, quadsX, quadsY, float(k % perRow) * 11.0f, float(k / perRow) * 17.0f, smooth);
         doc.Prep();
         CKyView view(&doc);
         settle();
@@ -136,9 +138,9 @@ int runSize(int triangles, bool smooth)
         peakBytes = (peak.peak - filled.resident) / n;
     }
     std::sort(seconds.begin(), seconds.end());
-    std::printf("%d triangles in %d %s meshes: document %.0f bytes/triangle; render scene %.0f bytes/triangle "
+    std::printf("%d triangles in %d %s mesh%s: document %.0f bytes/triangle; render scene %.0f bytes/triangle "
                 "(target <= 120), peak of the build %.0f bytes/triangle; build %.2f s (median of %d)\n",
-                meshes * kTrianglesPerMesh, meshes, smooth ? "smooth" : "separate-triangle", documentBytes, sceneBytes, peakBytes, seconds[seconds.size() / 2],
+                meshes * 2 * quadsX * quadsY, meshes, smooth ? "smooth" : "separate-triangle", meshes > 1 ? "es" : "", documentBytes, sceneBytes, peakBytes, seconds[seconds.size() / 2],
                 rounds);
     std::fflush(stdout);
     return 0;
@@ -149,15 +151,24 @@ int runSize(int triangles, bool smooth)
 int main(int argc, char** argv)
 {
     if (argc > 1)
-        return runSize(std::atoi(argv[1]), argc < 3 || std::string(argv[2]) != "separate");
+    {
+        const std::vector<std::string> words(argv + 2, argv + argc);
+        auto said = [&](const char* w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+        return runSize(std::atoi(argv[1]), !said("separate"), said("one"));
+    }
     std::printf("bench_geometry: document to render scene, %u hardware threads\n", std::max(1u, unsigned(sysconf(_SC_NPROCESSORS_ONLN))));
     std::fflush(stdout);
     int failed = 0;
-    for (const auto& [triangles, smooth] : {std::pair{1'000'000, true}, {5'000'000, true}, {1'000'000, false}, {5'000'000, false}}) {
+    struct Size {
+        int triangles;
+        bool smooth, oneMesh;
+    };
+    for (const Size& z : {Size{1'000'000, true, false}, Size{5'000'000, true, false}, Size{1'000'000, false, false},
+                          Size{5'000'000, false, false}, Size{5'000'000, true, true}, Size{5'000'000, false, true}}) {
         // A process per size, so that one size's freed memory does not blur the other's figures.
         const pid_t child = fork();
         if (child == 0)
-            _exit(runSize(triangles, smooth));
+            _exit(runSize(z.triangles, z.smooth, z.oneMesh));
         int status = 0;
         waitpid(child, &status, 0);
         failed |= !WIFEXITED(status) || WEXITSTATUS(status) != 0;
