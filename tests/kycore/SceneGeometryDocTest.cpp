@@ -9,6 +9,7 @@
 #include "kyobjects/CKyMesh.h"
 #include "kyobjects/CKyView.h"
 #include "render/CKySceneBuilder.h"
+#include "render/VertexWeld.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,37 @@ TEST(SceneGeometryDoc, ATriangleSoupRendersAsTheMeshWithSharedVertices)
     EXPECT_EQ(b[1].positions.size(), 24u);
     ASSERT_GT(kytest::mean(kytest::luminances(*shared.run.film)), 0.5);
     EXPECT_EQ(soup.run.film->data(), shared.run.film->data());
+}
+
+TEST(SceneGeometryDoc, VerticesWeldToTheFirstOfTheirKindInParallelAsInOnePart)
+{
+    // Large inputs are split into parts by hash: every vertex still maps to the first one of
+    // equal values, and vertices differing in one bit of one value stay apart.
+    for (const size_t vertices : {size_t(1000), size_t(1'300'000)}) {
+        const size_t kinds = vertices / 4 + 1;
+        auto valuesOf = [&](size_t v, uint32_t* out) {
+            const uint32_t kind = uint32_t(v % kinds);
+            out[0] = kind * 2654435761u;
+            out[1] = kind & 7u;
+            out[2] = kind == 5 && v > kinds ? 1u : 0u;  // a later copy of kind 5 differs in one bit
+        };
+        const ky::VertexWeld weld = ky::weldVertices(vertices, 3, valuesOf);
+        ASSERT_EQ(weld.remap.size(), vertices);
+        ASSERT_EQ(weld.kept.size(), kinds + 1) << vertices;
+        for (size_t k = 0; k < kinds; ++k)
+            ASSERT_EQ(weld.kept[k], k);
+        EXPECT_EQ(weld.kept[kinds], kinds + 5);
+        size_t wrong = 0;
+        for (size_t v = 0; v < vertices; ++v) {
+            const size_t expected = (v % kinds == 5 && v > kinds) ? kinds : v % kinds;
+            wrong += weld.remap[v] != expected;
+        }
+        EXPECT_EQ(wrong, 0u) << vertices;
+    }
+    // Nothing to share: no weld.
+    const ky::VertexWeld none = ky::weldVertices(100, 1, [](size_t v, uint32_t* out) { out[0] = uint32_t(v); });
+    EXPECT_TRUE(none.kept.empty());
+    EXPECT_TRUE(none.remap.empty());
 }
 
 }  // namespace

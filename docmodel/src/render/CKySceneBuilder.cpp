@@ -6,6 +6,7 @@
 #include "kyobjects/CKyToolkit.h"
 #include "kycore/MaterialGraph.h"
 #include "render/CKyEnvironmentBuilder.h"
+#include "render/VertexWeld.h"
 
 #include <oneapi/tbb/parallel_for.h>
 
@@ -275,9 +276,7 @@ bool portalLeaf(CKyMaterial& m, int depth, int path)
 
 
 // The render's copy of a document mesh. Vertices that agree in every value the render reads
-// (position, normal where the mesh is smooth, texture coordinates) become one, so that a mesh
-// whose faces each bring their own vertices costs no more than one whose faces share them;
-// every face keeps exactly the values it had.
+// (position, normal where the mesh is smooth, texture coordinates) become one (see VertexWeld).
 Mesh TranslateMesh(const CKyMesh& src, uint32_t materialCount, uint32_t defaultMaterial)
 {
     Mesh m;
@@ -302,44 +301,9 @@ Mesh TranslateMesh(const CKyMesh& src, uint32_t materialCount, uint32_t defaultM
     };
     // Only a mesh with more vertices than faces has many to share (a closed surface whose faces
     // share their corners has about half as many vertices as faces).
-    std::vector<uint32_t> remap;
-    std::vector<uint32_t> kept;
-    if (vertices > idx.size() / 3) {
-        constexpr uint32_t kNone = ~0u;
-        size_t slots = 1;
-        while (slots < 2 * vertices)
-            slots <<= 1;
-        std::vector<uint32_t> table(slots, kNone);
-        remap.resize(vertices);
-        kept.reserve(vertices);
-        uint32_t a[8], b[8];
-        for (size_t v = 0; v < vertices; ++v) {
-            valuesOf(v, a);
-            uint64_t h = 1469598103934665603ull;
-            for (int k = 0; k < words; ++k)
-                h = (h ^ a[k]) * 1099511628211ull;
-            size_t slot = size_t(h ^ (h >> 29)) & (slots - 1);
-            for (;;) {
-                const uint32_t other = table[slot];
-                if (other == kNone) {
-                    table[slot] = uint32_t(kept.size());
-                    remap[v] = uint32_t(kept.size());
-                    kept.push_back(uint32_t(v));
-                    break;
-                }
-                valuesOf(kept[other], b);
-                if (std::memcmp(a, b, size_t(words) * 4) == 0) {
-                    remap[v] = other;
-                    break;
-                }
-                slot = (slot + 1) & (slots - 1);
-            }
-        }
-        if (kept.size() == vertices) {
-            remap.clear();
-            kept.clear();
-        }
-    }
+    const ky::VertexWeld weld = vertices > idx.size() / 3 ? ky::weldVertices(vertices, words, valuesOf) : ky::VertexWeld{};
+    const std::vector<uint32_t>& kept = weld.kept;
+    const std::vector<uint32_t>& remap = weld.remap;
     const bool welded = !kept.empty();
     const size_t count = welded ? kept.size() : vertices;
     auto source = [&](size_t v) { return welded ? size_t(kept[v]) : v; };
