@@ -6,7 +6,8 @@
 // - the document's own bytes per triangle (resident memory after filling it),
 // - the bytes per triangle the render scene adds (resident memory after the build, with freed
 //   memory handed back), and the peak of the build above the document,
-// - the build time (median of three rounds).
+// - the build time, on the clock and in processor seconds of all threads (medians of three
+//   rounds; the processor seconds say more on a machine that others load).
 // Both as smooth meshes (shared vertices) and as triangle soups (three vertices a triangle),
 // and at 5 million also in one mesh. `bench_geometry N [separate] [one]` runs one size alone.
 #include "kycore/Scene.h"
@@ -16,6 +17,7 @@
 #include "render/CKySceneBuilder.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +52,14 @@ Memory memory()
             m.peak = std::atof(line.c_str() + 6) * 1024.0;
     }
     return m;
+}
+
+// Processor seconds of this process so far (every thread, user and system).
+double processorSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
 // Hands freed memory back and restarts the peak at the present resident size.
@@ -107,7 +117,7 @@ int runSize(int triangles, bool smooth, bool oneMesh)
     // Sheets of 125 x 200 quads, or one of 1000 x (triangles / 2000).
     const int quadsX = oneMesh ? 1000 : 125, quadsY = oneMesh ? triangles / 2000 : 200;
     const int rounds = 3;
-    std::vector<double> seconds;
+    std::vector<double> seconds, processor;
     double documentBytes = 0.0, sceneBytes = 0.0, peakBytes = 0.0;
     for (int round = 0; round < rounds; ++round) {
         settle();
@@ -122,8 +132,10 @@ int runSize(int triangles, bool smooth, bool oneMesh)
         const Memory filled = memory();
 
         const auto start = std::chrono::steady_clock::now();
+        const double processorStart = processorSeconds();
         KyRenderJob job = CKySceneBuilder::Build(doc, view);
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        processor.push_back(processorSeconds() - processorStart);
         if (!job.scene) {
             std::printf("bench_geometry: the scene was not built: %s\n", job.error.c_str());
             return 1;
@@ -138,9 +150,10 @@ int runSize(int triangles, bool smooth, bool oneMesh)
         peakBytes = (peak.peak - filled.resident) / n;
     }
     std::sort(seconds.begin(), seconds.end());
+    std::sort(processor.begin(), processor.end());
     std::printf("%d triangles in %d %s mesh%s: document %.0f bytes/triangle; render scene %.0f bytes/triangle "
-                "(target <= 120), peak of the build %.0f bytes/triangle; build %.2f s (median of %d)\n",
-                meshes * 2 * quadsX * quadsY, meshes, smooth ? "smooth" : "separate-triangle", meshes > 1 ? "es" : "", documentBytes, sceneBytes, peakBytes, seconds[seconds.size() / 2],
+                "(target <= 120), peak of the build %.0f bytes/triangle; build %.2f s, %.2f processor s (medians of %d)\n",
+                meshes * 2 * quadsX * quadsY, meshes, smooth ? "smooth" : "separate-triangle", meshes > 1 ? "es" : "", documentBytes, sceneBytes, peakBytes, seconds[seconds.size() / 2], processor[processor.size() / 2],
                 rounds);
     std::fflush(stdout);
     return 0;

@@ -151,11 +151,12 @@ TEST(SceneGeometryDoc, ATriangleSoupRendersAsTheMeshWithSharedVertices)
     EXPECT_EQ(soup.run.film->data(), shared.run.film->data());
 }
 
-TEST(SceneGeometryDoc, VerticesWeldToTheFirstOfTheirKindInParallelAsInOnePart)
+TEST(SceneGeometryDoc, VerticesWeldToTheFirstOfTheirKindWhereverTheirCopiesLie)
 {
-    // Large inputs are split into parts by hash: every vertex still maps to the first one of
-    // equal values, and vertices differing in one bit of one value stay apart.
-    for (const size_t vertices : {size_t(1000), size_t(1'300'000)}) {
+    // Large inputs are welded in blocks, then across blocks in parts by hash: every vertex
+    // still maps to the first one of equal values, whether its copies lie in its block or far
+    // away, and vertices differing in one bit of one value stay apart.
+    for (const size_t vertices : {size_t(1000), size_t(200'000), size_t(1'300'000)}) {
         const size_t kinds = vertices / 4 + 1;
         auto valuesOf = [&](size_t v, uint32_t* out) {
             const uint32_t kind = uint32_t(v % kinds);

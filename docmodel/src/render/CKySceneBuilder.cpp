@@ -8,6 +8,7 @@
 #include "render/CKyEnvironmentBuilder.h"
 #include "render/VertexWeld.h"
 
+#include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
@@ -288,7 +289,6 @@ Mesh TranslateMesh(const CKyMesh& src, uint32_t materialCount, uint32_t defaultM
     const bool smooth = !src.IsFaceted() && normals.size() == pos.size();
     const bool mapped = uvs.size() == 2 * vertices;
     const bool reverse = src.ObjectProps().m_ReverseNormals != 0;
-    static_assert(sizeof(Vec3) == 3 * sizeof(float));
 
     // The values of vertex v that the render reads, as bits.
     const int words = 3 + (smooth ? 3 : 0) + (mapped ? 2 : 0);
@@ -312,33 +312,30 @@ Mesh TranslateMesh(const CKyMesh& src, uint32_t materialCount, uint32_t defaultM
     // Embree reads past the last one.
     m.positions.reserve(count + 1);
     m.positions.resize(count);
-    if (welded) {
-        for (size_t v = 0; v < count; ++v)
-            std::memcpy(static_cast<void*>(&m.positions[v]), &pos[3 * source(v)], 12);
-    } else {
-        std::memcpy(static_cast<void*>(m.positions.data()), pos.data(), count * sizeof(Vec3));
-    }
-    if (smooth) {
+    if (smooth)
         m.normals.resize(count);
-        for (size_t v = 0; v < count; ++v) {
-            const float* n = &normals[3 * source(v)];
-            m.normals[v] = reverse ? Vec3(-n[0], -n[1], -n[2]) : Vec3(n[0], n[1], n[2]);
-        }
-    }
-    if (mapped) {
-        if (welded) {
-            m.uvs.resize(2 * count);
-            for (size_t v = 0; v < count; ++v) {
-                m.uvs[2 * v] = uvs[2 * source(v)];
-                m.uvs[2 * v + 1] = uvs[2 * source(v) + 1];
-            }
-        } else {
-            m.uvs = uvs;
-        }
-    }
+    if (mapped)
+        m.uvs.resize(2 * count);
     m.indices.resize(idx.size());
-    for (size_t k = 0; k < idx.size(); ++k)
-        m.indices[k] = welded ? remap[size_t(idx[k])] : uint32_t(idx[k]);
+    constexpr size_t kGrain = 65536;
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, count, kGrain), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t v = r.begin(); v != r.end(); ++v) {
+            const size_t from = source(v);
+            m.positions[v] = Vec3(pos[3 * from], pos[3 * from + 1], pos[3 * from + 2]);
+            if (smooth) {
+                const float* n = &normals[3 * from];
+                m.normals[v] = reverse ? Vec3(-n[0], -n[1], -n[2]) : Vec3(n[0], n[1], n[2]);
+            }
+            if (mapped) {
+                m.uvs[2 * v] = uvs[2 * from];
+                m.uvs[2 * v + 1] = uvs[2 * from + 1];
+            }
+        }
+    });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, idx.size(), kGrain), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t k = r.begin(); k != r.end(); ++k)
+            m.indices[k] = welded ? remap[size_t(idx[k])] : uint32_t(idx[k]);
+    });
 
     // One material for every face needs no list.
     const auto& fm = src.FaceMaterials();

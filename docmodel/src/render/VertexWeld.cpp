@@ -3,6 +3,7 @@
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ky {
@@ -31,8 +32,6 @@ VertexWeld weldVertices(std::size_t vertices, int words, VertexValues valuesOf, 
     VertexWeld weld;
     if (vertices < 2 || words < 1 || words > 8 || vertices >= kNone)
         return weld;
-    // Vertices fall into parts by their hash; each part finds, for each of its vertices in the
-    // order of the input, the first equal one (its representative) with a table of its own.
     std::vector<std::uint32_t> hashes(vertices);
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, vertices, 16384), [&](const tbb::blocked_range<std::size_t>& r) {
         std::uint32_t values[8];
@@ -41,23 +40,10 @@ VertexWeld weldVertices(std::size_t vertices, int words, VertexValues valuesOf, 
             hashes[v] = hashOf(values, words);
         }
     });
-    const int partBits = vertices > (1u << 20) ? 6 : 0;
-    const std::size_t parts = std::size_t(1) << partBits;
-    auto partOf = [&](std::uint32_t h) { return partBits ? std::size_t(h >> (32 - partBits)) : 0; };
-    std::vector<std::size_t> start(parts + 1, 0);
-    for (std::uint32_t h : hashes)
-        ++start[partOf(h) + 1];
-    for (std::size_t p = 0; p < parts; ++p)
-        start[p + 1] += start[p];
-    std::vector<std::uint32_t> order(vertices);
-    {
-        std::vector<std::size_t> next(start.begin(), start.end() - 1);
-        for (std::size_t v = 0; v < vertices; ++v)
-            order[next[partOf(hashes[v])]++] = std::uint32_t(v);
-    }
+    // Finds for each of the vertices ids[0], ids[1], ... (increasing) the first of them with
+    // equal values, its representative.
     std::vector<std::uint32_t> representative(vertices);
-    tbb::parallel_for(std::size_t(0), parts, [&](std::size_t p) {
-        const std::size_t count = start[p + 1] - start[p];
+    auto weldAmong = [&](const std::uint32_t* ids, std::size_t count) {
         std::size_t slots = 1;
         while (slots < 2 * count)
             slots <<= 1;
@@ -65,8 +51,8 @@ VertexWeld weldVertices(std::size_t vertices, int words, VertexValues valuesOf, 
         constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
         std::vector<std::uint64_t> table(slots, kEmpty);
         std::uint32_t a[8], b[8];
-        for (std::size_t k = start[p]; k < start[p + 1]; ++k) {
-            const std::uint32_t v = order[k];
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint32_t v = ids[k];
             const std::uint64_t h = hashes[v];
             bool read = false;
             std::size_t slot = std::size_t(h) & (slots - 1);
@@ -90,7 +76,39 @@ VertexWeld weldVertices(std::size_t vertices, int words, VertexValues valuesOf, 
                 slot = (slot + 1) & (slots - 1);
             }
         }
+    };
+    // First within blocks of neighbouring vertices (where the copies of a vertex mostly lie),
+    // then the first of each block among all blocks: the vertices fall into parts by their hash,
+    // each with a table of its own.
+    constexpr std::size_t kBlock = 65536;
+    std::vector<std::uint32_t> ids(vertices);
+    for (std::size_t v = 0; v < vertices; ++v)
+        ids[v] = std::uint32_t(v);
+    tbb::parallel_for(std::size_t(0), (vertices + kBlock - 1) / kBlock, [&](std::size_t block) {
+        const std::size_t first = block * kBlock;
+        weldAmong(ids.data() + first, std::min(kBlock, vertices - first));
     });
+    const int partBits = vertices > kBlock ? 6 : 0;
+    const std::size_t parts = std::size_t(1) << partBits;
+    auto partOf = [&](std::uint32_t h) { return partBits ? std::size_t(h >> (32 - partBits)) : 0; };
+    std::vector<std::size_t> start(parts + 1, 0);
+    for (std::size_t v = 0; v < vertices; ++v)
+        if (representative[v] == v)
+            ++start[partOf(hashes[v]) + 1];
+    for (std::size_t p = 0; p < parts; ++p)
+        start[p + 1] += start[p];
+    {
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        for (std::size_t v = 0; v < vertices; ++v)
+            if (representative[v] == v)
+                ids[next[partOf(hashes[v])]++] = std::uint32_t(v);
+    }
+    // The blocks' representatives are welded again; a vertex's final one is that of its block's.
+    std::vector<std::uint32_t> local(representative);
+    if (vertices > kBlock)
+        tbb::parallel_for(std::size_t(0), parts, [&](std::size_t p) { weldAmong(ids.data() + start[p], start[p + 1] - start[p]); });
+    for (std::size_t v = 0; v < vertices; ++v)
+        representative[v] = representative[local[v]];
     // Representatives come before the vertices they stand for, so one pass numbers them all.
     weld.remap.resize(vertices);
     for (std::size_t v = 0; v < vertices; ++v) {
