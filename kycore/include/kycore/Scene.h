@@ -78,9 +78,9 @@ public:
     // Some displaced mesh reached the limit before its facets were small enough (after commit).
     bool displacementCapped() const { return m_displacementCapped; }
     // Above this many triangles (default 500 000) the acceleration structure keeps, in place of
-    // a copy of each triangle, its index into the mesh's vertices: about a third of the memory
-    // Embree takes, for rays a tenth slower. Which of two faces lying exactly on one another a
-    // ray meets may then differ.
+    // a copy of each triangle, its index into the mesh's vertices: Embree then takes about 34
+    // bytes a triangle instead of about 60, and rays are up to a tenth slower. Which of two
+    // faces lying exactly on one another a ray meets may then differ.
     void setCompactTriangleThreshold(uint64_t triangles) { m_compactThreshold = triangles; }
     uint64_t compactTriangleThreshold() const { return m_compactThreshold; }
     bool committed() const { return m_accel != nullptr; }

@@ -64,8 +64,8 @@ RTCGeometry makeSpheres(RTCDevice device, const Mesh& mesh, const Transform* toW
 }
 
 // Compact: the BVH's leaves index into the vertex buffers instead of holding copies of their
-// triangles (about a third of the memory a triangle costs in Embree; traversal, reading the
-// vertices through the indices, is about a tenth slower).
+// triangles (about 34 bytes a triangle instead of about 60; traversal, reading the vertices
+// through the indices, is up to a tenth slower).
 void configureScene(RTCScene scene, bool compact)
 {
     if (compact)
