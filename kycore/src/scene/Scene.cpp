@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <string>
 #include <map>
+#include <string>
 #include <tuple>
 
 namespace kycore {
