@@ -8,9 +8,14 @@
 #include "kycore/MaterialGraph.h"
 #include "kyobjects/CKyImagePixels.h"
 #include "render/CKyEnvironmentBuilder.h"
+#include "render/VertexWeld.h"
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace kycore;
 
@@ -262,6 +267,87 @@ bool portalLeaf(CKyMaterial& m, int depth, int path)
     return portalLeaf(m, depth + 1, path) || portalLeaf(m, depth + 1, path | (1 << depth));
 }
 
+
+// The render's copy of a document mesh. Vertices that agree in every value the render reads
+// (position, normal where the mesh is smooth, texture coordinates) become one (see VertexWeld).
+Mesh TranslateMesh(const CKyMesh& src, uint32_t materialCount, uint32_t defaultMaterial)
+{
+    Mesh m;
+    const auto& pos = src.Positions();
+    const auto& normals = src.Normals();
+    const auto& uvs = src.TexCoords();
+    const auto& idx = src.Indices();
+    const size_t vertices = pos.size() / 3;
+    const bool smooth = !src.IsFaceted() && normals.size() == pos.size();
+    const bool mapped = uvs.size() == 2 * vertices;
+    const bool reverse = src.ObjectProps().m_ReverseNormals != 0;
+
+    // The values of vertex v that the render reads, as bits.
+    const int words = 3 + (smooth ? 3 : 0) + (mapped ? 2 : 0);
+    auto valuesOf = [&](size_t v, uint32_t* out) {
+        std::memcpy(out, &pos[3 * v], 12);
+        if (smooth)
+            std::memcpy(out + 3, &normals[3 * v], 12);
+        if (mapped)
+            std::memcpy(out + (smooth ? 6 : 3), &uvs[2 * v], 8);
+    };
+    // Only a mesh with more vertices than faces has many to share (a closed surface whose faces
+    // share their corners has about half as many vertices as faces).
+    const ky::VertexWeld weld = vertices > idx.size() / 3 ? ky::weldVertices(vertices, words, valuesOf) : ky::VertexWeld{};
+    const std::vector<uint32_t>& kept = weld.kept;
+    const std::vector<uint32_t>& remap = weld.remap;
+    const bool welded = !kept.empty();
+    const size_t count = welded ? kept.size() : vertices;
+    auto source = [&](size_t v) { return welded ? size_t(kept[v]) : v; };
+
+    // Room for one vertex more: the render hands the vertices to Embree as they are, and
+    // Embree reads past the last one.
+    m.positions.reserve(count + 1);
+    m.positions.resize(count);
+    if (smooth)
+        m.normals.resize(count);
+    if (mapped)
+        m.uvs.resize(2 * count);
+    m.indices.resize(idx.size());
+    constexpr size_t kGrain = 65536;
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, count, kGrain), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t v = r.begin(); v != r.end(); ++v) {
+            const size_t from = source(v);
+            m.positions[v] = Vec3(pos[3 * from], pos[3 * from + 1], pos[3 * from + 2]);
+            if (smooth) {
+                const float* n = &normals[3 * from];
+                m.normals[v] = reverse ? Vec3(-n[0], -n[1], -n[2]) : Vec3(n[0], n[1], n[2]);
+            }
+            if (mapped) {
+                m.uvs[2 * v] = uvs[2 * from];
+                m.uvs[2 * v + 1] = uvs[2 * from + 1];
+            }
+        }
+    });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, idx.size(), kGrain), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t k = r.begin(); k != r.end(); ++k)
+            m.indices[k] = welded ? remap[size_t(idx[k])] : uint32_t(idx[k]);
+    });
+
+    // One material for every face needs no list.
+    const auto& fm = src.FaceMaterials();
+    const size_t faces = m.triangleCount();
+    auto faceMaterial = [&](size_t f) {
+        return f < fm.size() && fm[f] >= 0 && uint32_t(fm[f]) < materialCount ? uint32_t(fm[f]) : defaultMaterial;
+    };
+    bool uniform = true;
+    for (size_t f = 1; f < faces && uniform; ++f)
+        uniform = faceMaterial(f) == faceMaterial(0);
+    if (uniform) {
+        m.material = faces > 0 ? faceMaterial(0) : defaultMaterial;
+    } else {
+        m.faceMaterials.resize(faces);
+        for (size_t f = 0; f < faces; ++f)
+            m.faceMaterials[f] = faceMaterial(f);
+    }
+    return m;
+}
+
 }  // namespace
 
 bool CKySceneBuilder::IsAutomaticPortalMaterial(const CKyMaterial& material)
@@ -461,33 +547,19 @@ KyRenderJob CKySceneBuilder::Build(const CKyDoc& doc, const CKyView& view)
     const uint32_t defaultMaterial = scene->addMaterial(Material{});
 
     // Each mesh once, then placed where it stands (unless a prototype) and at its instances.
+    // The meshes are translated side by side, then added in the document's order.
     std::vector<int> meshIndex(size_t(doc.NumMeshes()), -1);
+    std::vector<Mesh> translated(size_t(doc.NumMeshes()));
+    tbb::parallel_for(0, doc.NumMeshes(), [&](int i) {
+        const CKyMesh* src = doc.Mesh(i);
+        if (src && src->NumFaces() > 0)
+            translated[size_t(i)] = TranslateMesh(*src, materialCount, defaultMaterial);
+    });
     for (int i = 0; i < doc.NumMeshes(); ++i) {
         const CKyMesh* src = doc.Mesh(i);
         if (!src || src->NumFaces() == 0)
             continue;
-        Mesh m;
-        const auto& pos = src->Positions();
-        m.positions.reserve(pos.size() / 3);
-        for (size_t k = 0; k + 2 < pos.size(); k += 3)
-            m.positions.push_back({pos[k], pos[k + 1], pos[k + 2]});
-        const bool reverse = src->ObjectProps().m_ReverseNormals != 0;
-        if (!src->IsFaceted() && src->Normals().size() == pos.size()) {
-            const auto& n = src->Normals();
-            for (size_t k = 0; k + 2 < n.size(); k += 3)
-                m.normals.push_back(Vec3(n[k], n[k + 1], n[k + 2]) * (reverse ? -1.0f : 1.0f));
-        }
-        if (src->TexCoords().size() == 2 * m.positions.size())
-            m.uvs = src->TexCoords();
-        const auto& idx = src->Indices();
-        m.indices.assign(idx.begin(), idx.end());
-        const auto& fm = src->FaceMaterials();
-        m.faceMaterials.reserve(fm.size());
-        for (int32_t f : fm)
-            m.faceMaterials.push_back(f >= 0 && uint32_t(f) < materialCount ? uint32_t(f) : defaultMaterial);
-        if (m.faceMaterials.size() != m.triangleCount())
-            m.faceMaterials.resize(m.triangleCount(), defaultMaterial);
-        meshIndex[size_t(i)] = int(scene->addMesh(std::move(m)));
+        meshIndex[size_t(i)] = int(scene->addMesh(std::move(translated[size_t(i)])));
     }
     // Daylight portals: objects marked as such, and with automatic portals every face whose
     // material lets light through (unless the material is marked as no portal).
