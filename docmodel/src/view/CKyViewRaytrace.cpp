@@ -362,6 +362,10 @@ int CKyView::ReadNativeFile(const char16_t* path)
         return 0;
     if (!m_pRender)
         m_pRender = new RenderState;
+    // Set before any image was there, the denoised display and files hold for the one read.
+    if (m_pRender->view.showsDenoised() != (m_Denoise != 0))
+        m_pRender->view.setShowDenoised(m_Denoise != 0);
+    m_pRender->view.setDenoiseFiles(m_DenoiseFiles != 0);
     if (m_pRender->view.isRunning() || !m_pRender->view.readNative(pathOf(path)).ok)
         return 0;
     const kycore::ToneSettings tone = m_pRender->view.tone();

@@ -402,6 +402,7 @@ Result RenderView::writeNative(const std::filesystem::path& path, const NativePr
     info.adaptationLuminance = adaptationLuminance();
     info.toneLocked = exposureLocked();
     info.multipliers = multipliers();
+    info.denoiseFinal = denoisesFiles();
     return writeNativeFile(*m_film, info, path, progress);
 }
 
