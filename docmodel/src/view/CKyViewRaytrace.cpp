@@ -247,7 +247,8 @@ kycore::LuminanceHistogram CKyView::LuminanceHistogram(int bins, float low, floa
         return {};
     kycore::ChannelMultipliers mult;
     std::copy(m_ChannelMultipliers, m_ChannelMultipliers + kNumChannelMultipliers, mult.begin());
-    return kycore::luminanceHistogram(*film, mult, bins, low, high);
+    // The image shown: the denoised one while it is.
+    return kycore::luminanceHistogram(*film, mult, bins, low, high, m_pRender->view.shownDenoised());
 }
 
 void CKyView::SetFalseColourRange(float low, float high)
