@@ -27,7 +27,7 @@ constexpr int kVarianceRadius = 2;
 constexpr float kColorK2 = 2.0f * 2.0f;
 constexpr float kColorRelative = 1e-3f;
 constexpr float kAlbedoScale = 1.0f / 0.02f;
-constexpr float kNormalScale = 1.0f / 0.05f;
+constexpr float kNormalScale = 1.0f / 0.01f;
 constexpr float kDepthRelative = 1e-2f;
 // Spikes: compared with the third brightest pixel of the 5x5 around, at most this many times it.
 constexpr int kSpikeRadius = 2;
