@@ -504,7 +504,7 @@ const std::vector<RaytraceForm::DisplayChoice>& RaytraceForm::displayChoices() {
         {CKyView::kDisplayAlpha, tr("Alpha Channel")},
         {CKyView::kDisplayFalseColour, tr("False Colour (cd/m²)")},
         {kDisplayDenoised, tr("Denoised Image")},
-        {kDisplayDenoisedFalseColour, tr("Denoised False Colour (cd/m²)")},
+        {kDisplayDenoisedFalseColour, tr("Denoised False Colour")},
     };
     return choices;
 }
