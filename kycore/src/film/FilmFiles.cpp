@@ -142,6 +142,8 @@ struct NativeHeader {
 #pragma pack(pop)
 
 constexpr uint64_t kMaxPixels = 200ull * 1000 * 1000;
+// Flags of a version 2 image.
+constexpr uint32_t kNativeDenoiseFinal = 1u;
 
 }  // namespace
 
@@ -284,6 +286,9 @@ Result writeNativeFile(const Film& film, const NativeImageInfo& info, const fs::
     Checksum sum;
     sum.add(&hdr, sizeof hdr);
     out.write(reinterpret_cast<const char*>(&hdr), sizeof hdr);
+    const uint32_t flags = info.denoiseFinal ? kNativeDenoiseFinal : 0u;
+    sum.add(&flags, sizeof flags);
+    out.write(reinterpret_cast<const char*>(&flags), sizeof flags);
 
     // The film in chunks of rows, reporting after each.
     const std::vector<float>& data = film.data();
@@ -305,6 +310,10 @@ Result writeNativeFile(const Film& film, const NativeImageInfo& info, const fs::
     const size_t countBytes = counts.size() * sizeof(uint32_t);
     sum.add(counts.data(), countBytes);
     out.write(reinterpret_cast<const char*>(counts.data()), std::streamsize(countBytes));
+    const std::vector<float>& features = film.featureData();
+    const size_t featureBytes = features.size() * sizeof(float);
+    sum.add(features.data(), featureBytes);
+    out.write(reinterpret_cast<const char*>(features.data()), std::streamsize(featureBytes));
     out.write(reinterpret_cast<const char*>(&sum.h), sizeof sum.h);
     out.flush();
     if (!out)
@@ -352,34 +361,57 @@ Result readNativeFile(const fs::path& path, std::shared_ptr<Film>& filmOut, Nati
         return Result::failure(path.string() + " is not a native image");
     if (std::memcmp(hdr.magic, kMagic, sizeof kMagic) != 0)
         return Result::failure(path.string() + " is not a native image");
-    if (hdr.version != kNativeImageVersion)
+    if (hdr.version < 1 || hdr.version > kNativeImageVersion)
         return Result::failure(path.string() + " has image version " + std::to_string(hdr.version) + ", this program reads "
-                               + std::to_string(kNativeImageVersion));
+                               + "1 to " + std::to_string(kNativeImageVersion));
+    // Version 1 keeps the film's lighting only; version 2 adds flags after the header and the
+    // denoiser's features after the sample counts.
+    const bool withFeatures = hdr.version >= 2;
     const uint64_t pixels = uint64_t(hdr.width) * uint64_t(hdr.height);
     if (hdr.width == 0 || hdr.height == 0 || pixels > kMaxPixels || hdr.lightingChannels < 1
         || hdr.lightingChannels > uint32_t(kLightingChannelCount) || hdr.floatsPerPixel != 3 * (hdr.lightingChannels + 1) + 1
         || hdr.passes < 0)
         return Result::failure(path.string() + " has a damaged header");
-    const uint64_t expected = sizeof hdr + pixels * hdr.floatsPerPixel * sizeof(float) + pixels * sizeof(uint32_t) + sizeof(uint64_t);
+    const uint64_t extra = withFeatures ? sizeof(uint32_t) + pixels * uint64_t(Film::kFeatureFloats) * sizeof(float) : 0;
+    const uint64_t expected =
+        sizeof hdr + pixels * hdr.floatsPerPixel * sizeof(float) + pixels * sizeof(uint32_t) + sizeof(uint64_t) + extra;
     if (size != expected)
         return Result::failure(path.string() + " is truncated or too long");
+    uint32_t flags = 0;
+    if (withFeatures && !readExact(&flags, sizeof flags))
+        return Result::failure(path.string() + " could not be read");
 
     auto film = std::make_shared<Film>(int(hdr.width), int(hdr.height), int(hdr.lightingChannels));
     Checksum sum;
     sum.add(&hdr, sizeof hdr);
+    if (withFeatures)
+        sum.add(&flags, sizeof flags);
     auto& data = film->data();
     auto& counts = film->counts();
+    auto& features = film->featureData();
     uint64_t stored = 0;
     if (!readExact(data.data(), data.size() * sizeof(float)) || !readExact(counts.data(), counts.size() * sizeof(uint32_t))
-        || !readExact(&stored, sizeof stored))
+        || (withFeatures && !readExact(features.data(), features.size() * sizeof(float))) || !readExact(&stored, sizeof stored))
         return Result::failure(path.string() + " could not be read");
     sum.add(data.data(), data.size() * sizeof(float));
     sum.add(counts.data(), counts.size() * sizeof(uint32_t));
+    if (withFeatures)
+        sum.add(features.data(), features.size() * sizeof(float));
     if (sum.h != stored)
         return Result::failure(path.string() + " is damaged (checksum mismatch)");
     for (float v : data)
         if (!std::isfinite(v))
             return Result::failure(path.string() + " holds values that are not numbers");
+    // A pixel's feature samples are some of its samples, never more.
+    for (size_t i = 0; withFeatures && i < counts.size(); ++i) {
+        const float* f = &features[i * size_t(Film::kFeatureFloats)];
+        for (int k = 0; k < Film::kFeatureFloats; ++k)
+            if (!std::isfinite(f[k]))
+                return Result::failure(path.string() + " holds values that are not numbers");
+        const float n = f[Film::kFeatureFloats - 1];
+        if (n < 0.0f || n > float(counts[i]) || n != std::floor(n))
+            return Result::failure(path.string() + " has damaged features");
+    }
     film->setPasses(hdr.passes);
     film->setElapsedMs(hdr.elapsedMs);
 
@@ -389,6 +421,7 @@ Result readNativeFile(const fs::path& path, std::shared_ptr<Film>& filmOut, Nati
     info.toneLocked = hdr.toneLocked != 0;
     for (int i = 0; i < kChannelCount; ++i)
         info.multipliers[size_t(i)] = hdr.multipliers[i];
+    info.denoiseFinal = (flags & kNativeDenoiseFinal) != 0;
     filmOut = std::move(film);
     infoOut = info;
     return Result::success();
