@@ -147,6 +147,16 @@ const KindCase kKinds[] = {
          return 2.0 * M_PI * radiantArea * 1.5 * 1.5;
      },
      {0.2f, 0.1f, 1.0f}, 1.5f, false},
+    {"glowing sphere",
+     [](Scene& s) {
+         // A placement at half size: a sphere of 0.3 m, pi L over 4 pi r^2.
+         const Material m = glowing(0.2f, Rgb(0.5f, 1.0f, 1.0f));
+         Mesh mesh;
+         mesh.spheres.push_back({Vec3(0.2f, 0, 0), 0.6f, s.addMaterial(m)});
+         s.addInstance(s.addMesh(std::move(mesh)), placed(0.5f, {0, 0, 1}));
+         return M_PI * (m.baseColor * m.glowLuminance()).luminance() * 4.0 * M_PI * 0.3 * 0.3;
+     },
+     {0.0866f, 0.05f, 1.0f}, 1.2f, false},
     {"sky",
      [](Scene& s) {
          // Every point of the sphere's inside sees half the sky: pi L on each square metre.

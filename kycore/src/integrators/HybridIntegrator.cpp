@@ -767,7 +767,7 @@ void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sample
         if (m.emits() && props.glows && !hideEmitters && !causticPath && lightsCount) {
             const Rgb le = hit.baseColor * m.glowLuminance();
             float w = 1.0f;
-            const int li = hit.sphere ? -1 : lights.triangleLight(hit.instance, hit.face);
+            const int li = lights.surfaceLight(hit.instance, hit.face, hit.sphere);
             if (!fromDelta && li >= 0)
                 w = directHit ? powerHeuristic(e.prevPdf, float(m_lightsSamples) * lightsPdfHit(li, prevP, dir, hit.t, hit.face))
                               : powerHeuristic(e.prevPdf, lights.pdfHit(li, prevP, dir, hit.t, hit.face));

@@ -175,7 +175,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         if (m.emits() && props.glows && !hideEmitters && !causticPath) {
             const Rgb le = hit.baseColor * m.glowLuminance();
             float w = 1.0f;
-            const int li = hit.sphere ? -1 : lights.triangleLight(hit.instance, hit.face);
+            const int li = lights.surfaceLight(hit.instance, hit.face, hit.sphere);
             if (!fromDelta && li >= 0)
                 w = powerHeuristic(prevPdf, lights.pdfHit(li, prevP, dir, hit.t, hit.face));
             out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1), throughput * le * w);

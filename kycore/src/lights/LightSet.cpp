@@ -104,6 +104,14 @@ LightSet::LightSet(const Scene& scene, float sceneRadiusMeters, int areaLightLoo
         m_instanceGlow[g.instance()] = int(m_emitters.size());
         add(std::move(g));
     }
+    m_sphereLights.resize(scene.instances().size());
+    for (const GlowSphereEmitter& g : GlowSphereEmitter::placements(scene, sampling)) {
+        std::vector<int>& spheres = m_sphereLights[g.instance()];
+        if (spheres.empty())
+            spheres.assign(scene.meshes()[scene.instances()[g.instance()].mesh].spheres.size(), -1);
+        spheres[g.sphere()] = int(m_emitters.size());
+        add(GlowSphereEmitter(g));
+    }
 
     if (const Environment* env = scene.environment()) {
         EnvironmentEmitter e(*env, m_sceneRadius);
@@ -155,6 +163,16 @@ int LightSet::triangleLight(uint32_t instance, uint32_t face) const
         return -1;
     const int index = m_instanceGlow[instance];
     return index >= 0 && std::get<GlowEmitter>(m_emitters[size_t(index)]).hasFace(face) ? index : -1;
+}
+
+int LightSet::surfaceLight(uint32_t instance, uint32_t face, bool sphere) const
+{
+    if (!sphere)
+        return triangleLight(instance, face);
+    if (instance >= m_sphereLights.size())
+        return -1;
+    const std::vector<int>& spheres = m_sphereLights[instance];
+    return face < spheres.size() ? spheres[face] : -1;
 }
 
 bool LightSet::pickLight(const Vec3& p, float u, int& index, float& prob) const

@@ -1,7 +1,7 @@
 // Every emitter of a scene prepared for sampling, and the choice among them: the scene's lights
 // (PointEmitter, SpotEmitter, PhotometricEmitter, LinearEmitter, AreaEmitter), the glowing
-// triangles of each placement, baked or instanced (GlowEmitter), and the environment
-// (EnvironmentEmitter); each kind samples itself (EmitterSample.h). The environment keeps a
+// triangles of each placement, baked or instanced (GlowEmitter), its glowing spheres
+// (GlowSphereEmitter) and the environment (EnvironmentEmitter); each kind samples itself (EmitterSample.h). The environment keeps a
 // fixed share of the choices, its share of the estimated power; the other emitters are chosen
 // at each shading point by a light tree (LightTree) in proportion to an estimate of what they
 // give the point, so far and turned-away lamps get few shadow rays. Photons leave the emitters
@@ -15,6 +15,7 @@
 #include "lights/EmitterSample.h"
 #include "lights/EnvironmentEmitter.h"
 #include "lights/GlowEmitter.h"
+#include "lights/GlowSphereEmitter.h"
 #include "lights/LightTree.h"
 #include "lights/LinearEmitter.h"
 #include "lights/PhotometricEmitter.h"
@@ -38,7 +39,7 @@ struct EmitterHit {
 };
 
 using Emitter = std::variant<PointEmitter, SpotEmitter, PhotometricEmitter, LinearEmitter, AreaEmitter, GlowEmitter,
-                             EnvironmentEmitter>;
+                             GlowSphereEmitter, EnvironmentEmitter>;
 
 class LightSet {
 public:
@@ -94,10 +95,7 @@ public:
     int triangleLight(uint32_t instance, uint32_t face) const;
     // The emitter index of a surface a ray hit (face: the triangle or, for spheres, the
     // sphere of the placement's mesh), or -1.
-    int surfaceLight(uint32_t instance, uint32_t face, bool sphere) const
-    {
-        return sphere ? -1 : triangleLight(instance, face);
-    }
+    int surfaceLight(uint32_t instance, uint32_t face, bool sphere) const;
     // Area lights (and bulbs) are found through their own Embree scene.
     bool areaLightsAccelerated() const { return m_areaScene != nullptr; }
 
@@ -146,6 +144,7 @@ private:
     std::vector<int> m_bulbs;  // visible lights without area
     float m_bulbRadius = 0.01f;
     std::vector<int> m_instanceGlow;  // by instance: its GlowEmitter, or -1
+    std::vector<std::vector<int>> m_sphereLights;  // by instance and sphere: its GlowSphereEmitter, or -1
     RTCScene m_areaScene = nullptr;   // area lights, when there are many
     // 0: area lights visible to the camera, 1: the other area lights, 2: the bulbs of visible
     // point-like lights (tubes of linear lights are tested in turn, m_tubes).
