@@ -135,8 +135,12 @@ struct PortalTree::Choices {
     // By node: the generation its children's probabilities were weighed in and those (for an
     // interior node), the generation its own probability was found in and that (for a leaf).
     std::vector<uint32_t> stamp, leafStamp;
-    std::vector<std::array<float, 2>> prob;
+    std::vector<std::array<float, 4>> prob;  // first, second, 1 / first, 1 / second (or 0)
     std::vector<float> leafProb;
+    // By node of at most kFlatSlots triangles: the generation its triangles were weighed in and
+    // their sum; by slot: the triangle's weight.
+    std::vector<uint32_t> flatStamp;
+    std::vector<float> flatSum, slotWeight;
 };
 
 namespace {
@@ -156,12 +160,16 @@ PortalTree::Choices& PortalTree::choicesAt(const Vec3& p) const
         c.leafStamp.assign(m_nodes.size(), 0);
         c.prob.resize(m_nodes.size());
         c.leafProb.resize(m_nodes.size());
+        c.flatStamp.assign(m_nodes.size(), 0);
+        c.flatSum.resize(m_nodes.size());
+        c.slotWeight.resize(4 * m_lines.size());
         c.generation = 0;
     }
     c.p = p;
     if (++c.generation == 0) {
         std::fill(c.stamp.begin(), c.stamp.end(), 0);
         std::fill(c.leafStamp.begin(), c.leafStamp.end(), 0);
+        std::fill(c.flatStamp.begin(), c.flatStamp.end(), 0);
         c.generation = 1;
     }
     return c;
@@ -173,7 +181,7 @@ PortalTree::Choices& PortalTree::choicesAt(const Vec3& p) const
         float a, b;
         if (!split(node, p, a, b))
             a = b = 0.0f;
-        c.prob[node] = {a, b};
+        c.prob[node] = {a, b, a > 0.0f ? 1.0f / a : 0.0f, b > 0.0f ? 1.0f / b : 0.0f};
         c.stamp[node] = c.generation;
     }
     return c.prob[node].data();
@@ -248,6 +256,14 @@ PortalTree::PortalTree(const std::vector<PortalTriangle>& triangles)
         b.nz[k] = l.n.z;
         b.area[k] = l.area;
         b.node[k] = i;
+        b.escape0[k] = l.escape[0];
+        b.escape1[k] = l.escape[1];
+        for (int a = 0; a < 3; ++a) {
+            b.reach0[a][k] = l.reachLo[0][a];
+            b.reach0[a + 3][k] = l.reachHi[0][a];
+            b.reach1[a][k] = l.reachLo[1][a];
+            b.reach1[a + 3][k] = l.reachHi[1][a];
+        }
     }
     m_id = g_nextTreeId.fetch_add(1, std::memory_order_relaxed);
 }
@@ -295,6 +311,7 @@ uint32_t PortalTree::build(std::vector<uint32_t>& order, uint32_t begin, uint32_
     node.centre = weighted * (1.0f / area);
     const Vec3 size = node.hi - node.lo;
     node.radius2 = 0.25f * dot(size, size);
+    node.radius = std::sqrt(node.radius2);
     const float axisLength = length(axisSum);
     if (axisLength > 0.0f) {
         node.axis = axisSum / axisLength;
@@ -365,16 +382,19 @@ float PortalTree::nodeWeight(const Node& n, const Vec3& p) const
     const float d2 = dot(d, d);
     if (d2 <= n.radius2)
         return ((sky ? n.skyPower : 0.0f) + (inner ? n.innerPower : 0.0f)) / std::max(n.radius2, 1e-12f);
-    const float cw = dot(d, n.axis) / std::sqrt(d2);
-    const float sinB2 = n.radius2 / d2;
-    const float sinB = std::sqrt(sinB2), cosB = std::sqrt(1.0f - sinB2);
+    // One reciprocal square root gives the cosine to the axis, the sine of the angle the
+    // box's sphere covers and the falloff.
+    const float invD = inverseSqrt(d2);
+    const float cw = dot(d, n.axis) * invD;
+    const float sinB = std::min(n.radius * invD, 1.0f);
+    const float cosB = std::sqrt(std::max(0.0f, 1.0f - sinB * sinB));
     float w = 0.0f;
     // Looking through towards the sky side: along the sky-side normals.
     if (sky)
         w += n.skyPower * coneCosine(cw, n.cosCone, n.sinCone, cosB, sinB);
     if (inner)
         w += n.innerPower * coneCosine(-cw, n.cosCone, n.sinCone, cosB, sinB);
-    return w / d2;
+    return w * (invD * invD);
 }
 
 float PortalTree::weight(uint32_t node, const Vec3& p) const
@@ -409,7 +429,10 @@ bool PortalTree::matters(const Vec3& p) const
         return false;
     if (m_nodes[0].leaf)
         return leafWeight(m_leaves[m_nodes[0].index], p) > 0.0f;
-    const float* s = choice(choicesAt(p), 0, p);
+    Choices& c = choicesAt(p);
+    if (m_nodes[0].slotCount <= kFlatSlots)
+        return flatWeights(c, m_nodes[0], p) > 0.0f;
+    const float* s = choice(c, 0, p);
     return s[0] + s[1] > 0.0f;
 }
 
@@ -439,14 +462,37 @@ bool PortalTree::sample(const Vec3& p, float uPick, float u, Vec3& wi, float& pd
     uint32_t i = 0;
     float rest = std::clamp(uPick, 0.0f, 0.99999994f);
     while (!m_nodes[i].leaf) {
+        const Node& n = m_nodes[i];
+        if (n.slotCount <= kFlatSlots) {
+            // Among the subtree's triangles by their own weights.
+            const float sum = flatWeights(c, n, p);
+            if (!(sum > 0.0f))
+                return false;
+            const float at = rest * sum;
+            float below = 0.0f;
+            uint32_t slot = n.firstSlot, last = n.firstSlot;
+            for (; slot < n.firstSlot + n.slotCount; ++slot) {
+                const float w = c.slotWeight[slot];
+                if (!(w > 0.0f))
+                    continue;
+                last = slot;
+                if (at < below + w)
+                    break;
+                below += w;
+            }
+            slot = std::min(slot, last);
+            rest = std::clamp((at - below) / c.slotWeight[slot], 0.0f, 0.99999994f);
+            i = m_lines[slot / 4].node[slot % 4];
+            break;
+        }
         const float* s = choice(c, i, p);
         if (!(s[0] + s[1] > 0.0f))
             return false;
         if (rest < s[0]) {
-            rest = std::min(rest / s[0], 0.99999994f);
+            rest = std::min(rest * s[2], 0.99999994f);
             ++i;
         } else {
-            rest = std::clamp((rest - s[0]) / s[1], 0.0f, 0.99999994f);
+            rest = std::clamp((rest - s[0]) * s[3], 0.0f, 0.99999994f);
             i = m_nodes[i].index;
         }
     }
@@ -473,15 +519,117 @@ float PortalTree::pdf(const Vec3& p, const Vec3& wi) const
     return density(choicesAt(p), p, wi);
 }
 
+void PortalTree::blockWeights(const LineBlock& b, const Vec3& p, float out[4]) const
+{
+#if defined(__SSE2__)
+    // leafWeight() for four triangles at once.
+    const auto ld = [](const float* v) { return _mm_load_ps(v); };
+    const auto dot3 = [](__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
+    };
+    const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
+    const __m128 ax = _mm_sub_ps(ld(b.p0x), px), ay = _mm_sub_ps(ld(b.p0y), py), az = _mm_sub_ps(ld(b.p0z), pz);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), zero = _mm_setzero_ps();
+    // In the triangle's plane (to rounding) a point sees nothing through it.
+    const __m128 side = _mm_sub_ps(zero, dot3(ld(b.nx), ld(b.ny), ld(b.nz), ax, ay, az));
+    const float scale = std::max({1.0f, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    __m128 ok = _mm_cmpgt_ps(_mm_and_ps(side, absMask), _mm_set1_ps(kPlaneTolerance * scale));
+    // On side 0 (the normal's), the other side's escape and side 0's reach.
+    const __m128 front = _mm_cmpgt_ps(side, zero);
+    const auto pick = [&](const float* a, const float* b1) { return _mm_or_ps(_mm_and_ps(front, ld(a)), _mm_andnot_ps(front, ld(b1))); };
+    const __m128 escape = pick(b.escape1, b.escape0);
+    ok = _mm_and_ps(ok, _mm_cmpgt_ps(escape, zero));
+    const __m128 q[3] = {px, py, pz};
+    for (int a = 0; a < 3; ++a) {
+        ok = _mm_and_ps(ok, _mm_cmpge_ps(q[a], pick(b.reach0[a], b.reach1[a])));
+        ok = _mm_and_ps(ok, _mm_cmple_ps(q[a], pick(b.reach0[a + 3], b.reach1[a + 3])));
+    }
+    // The solid angle (Van Oosterom and Strackee) of the corners a, b = a + e1, c = a + e2.
+    const __m128 bx = _mm_add_ps(ax, ld(b.e1x)), by = _mm_add_ps(ay, ld(b.e1y)), bz = _mm_add_ps(az, ld(b.e1z));
+    const __m128 cx = _mm_add_ps(ax, ld(b.e2x)), cy = _mm_add_ps(ay, ld(b.e2y)), cz = _mm_add_ps(az, ld(b.e2z));
+    const __m128 la = _mm_sqrt_ps(dot3(ax, ay, az, ax, ay, az)), lb = _mm_sqrt_ps(dot3(bx, by, bz, bx, by, bz)),
+                 lc = _mm_sqrt_ps(dot3(cx, cy, cz, cx, cy, cz));
+    const __m128 kx = _mm_sub_ps(_mm_mul_ps(by, cz), _mm_mul_ps(bz, cy)), ky = _mm_sub_ps(_mm_mul_ps(bz, cx), _mm_mul_ps(bx, cz)),
+                 kz = _mm_sub_ps(_mm_mul_ps(bx, cy), _mm_mul_ps(by, cx));
+    const __m128 num = _mm_and_ps(dot3(ax, ay, az, kx, ky, kz), absMask);
+    const __m128 den = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(la, lb), lc), _mm_mul_ps(dot3(ax, ay, az, bx, by, bz), lc)),
+                                  _mm_add_ps(_mm_mul_ps(dot3(ax, ay, az, cx, cy, cz), lb), _mm_mul_ps(dot3(bx, by, bz, cx, cy, cz), la)));
+    // atan2(num, den) for num >= 0 as atan2NonNegative() has it.
+    const __m128 adx = _mm_and_ps(den, absMask);
+    const __m128 hi = _mm_max_ps(adx, num), lo = _mm_min_ps(adx, num);
+    const __m128 some = _mm_cmpgt_ps(hi, zero);
+    const __m128 t = _mm_div_ps(lo, _mm_or_ps(_mm_and_ps(some, hi), _mm_andnot_ps(some, _mm_set1_ps(1.0f))));
+    const __m128 t2 = _mm_mul_ps(t, t);
+    __m128 r = _mm_add_ps(_mm_set1_ps(-0.0851330f), _mm_mul_ps(t2, _mm_set1_ps(0.0208351f)));
+    r = _mm_add_ps(_mm_set1_ps(0.1801410f), _mm_mul_ps(t2, r));
+    r = _mm_add_ps(_mm_set1_ps(-0.3302995f), _mm_mul_ps(t2, r));
+    r = _mm_mul_ps(t, _mm_add_ps(_mm_set1_ps(0.9998660f), _mm_mul_ps(t2, r)));
+    const __m128 steep = _mm_cmpgt_ps(num, adx);
+    r = _mm_or_ps(_mm_and_ps(steep, _mm_sub_ps(_mm_set1_ps(0.5f * kPi), r)), _mm_andnot_ps(steep, r));
+    const __m128 behind = _mm_cmplt_ps(den, zero);
+    r = _mm_or_ps(_mm_and_ps(behind, _mm_sub_ps(_mm_set1_ps(kPi), r)), _mm_andnot_ps(behind, r));
+    r = _mm_and_ps(r, some);
+    _mm_storeu_ps(out, _mm_and_ps(ok, _mm_mul_ps(escape, _mm_mul_ps(_mm_set1_ps(2.0f), r))));
+#else
+    for (int k = 0; k < 4; ++k) {
+        if (!(b.area[k] > 0.0f)) {
+            out[k] = 0.0f;
+            continue;
+        }
+        Leaf l;
+        l.p0 = {b.p0x[k], b.p0y[k], b.p0z[k]};
+        l.p1 = l.p0 + Vec3(b.e1x[k], b.e1y[k], b.e1z[k]);
+        l.p2 = l.p0 + Vec3(b.e2x[k], b.e2y[k], b.e2z[k]);
+        l.n = {b.nx[k], b.ny[k], b.nz[k]};
+        l.escape[0] = b.escape0[k];
+        l.escape[1] = b.escape1[k];
+        l.reachLo[0] = {b.reach0[0][k], b.reach0[1][k], b.reach0[2][k]};
+        l.reachHi[0] = {b.reach0[3][k], b.reach0[4][k], b.reach0[5][k]};
+        l.reachLo[1] = {b.reach1[0][k], b.reach1[1][k], b.reach1[2][k]};
+        l.reachHi[1] = {b.reach1[3][k], b.reach1[4][k], b.reach1[5][k]};
+        out[k] = leafWeight(l, p);
+    }
+#endif
+}
+
+float PortalTree::flatWeights(Choices& c, const Node& n, const Vec3& p) const
+{
+    const size_t node = size_t(&n - m_nodes.data());
+    if (c.flatStamp[node] == c.generation)
+        return c.flatSum[node];
+    float sum = 0.0f;
+    for (uint32_t block = n.firstSlot / 4; block <= (n.firstSlot + n.slotCount - 1) / 4; ++block) {
+        alignas(16) float w[4];
+        blockWeights(m_lines[block], p, w);
+        for (uint32_t k = 0; k < 4; ++k) {
+            const uint32_t slot = 4 * block + k;
+            if (slot < n.firstSlot || slot >= n.firstSlot + n.slotCount)
+                continue;
+            const float x = std::isfinite(w[k]) ? w[k] : 0.0f;
+            c.slotWeight[slot] = x;
+            sum += x;
+        }
+    }
+    c.flatSum[node] = sum;
+    c.flatStamp[node] = c.generation;
+    return sum;
+}
+
 float PortalTree::leafProbability(Choices& c, const Vec3& p, uint32_t leafNode) const
 {
     if (c.leafStamp[leafNode] == c.generation)
         return c.leafProb[leafNode];
     // The product of the choices from the root down to the leaf (the nodes are in preorder, so
-    // a node's second child starts the leaf's side or not).
+    // a node's second child starts the leaf's side or not), then its share of the weights of
+    // the small subtree it lies in.
     float prob = 1.0f;
     uint32_t i = 0;
     for (int level = 0; !m_nodes[i].leaf; ++level) {
+        if (m_nodes[i].slotCount <= kFlatSlots) {
+            const float sum = flatWeights(c, m_nodes[i], p);
+            prob = sum > 0.0f ? prob * (c.slotWeight[m_nodes[leafNode].firstSlot] / sum) : 0.0f;
+            break;
+        }
         if (level >= kMaxDepth) {
             prob = 0.0f;
             break;

@@ -65,6 +65,7 @@ private:
         Vec3 innerLo, innerHi;    // the same for looking in from the sky side
         Vec3 centre;              // area-weighted
         float radius2 = 0.0f;     // squared half-diagonal of its triangles' box
+        float radius = 0.0f;      // and the half-diagonal
         Vec3 axis;                // sky-side normals of its triangles lie within this cone
         float cosCone = -1.0f, sinCone = 0.0f;
         float skyPower = 0.0f;    // sum of area times the escape on the sky side
@@ -83,9 +84,15 @@ private:
         float nx[4], ny[4], nz[4];
         float area[4];
         uint32_t node[4];
+        // What the triangles' weights need: each side's escape and reach.
+        float escape0[4], escape1[4];
+        float reach0[6][4], reach1[6][4];  // low x, y, z, then high x, y, z
     };
     // Subtrees of at most this many triangles are tested against a line directly.
     static constexpr uint32_t kDirectSlots = 8;
+    // In subtrees of at most this many triangles one is chosen in proportion to the triangles'
+    // own weights, computed four at a time, instead of descending further.
+    static constexpr uint32_t kFlatSlots = 16;
 
     // The boxes of an interior node's two children side by side, per axis: the first's and
     // the second's low bounds, then their high bounds.
@@ -106,7 +113,8 @@ private:
     // This thread's record for the point p (cleared when p or the tree differs from the last).
     Choices& choicesAt(const Vec3& p) const;
     // The probabilities of going on to the first and second child of interior node at the
-    // record's point p (both 0 when neither child matters there).
+    // record's point p (both 0 when neither child matters there), then their reciprocals (0
+    // for a child that has none).
     const float* choice(Choices& c, uint32_t node, const Vec3& p) const;
 
     uint32_t build(std::vector<uint32_t>& order, uint32_t begin, uint32_t end);
@@ -124,6 +132,11 @@ private:
     void addCrossed(Choices& c, const Vec3& p, const Vec3& wi, uint32_t first, uint32_t count, float& sum) const;
     // The probability of choosing the leaf node at the record's point p.
     float leafProbability(Choices& c, const Vec3& p, uint32_t leafNode) const;
+    // The weights of the triangles of a subtree of at most kFlatSlots at the record's point
+    // (by slot in the record) and their sum.
+    float flatWeights(Choices& c, const Node& n, const Vec3& p) const;
+    // The weights of the four triangles of a block at p.
+    void blockWeights(const LineBlock& b, const Vec3& p, float out[4]) const;
     // Gives the nodes of the subtree at node their triangles' places in the leaf order.
     void placeSlots(uint32_t node, uint32_t& next);
     // pdf() with the point's record.
