@@ -326,7 +326,7 @@ private:
             return;
         const Rgb le = m_hit.baseColor * m.glowLuminance();
         float w = 1.0f;
-        const int li = m_hit.sphere ? -1 : m_ctx.lights.triangleLight(m_hit.instance, m_hit.face);
+        const int li = m_ctx.lights.surfaceLight(m_hit.instance, m_hit.face, m_hit.sphere);
         if (!s.fromDelta && li >= 0)
             w = powerHeuristic(s.prevPdf, m_policy.emitterPdf(segment, s, li, m_hit.t, m_hit.face));
         m_out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1), s.throughput * le * w);

@@ -222,7 +222,7 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
         const Material& m = *hit.material;
         const ObjectProperties& props = propertiesOf(hit);
         if (m.emits() && props.glows && !hideEmitters) {
-            const int li = hit.sphere ? -1 : lights.triangleLight(hit.instance, hit.face);
+            const int li = lights.surfaceLight(hit.instance, hit.face, hit.sphere);
             if (fromDelta || li < 0)
                 out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1),
                                  throughput * hit.baseColor * m.glowLuminance());
