@@ -130,8 +130,12 @@ public:
     Binding& list(QComboBox* list, Get get, Set set, CodeMap codes = {}) {
         using V = Value<Get>;
         Binding& b = add(list);
-        b.m_show = [list, get, codes](Target& t) { list->setCurrentIndex(codes.entry(static_cast<int>(std::invoke(get, t)))); };
-        b.m_store = [list, set, codes](Target& t) { std::invoke(set, t, static_cast<V>(codes.code(list->currentIndex()))); };
+        b.m_show = [list, get, codes](Target& t) {
+            list->setCurrentIndex(codes.entry(static_cast<int>(std::invoke(get, t))));
+        };
+        b.m_store = [list, set, codes](Target& t) {
+            std::invoke(set, t, static_cast<V>(codes.code(list->currentIndex())));
+        };
         b.m_unchanged = [list, get, codes](Target& t) {
             return static_cast<int>(std::invoke(get, t)) == codes.code(list->currentIndex());
         };
@@ -178,10 +182,15 @@ public:
         };
         b.m_show = [buttons, get, codes](Target& t) {
             const int entry = codes.entry(static_cast<int>(std::invoke(get, t)));
-            buttons[static_cast<size_t>(entry >= 0 && entry < static_cast<int>(buttons.size()) ? entry : 0)]->setChecked(true);
+            const bool known = entry >= 0 && entry < static_cast<int>(buttons.size());
+            buttons[static_cast<size_t>(known ? entry : 0)]->setChecked(true);
         };
-        b.m_store = [checked, set, codes](Target& t) { std::invoke(set, t, static_cast<V>(codes.code(checked()))); };
-        b.m_unchanged = [checked, get, codes](Target& t) { return static_cast<int>(std::invoke(get, t)) == codes.code(checked()); };
+        b.m_store = [checked, set, codes](Target& t) {
+            std::invoke(set, t, static_cast<V>(codes.code(checked())));
+        };
+        b.m_unchanged = [checked, get, codes](Target& t) {
+            return static_cast<int>(std::invoke(get, t)) == codes.code(checked());
+        };
         b.m_chosen = [checked] { return checked() >= 0; };
         // Only the button switched on reports the change.
         for (QRadioButton* button : buttons)

@@ -2,6 +2,9 @@
 // a user's change writes the document and tells the host what the form's refresh rule says. The
 // table's rows must cover each form's bound controls exactly, so a control bound later without
 // a row here fails.
+#include "lighting/sky/HdrBgForm.h"
+#include "lighting/sky/HdrSkyForm.h"
+#include "lighting/sky/ImageSkyForm.h"
 #include "lighting/sun/SunForm2.h"
 #include "navigation/animation/Animation.h"
 #include "lighting/tabLighting.h"
@@ -300,4 +303,41 @@ TEST(BoundSettings, TheAnimationDialogFillsAndWritesTheCamerasAnimation) {
          [](const CNavInfo& r) { return double(r.m_AnimMaxFrame); }, 60, nullptr},
     };
     checkRows<Animation>("animation", rows, Animation().Bindings().names());
+}
+
+TEST(BoundSettings, TheSkyPicturePanelsFillAndWriteTheirTarget) {
+    constexpr double kPi = 3.14159265358979;
+    // The HDR background of the visible background: rotation, projection (mapped type with its
+    // projection, or the spherical type) and blur.
+    const std::vector<Row> background = {
+        {"HdrRotation", [](CKyDoc& d) { d.SetBgHdrRotation(float(kPi / 2), 0); }, 90, -45,
+         [](const CKyDoc& d) { return double(d.GetBgHdrRotation(0)); }, -kPi / 4, nullptr},
+        {"Projection",
+         [](CKyDoc& d) { d.SetBackgroundType(CKyDoc::kBgHdrMapped, 0), d.SetBackgroundProjection(1, 0); }, 1, 2,
+         [](const CKyDoc& d) { return double(d.GetBackgroundType(0) * 10 + d.GetBackgroundProjection(0)); },
+         CKyDoc::kBgHdrSpherical * 10 + 2, nullptr},
+        {"HdrBlur", [](CKyDoc& d) { d.SetBgHdrBlur(0.25f, 0); }, 0.25, 0.5,
+         [](const CKyDoc& d) { return double(d.GetBgHdrBlur(0)); }, 0.5, nullptr},
+    };
+    checkRows<HdrBgForm>("HDR background", background, HdrBgForm().Bindings().names());
+
+    const std::vector<Row> image = {
+        {"ImageAz", [](CKyDoc& d) { d.SetBgImageRotation(float(kPi / 2), 0); }, 90, 30,
+         [](const CKyDoc& d) { return double(d.GetBgImageRotation(0)); }, kPi / 6, nullptr},
+        {"Projection", [](CKyDoc& d) { d.SetBackgroundProjection(1, 0); }, 1, 0,
+         [](const CKyDoc& d) { return double(d.GetBackgroundProjection(0)); }, 0, nullptr},
+    };
+    checkRows<ImageSkyForm>("image", image, ImageSkyForm().Bindings().names());
+
+    const std::vector<Row> sky = {
+        {"HdrRotation", [](CKyDoc& d) { d.SetBgHdrRotation(float(-kPi / 2), CKyDoc::kTargetSky); }, -90, 120,
+         [](const CKyDoc& d) { return double(d.GetBgHdrRotation(CKyDoc::kTargetSky)); }, 2 * kPi / 3, nullptr},
+        {"SkyIntensity", [](CKyDoc& d) { d.SetHdrIntensity(2.5f); }, 2.5, 0.75,
+         [](const CKyDoc& d) { return double(d.GetHdrIntensity()); }, 0.75, nullptr},
+        {"Saturation", [](CKyDoc& d) { d.SetBgHdrSaturation(0.5f, CKyDoc::kTargetSky); }, 0.5, 0.25,
+         [](const CKyDoc& d) { return double(d.GetBgHdrSaturation(CKyDoc::kTargetSky)); }, 0.25, nullptr},
+        {"HdrBlur", [](CKyDoc& d) { d.SetHdrBlur(0.125f); }, 0.125, 0.5,
+         [](const CKyDoc& d) { return double(d.GetHdrBlur()); }, 0.5, nullptr},
+    };
+    checkRows<HdrSkyForm>("HDR sky", sky, HdrSkyForm().Bindings().names());
 }
