@@ -10,6 +10,7 @@
 #include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
 
+#include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
@@ -78,6 +79,12 @@ public:
             m_afterwards = std::move(update);
             return *this;
         }
+        // A user's change counts only while `writable` says so (a window not yet attached to its
+        // target ignores its controls).
+        Binding& when(std::function<bool()> writable) {
+            m_writable = std::move(writable);
+            return *this;
+        }
         // A change that leaves the document's value as it is writes nothing and refreshes nothing.
         Binding& onlyChanges() {
             m_onlyChanges = true;
@@ -92,6 +99,7 @@ public:
         std::function<void(Target&)> m_store;
         std::function<bool(Target&)> m_unchanged;
         std::function<bool()> m_chosen;
+        std::function<bool()> m_writable;
         std::function<void()> m_refresh;
         std::function<void()> m_afterwards;
         PresetRule m_rule = PresetRule::Keep;
@@ -154,6 +162,19 @@ public:
         b.m_store = [box, set](Target& t) { std::invoke(set, t, static_cast<V>(box->value())); };
         b.m_unchanged = [box, get](Target& t) { return static_cast<int>(std::invoke(get, t)) == box->value(); };
         b.m_connections.push_back(QObject::connect(box, &QSpinBox::valueChanged, box, [this, &b] { changed(b); }));
+        return b;
+    }
+
+    // A slider (whole positions).
+    template <class Get, class Set>
+    Binding& number(QAbstractSlider* slider, Get get, Set set) {
+        using V = Value<Get>;
+        Binding& b = add(slider);
+        b.m_show = [slider, get](Target& t) { slider->setValue(static_cast<int>(std::invoke(get, t))); };
+        b.m_store = [slider, set](Target& t) { std::invoke(set, t, static_cast<V>(slider->value())); };
+        b.m_unchanged = [slider, get](Target& t) { return static_cast<int>(std::invoke(get, t)) == slider->value(); };
+        b.m_connections.push_back(
+            QObject::connect(slider, &QAbstractSlider::valueChanged, slider, [this, &b] { changed(b); }));
         return b;
     }
 
@@ -238,7 +259,7 @@ private:
     }
 
     void changed(const Binding& b) {
-        if (m_ignore) return;
+        if (m_ignore || (b.m_writable && !b.m_writable())) return;
         Target* t = m_target();
         if (!t) return;
         if (b.m_chosen && !b.m_chosen()) return;

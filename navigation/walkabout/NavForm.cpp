@@ -463,7 +463,7 @@ void NavForm::SetControls() {
     if (!m_pInfo) return;
     zem::IgnoreGuard guard(m_bIgnore);
     mainPage->Fill();
-    if (m_pInfo->m_pNavView) effectsPage->Fill(*m_pInfo->m_pNavView);
+    effectsPage->Fill();
     Farm->setEnabled(m_pHost && m_pHost->GetFarmFolder(nullptr) == 1);
 }
 
