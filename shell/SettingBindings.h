@@ -190,6 +190,52 @@ public:
         return b;
     }
 
+    // The rules of two bindings set at once (the boxes of a pair).
+    class Both {
+    public:
+        Both(Binding& first, Binding& second) : m_first(first), m_second(second) {}
+        Both& when(const std::function<bool()>& writable) {
+            m_first.when(writable), m_second.when(writable);
+            return *this;
+        }
+        Both& then(const std::function<void()>& refresh) {
+            m_first.then(refresh), m_second.then(refresh);
+            return *this;
+        }
+        Both& onlyChanges() {
+            m_first.onlyChanges(), m_second.onlyChanges();
+            return *this;
+        }
+
+    private:
+        Binding& m_first;
+        Binding& m_second;
+    };
+
+    // Two boxes showing one pair of values (a width and a height): `get` gives the pair, and a
+    // change of either box writes both boxes' values through `set(target, first, second)`. With
+    // onlyChanges a change is written when either value differs from the target's.
+    template <class BoxA, class BoxB, class Get, class Set>
+    Both pair(BoxA* first, BoxB* second, Get get, Set set) {
+        using V = typename Value<Get>::first_type;
+        auto store = [first, second, set](Target& t) { std::invoke(set, t, read<V>(*first), read<V>(*second)); };
+        auto unchanged = [first, second, get](Target& t) {
+            const auto values = std::invoke(get, t);
+            return values.first == read<V>(*first) && values.second == read<V>(*second);
+        };
+        Binding& a = add(first);
+        a.m_show = [first, get](Target& t) { show(*first, std::invoke(get, t).first); };
+        a.m_store = store;
+        a.m_unchanged = unchanged;
+        a.m_connections.push_back(connectValue(first, a));
+        Binding& b = add(second);
+        b.m_show = [second, get](Target& t) { show(*second, std::invoke(get, t).second); };
+        b.m_store = store;
+        b.m_unchanged = unchanged;
+        b.m_connections.push_back(connectValue(second, b));
+        return Both(a, b);
+    }
+
     // A group of radio buttons: button i stands for code i of the map (its entry i); the first
     // button shows a code outside the map.
     template <class Get, class Set>
@@ -250,6 +296,24 @@ private:
     static V read(const NumberBox& box) {
         if constexpr (std::is_integral_v<V>) return static_cast<V>(std::lround(box.valueDouble()));
         else return static_cast<V>(box.valueDouble());
+    }
+    template <class V>
+    static V read(const QSpinBox& box) {
+        return static_cast<V>(box.value());
+    }
+    template <class V>
+    static void show(NumberBox& box, V value) {
+        box.setValue(static_cast<double>(value));
+    }
+    template <class V>
+    static void show(QSpinBox& box, V value) {
+        box.setValue(static_cast<int>(value));
+    }
+    QMetaObject::Connection connectValue(NumberBox* box, Binding& b) {
+        return QObject::connect(box, &NumberBox::valueChanged, box, [this, &b] { changed(b); });
+    }
+    QMetaObject::Connection connectValue(QSpinBox* box, Binding& b) {
+        return QObject::connect(box, &QSpinBox::valueChanged, box, [this, &b] { changed(b); });
     }
 
     Binding& add(QWidget* control) {

@@ -285,26 +285,8 @@ void WalkAboutMainPage::bindControls() {
         .when(attached)
         .then(leaveView);
     // The pixel size and the page size are pairs: a change of either box writes both.
-    m_view
-        .number(pixelWidth, [](const CKyView& v) { return pixelRes(v).first; },
-                [this](CKyView& v, int width) { v.SetPixelRes(width, pixelHeight->value()); })
-        .when(attached)
-        .then(reframe);
-    m_view
-        .number(pixelHeight, [](const CKyView& v) { return pixelRes(v).second; },
-                [this](CKyView& v, int height) { v.SetPixelRes(pixelWidth->value(), height); })
-        .when(attached)
-        .then(reframe);
-    m_view
-        .number(pageWidth, [](const CKyView& v) { return pageSize(v).first; },
-                [this](CKyView& v, float width) { v.SetPageSize(width, float(pageHeight->valueDouble())); })
-        .when(attached)
-        .then(reframe);
-    m_view
-        .number(pageHeight, [](const CKyView& v) { return pageSize(v).second; },
-                [this](CKyView& v, float height) { v.SetPageSize(float(pageWidth->valueDouble()), height); })
-        .when(attached)
-        .then(reframe);
+    m_view.pair(pixelWidth, pixelHeight, pixelRes, &CKyView::SetPixelRes).when(attached).then(reframe);
+    m_view.pair(pageWidth, pageHeight, pageSize, &CKyView::SetPageSize).when(attached).then(reframe);
     m_view.number(pageDensity, &CKyView::Density, &CKyView::SetDensity).when(attached).then(leaveView);
     m_view
         .list(pageUnits, [](const CKyView& v) { return std::clamp(v.PageUnits(), 0, 1); }, &CKyView::SetPageUnits)
