@@ -7,7 +7,7 @@
 #include "host/CCPServices.h"
 #include "lighting/sun/AzDisplay.h"
 #include "lighting/tab/DropDownList.h"
-#include "lighting/tab/FileFilter.h"
+#include "shell/FileFilter.h"
 #include "shell/Dialogs.h"
 #include "shell/NumberBox.h"
 #include "shell/WinFormsLocalizer.h"

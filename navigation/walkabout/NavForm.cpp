@@ -772,7 +772,7 @@ void NavForm::Cloud_Click() {
     m_bExporting = true;
     Cloud->setEnabled(false);
     const QString saved = QDir::currentPath();
-    const QString path = zem::dialogs().saveFile(this, tr("Cloud Rendering"), QString(), qtFilter(QStringLiteral("ZemModel|*.ZemModel")));
+    const QString path = zem::dialogs().saveFile(this, tr("Cloud Rendering"), QString(), zem::Dialogs::fromPairs(QStringLiteral("ZemModel|*.ZemModel")));
     QDir::setCurrent(saved);
     if (!path.isEmpty()) ExportModel(path);
     m_bExporting = false;

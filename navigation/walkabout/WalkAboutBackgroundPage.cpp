@@ -153,7 +153,7 @@ QString WalkAboutBackgroundPage::askBackgroundFile() {
     const QString saved = QDir::currentPath();
     const QString path = zem::dialogs().openFile(
         &m_form, tr("Background Image"), backgroundPath,
-        qtFilter(zem::localString(u"Image Files|*.jpg;*.png;*.tif;*.bmp;*.hdr", 248)));
+        zem::Dialogs::fromPairs(zem::localString(u"Image Files|*.jpg;*.png;*.tif;*.bmp;*.hdr", 248)));
     QDir::setCurrent(saved);
     if (!path.isEmpty()) backgroundPath = QFileInfo(path).absolutePath();
     return path;
