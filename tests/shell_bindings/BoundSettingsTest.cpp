@@ -7,6 +7,7 @@
 #include "lighting/sky/ImageSkyForm.h"
 #include "lighting/sun/SunForm2.h"
 #include "navigation/animation/Animation.h"
+#include "navigation/sunstudy/SunStudy.h"
 #include "navigation/walkabout/NavForm.h"
 #include "navigation/walkabout/WalkAboutBackgroundPage.h"
 #include "navigation/walkabout/WalkAboutEffectsPage.h"
@@ -106,6 +107,8 @@ void fill(Form& form) {
     form.Reset();
 }
 void fill(Animation& form) { form.FillControls(); }
+void attach(SunStudy& form, Host& h) { form.m_pInfo = &h.nav; }
+void fill(SunStudy& form) { form.SetControls(); }
 
 template <class Form, class Target>
 void checkRows(const char* formName, const std::vector<RowOf<Target>>& rows, QStringList bound) {
@@ -458,4 +461,39 @@ TEST(BoundSettings, TheWalkAboutPagesFillAndWriteTheCameraAndItsView) {
     covered.sort();
     bound.sort();
     EXPECT_EQ(covered, bound) << "every bound control has exactly one row";
+}
+
+TEST(BoundSettings, TheSunStudyDialogFillsAndWritesTheCamerasSunStudy) {
+    const std::vector<RowOf<CNavInfo>> rows = {
+        {"Type", [](CNavInfo& r) { r.m_SunType = 1; }, 1, 0, [](const CNavInfo& r) { return double(r.m_SunType); }, 0,
+         nullptr},
+        // A typed fraction of a count is cut off, not rounded.
+        {"Minutes", [](CNavInfo& r) { r.m_SunMinutes = 600; }, 600, 90.75,
+         [](const CNavInfo& r) { return double(r.m_SunMinutes); }, 90, nullptr},
+        {"MinutesPerFrame", [](CNavInfo& r) { r.m_SunMinutesPerFrame = 10; }, 10, 15,
+         [](const CNavInfo& r) { return double(r.m_SunMinutesPerFrame); }, 15, nullptr},
+        {"Days", [](CNavInfo& r) { r.m_SunDays = 100; }, 100, 30, [](const CNavInfo& r) { return double(r.m_SunDays); },
+         30, nullptr},
+        {"DaysPerFrame", [](CNavInfo& r) { r.m_SunDaysPerFrame = 7; }, 7, 3,
+         [](const CNavInfo& r) { return double(r.m_SunDaysPerFrame); }, 3, nullptr},
+        {"passesPerFrame", [](CNavInfo& r) { r.m_SunPasses = 12; }, 12, 40,
+         [](const CNavInfo& r) { return double(r.m_SunPasses); }, 40, nullptr},
+        {"ResX", [](CNavInfo& r) { r.m_SunSize[0] = 640; }, 640, 800,
+         [](const CNavInfo& r) { return double(r.m_SunSize[0]); }, 800, nullptr},
+        {"ResY", [](CNavInfo& r) { r.m_SunSize[1] = 480; }, 480, 600,
+         [](const CNavInfo& r) { return double(r.m_SunSize[1]); }, 600, nullptr},
+        {"Brightness", [](CNavInfo& r) { r.m_SunBrightness = 0.5f; }, 0.5, -0.25,
+         [](const CNavInfo& r) { return double(r.m_SunBrightness); }, -0.25, nullptr},
+        {"Burn", [](CNavInfo& r) { r.m_SunBurn = 0.25f; }, 0.25, 0.75,
+         [](const CNavInfo& r) { return double(r.m_SunBurn); }, 0.75, nullptr},
+        {"Saturation", [](CNavInfo& r) { r.m_SunSaturation = 0.5f; }, 0.5, 2.25,
+         [](const CNavInfo& r) { return double(r.m_SunSaturation); }, 2.25, nullptr},
+        {"StartFrame", [](CNavInfo& r) { r.m_SunStartFrame = 4; }, 4, 9,
+         [](const CNavInfo& r) { return double(r.m_SunStartFrame); }, 9, nullptr},
+        {"MaxFrame", [](CNavInfo& r) { r.m_SunMaxFrame = 120; }, 120, 80,
+         [](const CNavInfo& r) { return double(r.m_SunMaxFrame); }, 80, nullptr},
+        {"showText", [](CNavInfo& r) { r.m_SunFlags = 1; }, 1, 0, [](const CNavInfo& r) { return double(r.m_SunFlags); },
+         0, nullptr},
+    };
+    checkRows<SunStudy>("sun study", rows, SunStudy().Bindings().names());
 }
