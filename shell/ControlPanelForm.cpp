@@ -253,15 +253,7 @@ void ControlPanelForm::buildSections() {
 }
 
 WindowShadePanel* ControlPanelForm::addSection(const QString& title, QWidget* page) {
-    auto* section = new WindowShadePanel();
-    section->setObjectName(page->objectName() + QStringLiteral("Shade"));
-    section->SetText(title);
-    section->ImageList = windowShadeImages;
-    section->resize(section->width(), page->height() + WindowShadePanel::kHeaderHeight);
-    section->SetPage(page);
-    section->expandedSize = section->height();
-    section->bExpanded = 0;
-    section->resize(section->width(), WindowShadePanel::kHeaderHeight);
+    auto* section = WindowShadePanel::collapsedOver(page, title, windowShadeImages);
     shades->AddShade(section);
     return section;
 }

@@ -232,7 +232,7 @@ TEST(TwoSidedGlow, PanelBetweenTwoPlatesLightsBothAsTheFormulaSaysWhicheverWayIt
 
 TEST(TwoSidedGlow, PlatesLitThroughEachOtherStayAlike)
 {
-    for (Engine engine : {Engine::PathTracer, Engine::Standard}) {
+    for (Engine engine : {Engine::PathTracer, Engine::Standard, Engine::Hybrid}) {
         const double below = plateLuminance(engine, 1.0f, false, false, 1, 0.0f);
         const double belowAll = plateLuminance(engine, 1.0f, false, false, 4, 0.5f);
         const double aboveAll = plateLuminance(engine, 1.0f, false, true, 4, 0.5f);

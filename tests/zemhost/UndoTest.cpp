@@ -69,7 +69,7 @@ TEST_F(UndoTest, EveryKindOfChangeIsUndoneAndRedoneByName) {
              info.m_Thin = 1;
              host().SetObjectProperties(doc, p);
          },
-         [&] { return QString::number(d.object(a)->props.thin); }},
+         [&] { return QString::number(d.object(a)->props.m_Thin); }},
         {QStringLiteral("Change decals"),
          [&] {
              CKyDecal decal;
