@@ -14,7 +14,7 @@
 #include "lighting/sky/HdrSkyForm.h"
 #include "lighting/tab/DeleteLightForm.h"
 #include "lighting/tab/DropDownList.h"
-#include "lighting/tab/FileFilter.h"
+#include "shell/FileFilter.h"
 #include "lighting/tab/NameForm.h"
 #include "shell/ContextMenu.h"
 #include "shell/ControlKinds.h"

@@ -76,8 +76,6 @@ std::pair<float, float> pageSize(const CKyView& view) {
     return {width, height};
 }
 
-int whole(const zem::NumberBox* box) { return static_cast<int>(std::lround(box->valueDouble())); }
-
 float single(const zem::NumberBox* box) { return static_cast<float>(box->valueDouble()); }
 
 }  // namespace
@@ -201,27 +199,9 @@ void RenderTabForm::bindControls() {
         .then(changed)
         .afterwards([this] { EnableResolutionControls(view()->ResolutionType()); });
     // The pixel size and the page size are pairs: a change of either box writes both.
-    m_bindings
-        .number(pixelWidth, [](const View& v) { return pixelRes(v).first; },
-                [this](View& v, int width) { v.SetPixelRes(width, whole(pixelHeight)); })
-        .onlyChanges()
-        .then(changed);
-    m_bindings
-        .number(pixelHeight, [](const View& v) { return pixelRes(v).second; },
-                [this](View& v, int height) { v.SetPixelRes(whole(pixelWidth), height); })
-        .onlyChanges()
-        .then(changed);
+    m_bindings.pair(pixelWidth, pixelHeight, pixelRes, &View::SetPixelRes).onlyChanges().then(changed);
     m_bindings.number(totalPixels, &View::TotalPixels, &View::SetTotalPixels).onlyChanges().then(changed);
-    m_bindings
-        .number(pageWidth, [](const View& v) { return pageSize(v).first; },
-                [this](View& v, float width) { v.SetPageSize(width, single(pageHeight)); })
-        .onlyChanges()
-        .then(changed);
-    m_bindings
-        .number(pageHeight, [](const View& v) { return pageSize(v).second; },
-                [this](View& v, float height) { v.SetPageSize(single(pageWidth), height); })
-        .onlyChanges()
-        .then(changed);
+    m_bindings.pair(pageWidth, pageHeight, pageSize, &View::SetPageSize).onlyChanges().then(changed);
     m_bindings.number(pageDensity, &View::Density, &View::SetDensity).onlyChanges().then(changed);
     m_bindings
         .list(pageUnits, [this](const View& v) { return std::clamp(v.PageUnits(), 0, pageUnits->count() - 1); },

@@ -10,6 +10,7 @@
 #include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
 
+#include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
@@ -78,6 +79,12 @@ public:
             m_afterwards = std::move(update);
             return *this;
         }
+        // A user's change counts only while `writable` says so (a window not yet attached to its
+        // target ignores its controls).
+        Binding& when(std::function<bool()> writable) {
+            m_writable = std::move(writable);
+            return *this;
+        }
         // A change that leaves the document's value as it is writes nothing and refreshes nothing.
         Binding& onlyChanges() {
             m_onlyChanges = true;
@@ -92,6 +99,7 @@ public:
         std::function<void(Target&)> m_store;
         std::function<bool(Target&)> m_unchanged;
         std::function<bool()> m_chosen;
+        std::function<bool()> m_writable;
         std::function<void()> m_refresh;
         std::function<void()> m_afterwards;
         PresetRule m_rule = PresetRule::Keep;
@@ -130,8 +138,12 @@ public:
     Binding& list(QComboBox* list, Get get, Set set, CodeMap codes = {}) {
         using V = Value<Get>;
         Binding& b = add(list);
-        b.m_show = [list, get, codes](Target& t) { list->setCurrentIndex(codes.entry(static_cast<int>(std::invoke(get, t)))); };
-        b.m_store = [list, set, codes](Target& t) { std::invoke(set, t, static_cast<V>(codes.code(list->currentIndex()))); };
+        b.m_show = [list, get, codes](Target& t) {
+            list->setCurrentIndex(codes.entry(static_cast<int>(std::invoke(get, t))));
+        };
+        b.m_store = [list, set, codes](Target& t) {
+            std::invoke(set, t, static_cast<V>(codes.code(list->currentIndex())));
+        };
         b.m_unchanged = [list, get, codes](Target& t) {
             return static_cast<int>(std::invoke(get, t)) == codes.code(list->currentIndex());
         };
@@ -153,6 +165,19 @@ public:
         return b;
     }
 
+    // A slider (whole positions).
+    template <class Get, class Set>
+    Binding& number(QAbstractSlider* slider, Get get, Set set) {
+        using V = Value<Get>;
+        Binding& b = add(slider);
+        b.m_show = [slider, get](Target& t) { slider->setValue(static_cast<int>(std::invoke(get, t))); };
+        b.m_store = [slider, set](Target& t) { std::invoke(set, t, static_cast<V>(slider->value())); };
+        b.m_unchanged = [slider, get](Target& t) { return static_cast<int>(std::invoke(get, t)) == slider->value(); };
+        b.m_connections.push_back(
+            QObject::connect(slider, &QAbstractSlider::valueChanged, slider, [this, &b] { changed(b); }));
+        return b;
+    }
+
     // A decimal box; a whole-number value is written rounded to the nearest whole number.
     template <class Get, class Set>
     Binding& number(NumberBox* box, Get get, Set set) {
@@ -163,6 +188,52 @@ public:
         b.m_unchanged = [box, get](Target& t) { return std::invoke(get, t) == read<V>(*box); };
         b.m_connections.push_back(QObject::connect(box, &NumberBox::valueChanged, box, [this, &b] { changed(b); }));
         return b;
+    }
+
+    // The rules of two bindings set at once (the boxes of a pair).
+    class Both {
+    public:
+        Both(Binding& first, Binding& second) : m_first(first), m_second(second) {}
+        Both& when(const std::function<bool()>& writable) {
+            m_first.when(writable), m_second.when(writable);
+            return *this;
+        }
+        Both& then(const std::function<void()>& refresh) {
+            m_first.then(refresh), m_second.then(refresh);
+            return *this;
+        }
+        Both& onlyChanges() {
+            m_first.onlyChanges(), m_second.onlyChanges();
+            return *this;
+        }
+
+    private:
+        Binding& m_first;
+        Binding& m_second;
+    };
+
+    // Two boxes showing one pair of values (a width and a height): `get` gives the pair, and a
+    // change of either box writes both boxes' values through `set(target, first, second)`. With
+    // onlyChanges a change is written when either value differs from the target's.
+    template <class BoxA, class BoxB, class Get, class Set>
+    Both pair(BoxA* first, BoxB* second, Get get, Set set) {
+        using V = typename Value<Get>::first_type;
+        auto store = [first, second, set](Target& t) { std::invoke(set, t, read<V>(*first), read<V>(*second)); };
+        auto unchanged = [first, second, get](Target& t) {
+            const auto values = std::invoke(get, t);
+            return values.first == read<V>(*first) && values.second == read<V>(*second);
+        };
+        Binding& a = add(first);
+        a.m_show = [first, get](Target& t) { show(*first, std::invoke(get, t).first); };
+        a.m_store = store;
+        a.m_unchanged = unchanged;
+        a.m_connections.push_back(connectValue(first, a));
+        Binding& b = add(second);
+        b.m_show = [second, get](Target& t) { show(*second, std::invoke(get, t).second); };
+        b.m_store = store;
+        b.m_unchanged = unchanged;
+        b.m_connections.push_back(connectValue(second, b));
+        return Both(a, b);
     }
 
     // A group of radio buttons: button i stands for code i of the map (its entry i); the first
@@ -178,10 +249,15 @@ public:
         };
         b.m_show = [buttons, get, codes](Target& t) {
             const int entry = codes.entry(static_cast<int>(std::invoke(get, t)));
-            buttons[static_cast<size_t>(entry >= 0 && entry < static_cast<int>(buttons.size()) ? entry : 0)]->setChecked(true);
+            const bool known = entry >= 0 && entry < static_cast<int>(buttons.size());
+            buttons[static_cast<size_t>(known ? entry : 0)]->setChecked(true);
         };
-        b.m_store = [checked, set, codes](Target& t) { std::invoke(set, t, static_cast<V>(codes.code(checked()))); };
-        b.m_unchanged = [checked, get, codes](Target& t) { return static_cast<int>(std::invoke(get, t)) == codes.code(checked()); };
+        b.m_store = [checked, set, codes](Target& t) {
+            std::invoke(set, t, static_cast<V>(codes.code(checked())));
+        };
+        b.m_unchanged = [checked, get, codes](Target& t) {
+            return static_cast<int>(std::invoke(get, t)) == codes.code(checked());
+        };
         b.m_chosen = [checked] { return checked() >= 0; };
         // Only the button switched on reports the change.
         for (QRadioButton* button : buttons)
@@ -221,6 +297,24 @@ private:
         if constexpr (std::is_integral_v<V>) return static_cast<V>(std::lround(box.valueDouble()));
         else return static_cast<V>(box.valueDouble());
     }
+    template <class V>
+    static V read(const QSpinBox& box) {
+        return static_cast<V>(box.value());
+    }
+    template <class V>
+    static void show(NumberBox& box, V value) {
+        box.setValue(static_cast<double>(value));
+    }
+    template <class V>
+    static void show(QSpinBox& box, V value) {
+        box.setValue(static_cast<int>(value));
+    }
+    QMetaObject::Connection connectValue(NumberBox* box, Binding& b) {
+        return QObject::connect(box, &NumberBox::valueChanged, box, [this, &b] { changed(b); });
+    }
+    QMetaObject::Connection connectValue(QSpinBox* box, Binding& b) {
+        return QObject::connect(box, &QSpinBox::valueChanged, box, [this, &b] { changed(b); });
+    }
 
     Binding& add(QWidget* control) {
         m_bindings.push_back(std::make_unique<Binding>());
@@ -229,7 +323,7 @@ private:
     }
 
     void changed(const Binding& b) {
-        if (m_ignore) return;
+        if (m_ignore || (b.m_writable && !b.m_writable())) return;
         Target* t = m_target();
         if (!t) return;
         if (b.m_chosen && !b.m_chosen()) return;

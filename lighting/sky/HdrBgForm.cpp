@@ -57,9 +57,26 @@ HdrBgForm::HdrBgForm(QWidget* parent)
     setTabOrder(BrowseHdr, Projection);
 
     connect(BrowseHdr, &QPushButton::clicked, this, &HdrBgForm::BrowseHdr_Click);
-    connect(Projection, &QComboBox::currentIndexChanged, this, &HdrBgForm::Projection_SelectedIndexChanged);
-    connect(HdrRotation, &zem::NumberBox::valueChanged, this, &HdrBgForm::HdrRotation_ValueChanged);
-    connect(HdrBlur, &zem::NumberBox::valueChanged, this, &HdrBgForm::HdrBlur_ValueChanged);
+    BindRotation(&CKyDoc::GetBgHdrRotation, &CKyDoc::SetBgHdrRotation, true, true);
+    // Spherical is one background type; planar and cylindrical are the mapped type with its
+    // projection. The reflected background is always spherical.
+    m_values
+        .list(Projection,
+              [this](const CKyDoc& d) {
+                  if (m_Which == CKyDoc::kTargetReflected || d.GetBackgroundType(m_Which) != CKyDoc::kBgHdrMapped)
+                      return int(ProjectionControls::Spherical);
+                  return d.GetBackgroundProjection(m_Which) == 1 ? int(ProjectionControls::Cylindrical)
+                                                                 : int(ProjectionControls::Planar);
+              },
+              [this](CKyDoc& d, int projection) {
+                  d.SetBackgroundProjection(projection, m_Which);
+                  d.SetBackgroundType(projection == ProjectionControls::Spherical ? CKyDoc::kBgHdrSpherical
+                                                                                  : CKyDoc::kBgHdrMapped,
+                                      m_Which);
+              })
+        .then([this] { SetVisibility(labelRotation); });
+    m_values.number(HdrBlur, [this](const CKyDoc& d) { return d.GetBgHdrBlur(m_Which); },
+                    [this](CKyDoc& d, float blur) { d.SetBgHdrBlur(blur, m_Which); });
 }
 
 void HdrBgForm::Load() {
@@ -72,50 +89,15 @@ void HdrBgForm::Reset() {
     if (!d) return;
     zem::IgnoreGuard ignore(m_bIgnore);
     ResetRotationBox();
-    HdrRotation->setValue(std::clamp(zem::toDegrees(d->GetBgHdrRotation(m_Which)), -180.0, 180.0));
-    HdrRotation_ValueChanged();
     ShowHdrPicture();
-    if (m_Which == CKyDoc::kTargetReflected) {
-        Projection->setCurrentIndex(ProjectionControls::Spherical);
-        Projection->setEnabled(false);
-    } else {
-        Projection->setEnabled(true);
-        int projection = ProjectionControls::Spherical;
-        if (d->GetBackgroundType(m_Which) == CKyDoc::kBgHdrMapped)
-            projection = d->GetBackgroundProjection(m_Which) == 1 ? ProjectionControls::Cylindrical
-                                                                  : ProjectionControls::Planar;
-        Projection->setCurrentIndex(projection);
-    }
+    Projection->setEnabled(m_Which != CKyDoc::kTargetReflected);
+    m_values.fill();
     SetVisibility(labelRotation);
     placement->Fill(*d);
-    HdrBlur->setValue(static_cast<double>(d->GetBgHdrBlur(m_Which)));
 }
 
 void HdrBgForm::BrowseHdr_Click() {
     if (!ChooseHdrPicture()) return;
     ShowHdrPicture();
     emit BackgroundChanged(this);
-}
-
-void HdrBgForm::Projection_SelectedIndexChanged() {
-    CKyDoc* d = doc();
-    const int projection = Projection->currentIndex();
-    if (m_bIgnore || !d || projection < 0) return;
-    d->SetBackgroundProjection(projection, m_Which);
-    d->SetBackgroundType(projection == ProjectionControls::Spherical ? CKyDoc::kBgHdrSpherical : CKyDoc::kBgHdrMapped, m_Which);
-    SetVisibility(labelRotation);
-}
-
-void HdrBgForm::HdrRotation_ValueChanged() {
-    ShowRotationOnDial();
-    CKyDoc* d = doc();
-    if (m_bIgnore || !d) return;
-    d->SetBgHdrRotation(zem::toRadians(HdrRotation->valueDouble()), m_Which);
-    emit BackgroundChanged(this);
-}
-
-void HdrBgForm::HdrBlur_ValueChanged() {
-    CKyDoc* d = doc();
-    if (m_bIgnore || !d) return;
-    d->SetBgHdrBlur(HdrBlur->value().toFloat(), m_Which);
 }

@@ -22,9 +22,6 @@ public:
     zem::NumberBox* HdrBlur = nullptr;
 
     void BrowseHdr_Click();
-    void Projection_SelectedIndexChanged();
-    void HdrRotation_ValueChanged();
-    void HdrBlur_ValueChanged();
 
 protected:
     void Load() override;

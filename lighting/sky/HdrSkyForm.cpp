@@ -75,10 +75,22 @@ HdrSkyForm::HdrSkyForm(QWidget* parent)
     setTabOrder(BrowseHdr, Mirror);
 
     connect(BrowseHdr, &QPushButton::clicked, this, &HdrSkyForm::BrowseHdr_Click);
-    connect(HdrRotation, &zem::NumberBox::valueChanged, this, &HdrSkyForm::HdrRotation_ValueChanged);
-    connect(SkyIntensity, &zem::NumberBox::valueChanged, this, &HdrSkyForm::SkyIntensity_ValueChanged);
-    connect(Saturation, &zem::NumberBox::valueChanged, this, &HdrSkyForm::Saturation_ValueChanged);
-    connect(HdrBlur, &zem::NumberBox::valueChanged, this, &HdrSkyForm::HdrBlur_ValueChanged);
+    BindRotation(&CKyDoc::GetBgHdrRotation, &CKyDoc::SetBgHdrRotation, false, true);
+    auto notify = [this] { emit BackgroundChanged(this); };
+    // Intensity and saturation belong to the sky; another target shows them at 1, disabled.
+    m_values
+        .number(SkyIntensity,
+                [this](const CKyDoc& d) { return m_Which == CKyDoc::kTargetSky ? d.GetHdrIntensity() : 1.0f; },
+                &CKyDoc::SetHdrIntensity)
+        .then(notify);
+    m_values
+        .number(Saturation,
+                [this](const CKyDoc& d) {
+                    return m_Which == CKyDoc::kTargetSky ? d.GetBgHdrSaturation(CKyDoc::kTargetSky) : 1.0f;
+                },
+                [](CKyDoc& d, float saturation) { d.SetBgHdrSaturation(saturation, CKyDoc::kTargetSky); })
+        .then(notify);
+    m_values.number(HdrBlur, &CKyDoc::GetHdrBlur, &CKyDoc::SetHdrBlur).then(notify);
     connect(Channel, &QComboBox::currentIndexChanged, this, &HdrSkyForm::Channel_SelectedIndexChanged);
 }
 
@@ -93,14 +105,10 @@ void HdrSkyForm::Reset() {
     zem::IgnoreGuard ignore(m_bIgnore);
     ResetRotationBox();
     GetHdrImage();
-    HdrRotation->setValue(zem::toDegrees(d->GetBgHdrRotation(m_Which)));
-    HdrRotation_ValueChanged();
     const bool sky = m_Which == CKyDoc::kTargetSky;
     SkyIntensity->setEnabled(sky);
     Saturation->setEnabled(sky);
-    HdrBlur->setValue(static_cast<double>(d->GetHdrBlur()));
-    SkyIntensity->setValue(sky ? static_cast<double>(d->GetHdrIntensity()) : 1.0);
-    Saturation->setValue(sky ? static_cast<double>(d->GetBgHdrSaturation(CKyDoc::kTargetSky)) : 1.0);
+    m_values.fill();
     InitChannels();
     const int last = Channel->count() - 1;
     Channel->setCurrentIndex(last >= 0 ? std::clamp(d->GetSkyChannel(), 0, last) : -1);
@@ -123,35 +131,6 @@ void HdrSkyForm::GetHdrImage() { Mirror->setVisible(ShowHdrPicture() == CKyHdrIm
 void HdrSkyForm::BrowseHdr_Click() {
     if (!ChooseHdrPicture()) return;
     GetHdrImage();
-    emit BackgroundChanged(this);
-}
-
-void HdrSkyForm::HdrRotation_ValueChanged() {
-    ShowRotationOnDial();
-    CKyDoc* d = doc();
-    if (m_bIgnore || !d) return;
-    d->SetBgHdrRotation(zem::toRadians(HdrRotation->valueDouble()), m_Which);
-    emit BackgroundChanged(this);
-}
-
-void HdrSkyForm::SkyIntensity_ValueChanged() {
-    CKyDoc* d = doc();
-    if (m_bIgnore || !d) return;
-    d->SetHdrIntensity(SkyIntensity->value().toFloat());
-    emit BackgroundChanged(this);
-}
-
-void HdrSkyForm::Saturation_ValueChanged() {
-    CKyDoc* d = doc();
-    if (m_bIgnore || !d) return;
-    d->SetBgHdrSaturation(Saturation->value().toFloat(), CKyDoc::kTargetSky);
-    emit BackgroundChanged(this);
-}
-
-void HdrSkyForm::HdrBlur_ValueChanged() {
-    CKyDoc* d = doc();
-    if (m_bIgnore || !d) return;
-    d->SetHdrBlur(HdrBlur->value().toFloat());
     emit BackgroundChanged(this);
 }
 

@@ -30,10 +30,6 @@ public:
     QComboBox* Channel = nullptr;
 
     void BrowseHdr_Click();
-    void HdrRotation_ValueChanged();
-    void SkyIntensity_ValueChanged();
-    void Saturation_ValueChanged();
-    void HdrBlur_ValueChanged();
     void Channel_SelectedIndexChanged();
 
 protected:

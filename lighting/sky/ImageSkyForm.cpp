@@ -7,7 +7,7 @@
 
 #include "host/CCPServices.h"
 #include "lighting/tab/DropDownList.h"
-#include "lighting/tab/FileFilter.h"
+#include "shell/FileFilter.h"
 #include "shell/Dialogs.h"
 #include "lighting/sun/AzDisplay.h"
 #include "shell/IgnoreGuard.h"
@@ -55,8 +55,11 @@ ImageSkyForm::ImageSkyForm(QWidget* parent)
     setTabOrder(imageButton, Projection);
 
     connect(imageButton, &QPushButton::clicked, this, &ImageSkyForm::imageButton_Click);
-    connect(Projection, &QComboBox::currentIndexChanged, this, &ImageSkyForm::Projection_SelectedIndexChanged);
-    connect(ImageAz, &zem::NumberBox::valueChanged, this, &ImageSkyForm::ImageAz_ValueChanged);
+    BindRotation(&CKyDoc::GetBgImageRotation, &CKyDoc::SetBgImageRotation, false, false);
+    m_values
+        .list(Projection, [this](const CKyDoc& d) { return std::clamp(d.GetBackgroundProjection(m_Which), 0, 2); },
+              [this](CKyDoc& d, int projection) { d.SetBackgroundProjection(projection, m_Which); })
+        .then([this] { SetVisibility(labelImageAz); });
 }
 
 void ImageSkyForm::Load() {
@@ -75,10 +78,8 @@ void ImageSkyForm::Reset() {
     if (!d) return;
     zem::IgnoreGuard ignore(m_bIgnore);
     ResetRotationBox();
-    ImageAz->setValue(zem::toDegrees(d->GetBgImageRotation(m_Which)));
-    ImageAz_ValueChanged();
     RefreshImageButton();
-    Projection->setCurrentIndex(std::clamp(d->GetBackgroundProjection(m_Which), 0, 2));
+    m_values.fill();
     SetVisibility(labelImageAz);
     placement->Fill(*d);
 }
@@ -127,18 +128,4 @@ void ImageSkyForm::imageButton_Click() {
     // A picture that does not load is still the chosen background; it shows once it can be read.
     if (loaded <= 0) d->SetBackgroundImageFile(file, m_Which);
     RefreshImageButton();
-}
-
-void ImageSkyForm::Projection_SelectedIndexChanged() {
-    CKyDoc* d = doc();
-    if (m_bIgnore || !d || Projection->currentIndex() < 0) return;
-    d->SetBackgroundProjection(Projection->currentIndex(), m_Which);
-    SetVisibility(labelImageAz);
-}
-
-void ImageSkyForm::ImageAz_ValueChanged() {
-    ShowRotationOnDial();
-    CKyDoc* d = doc();
-    if (m_bIgnore || !d) return;
-    d->SetBgImageRotation(zem::toRadians(ImageAz->valueDouble()), m_Which);
 }

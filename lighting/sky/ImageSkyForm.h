@@ -21,8 +21,6 @@ public:
     QLabel* labelImageAz = nullptr;
 
     void imageButton_Click();
-    void Projection_SelectedIndexChanged();
-    void ImageAz_ValueChanged();
 
 protected:
     void Load() override;

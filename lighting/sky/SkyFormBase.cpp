@@ -7,7 +7,7 @@
 #include "host/CCPServices.h"
 #include "lighting/sun/AzDisplay.h"
 #include "lighting/tab/DropDownList.h"
-#include "lighting/tab/FileFilter.h"
+#include "shell/FileFilter.h"
 #include "shell/Dialogs.h"
 #include "shell/NumberBox.h"
 #include "shell/WinFormsLocalizer.h"
@@ -17,6 +17,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 SkyFormBase::SkyFormBase(QWidget* parent, const char* name, int which) : QWidget(parent), m_Which(which) {
     setObjectName(QLatin1String(name));
@@ -33,7 +35,10 @@ void SkyFormBase::showEvent(QShowEvent* event) {
 
 SkyPictureForm::SkyPictureForm(QWidget* parent, const char* name, int which, const char* buttonName,
                                const QString& browseTip, int buttonWidth, int buttonHeight, const char* rotationName)
-    : SkyFormBase(parent, name, which), m_BrowseText(tr("Browse...")), m_BrowseTip(browseTip), m_buttonWidth(buttonWidth) {
+    : SkyFormBase(parent, name, which),
+      m_BrowseText(tr("Browse...")),
+      m_BrowseTip(browseTip),
+      m_buttonWidth(buttonWidth) {
     m_picture = new QPushButton(m_BrowseText, this);
     m_picture->setObjectName(QLatin1String(buttonName));
     m_picture->setToolTip(m_BrowseTip);
@@ -44,7 +49,8 @@ SkyPictureForm::SkyPictureForm(QWidget* parent, const char* name, int which, con
     m_pAzDisplay = new KyAzDisplay::AzDisplay(this);
     m_pAzDisplay->setObjectName(QStringLiteral("azDisplay"));
     m_pAzDisplay->setFixedSize(120, 120);
-    connect(m_pAzDisplay, &KyAzDisplay::AzDisplay::AngleChosen, this, [this](double degrees) { m_rotation->setValue(degrees); });
+    connect(m_pAzDisplay, &KyAzDisplay::AzDisplay::AngleChosen, this,
+            [this](double degrees) { m_rotation->setValue(degrees); });
 }
 
 void SkyPictureForm::AddProjectionList(QGridLayout* grid, int row) {
@@ -91,9 +97,20 @@ void SkyPictureForm::ResetRotationBox() {
     m_rotation->setDecimals(2);
 }
 
-void SkyPictureForm::ShowRotationOnDial() {
-    m_pAzDisplay->m_Azimuth = zem::toRadians(m_rotation->valueDouble());
-    m_pAzDisplay->update();
+void SkyPictureForm::BindRotation(float (CKyDoc::*get)(int) const, void (CKyDoc::*set)(float, int), bool clampShown,
+                                  bool notify) {
+    connect(m_rotation, &zem::NumberBox::valueChanged, this, [this] {
+        m_pAzDisplay->m_Azimuth = zem::toRadians(m_rotation->valueDouble());
+        m_pAzDisplay->update();
+    });
+    auto& rotation = m_values.number(
+        m_rotation,
+        [this, get, clampShown](const CKyDoc& d) {
+            const double degrees = zem::toDegrees((d.*get)(m_Which));
+            return clampShown ? std::clamp(degrees, -180.0, 180.0) : degrees;
+        },
+        [this, set](CKyDoc& d, double degrees) { (d.*set)(zem::toRadians(degrees), m_Which); });
+    if (notify) rotation.then([this] { emit BackgroundChanged(this); });
 }
 
 int SkyPictureForm::ShowHdrPicture() {

@@ -6,6 +6,8 @@
 // UI thread only; a panel is owned by the page that shows it; m_pHost is never owned.
 #pragma once
 
+#include "shell/SettingBindings.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -34,6 +36,9 @@ public:
     CCPServices* m_pHost = nullptr;
     int m_bIgnore = 0;
 
+    // The panel's controls bound to its target's values.
+    const zem::SettingBindings<CKyDoc>& Bindings() const { return m_values; }
+
 signals:
     // Raised after a user change that the panel reports; sender is the panel.
     void BackgroundChanged(QObject* sender);
@@ -44,6 +49,8 @@ protected:
     // Runs once, when the panel is first shown.
     virtual void Load() = 0;
     void showEvent(QShowEvent* event) override;
+
+    zem::SettingBindings<CKyDoc> m_values{m_bIgnore, [this] { return doc(); }};
 
 private:
     bool m_bLoaded = false;
@@ -73,10 +80,12 @@ protected:
 
     // Translates the panel; the button keeps its browse text and tip for when no picture shows.
     void Localize();
+    // Binds the rotation box to the target's picture rotation (radians in the document, degrees
+    // in the box, shown within -180 to 180 with clampShown); a user's change is reported with
+    // notify. The dial follows the box, while the panel fills itself too.
+    void BindRotation(float (CKyDoc::*get)(int) const, void (CKyDoc::*set)(float, int), bool clampShown, bool notify);
     // The rotation box's range and step as a refill sets them again.
     void ResetRotationBox();
-    // The dial follows the rotation box, while the panel fills itself too.
-    void ShowRotationOnDial();
     // Shows the target's HDR picture on the button: its kind (CKyHdrImage), or 0.
     int ShowHdrPicture();
     // Asks for an HDR picture and stores it for the target (the caller shows it); false when none

@@ -3,7 +3,7 @@
 #include "host/CCPServices.h"
 #include "lighting/lightprops/LightPropsForm.h"
 #include "lighting/tab/DeleteLightForm.h"
-#include "lighting/tab/FileFilter.h"
+#include "shell/FileFilter.h"
 #include "lighting/tabLighting.h"
 #include "shell/ContextMenu.h"
 #include "shell/ControlKinds.h"

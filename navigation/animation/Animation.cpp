@@ -316,7 +316,8 @@ void Animation::bindControls()
              [](CNavInfo& r, double value) { r.m_AnimSize[1] = static_cast<int>(value); })
         .then(leaveList);
     // The field of view is shown in degrees and kept in radians.
-    b.number(FOV, [](const CNavInfo& r) { return std::clamp(static_cast<double>(r.m_AnimFOV * 180.0f / kPi), 5.0, 155.0); },
+    b.number(FOV,
+             [](const CNavInfo& r) { return std::clamp(static_cast<double>(r.m_AnimFOV * 180.0f / kPi), 5.0, 155.0); },
              [](CNavInfo& r, float degrees) { r.m_AnimFOV = degrees * kPi / 180.0f; })
         .then(leaveList);
     const auto brightness = real(&CNavInfo::m_AnimBrightness);
@@ -328,7 +329,8 @@ void Animation::bindControls()
     const auto start = count(&CNavInfo::m_AnimStartFrame);
     b.number(StartFrame, start.first, start.second).then(leaveList);
     // The last frame shows at most the number of frames.
-    b.number(MaxFrame, [](const CNavInfo& r) { return static_cast<double>(std::min(r.m_AnimMaxFrame, r.m_AnimFrames)); },
+    b.number(MaxFrame,
+             [](const CNavInfo& r) { return static_cast<double>(std::min(r.m_AnimMaxFrame, r.m_AnimFrames)); },
              [](CNavInfo& r, double value) { r.m_AnimMaxFrame = static_cast<int>(value); })
         .then(leaveList);
 }

@@ -463,7 +463,7 @@ void NavForm::SetControls() {
     if (!m_pInfo) return;
     zem::IgnoreGuard guard(m_bIgnore);
     mainPage->Fill();
-    if (m_pInfo->m_pNavView) effectsPage->Fill(*m_pInfo->m_pNavView);
+    effectsPage->Fill();
     Farm->setEnabled(m_pHost && m_pHost->GetFarmFolder(nullptr) == 1);
 }
 
@@ -772,7 +772,7 @@ void NavForm::Cloud_Click() {
     m_bExporting = true;
     Cloud->setEnabled(false);
     const QString saved = QDir::currentPath();
-    const QString path = zem::dialogs().saveFile(this, tr("Cloud Rendering"), QString(), qtFilter(QStringLiteral("ZemModel|*.ZemModel")));
+    const QString path = zem::dialogs().saveFile(this, tr("Cloud Rendering"), QString(), zem::Dialogs::fromPairs(QStringLiteral("ZemModel|*.ZemModel")));
     QDir::setCurrent(saved);
     if (!path.isEmpty()) ExportModel(path);
     m_bExporting = false;

@@ -66,11 +66,62 @@ WalkAboutBackgroundPage::WalkAboutBackgroundPage(NavForm& form)
 
     connect(checkImage, &QCheckBox::toggled, this, &WalkAboutBackgroundPage::checkImage_CheckedChanged);
     connect(imageButton, &QPushButton::clicked, this, &WalkAboutBackgroundPage::imageButton_Click);
-    connect(FixAspect, &QCheckBox::toggled, this, &WalkAboutBackgroundPage::FixAspect_CheckedChanged);
-    connect(XScale, &zem::NumberBox::valueChanged, this, &WalkAboutBackgroundPage::bgScale_ValueChanged);
-    connect(YScale, &zem::NumberBox::valueChanged, this, &WalkAboutBackgroundPage::bgScale_ValueChanged);
-    connect(XOffset, &zem::NumberBox::valueChanged, this, &WalkAboutBackgroundPage::bgOffset_ValueChanged);
-    connect(YOffset, &zem::NumberBox::valueChanged, this, &WalkAboutBackgroundPage::bgOffset_ValueChanged);
+    bindControls();
+}
+
+void WalkAboutBackgroundPage::bindControls() {
+    auto attached = [this] { return m_Initialized != 0; };
+    auto placed = [this] {
+        m_form.PositionBackground();
+        m_form.Draw();
+        m_form.clearViewSelection();
+    };
+    m_bindings
+        .check(FixAspect, [](const CNavInfo& r) { return (r.m_BgFlags & CNavInfo::kBgKeepAspect) != 0; },
+               [](CNavInfo& r, bool keep) {
+                   if (keep)
+                       r.m_BgFlags |= CNavInfo::kBgKeepAspect;
+                   else
+                       r.m_BgFlags &= ~CNavInfo::kBgKeepAspect;
+               })
+        .when(attached)
+        .then([this, placed] {
+            XScale->setEnabled(checkImage->isChecked() && !FixAspect->isChecked());
+            placed();
+        });
+    // Scale and offset are pairs: a change of either box writes both. Offsets show reversed.
+    m_bindings
+        .number(XScale, [](const CNavInfo& r) { return r.m_BgScale[0]; },
+                [this](CNavInfo& r, float x) {
+                    r.m_BgScale[0] = x;
+                    r.m_BgScale[1] = float(YScale->valueDouble());
+                })
+        .when(attached)
+        .then(placed);
+    m_bindings
+        .number(YScale, [](const CNavInfo& r) { return r.m_BgScale[1]; },
+                [this](CNavInfo& r, float y) {
+                    r.m_BgScale[0] = float(XScale->valueDouble());
+                    r.m_BgScale[1] = y;
+                })
+        .when(attached)
+        .then(placed);
+    m_bindings
+        .number(XOffset, [](const CNavInfo& r) { return -r.m_BgOffset[0]; },
+                [this](CNavInfo& r, float x) {
+                    r.m_BgOffset[0] = -x;
+                    r.m_BgOffset[1] = -float(YOffset->valueDouble());
+                })
+        .when(attached)
+        .then(placed);
+    m_bindings
+        .number(YOffset, [](const CNavInfo& r) { return -r.m_BgOffset[1]; },
+                [this](CNavInfo& r, float y) {
+                    r.m_BgOffset[0] = -float(XOffset->valueDouble());
+                    r.m_BgOffset[1] = -y;
+                })
+        .when(attached)
+        .then(placed);
 }
 
 void WalkAboutBackgroundPage::Reset() {
@@ -79,11 +130,7 @@ void WalkAboutBackgroundPage::Reset() {
     const bool on = (m_pInfo->m_BgFlags & CNavInfo::kBgShown) != 0;
     const bool keep = (m_pInfo->m_BgFlags & CNavInfo::kBgKeepAspect) != 0;
     checkImage->setChecked(on);
-    FixAspect->setChecked(keep);
-    XOffset->setValue(-double(m_pInfo->m_BgOffset[0]));
-    YOffset->setValue(-double(m_pInfo->m_BgOffset[1]));
-    XScale->setValue(double(m_pInfo->m_BgScale[0]));
-    YScale->setValue(double(m_pInfo->m_BgScale[1]));
+    m_bindings.fill();
     for (QWidget* w : std::initializer_list<QWidget*>{imageButton, XOffset, YOffset, YScale, FixAspect}) w->setEnabled(on);
     XScale->setEnabled(on && !keep);
 
@@ -106,7 +153,7 @@ QString WalkAboutBackgroundPage::askBackgroundFile() {
     const QString saved = QDir::currentPath();
     const QString path = zem::dialogs().openFile(
         &m_form, tr("Background Image"), backgroundPath,
-        qtFilter(zem::localString(u"Image Files|*.jpg;*.png;*.tif;*.bmp;*.hdr", 248)));
+        zem::Dialogs::fromPairs(zem::localString(u"Image Files|*.jpg;*.png;*.tif;*.bmp;*.hdr", 248)));
     QDir::setCurrent(saved);
     if (!path.isEmpty()) backgroundPath = QFileInfo(path).absolutePath();
     return path;
@@ -148,36 +195,6 @@ void WalkAboutBackgroundPage::imageButton_Click() {
     m_form.PositionBackground();
     showBackgroundPicture(path);
     copyText(path, m_pInfo->m_BgImage, zem::kPathChars);
-    m_form.Draw();
-    m_form.clearViewSelection();
-}
-
-void WalkAboutBackgroundPage::FixAspect_CheckedChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    if (FixAspect->isChecked())
-        m_pInfo->m_BgFlags |= CNavInfo::kBgKeepAspect;
-    else
-        m_pInfo->m_BgFlags &= ~CNavInfo::kBgKeepAspect;
-    XScale->setEnabled(checkImage->isChecked() && !FixAspect->isChecked());
-    m_form.PositionBackground();
-    m_form.Draw();
-    m_form.clearViewSelection();
-}
-
-void WalkAboutBackgroundPage::bgScale_ValueChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->m_BgScale[0] = float(XScale->valueDouble());
-    m_pInfo->m_BgScale[1] = float(YScale->valueDouble());
-    m_form.PositionBackground();
-    m_form.Draw();
-    m_form.clearViewSelection();
-}
-
-void WalkAboutBackgroundPage::bgOffset_ValueChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->m_BgOffset[0] = -float(XOffset->valueDouble());
-    m_pInfo->m_BgOffset[1] = -float(YOffset->valueDouble());
-    m_form.PositionBackground();
     m_form.Draw();
     m_form.clearViewSelection();
 }

@@ -3,6 +3,8 @@
 // whose camera, host and flags it shares.
 #pragma once
 
+#include "shell/SettingBindings.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -27,14 +29,16 @@ public:
     // Folder of the last chosen picture: where the next file dialog starts.
     QString backgroundPath;
 
+    // The picture's placement bound to the camera's background; the picture itself is chosen by
+    // handlers of its own.
+    const zem::SettingBindings<CNavInfo>& Bindings() const { return m_bindings; }
+
 private:
     void showBackgroundPicture(const QString& path);
     QString askBackgroundFile();
     void checkImage_CheckedChanged();
     void imageButton_Click();
-    void FixAspect_CheckedChanged();
-    void bgScale_ValueChanged();
-    void bgOffset_ValueChanged();
+    void bindControls();
 
     NavForm& m_form;
     CNavInfo*& m_pInfo;
@@ -49,4 +53,6 @@ private:
     zem::NumberBox* YScale = nullptr;
     zem::NumberBox* XOffset = nullptr;
     zem::NumberBox* YOffset = nullptr;
+
+    zem::SettingBindings<CNavInfo> m_bindings{m_bIgnore, [this] { return m_pInfo; }};
 };

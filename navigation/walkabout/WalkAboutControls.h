@@ -25,8 +25,6 @@ inline const ZChar* z(const QString& text) { return reinterpret_cast<const ZChar
 inline QString fromZ(const ZChar* text) { return text ? QString::fromUtf16(text) : QString(); }
 // Copies text into a buffer of `size` characters, cut to fit, always terminated.
 void copyText(const QString& text, ZChar* out, int size);
-// "Name|*.a;*.b|Other|*.c" as a Qt filter list "Name (*.a *.b);;Other (*.c)".
-QString qtFilter(const QString& filter);
 
 QLabel* label(QWidget* parent, const char* name, const QString& text);
 NumberBox* numberBox(QWidget* parent, const char* name, double lo, double hi, double step, int decimals);

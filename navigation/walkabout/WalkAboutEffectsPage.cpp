@@ -47,40 +47,34 @@ WalkAboutEffectsPage::WalkAboutEffectsPage(NavForm& form)
     row->addWidget(clip);
     row->addStretch(1);
 
-    connect(DepthOfField, &zem::NumberBox::valueChanged, this, &WalkAboutEffectsPage::DepthOfField_ValueChanged);
-    connect(FocalDistance, &zem::NumberBox::valueChanged, this, &WalkAboutEffectsPage::FocalDistance_ValueChanged);
-    connect(nearClip, &zem::NumberBox::valueChanged, this, &WalkAboutEffectsPage::clip_ValueChanged);
-    connect(farClip, &zem::NumberBox::valueChanged, this, &WalkAboutEffectsPage::clip_ValueChanged);
+    // The view's distances are kept in metres and shown in drawing units.
+    auto toUnits = [this](float meters) { return double(m_pHost->MetersToDrawingUnits(m_pDoc, meters)); };
+    auto toMeters = [this](double units) { return m_pHost->DrawingUnitsToMeters(m_pDoc, float(units)); };
+    auto attached = [this] { return m_Initialized != 0; };
+    auto leaveView = [this] { m_form.clearViewSelection(); };
+    m_bindings.number(DepthOfField, &CKyView::DepthOfField, &CKyView::SetDepthOfField).when(attached).then(leaveView);
+    m_bindings
+        .number(FocalDistance, [toUnits](const CKyView& v) { return toUnits(v.FocalDistance()); },
+                [toMeters](CKyView& v, double units) { v.SetFocalDistance(toMeters(units)); })
+        .when(attached)
+        .then(leaveView);
+    auto redraw = [this] {
+        m_form.Draw();
+        m_form.clearViewSelection();
+    };
+    m_bindings
+        .number(nearClip, [toUnits](const CKyView& v) { return std::max(0.0, toUnits(v.NearClippingPlane())); },
+                [toMeters](CKyView& v, double units) { v.SetNearClippingPlane(toMeters(units)); })
+        .when(attached)
+        .then(redraw);
+    m_bindings
+        .number(farClip, [toUnits](const CKyView& v) { return std::max(0.0, toUnits(v.FarClippingPlane())); },
+                [toMeters](CKyView& v, double units) { v.SetFarClippingPlane(toMeters(units)); })
+        .when(attached)
+        .then(redraw);
 }
 
-void WalkAboutEffectsPage::DepthOfField_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetDepthOfField(float(DepthOfField->valueDouble()));
-    m_form.clearViewSelection();
-}
-
-void WalkAboutEffectsPage::FocalDistance_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetFocalDistance(m_pHost->DrawingUnitsToMeters(m_pDoc, float(FocalDistance->valueDouble())));
-    m_form.clearViewSelection();
-}
-
-void WalkAboutEffectsPage::clip_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    CKyView* view = m_pInfo->m_pNavView;
-    if (sender() == nearClip)
-        view->SetNearClippingPlane(m_pHost->DrawingUnitsToMeters(m_pDoc, float(nearClip->valueDouble())));
-    else
-        view->SetFarClippingPlane(m_pHost->DrawingUnitsToMeters(m_pDoc, float(farClip->valueDouble())));
-    m_form.Draw();
-    m_form.clearViewSelection();
-}
-
-void WalkAboutEffectsPage::Fill(const CKyView& view) {
-    zem::IgnoreGuard guard(m_bIgnore);
-    DepthOfField->setValue(double(view.DepthOfField()));
-    if (!m_pHost) return;
-    FocalDistance->setValue(double(m_pHost->MetersToDrawingUnits(m_pDoc, view.FocalDistance())));
-    nearClip->setValue(std::max(0.0, double(m_pHost->MetersToDrawingUnits(m_pDoc, view.NearClippingPlane()))));
-    farClip->setValue(std::max(0.0, double(m_pHost->MetersToDrawingUnits(m_pDoc, view.FarClippingPlane()))));
+void WalkAboutEffectsPage::Fill() {
+    // The distances need the host's units.
+    if (m_pHost) m_bindings.fill();
 }

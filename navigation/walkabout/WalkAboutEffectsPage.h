@@ -3,12 +3,14 @@
 // its window, whose camera, host and flags it shares.
 #pragma once
 
+#include "host/CNavInfo.h"
+#include "shell/SettingBindings.h"
+
 #include <QWidget>
 
 class CCPServices;
 class CKyDoc;
 class CKyView;
-class CNavInfo;
 class NavForm;
 
 namespace zem {
@@ -20,13 +22,12 @@ class WalkAboutEffectsPage : public QWidget {
 public:
     explicit WalkAboutEffectsPage(NavForm& form);
 
-    // Fills the page from the view.
-    void Fill(const CKyView& view);
+    // Fills the page from the WalkAbout view.
+    void Fill();
+
+    const zem::SettingBindings<CKyView>& Bindings() const { return m_bindings; }
 
 private:
-    void DepthOfField_ValueChanged();
-    void FocalDistance_ValueChanged();
-    void clip_ValueChanged();
 
     NavForm& m_form;
     CNavInfo*& m_pInfo;
@@ -39,4 +40,6 @@ private:
     zem::NumberBox* FocalDistance = nullptr;
     zem::NumberBox* nearClip = nullptr;
     zem::NumberBox* farClip = nullptr;
+
+    zem::SettingBindings<CKyView> m_bindings{m_bIgnore, [this] { return m_pInfo ? m_pInfo->m_pNavView : nullptr; }};
 };

@@ -26,8 +26,25 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <utility>
 
 using namespace zem::walkabout;
+
+namespace {
+
+std::pair<int, int> pixelRes(const CKyView& view) {
+    int width = 0, height = 0;
+    view.PixelRes(width, height);
+    return {width, height};
+}
+
+std::pair<float, float> pageSize(const CKyView& view) {
+    float width = 0, height = 0;
+    view.PageSize(width, height);
+    return {width, height};
+}
+
+}  // namespace
 
 WalkAboutMainPage::WalkAboutMainPage(NavForm& form)
     : m_form(form), m_pInfo(form.m_pInfo), m_pHost(form.m_pHost), m_Initialized(form.m_Initialized),
@@ -128,25 +145,10 @@ WalkAboutMainPage::WalkAboutMainPage(NavForm& form)
     grid->addWidget(pageHeight, r++, 4);
     row->addWidget(resolution, 4);
 
-    connect(Projection, &QComboBox::currentIndexChanged, this, &WalkAboutMainPage::Projection_SelectedIndexChanged);
-    connect(FOV, &QSlider::valueChanged, this, &WalkAboutMainPage::FOV_Scroll);
-    connect(FOVSpin, &zem::NumberBox::valueChanged, this, &WalkAboutMainPage::FOVSpin_ValueChanged);
-    connect(MotionDropdown, &QComboBox::currentIndexChanged, this, &WalkAboutMainPage::MotionDropdown_SelectedIndexChanged);
-    connect(Speed, &QSlider::valueChanged, this, &WalkAboutMainPage::Speed_Scroll);
     Speed->installEventFilter(this);
-    connect(Display, &QComboBox::currentIndexChanged, this, &WalkAboutMainPage::Display_SelectedIndexChanged);
     connect(RenderRegion, &QCheckBox::toggled, this, &WalkAboutMainPage::RenderRegion_CheckedChanged);
     connect(selectRegion, &QPushButton::clicked, this, &WalkAboutMainPage::selectRegion_Click);
-    connect(radioViewport, &QRadioButton::toggled, this, [this](bool on) { if (on) radio_CheckedChanged(CKyView::kResolutionViewport); });
-    connect(radioPixels, &QRadioButton::toggled, this, [this](bool on) { if (on) radio_CheckedChanged(CKyView::kResolutionPixels); });
-    connect(radioPrint, &QRadioButton::toggled, this, [this](bool on) { if (on) radio_CheckedChanged(CKyView::kResolutionPrint); });
-    connect(totalPixels, &QSpinBox::valueChanged, this, &WalkAboutMainPage::totalPixels_ValueChanged);
-    connect(pixelWidth, &QSpinBox::valueChanged, this, &WalkAboutMainPage::pixelRes_ValueChanged);
-    connect(pixelHeight, &QSpinBox::valueChanged, this, &WalkAboutMainPage::pixelRes_ValueChanged);
-    connect(pageWidth, &zem::NumberBox::valueChanged, this, &WalkAboutMainPage::pageSize_ValueChanged);
-    connect(pageHeight, &zem::NumberBox::valueChanged, this, &WalkAboutMainPage::pageSize_ValueChanged);
-    connect(pageUnits, &QComboBox::currentIndexChanged, this, &WalkAboutMainPage::pageUnits_SelectedIndexChanged);
-    connect(pageDensity, &QSpinBox::valueChanged, this, &WalkAboutMainPage::pageDensity_ValueChanged);
+    bindControls();
 }
 
 void WalkAboutMainPage::SetResolutionControls() {
@@ -168,16 +170,6 @@ void WalkAboutMainPage::Fill() {
     if (!m_pInfo) return;
     zem::IgnoreGuard guard(m_bIgnore);
     const int projection = m_pInfo->GetProjection();
-    Projection->setCurrentIndex(std::clamp(projection, CNavInfo::kPerspective, CNavInfo::kPanorama));
-    const float fovDeg = m_pInfo->GetFOV() * 180.0f / kPi;
-    FOV->setValue(std::clamp(roundHalf(fovDeg), 5, 150));
-    FOVSpin->setValue(std::clamp(double(fovDeg), 5.0, 150.0));
-    MotionDropdown->setCurrentIndex(std::clamp(m_pInfo->GetMotion(), CNavInfo::kWalkthrough, CNavInfo::kFlyover));
-    const float speed = m_pInfo->GetSpeed();
-    Speed->setValue(std::clamp(roundHalf(double(speed) * 100.0), 1, 300));
-    SpeedVal->setText(QString::number(double(speed), 'f', 2));
-    Display->setCurrentIndex(std::clamp(m_pInfo->GetDisplayMode(), CNavInfo::kShaded, CNavInfo::kWireframe));
-
     CKyView* view = m_pInfo->m_pNavView;
     const bool panorama = projection == CNavInfo::kPanorama;
     const std::initializer_list<QWidget*> resolutionControls{
@@ -185,138 +177,121 @@ void WalkAboutMainPage::Fill() {
         pageUnits,     pageUnitsLabel, pageWidth,     pageWidthLabel, pageHeight, pageHeightLabel, pageDensity,
         pageDensityLabel};
     for (QWidget* w : resolutionControls) w->setVisible(!panorama);
-    if (view) {
-        if (panorama) {
-            totalPixels->setRange(100, 20000);
-            totalPixels->setSingleStep(2);
-            totalPixels->setValue(view->PanoramaWidth());
-            totalPixelsLabel->setText(zem::localString(u"Width:", 75));
-        } else {
-            totalPixels->setRange(10000, 30000000);
-            totalPixels->setSingleStep(10000);
-            totalPixels->setValue(view->TotalPixels());
-            totalPixelsLabel->setText(zem::localString(u"Total Pixels:", 74));
-            const int type = view->ResolutionType();
-            radioViewport->setChecked(type == CKyView::kResolutionViewport);
-            radioPixels->setChecked(type == CKyView::kResolutionPixels);
-            radioPrint->setChecked(type == CKyView::kResolutionPrint);
-            int pw = 0, ph = 0;
-            view->PixelRes(pw, ph);
-            pixelWidth->setValue(pw);
-            pixelHeight->setValue(ph);
-            float sw = 0, sh = 0;
-            view->PageSize(sw, sh);
-            pageWidth->setValue(double(sw));
-            pageHeight->setValue(double(sh));
-            pageDensity->setValue(view->Density());
-            pageUnits->setCurrentIndex(std::clamp(view->PageUnits(), 0, 1));
-        }
-        RenderRegion->setChecked(view->UseRegion() != 0);
+    // A panorama is as wide as its width; other views hold a pixel budget.
+    if (panorama) {
+        totalPixels->setRange(100, 20000);
+        totalPixels->setSingleStep(2);
+        totalPixelsLabel->setText(zem::localString(u"Width:", 75));
+    } else {
+        totalPixels->setRange(10000, 30000000);
+        totalPixels->setSingleStep(10000);
+        totalPixelsLabel->setText(zem::localString(u"Total Pixels:", 74));
     }
+    m_camera.fill();
+    SpeedVal->setText(QString::number(double(m_pInfo->GetSpeed()), 'f', 2));
+    m_view.fill();
+    if (view) RenderRegion->setChecked(view->UseRegion() != 0);
     SetResolutionControls();
     RenderRegion->setEnabled(projection == CNavInfo::kPerspective || projection == CNavInfo::kTwoPointPerspective);
     selectRegion->setEnabled(RenderRegion->isEnabled() && RenderRegion->isChecked());
 }
 
-void WalkAboutMainPage::Speed_Scroll() {
-    if (m_bIgnore || !m_pInfo) return;
-    const float value = float(Speed->value()) * 0.01f;
-    m_pInfo->SetSpeed(value);
-    SpeedVal->setText(QString::number(double(value), 'f', 2));
-}
+void WalkAboutMainPage::bindControls() {
+    auto attached = [this] { return m_Initialized != 0; };
+    auto leaveView = [this] { m_form.clearViewSelection(); };
+    m_camera
+        .list(Projection, [](CNavInfo& r) { return std::clamp(r.GetProjection(), CNavInfo::kPerspective, CNavInfo::kPanorama); },
+              &CNavInfo::SetProjection)
+        .when(attached)
+        .then([this] {
+            m_form.SizeDisplay();
+            m_pInfo->RedrawDisplay(zem::WindowWrapper::handleOf(m_form.m_pDisplay));
+            // A panorama has no background picture; leaving it brings the picture back.
+            if (Projection->currentIndex() == CNavInfo::kPanorama) {
+                m_pInfo->ShowBackground(0);
+            } else {
+                m_pInfo->ShowBackground(1);
+                m_form.PositionBackground();
+            }
+            m_form.Draw();
+            m_form.SetControls();
+            m_form.clearViewSelection();
+        });
+    // The slider and the box show the same field of view, in degrees; the camera keeps radians.
+    m_camera
+        .number(FOV, [](CNavInfo& r) { return std::clamp(roundHalf(r.GetFOV() * 180.0f / kPi), 5, 150); },
+                [](CNavInfo& r, int degrees) { r.SetFOV(float(degrees) * kPi / 180.0f); })
+        .when(attached)
+        .then([this] {
+            {
+                zem::IgnoreGuard guard(m_bIgnore);
+                FOVSpin->setValue(double(FOV->value()));
+            }
+            m_form.Draw();
+            m_form.clearViewSelection();
+            m_form.focusDisplay();
+        });
+    m_camera
+        .number(FOVSpin, [](CNavInfo& r) { return std::clamp(double(r.GetFOV() * 180.0f / kPi), 5.0, 150.0); },
+                [](CNavInfo& r, double degrees) { r.SetFOV(float(degrees) * kPi / 180.0f); })
+        .when(attached)
+        .then([this] {
+            {
+                zem::IgnoreGuard guard(m_bIgnore);
+                FOV->setValue(std::clamp(roundHalf(m_pInfo->GetFOV() * 180.0f / kPi), 5, 150));
+            }
+            m_form.clearViewSelection();
+        });
+    m_camera
+        .list(MotionDropdown,
+              [](CNavInfo& r) { return std::clamp(r.GetMotion(), CNavInfo::kWalkthrough, CNavInfo::kFlyover); },
+              &CNavInfo::SetMotion)
+        .when(attached)
+        .then([this] { m_form.focusDisplay(); });
+    // The increment is set before the window is attached too; it shows as a number beside.
+    m_camera
+        .number(Speed, [](CNavInfo& r) { return std::clamp(roundHalf(double(r.GetSpeed()) * 100.0), 1, 300); },
+                [](CNavInfo& r, int percent) { r.SetSpeed(float(percent) * 0.01f); })
+        .then([this] { SpeedVal->setText(QString::number(double(float(Speed->value()) * 0.01f), 'f', 2)); });
+    m_camera
+        .list(Display,
+              [](CNavInfo& r) { return std::clamp(r.GetDisplayMode(), CNavInfo::kShaded, CNavInfo::kWireframe); },
+              [](CNavInfo& r, int mode) { r.SetDisplayMode(std::clamp(mode, CNavInfo::kShaded, CNavInfo::kWireframe)); })
+        .when(attached)
+        .then([this] { m_form.Draw(); });
 
-void WalkAboutMainPage::FOV_Scroll() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->SetFOV(float(FOV->value()) * kPi / 180.0f);
-    {
-        zem::IgnoreGuard guard(m_bIgnore);
-        FOVSpin->setValue(double(FOV->value()));
-    }
-    m_form.Draw();
-    m_form.clearViewSelection();
-    m_form.focusDisplay();
-}
-
-void WalkAboutMainPage::FOVSpin_ValueChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->SetFOV(float(FOVSpin->valueDouble()) * kPi / 180.0f);
-    {
-        zem::IgnoreGuard guard(m_bIgnore);
-        FOV->setValue(std::clamp(roundHalf(m_pInfo->GetFOV() * 180.0f / kPi), 5, 150));
-    }
-    m_form.clearViewSelection();
-}
-
-void WalkAboutMainPage::Projection_SelectedIndexChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->SetProjection(Projection->currentIndex());
-    m_form.SizeDisplay();
-    m_pInfo->RedrawDisplay(zem::WindowWrapper::handleOf(m_form.m_pDisplay));
-    // A panorama has no background picture; leaving it brings the picture back.
-    if (Projection->currentIndex() == CNavInfo::kPanorama) {
-        m_pInfo->ShowBackground(0);
-    } else {
-        m_pInfo->ShowBackground(1);
-        m_form.PositionBackground();
-    }
-    m_form.Draw();
-    m_form.SetControls();
-    m_form.clearViewSelection();
-}
-
-void WalkAboutMainPage::MotionDropdown_SelectedIndexChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->SetMotion(MotionDropdown->currentIndex());
-    m_form.focusDisplay();
-}
-
-void WalkAboutMainPage::Display_SelectedIndexChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->SetDisplayMode(std::clamp(Display->currentIndex(), CNavInfo::kShaded, CNavInfo::kWireframe));
-    m_form.Draw();
-}
-
-void WalkAboutMainPage::radio_CheckedChanged(int type) {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetResolutionType(type);
-    SetResolutionControls();
-    m_form.refreshFrame();
-    m_form.clearViewSelection();
-}
-
-void WalkAboutMainPage::totalPixels_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    if (m_pInfo->GetProjection() == CNavInfo::kPanorama)
-        m_pInfo->m_pNavView->SetPanoramaWidth(totalPixels->value());
-    else
-        m_pInfo->m_pNavView->SetTotalPixels(totalPixels->value());
-    m_form.clearViewSelection();
-}
-
-void WalkAboutMainPage::pixelRes_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetPixelRes(pixelWidth->value(), pixelHeight->value());
-    m_form.refreshFrame();
-    m_form.clearViewSelection();
-}
-
-void WalkAboutMainPage::pageSize_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetPageSize(float(pageWidth->valueDouble()), float(pageHeight->valueDouble()));
-    m_form.refreshFrame();
-    m_form.clearViewSelection();
-}
-
-void WalkAboutMainPage::pageUnits_SelectedIndexChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetPageUnits(pageUnits->currentIndex());
-    m_form.clearViewSelection();
-}
-
-void WalkAboutMainPage::pageDensity_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetDensity(pageDensity->value());
-    m_form.clearViewSelection();
+    auto reframe = [this] {
+        m_form.refreshFrame();
+        m_form.clearViewSelection();
+    };
+    m_view
+        .choice({radioViewport, radioPixels, radioPrint}, &CKyView::ResolutionType, &CKyView::SetResolutionType,
+                zem::CodeMap{CKyView::kResolutionViewport, CKyView::kResolutionPixels, CKyView::kResolutionPrint})
+        .when(attached)
+        .then([this, reframe] {
+            SetResolutionControls();
+            reframe();
+        });
+    // A panorama's width, or the pixel budget of the other projections.
+    m_view
+        .number(totalPixels,
+                [this](const CKyView& v) {
+                    return m_pInfo->GetProjection() == CNavInfo::kPanorama ? v.PanoramaWidth() : v.TotalPixels();
+                },
+                [this](CKyView& v, int pixels) {
+                    if (m_pInfo->GetProjection() == CNavInfo::kPanorama) v.SetPanoramaWidth(pixels);
+                    else v.SetTotalPixels(pixels);
+                })
+        .when(attached)
+        .then(leaveView);
+    // The pixel size and the page size are pairs: a change of either box writes both.
+    m_view.pair(pixelWidth, pixelHeight, pixelRes, &CKyView::SetPixelRes).when(attached).then(reframe);
+    m_view.pair(pageWidth, pageHeight, pageSize, &CKyView::SetPageSize).when(attached).then(reframe);
+    m_view.number(pageDensity, &CKyView::Density, &CKyView::SetDensity).when(attached).then(leaveView);
+    m_view
+        .list(pageUnits, [](const CKyView& v) { return std::clamp(v.PageUnits(), 0, 1); }, &CKyView::SetPageUnits)
+        .when(attached)
+        .then(leaveView);
 }
 
 void WalkAboutMainPage::RenderRegion_CheckedChanged() {

@@ -4,10 +4,13 @@
 // window, whose camera, host and flags it shares.
 #pragma once
 
+#include "host/CNavInfo.h"
+#include "shell/SettingBindings.h"
+
 #include <QWidget>
 
 class CCPServices;
-class CNavInfo;
+class CKyView;
 class NavForm;
 class QCheckBox;
 class QComboBox;
@@ -35,22 +38,16 @@ public:
     // "Select" is offered while the region is switched on.
     void EnableRegionSelection();
 
+    // The camera's and the WalkAbout view's values bound to the page; the render region is drawn
+    // from the switch and written when a render starts.
+    const zem::SettingBindings<CNavInfo>& CameraBindings() const { return m_camera; }
+    const zem::SettingBindings<CKyView>& ViewBindings() const { return m_view; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Speed_Scroll();
-    void FOV_Scroll();
-    void FOVSpin_ValueChanged();
-    void Projection_SelectedIndexChanged();
-    void MotionDropdown_SelectedIndexChanged();
-    void Display_SelectedIndexChanged();
-    void radio_CheckedChanged(int type);
-    void totalPixels_ValueChanged();
-    void pixelRes_ValueChanged();
-    void pageSize_ValueChanged();
-    void pageUnits_SelectedIndexChanged();
-    void pageDensity_ValueChanged();
+    void bindControls();
     void RenderRegion_CheckedChanged();
     void selectRegion_Click();
 
@@ -86,4 +83,7 @@ private:
     zem::NumberBox* pageHeight = nullptr;
     QLabel* pageDensityLabel = nullptr;
     QSpinBox* pageDensity = nullptr;
+
+    zem::SettingBindings<CNavInfo> m_camera{m_bIgnore, [this] { return m_pInfo; }};
+    zem::SettingBindings<CKyView> m_view{m_bIgnore, [this] { return m_pInfo ? m_pInfo->m_pNavView : nullptr; }};
 };

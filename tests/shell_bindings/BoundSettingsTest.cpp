@@ -2,8 +2,16 @@
 // a user's change writes the document and tells the host what the form's refresh rule says. The
 // table's rows must cover each form's bound controls exactly, so a control bound later without
 // a row here fails.
+#include "lighting/sky/HdrBgForm.h"
+#include "lighting/sky/HdrSkyForm.h"
+#include "lighting/sky/ImageSkyForm.h"
 #include "lighting/sun/SunForm2.h"
 #include "navigation/animation/Animation.h"
+#include "navigation/sunstudy/SunStudy.h"
+#include "navigation/walkabout/NavForm.h"
+#include "navigation/walkabout/WalkAboutBackgroundPage.h"
+#include "navigation/walkabout/WalkAboutEffectsPage.h"
+#include "navigation/walkabout/WalkAboutMainPage.h"
 #include "lighting/tabLighting.h"
 #include "render/CRaytraceView.h"
 #include "render/RenderTabForm.h"
@@ -17,6 +25,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QSlider>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
@@ -45,6 +55,7 @@ double shown(QWidget* control) {
     if (auto* list = qobject_cast<QComboBox*>(control)) return list->currentIndex();
     if (auto* box = qobject_cast<QSpinBox*>(control)) return box->value();
     if (auto* box = qobject_cast<zem::NumberBox*>(control)) return box->valueDouble();
+    if (auto* slider = qobject_cast<QSlider*>(control)) return slider->value();
     ADD_FAILURE() << "no bound kind: " << control->metaObject()->className();
     return -1;
 }
@@ -56,6 +67,7 @@ void enter(QWidget* control, double value) {
     else if (auto* list = qobject_cast<QComboBox*>(control)) list->setCurrentIndex(static_cast<int>(value));
     else if (auto* box = qobject_cast<QSpinBox*>(control)) box->setValue(static_cast<int>(value));
     else if (auto* box = qobject_cast<zem::NumberBox*>(control)) box->setValue(value);
+    else if (auto* slider = qobject_cast<QSlider*>(control)) slider->setValue(static_cast<int>(value));
 }
 
 template <class Target>
@@ -95,6 +107,8 @@ void fill(Form& form) {
     form.Reset();
 }
 void fill(Animation& form) { form.FillControls(); }
+void attach(SunStudy& form, Host& h) { form.m_pInfo = &h.nav; }
+void fill(SunStudy& form) { form.SetControls(); }
 
 template <class Form, class Target>
 void checkRows(const char* formName, const std::vector<RowOf<Target>>& rows, QStringList bound) {
@@ -300,4 +314,186 @@ TEST(BoundSettings, TheAnimationDialogFillsAndWritesTheCamerasAnimation) {
          [](const CNavInfo& r) { return double(r.m_AnimMaxFrame); }, 60, nullptr},
     };
     checkRows<Animation>("animation", rows, Animation().Bindings().names());
+}
+
+TEST(BoundSettings, TheSkyPicturePanelsFillAndWriteTheirTarget) {
+    constexpr double kPi = 3.14159265358979;
+    // The HDR background of the visible background: rotation, projection (mapped type with its
+    // projection, or the spherical type) and blur.
+    const std::vector<Row> background = {
+        {"HdrRotation", [](CKyDoc& d) { d.SetBgHdrRotation(float(kPi / 2), 0); }, 90, -45,
+         [](const CKyDoc& d) { return double(d.GetBgHdrRotation(0)); }, -kPi / 4, nullptr},
+        {"Projection",
+         [](CKyDoc& d) { d.SetBackgroundType(CKyDoc::kBgHdrMapped, 0), d.SetBackgroundProjection(1, 0); }, 1, 2,
+         [](const CKyDoc& d) { return double(d.GetBackgroundType(0) * 10 + d.GetBackgroundProjection(0)); },
+         CKyDoc::kBgHdrSpherical * 10 + 2, nullptr},
+        {"HdrBlur", [](CKyDoc& d) { d.SetBgHdrBlur(0.25f, 0); }, 0.25, 0.5,
+         [](const CKyDoc& d) { return double(d.GetBgHdrBlur(0)); }, 0.5, nullptr},
+    };
+    checkRows<HdrBgForm>("HDR background", background, HdrBgForm().Bindings().names());
+
+    const std::vector<Row> image = {
+        {"ImageAz", [](CKyDoc& d) { d.SetBgImageRotation(float(kPi / 2), 0); }, 90, 30,
+         [](const CKyDoc& d) { return double(d.GetBgImageRotation(0)); }, kPi / 6, nullptr},
+        {"Projection", [](CKyDoc& d) { d.SetBackgroundProjection(1, 0); }, 1, 0,
+         [](const CKyDoc& d) { return double(d.GetBackgroundProjection(0)); }, 0, nullptr},
+    };
+    checkRows<ImageSkyForm>("image", image, ImageSkyForm().Bindings().names());
+
+    const std::vector<Row> sky = {
+        {"HdrRotation", [](CKyDoc& d) { d.SetBgHdrRotation(float(-kPi / 2), CKyDoc::kTargetSky); }, -90, 120,
+         [](const CKyDoc& d) { return double(d.GetBgHdrRotation(CKyDoc::kTargetSky)); }, 2 * kPi / 3, nullptr},
+        {"SkyIntensity", [](CKyDoc& d) { d.SetHdrIntensity(2.5f); }, 2.5, 0.75,
+         [](const CKyDoc& d) { return double(d.GetHdrIntensity()); }, 0.75, nullptr},
+        {"Saturation", [](CKyDoc& d) { d.SetBgHdrSaturation(0.5f, CKyDoc::kTargetSky); }, 0.5, 0.25,
+         [](const CKyDoc& d) { return double(d.GetBgHdrSaturation(CKyDoc::kTargetSky)); }, 0.25, nullptr},
+        {"HdrBlur", [](CKyDoc& d) { d.SetHdrBlur(0.125f); }, 0.125, 0.5,
+         [](const CKyDoc& d) { return double(d.GetHdrBlur()); }, 0.5, nullptr},
+    };
+    checkRows<HdrSkyForm>("HDR sky", sky, HdrSkyForm().Bindings().names());
+}
+
+// The WalkAbout window's three pages against the recording camera: the camera's values are read
+// through its answers and written as calls; the view's and the background's are its own fields.
+TEST(BoundSettings, TheWalkAboutPagesFillAndWriteTheCameraAndItsView) {
+    using zem::test::RecordingNav;
+    constexpr double kPi = 3.14159265358979;
+    struct NavRow {
+        const char* control;
+        void (*put)(RecordingNav&, CKyView&);
+        double filled;
+        double entered;
+        double (*stored)(RecordingNav&, CKyView&);
+        double expected;
+    };
+    // The last value the camera was given by a call.
+    static auto last = [](RecordingNav& nav, const char* call) {
+        const auto calls = nav.log.callsTo(call);
+        return calls.empty() ? -1.0 : std::stod(calls.back().args.at(0));
+    };
+    auto pixels = [](RecordingNav&, CKyView& v) {
+        int w = 0, h = 0;
+        v.PixelRes(w, h);
+        return double(w) * 10000 + h;
+    };
+    auto page = [](RecordingNav&, CKyView& v) {
+        float w = 0, h = 0;
+        v.PageSize(w, h);
+        return double(w) * 10000 + double(h);
+    };
+    auto scale = [](RecordingNav& nav, CKyView&) { return double(nav.m_BgScale[0]) * 100 + nav.m_BgScale[1]; };
+    auto offset = [](RecordingNav& nav, CKyView&) { return double(nav.m_BgOffset[0]) * 100 + nav.m_BgOffset[1]; };
+    const std::vector<NavRow> rows = {
+        {"Projection", [](RecordingNav& n, CKyView&) { n.log.setAnswer("GetProjection", 1); }, 1, 0,
+         [](RecordingNav& n, CKyView&) { return last(n, "SetProjection"); }, CNavInfo::kPerspective},
+        {"FOV", [](RecordingNav& n, CKyView&) { n.fov = float(kPi / 3); }, 60, 90,
+         [](RecordingNav& n, CKyView&) { return last(n, "SetFOV"); }, kPi / 2},
+        {"FOVSpin", [](RecordingNav& n, CKyView&) { n.fov = float(kPi / 3); }, 60, 72.5,
+         [](RecordingNav& n, CKyView&) { return last(n, "SetFOV"); }, 72.5 * kPi / 180},
+        {"MotionDropdown", [](RecordingNav& n, CKyView&) { n.log.setAnswer("GetMotion", 1); }, 1, 0,
+         [](RecordingNav& n, CKyView&) { return last(n, "SetMotion"); }, CNavInfo::kWalkthrough},
+        {"Speed", [](RecordingNav& n, CKyView&) { n.log.setAnswer("GetSpeed", 1.5); }, 150, 40,
+         [](RecordingNav& n, CKyView&) { return last(n, "SetSpeed"); }, 0.4},
+        {"Display", [](RecordingNav& n, CKyView&) { n.log.setAnswer("GetDisplayMode", 1); }, 1, 0,
+         [](RecordingNav& n, CKyView&) { return last(n, "SetDisplayMode"); }, CNavInfo::kShaded},
+        {"radioViewport", [](RecordingNav&, CKyView& v) { v.SetResolutionType(CKyView::kResolutionPrint); }, 2, 0,
+         [](RecordingNav&, CKyView& v) { return double(v.ResolutionType()); }, CKyView::kResolutionViewport},
+        {"totalPixels", [](RecordingNav&, CKyView& v) { v.SetTotalPixels(500000); }, 500000, 600000,
+         [](RecordingNav&, CKyView& v) { return double(v.TotalPixels()); }, 600000},
+        {"pixelWidth", [](RecordingNav&, CKyView& v) { v.SetPixelRes(800, 600); }, 800, 1024, pixels, 1024 * 10000 + 600},
+        {"pixelHeight", [](RecordingNav&, CKyView& v) { v.SetPixelRes(800, 600); }, 600, 720, pixels, 800 * 10000 + 720},
+        {"pageWidth", [](RecordingNav&, CKyView& v) { v.SetPageSize(8.5f, 11.0f); }, 8.5, 6.25, page, 6.25 * 10000 + 11},
+        {"pageHeight", [](RecordingNav&, CKyView& v) { v.SetPageSize(8.5f, 11.0f); }, 11, 9.5, page, 8.5 * 10000 + 9.5},
+        {"pageDensity", [](RecordingNav&, CKyView& v) { v.SetDensity(150); }, 150, 300,
+         [](RecordingNav&, CKyView& v) { return double(v.Density()); }, 300},
+        {"pageUnits", [](RecordingNav&, CKyView& v) { v.SetPageUnits(1); }, 1, 0,
+         [](RecordingNav&, CKyView& v) { return double(v.PageUnits()); }, 0},
+        // The host's drawing units are metres here.
+        {"DepthOfField", [](RecordingNav&, CKyView& v) { v.SetDepthOfField(0.5f); }, 0.5, 0.25,
+         [](RecordingNav&, CKyView& v) { return double(v.DepthOfField()); }, 0.25},
+        {"FocalDistance", [](RecordingNav&, CKyView& v) { v.SetFocalDistance(3.0f); }, 3, 7.5,
+         [](RecordingNav&, CKyView& v) { return double(v.FocalDistance()); }, 7.5},
+        {"nearClip", [](RecordingNav&, CKyView& v) { v.SetNearClippingPlane(0.5f); }, 0.5, 1.25,
+         [](RecordingNav&, CKyView& v) { return double(v.NearClippingPlane()); }, 1.25},
+        {"farClip", [](RecordingNav&, CKyView& v) { v.SetFarClippingPlane(500.0f); }, 500, 750,
+         [](RecordingNav&, CKyView& v) { return double(v.FarClippingPlane()); }, 750},
+        {"FixAspect", [](RecordingNav& n, CKyView&) { n.m_BgFlags = CNavInfo::kBgKeepAspect; }, 1, 0,
+         [](RecordingNav& n, CKyView&) { return double(n.m_BgFlags); }, 0},
+        {"XScale", [](RecordingNav& n, CKyView&) { n.m_BgScale[0] = 2, n.m_BgScale[1] = 3; }, 2, 4, scale, 403},
+        {"YScale", [](RecordingNav& n, CKyView&) { n.m_BgScale[0] = 2, n.m_BgScale[1] = 3; }, 3, 4, scale, 204},
+        // Offsets show with their sign reversed.
+        {"XOffset", [](RecordingNav& n, CKyView&) { n.m_BgOffset[0] = 0.5f, n.m_BgOffset[1] = -0.25f; }, -0.5, 0.75,
+         offset, -75 - 0.25},
+        {"YOffset", [](RecordingNav& n, CKyView&) { n.m_BgOffset[0] = 0.5f, n.m_BgOffset[1] = -0.25f; }, 0.25, 0.75,
+         offset, 50 - 0.75},
+    };
+    QStringList covered, bound;
+    for (const NavRow& r : rows) {
+        SCOPED_TRACE(r.control);
+        Host h;
+        CKyView view(h.host.doc.get());
+        RecordingNav& nav = h.nav;
+        nav.m_pNavView = &view;
+        nav.log.setAnswer("AttachDisplay", 1);
+        nav.log.setAnswer("GetSpeed", 1.0);
+        r.put(nav, view);
+        // A closed window deletes itself once no holder refers to it: the test owns it until then.
+        QPointer<NavForm> form = new NavForm();
+        form->m_pInfo = &nav;
+        form->m_pHost = &h.host;
+        form->show();
+        QCoreApplication::processEvents();
+        auto* control = form->findChild<QWidget*>(QLatin1String(r.control));
+        ASSERT_NE(control, nullptr);
+        EXPECT_NEAR(shown(control), r.filled, 1e-5 * std::max(1.0, std::fabs(r.filled)));
+        nav.log.clear();
+        enter(control, r.entered);
+        EXPECT_NEAR(r.stored(nav, view), r.expected, 1e-5 * std::max(1.0, std::fabs(r.expected)));
+        covered << QLatin1String(r.control);
+        if (bound.isEmpty()) {
+            auto* main = form->findChild<WalkAboutMainPage*>();
+            bound = main->CameraBindings().names() + main->ViewBindings().names() +
+                    form->findChild<WalkAboutEffectsPage*>()->Bindings().names() +
+                    form->findChild<WalkAboutBackgroundPage*>()->Bindings().names();
+        }
+        delete form.data();
+    }
+    covered.sort();
+    bound.sort();
+    EXPECT_EQ(covered, bound) << "every bound control has exactly one row";
+}
+
+TEST(BoundSettings, TheSunStudyDialogFillsAndWritesTheCamerasSunStudy) {
+    const std::vector<RowOf<CNavInfo>> rows = {
+        {"Type", [](CNavInfo& r) { r.m_SunType = 1; }, 1, 0, [](const CNavInfo& r) { return double(r.m_SunType); }, 0,
+         nullptr},
+        // A typed fraction of a count is cut off, not rounded.
+        {"Minutes", [](CNavInfo& r) { r.m_SunMinutes = 600; }, 600, 90.75,
+         [](const CNavInfo& r) { return double(r.m_SunMinutes); }, 90, nullptr},
+        {"MinutesPerFrame", [](CNavInfo& r) { r.m_SunMinutesPerFrame = 10; }, 10, 15,
+         [](const CNavInfo& r) { return double(r.m_SunMinutesPerFrame); }, 15, nullptr},
+        {"Days", [](CNavInfo& r) { r.m_SunDays = 100; }, 100, 30, [](const CNavInfo& r) { return double(r.m_SunDays); },
+         30, nullptr},
+        {"DaysPerFrame", [](CNavInfo& r) { r.m_SunDaysPerFrame = 7; }, 7, 3,
+         [](const CNavInfo& r) { return double(r.m_SunDaysPerFrame); }, 3, nullptr},
+        {"passesPerFrame", [](CNavInfo& r) { r.m_SunPasses = 12; }, 12, 40,
+         [](const CNavInfo& r) { return double(r.m_SunPasses); }, 40, nullptr},
+        {"ResX", [](CNavInfo& r) { r.m_SunSize[0] = 640; }, 640, 800,
+         [](const CNavInfo& r) { return double(r.m_SunSize[0]); }, 800, nullptr},
+        {"ResY", [](CNavInfo& r) { r.m_SunSize[1] = 480; }, 480, 600,
+         [](const CNavInfo& r) { return double(r.m_SunSize[1]); }, 600, nullptr},
+        {"Brightness", [](CNavInfo& r) { r.m_SunBrightness = 0.5f; }, 0.5, -0.25,
+         [](const CNavInfo& r) { return double(r.m_SunBrightness); }, -0.25, nullptr},
+        {"Burn", [](CNavInfo& r) { r.m_SunBurn = 0.25f; }, 0.25, 0.75,
+         [](const CNavInfo& r) { return double(r.m_SunBurn); }, 0.75, nullptr},
+        {"Saturation", [](CNavInfo& r) { r.m_SunSaturation = 0.5f; }, 0.5, 2.25,
+         [](const CNavInfo& r) { return double(r.m_SunSaturation); }, 2.25, nullptr},
+        {"StartFrame", [](CNavInfo& r) { r.m_SunStartFrame = 4; }, 4, 9,
+         [](const CNavInfo& r) { return double(r.m_SunStartFrame); }, 9, nullptr},
+        {"MaxFrame", [](CNavInfo& r) { r.m_SunMaxFrame = 120; }, 120, 80,
+         [](const CNavInfo& r) { return double(r.m_SunMaxFrame); }, 80, nullptr},
+        {"showText", [](CNavInfo& r) { r.m_SunFlags = 1; }, 1, 0, [](const CNavInfo& r) { return double(r.m_SunFlags); },
+         0, nullptr},
+    };
+    checkRows<SunStudy>("sun study", rows, SunStudy().Bindings().names());
 }
