@@ -71,7 +71,7 @@ bool NavCameraPaths::setPosition(float t, float* pEye, float* pTarget) {
         CKyView& view = *m_host.m_view;
         view.SetPerspectiveCamera(from, to, up, info.m_AnimFOV > 0.0f ? info.m_AnimFOV : view.FieldOfView(), CKyView::kCameraTarget);
     }
-    m_host.m_projection = kNavPerspective;
+    m_host.m_projection = CNavInfo::kPerspective;
     m_host.m_shift = 0.0f;
     if (pEye) pEye[0] = e.x, pEye[1] = e.y, pEye[2] = e.z;
     if (pTarget) pTarget[0] = g.x, pTarget[1] = g.y, pTarget[2] = g.z;

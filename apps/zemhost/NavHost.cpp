@@ -175,7 +175,7 @@ void NavHost::turn(float radians) {
 }
 
 void NavHost::tilt(float radians) {
-    if (m_projection == kNavTwoPointPerspective) {
+    if (m_projection == kTwoPointPerspective) {
         // Two-point perspective keeps the camera level; the picture shifts instead.
         m_shift = std::clamp(m_shift + std::tan(radians), -kMaxShift, kMaxShift);
         cameraChanged();
@@ -224,15 +224,15 @@ void NavHost::SetFOV(float radians) {
 
 float NavHost::GetFOV() { return m_view->FieldOfView(); }
 
-float NavHost::GetVerticalShift() { return m_projection == kNavTwoPointPerspective ? m_shift : 0.0f; }
+float NavHost::GetVerticalShift() { return m_projection == kTwoPointPerspective ? m_shift : 0.0f; }
 
 void NavHost::GetCurrentView() {
     const QSize size = m_pWindow->viewportSize();
     view_setup::applyCameraOnly(*m_view, m_pWindow->viewport()->camera(), metersPerUnit(), std::max(1, size.width()),
                                 std::max(1, size.height()));
-    m_view->SetProjection(m_projection == kNavPanorama ? CKyView::kPanorama : CKyView::kPerspective);
+    m_view->SetProjection(m_projection == kPanorama ? CKyView::kPanorama : CKyView::kPerspective);
     levelUp();
-    if (m_projection == kNavTwoPointPerspective) {
+    if (m_projection == kTwoPointPerspective) {
         Vec3 eye, dir;
         cameraOf(&eye, &dir);
         m_shift = std::clamp(std::tan(pitchOf(dir)), -kMaxShift, kMaxShift);
@@ -258,7 +258,7 @@ Camera NavHost::previewCamera(int width, int height) const {
     // The view's angle spans the image width; the rasterizer's spans its height.
     float horizontalFov = m_view->FieldOfView();
     // A panorama cannot be shown flat: the preview shows the widest perspective that reads well.
-    if (m_projection == kNavPanorama) horizontalFov = 120.0f * kPi / 180.0f;
+    if (m_projection == kPanorama) horizontalFov = 120.0f * kPi / 180.0f;
     const float aspect = float(std::max(1, height)) / float(std::max(1, width));
     c.fovDeg = 2.0f * std::atan(std::tan(horizontalFov / 2.0f) * aspect) * 180.0f / kPi;
     return c;
@@ -324,7 +324,7 @@ void NavHost::drawPreview(int divider) {
     const float m = float(metersPerUnit());
     m_drawnClip[0] = m_view->NearClippingPlane();
     m_drawnClip[1] = m_view->FarClippingPlane();
-    if (m_projection == kNavPanorama) {
+    if (m_projection == kPanorama) {
         // The panorama as the render maps it, all around the eye.
         const float distance = m_view->EyeDistance() > 0.0f ? m_view->EyeDistance() / m : 1.0f;
         // Its near and far planes are spheres around the eye, as the render clips it.
@@ -341,7 +341,7 @@ void NavHost::drawPreview(int divider) {
         options.extraClips.push_back({(eye + dir * m_view->FarClippingPlane()) / m, dir});
     m_raster.render(*d, previewCamera(w, h), options);
     m_frame = m_raster.image().convertToFormat(QImage::Format_RGB32);
-    const bool background = m_showBackground && m_projection != kNavPanorama && (m_BgFlags & 1) && !m_bgPicture.isNull() &&
+    const bool background = m_showBackground && m_projection != kPanorama && (m_BgFlags & kBgShown) && !m_bgPicture.isNull() &&
                             !m_bgRect.isEmpty();
     if (background) {
         // The background shows wherever the preview sees no object.
@@ -391,12 +391,12 @@ void NavHost::SetBackgroundFrame(int width, int height) {
     // The final frame within the display: the whole width, its height by the image's aspect; in
     // two-point perspective the band outside the frame lies below (shift up) or above it.
     const double frameH = std::min(dh, dw * height / width);
-    const double frameTop = m_projection == kNavTwoPointPerspective && m_shift < 0.0f ? dh - frameH : 0.0;
-    const double frameW = m_projection == kNavTwoPointPerspective ? dw : std::min(dw, dh * width / height);
+    const double frameTop = m_projection == kTwoPointPerspective && m_shift < 0.0f ? dh - frameH : 0.0;
+    const double frameW = m_projection == kTwoPointPerspective ? dw : std::min(dw, dh * width / height);
     const double frameLeft = (dw - frameW) / 2.0;
     double w = frameW * m_BgScale[0];
-    double h = (m_projection == kNavTwoPointPerspective ? frameH : std::min(dh, frameW * height / width)) * m_BgScale[1];
-    if (m_BgFlags & 2) w = h * m_bgPicture.width() / std::max(1, m_bgPicture.height());
+    double h = (m_projection == kTwoPointPerspective ? frameH : std::min(dh, frameW * height / width)) * m_BgScale[1];
+    if (m_BgFlags & kBgKeepAspect) w = h * m_bgPicture.width() / std::max(1, m_bgPicture.height());
     // The record holds the negated offsets the window shows: positive shown values move right and up.
     const double cx = frameLeft + frameW / 2.0 - m_BgOffset[0] * frameW;
     const double cy = frameTop + frameH / 2.0 + m_BgOffset[1] * frameH;
@@ -427,20 +427,20 @@ void NavHost::UpdateModel() { drawPreview(1); }
 int NavHost::GetProjection() { return m_projection; }
 
 void NavHost::SetProjection(int projection) {
-    const int p = std::clamp(projection, int(kNavPerspective), int(kNavPanorama));
+    const int p = std::clamp(projection, kPerspective, kPanorama);
     if (p == m_projection) return;
     Vec3 eye, dir;
     cameraOf(&eye, &dir);
-    if (p == kNavTwoPointPerspective) {
+    if (p == kTwoPointPerspective) {
         // The camera's tilt becomes the picture's shift.
         m_shift = std::clamp(std::tan(pitchOf(dir)), -kMaxShift, kMaxShift);
         setCamera(eye, withPitch(dir, 0.0f));
-    } else if (m_projection == kNavTwoPointPerspective) {
+    } else if (m_projection == kTwoPointPerspective) {
         setCamera(eye, withPitch(dir, std::clamp(std::atan(m_shift), -kMaxPitch, kMaxPitch)));
         m_shift = 0.0f;
     }
     m_projection = p;
-    m_view->SetProjection(p == kNavPanorama ? CKyView::kPanorama : CKyView::kPerspective);
+    m_view->SetProjection(p == kPanorama ? CKyView::kPanorama : CKyView::kPerspective);
     cameraChanged();
 }
 
@@ -494,11 +494,11 @@ void NavHost::apply(const NavViewRecord& r) {
     v.SetPageSize(r.pageWidth, r.pageHeight);
     v.SetDensity(r.density);
     v.SetPanoramaWidth(r.panoramaWidth);
-    m_projection = std::clamp(r.projection, int(kNavPerspective), int(kNavPanorama));
-    v.SetProjection(m_projection == kNavPanorama ? CKyView::kPanorama : CKyView::kPerspective);
+    m_projection = std::clamp(r.projection, kPerspective, kPanorama);
+    v.SetProjection(m_projection == kPanorama ? CKyView::kPanorama : CKyView::kPerspective);
     setCamera(r.eye, r.direction);
     v.SetFieldOfView(r.fov);
-    m_shift = m_projection == kNavTwoPointPerspective ? r.shift : 0.0f;
+    m_shift = m_projection == kTwoPointPerspective ? r.shift : 0.0f;
     v.SetDepthOfField(r.depthOfField);
     v.SetFocalDistance(r.focalDistance);
     v.SetNearClippingPlane(r.nearClip);

@@ -51,7 +51,7 @@ public:
     const QImage& previewFrame() const { return m_frame; }
     // The drawing object seen at a display pixel in the last preview; 0 for none.
     int previewObjectAt(int x, int y) const {
-        return m_projection == kNavPanorama ? m_panorama.objectAt(x, y) : m_raster.objectAt(x, y);
+        return m_projection == kPanorama ? m_panorama.objectAt(x, y) : m_raster.objectAt(x, y);
     }
     Camera previewCamera(int width, int height) const;
     // Where the background image lies in the display, in display pixels; empty when none is shown.

@@ -42,7 +42,7 @@ void NavSlideShows::setPosition(float position) {
         m_host.setCamera(a.eye + (b.eye - a.eye) * t, normalized(a.direction + (b.direction - a.direction) * t));
         m_host.m_view->SetFieldOfView(a.fov + (b.fov - a.fov) * t);
         m_host.m_view->SetFocalDistance(a.focalDistance + (b.focalDistance - a.focalDistance) * t);
-        if (m_host.m_projection == kNavTwoPointPerspective) m_host.m_shift = a.shift + (b.shift - a.shift) * t;
+        if (m_host.m_projection == CNavInfo::kTwoPointPerspective) m_host.m_shift = a.shift + (b.shift - a.shift) * t;
     }
     m_host.cameraChanged();
 }

@@ -17,9 +17,6 @@
 #include <optional>
 #include <vector>
 
-// The WalkAbout projections by their stored codes.
-enum NavProjection : int { kNavPerspective = 0, kNavTwoPointPerspective = 1, kNavPanorama = 2 };
-
 namespace nav {
 // Names and paths across the navigation interface, which passes them as null-terminated UTF-16.
 inline QString fromZ(const ZChar* text) { return text ? QString::fromUtf16(text) : QString(); }
