@@ -285,7 +285,7 @@ int Viewport::symbolAt(const QPoint& pixel, bool plants) const {
     return best;
 }
 
-void Viewport::runPick(Pick pick) {
+std::optional<Viewport::Pick> Viewport::runPick(Pick pick) {
     if (m_pickLoop) finishPick(true);
     m_pick = std::move(pick);
     m_hoverPos = mapFromGlobal(QCursor::pos());
@@ -297,11 +297,14 @@ void Viewport::runPick(Pick pick) {
     QEventLoop loop;
     m_pickLoop = &loop;
     loop.exec();
-    if (!alive) return;
+    if (!alive) return std::nullopt;
     m_pickLoop = nullptr;
     emit promptChanged(QString());
     m_dirty = true;
     update();
+    Pick result = std::exchange(m_pick, Pick{});
+    if (result.cancelled || !result.done) return std::nullopt;
+    return result;
 }
 
 void Viewport::finishPick(bool cancelled) {
@@ -315,10 +318,9 @@ std::optional<std::vector<int>> Viewport::pickObjects(const QString& prompt, boo
     pick.kind = PickKind::Objects;
     pick.single = single;
     pick.prompt = prompt;
-    runPick(std::move(pick));
-    Pick result = std::exchange(m_pick, Pick{});
-    if (result.cancelled || !result.done) return std::nullopt;
-    return result.objects;
+    const std::optional<Pick> result = runPick(std::move(pick));
+    if (!result) return std::nullopt;
+    return result->objects;
 }
 
 std::optional<Vec3> Viewport::pickPoint(const QString& prompt, const std::optional<Vec3>& from, bool escapeEnds) {
@@ -327,20 +329,18 @@ std::optional<Vec3> Viewport::pickPoint(const QString& prompt, const std::option
     pick.prompt = prompt;
     pick.from = from;
     pick.escapeEnds = escapeEnds;
-    runPick(std::move(pick));
-    Pick result = std::exchange(m_pick, Pick{});
-    if (result.cancelled || !result.done) return std::nullopt;
-    return result.point;
+    const std::optional<Pick> result = runPick(std::move(pick));
+    if (!result) return std::nullopt;
+    return result->point;
 }
 
 std::optional<std::pair<Vec3, Vec3>> Viewport::pickSurface(const QString& prompt) {
     Pick pick;
     pick.kind = PickKind::Surface;
     pick.prompt = prompt;
-    runPick(std::move(pick));
-    Pick result = std::exchange(m_pick, Pick{});
-    if (result.cancelled || !result.done) return std::nullopt;
-    return std::make_pair(result.point, result.normal);
+    const std::optional<Pick> result = runPick(std::move(pick));
+    if (!result) return std::nullopt;
+    return std::make_pair(result->point, result->normal);
 }
 
 std::optional<int> Viewport::pickSymbol(const QString& prompt, bool plants, bool escapeEnds) {
@@ -349,10 +349,9 @@ std::optional<int> Viewport::pickSymbol(const QString& prompt, bool plants, bool
     pick.plants = plants;
     pick.prompt = prompt;
     pick.escapeEnds = escapeEnds;
-    runPick(std::move(pick));
-    Pick result = std::exchange(m_pick, Pick{});
-    if (result.cancelled || !result.done) return std::nullopt;
-    return result.symbol;
+    const std::optional<Pick> result = runPick(std::move(pick));
+    if (!result) return std::nullopt;
+    return result->symbol;
 }
 
 void Viewport::handleClick(const QPoint& pos, Qt::KeyboardModifiers modifiers) {

@@ -118,7 +118,8 @@ private:
 
     void ensureFrame();
     void startInteraction();
-    void runPick(Pick pick);
+    // Runs `pick` until it is done; the finished pick, or nothing when it was cancelled.
+    std::optional<Pick> runPick(Pick pick);
     void finishPick(bool cancelled);
     void handleClick(const QPoint& pos, Qt::KeyboardModifiers modifiers);
     void drawOverlay(QPainter& painter);

@@ -9,6 +9,7 @@
 #include "core/Base64.h"
 #include "farm/KyByteWriter.h"
 #include "farm/KyModelFormat.h"
+#include "farm/KyViewRecord.h"
 #include "kyobjects/CKyDoc.h"
 #include "kyobjects/CKyLight.h"
 #include "kyobjects/CKyMaterial.h"
@@ -42,54 +43,59 @@ std::string floatList(const float* v, int n)
     return out.str();
 }
 
+// Writes the fields visitViewFields names.
+struct ViewFieldWriter {
+    ky::ByteWriter& w;
+    void i32(int v) { w.i32(v); }
+    void f32(float v) { w.f32(v); }
+    void floats(const float* v, std::size_t n) { w.floats(v, n); }
+    void text(const std::string& v) { w.text(v); }
+    void lateF32(float v) { w.f32(v); }
+};
+
+ky::ViewValues viewValues(const CKyView& view)
+{
+    ky::ViewValues v;
+    v.projection = view.Projection();
+    view.EyePoint(v.eye);
+    view.ViewDirection(v.direction);
+    view.UpVector(v.up);
+    v.fov = view.FieldOfView();
+    v.parallelWidth = view.ParallelWidth();
+    v.eyeDistance = view.EyeDistance();
+    v.resolutionType = view.ResolutionType();
+    view.Resolution(v.width, v.height);
+    view.PixelRes(v.pixelWidth, v.pixelHeight);
+    v.totalPixels = view.TotalPixels();
+    v.pageUnits = view.PageUnits();
+    view.PageSize(v.page[0], v.page[1]);
+    v.density = view.Density();
+    v.panoramaWidth = view.PanoramaWidth();
+    v.depthOfField = view.DepthOfField();
+    v.focalDistance = view.FocalDistance();
+    v.nearClip = view.NearClippingPlane();
+    v.farClip = view.FarClippingPlane();
+    v.useRegion = view.UseRegion();
+    view.Region(v.region[0], v.region[1], v.region[2], v.region[3]);
+    v.brightness = view.Brightness();
+    v.burn = view.Burn();
+    v.saturation = view.Saturation();
+    v.worldAvgLum = view.WorldAvgLum();
+    for (int i = 0; i < CKyView::kNumChannelMultipliers; ++i)
+        v.multipliers[i] = view.ChannelMultiplier(i);
+    v.bgOverride = view.BackgroundOverride();
+    v.bgType = view.BgType();
+    view.BgColor(v.bgColor);
+    v.bgImage = utf8(view.BgImage());
+    v.verticalShift = view.VerticalShift();
+    return v;
+}
+
 void viewPayload(ky::ByteWriter& w, const CKyView& view)
 {
-    float v3[3];
-    int a = 0, b = 0;
-    w.i32(view.Projection());
-    view.EyePoint(v3);
-    w.floats(v3, 3);
-    view.ViewDirection(v3);
-    w.floats(v3, 3);
-    view.UpVector(v3);
-    w.floats(v3, 3);
-    w.f32(view.FieldOfView());
-    w.f32(view.ParallelWidth());
-    w.f32(view.EyeDistance());
-    w.i32(view.ResolutionType());
-    view.Resolution(a, b);
-    w.i32(a);
-    w.i32(b);
-    view.PixelRes(a, b);
-    w.i32(a);
-    w.i32(b);
-    w.i32(view.TotalPixels());
-    w.i32(view.PageUnits());
-    float page[2];
-    view.PageSize(page[0], page[1]);
-    w.floats(page, 2);
-    w.i32(view.Density());
-    w.i32(view.PanoramaWidth());
-    w.f32(view.DepthOfField());
-    w.f32(view.FocalDistance());
-    w.f32(view.NearClippingPlane());
-    w.f32(view.FarClippingPlane());
-    w.i32(view.UseRegion());
-    float region[4];
-    view.Region(region[0], region[1], region[2], region[3]);
-    w.floats(region, 4);
-    w.f32(view.Brightness());
-    w.f32(view.Burn());
-    w.f32(view.Saturation());
-    w.f32(view.WorldAvgLum());
-    for (int i = 0; i < CKyView::kNumChannelMultipliers; ++i)
-        w.f32(view.ChannelMultiplier(i));
-    w.i32(view.BackgroundOverride());
-    w.i32(view.BgType());
-    view.BgColor(v3);
-    w.floats(v3, 3);
-    w.text(utf8(view.BgImage()));
-    w.f32(view.VerticalShift());
+    const ky::ViewValues v = viewValues(view);
+    ViewFieldWriter out{w};
+    ky::visitViewFields(out, v);
 }
 
 void meshPayload(ky::ByteWriter& w, const CKyMesh& mesh)

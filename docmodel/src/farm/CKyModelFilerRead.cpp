@@ -9,6 +9,7 @@
 #include "farm/KyByteReader.h"
 #include "farm/KyByteWriter.h"
 #include "farm/KyModelFormat.h"
+#include "farm/KyViewRecord.h"
 #include "kyobjects/CKyDoc.h"
 #include "kyobjects/CKyLight.h"
 #include "kyobjects/CKyMaterial.h"
@@ -111,22 +112,21 @@ bool readWholeFile(const char16_t* path, std::string& bytes, std::string& error)
 
 // ---- Views ----------------------------------------------------------------------------------
 
-struct ViewValues {
-    int projection = 0;
-    float eye[3] = {}, direction[3] = {}, up[3] = {};
-    float fov = 0, parallelWidth = 0, eyeDistance = 0;
-    int resolutionType = 0, width = 0, height = 0, pixelWidth = 0, pixelHeight = 0, totalPixels = 0, pageUnits = 0;
-    float page[2] = {};
-    int density = 0, panoramaWidth = 0;
-    float depthOfField = 0, focalDistance = 0, nearClip = 0, farClip = 0;
-    int useRegion = 0;
-    float region[4] = {};
-    float brightness = 0, burn = 0, saturation = 0, worldAvgLum = 0;
-    float multipliers[CKyView::kNumChannelMultipliers] = {};
-    int bgOverride = 0, bgType = 0;
-    float bgColor[3] = {};
-    std::string bgImage;
-    float verticalShift = 0;
+using ky::ViewValues;
+
+// Reads the fields visitViewFields names; after the first failure the reader yields nothing.
+struct ViewFieldReader {
+    ky::ByteReader& r;
+    void i32(int& v) { v = r.i32(); }
+    void f32(float& v) { v = r.f32(); }
+    void floats(float* v, std::size_t n) { r.floats(v, n); }
+    void text(std::string& v) { r.text(v, kMaxTextBytes); }
+    // Files written before views had a lens shift end before it.
+    void lateF32(float& v)
+    {
+        if (r.ok() && !r.atEnd())
+            v = r.f32();
+    }
 };
 
 bool nonZero(const float v[3]) { return v[0] != 0.0f || v[1] != 0.0f || v[2] != 0.0f; }
@@ -134,41 +134,8 @@ bool nonZero(const float v[3]) { return v[0] != 0.0f || v[1] != 0.0f || v[2] != 
 bool readViewPayload(std::string_view payload, ViewValues& v, std::string& error)
 {
     ky::ByteReader r(payload);
-    v.projection = r.i32();
-    r.floats(v.eye, 3);
-    r.floats(v.direction, 3);
-    r.floats(v.up, 3);
-    v.fov = r.f32();
-    v.parallelWidth = r.f32();
-    v.eyeDistance = r.f32();
-    v.resolutionType = r.i32();
-    v.width = r.i32();
-    v.height = r.i32();
-    v.pixelWidth = r.i32();
-    v.pixelHeight = r.i32();
-    v.totalPixels = r.i32();
-    v.pageUnits = r.i32();
-    r.floats(v.page, 2);
-    v.density = r.i32();
-    v.panoramaWidth = r.i32();
-    v.depthOfField = r.f32();
-    v.focalDistance = r.f32();
-    v.nearClip = r.f32();
-    v.farClip = r.f32();
-    v.useRegion = r.i32();
-    r.floats(v.region, 4);
-    v.brightness = r.f32();
-    v.burn = r.f32();
-    v.saturation = r.f32();
-    v.worldAvgLum = r.f32();
-    r.floats(v.multipliers, CKyView::kNumChannelMultipliers);
-    v.bgOverride = r.i32();
-    v.bgType = r.i32();
-    r.floats(v.bgColor, 3);
-    r.text(v.bgImage, kMaxTextBytes);
-    // Files written before views had a lens shift end here.
-    if (r.ok() && !r.atEnd())
-        v.verticalShift = r.f32();
+    ViewFieldReader in{r};
+    ky::visitViewFields(in, v);
     if (!r.ok()) {
         error = "the camera section is truncated";
         return false;

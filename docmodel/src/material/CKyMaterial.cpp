@@ -414,39 +414,29 @@ CKyMaterial CKyMaterial::SubtreeMaterial() const
 #define KY_LEAF_INT(Get, Set, field) KY_NODE_VALUE(int, leafOf, leafFor, Get, Set, field, true, v)
 #define KY_LEAF_FLAG(Get, Set, field) KY_NODE_VALUE(int, leafOf, leafFor, Get, Set, field, true, v ? 1 : 0)
 
-void CKyMaterial::Color(float rgb[3]) const
-{
-    copy3(leafOf(Current()).color, rgb);
-}
+// Three values of the current node (a colour or a vector), stored only when all three are finite.
+#define KY_NODE_TRIPLE(valuesOf, valuesFor, Get, Set, field)              \
+    void CKyMaterial::Get(float out[3]) const                             \
+    {                                                                     \
+        copy3(valuesOf(Current()).field, out);                            \
+    }                                                                     \
+    void CKyMaterial::Set(const float in[3])                              \
+    {                                                                     \
+        if (auto* values = valuesFor(Current()); values && finite3(in))   \
+            copy3(in, values->field);                                     \
+    }
 
-void CKyMaterial::SetColor(const float rgb[3])
-{
-    if (kymat::LeafValues* l = leafFor(Current()); l && finite3(rgb))
-        copy3(rgb, l->color);
-}
+// A leaf colour, also settable from its three parts.
+#define KY_LEAF_COLOR(Get, Set, field)                                    \
+    KY_NODE_TRIPLE(leafOf, leafFor, Get, Set, field)                      \
+    void CKyMaterial::Set(float r, float g, float b)                      \
+    {                                                                     \
+        const float rgb[3] = {r, g, b};                                   \
+        Set(rgb);                                                         \
+    }
 
-void CKyMaterial::SetColor(float r, float g, float b)
-{
-    const float rgb[3] = {r, g, b};
-    SetColor(rgb);
-}
-
-void CKyMaterial::HighlightColor(float rgb[3]) const
-{
-    copy3(leafOf(Current()).highlightColor, rgb);
-}
-
-void CKyMaterial::SetHighlightColor(const float rgb[3])
-{
-    if (kymat::LeafValues* l = leafFor(Current()); l && finite3(rgb))
-        copy3(rgb, l->highlightColor);
-}
-
-void CKyMaterial::SetHighlightColor(float r, float g, float b)
-{
-    const float rgb[3] = {r, g, b};
-    SetHighlightColor(rgb);
-}
+KY_LEAF_COLOR(Color, SetColor, color)
+KY_LEAF_COLOR(HighlightColor, SetHighlightColor, highlightColor)
 
 KY_LEAF_FLOAT(ReflectionIntensity, SetReflectionIntensity, reflectionIntensity)
 KY_LEAF_FLOAT(ReflectionSharpness, SetReflectionSharpness, reflectionSharpness)
@@ -605,16 +595,7 @@ void CKyMaterial::SetOctaves(int n)
         p->octaves = n;
 }
 
-void CKyMaterial::NodeScale(float xyz[3]) const
-{
-    copy3(procOf(Current()).nodeScale, xyz);
-}
-
-void CKyMaterial::SetNodeScale(const float xyz[3])
-{
-    if (kymat::ProcedureValues* p = procFor(Current()); p && finite3(xyz))
-        copy3(xyz, p->nodeScale);
-}
+KY_NODE_TRIPLE(procOf, procFor, NodeScale, SetNodeScale, nodeScale)
 
 float CKyMaterial::AngleLimit(int i) const
 {
@@ -629,27 +610,8 @@ void CKyMaterial::SetAngleLimit(float radians, int i)
         p->angleLimit[i] = radians;
 }
 
-void CKyMaterial::ColorVariation(float rgb[3]) const
-{
-    copy3(procOf(Current()).colorVariation, rgb);
-}
-
-void CKyMaterial::SetColorVariation(const float rgb[3])
-{
-    if (kymat::ProcedureValues* p = procFor(Current()); p && finite3(rgb))
-        copy3(rgb, p->colorVariation);
-}
-
-void CKyMaterial::PositionVariation(float xyz[3]) const
-{
-    copy3(procOf(Current()).positionVariation, xyz);
-}
-
-void CKyMaterial::SetPositionVariation(const float xyz[3])
-{
-    if (kymat::ProcedureValues* p = procFor(Current()); p && finite3(xyz))
-        copy3(xyz, p->positionVariation);
-}
+KY_NODE_TRIPLE(procOf, procFor, ColorVariation, SetColorVariation, colorVariation)
+KY_NODE_TRIPLE(procOf, procFor, PositionVariation, SetPositionVariation, positionVariation)
 
 int CKyMaterial::BlendImage(CKyImageMap& out) const
 {
