@@ -7,13 +7,25 @@
 #pragma once
 
 #include "kycore/Camera.h"
+#include "kycore/Film.h"
 #include "kycore/Scene.h"
+#include "kycore/Session.h"
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
 namespace cornell {
+
+// Clear glass (refractive index 1.5), as the benchmarks' windows and balls use it.
+inline kycore::Material clearGlass()
+{
+    kycore::Material glass;
+    glass.baseColor = kycore::Rgb(1.0f);
+    glass.transparency = 1.0f;
+    glass.ior = 1.5f;
+    return glass;
+}
 
 inline void addQuad(kycore::Mesh& m, kycore::Vec3 a, kycore::Vec3 b, kycore::Vec3 c, kycore::Vec3 d, uint32_t mat)
 {
@@ -97,6 +109,23 @@ inline kycore::Camera boxCamera()
     c.target = {0, 0, 1};
     c.fieldOfViewRadians = 0.75f;
     return c;
+}
+
+// A render of `scene` through boxCamera() into all of `film` with `engine` on 4 threads, up to
+// pass `stopAtPass`.
+inline kycore::SessionSetup boxSession(std::shared_ptr<const kycore::Scene> scene, std::shared_ptr<kycore::Film> film,
+                                       kycore::Engine engine, int stopAtPass)
+{
+    kycore::SessionSetup setup;
+    setup.scene = std::move(scene);
+    setup.camera = boxCamera();
+    setup.image.width = film->width();
+    setup.image.height = film->height();
+    setup.settings.engine = engine;
+    setup.settings.maxThreads = 4;
+    setup.film = std::move(film);
+    setup.stopAtPass = stopAtPass;
+    return setup;
 }
 
 }  // namespace cornell

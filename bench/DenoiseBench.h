@@ -47,18 +47,25 @@ struct Image {
 
 inline const ChannelMultipliers kOnes{1, 1, 1, 1, 1, 1, 1, 1, 1};
 
-inline Image rawImage(const Film& film)
+// The image of a film-sized source, top row first: colourAt(x, y) with y counted from the bottom.
+template <typename ColourAt>
+inline Image imageOf(const Film& film, const ColourAt& colourAt)
 {
     Image img{film.width(), film.height(), std::vector<float>(size_t(film.width()) * size_t(film.height()) * 3)};
     for (int row = 0; row < img.height; ++row)
         for (int x = 0; x < img.width; ++x) {
-            const Rgb c = film.combined(x, img.height - 1 - row, kOnes);
+            const Rgb c = colourAt(x, img.height - 1 - row);
             float* px = &img.rgb[(size_t(row) * size_t(img.width) + size_t(x)) * 3];
             px[0] = c.r;
             px[1] = c.g;
             px[2] = c.b;
         }
     return img;
+}
+
+inline Image rawImage(const Film& film)
+{
+    return imageOf(film, [&](int x, int y) { return film.combined(x, y, kOnes); });
 }
 
 inline Image denoisedImage(const Film& film)
@@ -68,16 +75,7 @@ inline Image denoisedImage(const Film& film)
     o.threads = 4;
     if (!denoiseFilm(film, d, o))
         std::fprintf(stderr, "bench_denoise: the denoiser failed\n");
-    Image img{film.width(), film.height(), std::vector<float>(size_t(film.width()) * size_t(film.height()) * 3)};
-    for (int row = 0; row < img.height; ++row)
-        for (int x = 0; x < img.width; ++x) {
-            const Rgb c = d.combined(x, img.height - 1 - row, kOnes);
-            float* px = &img.rgb[(size_t(row) * size_t(img.width) + size_t(x)) * 3];
-            px[0] = c.r;
-            px[1] = c.g;
-            px[2] = c.b;
-        }
-    return img;
+    return imageOf(film, [&](int x, int y) { return d.combined(x, y, kOnes); });
 }
 
 inline bool readExr(const std::string& path, Image& out)

@@ -45,11 +45,7 @@ inline std::shared_ptr<kycore::Scene> build(const Setup& s)
     kycore::Material ground;
     ground.baseColor = kycore::Rgb(0.3f);
     const uint32_t g = scene->addMaterial(ground);
-    kycore::Material glass;
-    glass.baseColor = kycore::Rgb(1.0f);
-    glass.transparency = 1.0f;
-    glass.ior = 1.5f;
-    const uint32_t pane = scene->addMaterial(glass);
+    const uint32_t pane = scene->addMaterial(cornell::clearGlass());
 
     const float x0 = 0.0f, x1 = float(s.rooms) * kRoomWidth, y0 = -kDepth, y1 = kDepth, z1 = kHeight;
     kycore::Mesh shell;

@@ -184,17 +184,9 @@ template <typename AtPassEnd>
 void render(const std::shared_ptr<const Scene>& scene, int w, int h, int passes, uint32_t seed, AtPassEnd atPassEnd)
 {
     auto film = std::make_shared<Film>(w, h, 1);
-    SessionSetup setup;
-    setup.scene = scene;
-    setup.camera = cornell::boxCamera();
-    setup.image.width = w;
-    setup.image.height = h;
-    setup.settings.engine = Engine::PathTracer;
-    setup.settings.maxThreads = 4;
+    SessionSetup setup = cornell::boxSession(scene, film, Engine::PathTracer, passes);
     setup.settings.maxBounces = 8;
     setup.settings.seed = seed;
-    setup.film = film;
-    setup.stopAtPass = passes;
     double start = 0.0, excluded = 0.0;
     setup.notify = [&](const RenderProgress& p) {
         if (p.kind == ProgressPassEnd) {

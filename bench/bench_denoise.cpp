@@ -21,18 +21,10 @@ double renderBox(const std::shared_ptr<const Scene>& scene, int w, int h, int pa
                  const AtPass& atPass)
 {
     auto film = std::make_shared<Film>(w, h, 1);
-    SessionSetup setup;
-    setup.scene = scene;
-    setup.camera = cornell::boxCamera();
-    setup.image.width = w;
-    setup.image.height = h;
-    setup.settings.engine = Engine::PathTracer;
-    setup.settings.maxThreads = 4;
+    SessionSetup setup = cornell::boxSession(scene, film, Engine::PathTracer, passes);
     setup.settings.maxBounces = 8;
     setup.settings.seed = seed;
     setup.settings.featureBuffers = features;
-    setup.film = film;
-    setup.stopAtPass = passes;
     return timedRender(std::move(setup), atPass, "bench_denoise");
 }
 

@@ -2,6 +2,8 @@
 // a small square lamp. Both render for the same time; the error of each image against a long
 // path-traced reference is printed (RMS over 2 x 2 pixel blocks), with the ratio of the errors
 // and of the passes. Medians over a few runs; the machine's load is printed with them.
+#include "CornellBox.h"
+#include "HybridScenes.h"
 #include "kycore/Film.h"
 #include "kycore/Session.h"
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 using namespace kycore;
+using hybridscene::blockRmse;
 
 namespace {
 
@@ -26,11 +29,7 @@ std::shared_ptr<Scene> causticScene()
     Material floor;
     floor.baseColor = Rgb(0.8f);
     const uint32_t floorMat = scene->addMaterial(floor);
-    Material glass;
-    glass.baseColor = Rgb(1.0f);
-    glass.transparency = 1.0f;
-    glass.ior = 1.5f;
-    const uint32_t glassMat = scene->addMaterial(glass);
+    const uint32_t glassMat = scene->addMaterial(cornell::clearGlass());
     Mesh plane;
     plane.positions = {{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}};
     plane.indices = {0, 1, 2, 0, 2, 3};
@@ -39,13 +38,7 @@ std::shared_ptr<Scene> causticScene()
     Mesh ball;
     ball.spheres.push_back({Vec3(0, 0, 0.8f), 0.5f, glassMat});
     scene->addInstance(scene->addMesh(std::move(ball)), Transform());
-    Light lamp;
-    lamp.kind = LightKind::Area;
-    lamp.position = {-0.2f, 0.2f, 3.0f};
-    lamp.edgeU = {0.4f, 0, 0};
-    lamp.edgeV = {0, -0.4f, 0};
-    lamp.fluxLumens = 2000.0f;
-    scene->addLight(lamp);
+    scene->addLight(hybridscene::downLamp({-0.2f, 0.2f, 3.0f}, 0.4f, 2000.0f));
     if (!scene->commit().ok) {
         std::fprintf(stderr, "the scene does not commit\n");
         std::exit(1);
@@ -94,23 +87,6 @@ Run render(std::shared_ptr<const Scene> scene, Engine engine, uint32_t budgetMs,
     return run;
 }
 
-double blockRmse(const std::vector<double>& a, const std::vector<double>& ref)
-{
-    double e = 0.0;
-    int n = 0;
-    for (int y = 0; y + 1 < kSize; y += 2)
-        for (int x = 0; x + 1 < kSize; x += 2) {
-            double d = 0.0;
-            for (int k = 0; k < 4; ++k) {
-                const size_t i = size_t((y + k / 2) * kSize + x + k % 2);
-                d += a[i] - ref[i];
-            }
-            e += (d / 4) * (d / 4);
-            ++n;
-        }
-    return std::sqrt(e / n);
-}
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -137,13 +113,13 @@ int main(int argc, char** argv)
     // A second reference tells how much of an error is the reference's own noise.
     const Run ref2 = render(scene, Engine::PathTracer, 0, 20000, 98);
     std::printf("  reference: path tracer, %d passes in %.1f s; its own RMSE about %.3f cd/m2\n", ref.passes, ref.seconds,
-                blockRmse(ref.luminance, ref2.luminance) / std::sqrt(2.0));
+                blockRmse(ref.luminance, ref2.luminance, kSize) / std::sqrt(2.0));
     std::vector<double> eHybrid, ePath, pHybrid, pPath, ratio;
     for (int r = 0; r < runs; ++r) {
         const Run h = render(scene, Engine::Hybrid, budgetMs, 0, uint32_t(r));
         const Run p = render(scene, Engine::PathTracer, budgetMs, 0, uint32_t(r));
-        eHybrid.push_back(blockRmse(h.luminance, ref.luminance));
-        ePath.push_back(blockRmse(p.luminance, ref.luminance));
+        eHybrid.push_back(blockRmse(h.luminance, ref.luminance, kSize));
+        ePath.push_back(blockRmse(p.luminance, ref.luminance, kSize));
         pHybrid.push_back(h.passes);
         pPath.push_back(p.passes);
         ratio.push_back(ePath.back() / eHybrid.back());

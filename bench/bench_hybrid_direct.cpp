@@ -4,9 +4,8 @@
 // passes (the spread of a pixel between two seeds), the time per pass, and the ratios to one
 // sample: noise, time and efficiency (1 / (noise^2 x time), higher is better). Medians over a
 // few runs; the machine's load is printed with them.
-#include "kycore/DaylightSky.h"
+#include "HybridScenes.h"
 #include "kycore/Film.h"
-#include "kycore/SceneEnvironment.h"
 #include "kycore/Session.h"
 
 #include <algorithm>
@@ -38,21 +37,7 @@ std::shared_ptr<Scene> daylitFloor()
     floor.indices = {0, 1, 2, 0, 2, 3};
     floor.material = mat;
     scene->addInstance(scene->addMesh(std::move(floor)), Transform());
-    Light lamp;
-    lamp.kind = LightKind::Area;
-    lamp.position = {-0.5f, 0.5f, 3.0f};
-    lamp.edgeU = {1, 0, 0};
-    lamp.edgeV = {0, -1, 0};
-    lamp.fluxLumens = 4000.0f;
-    lamp.channel = 2;
-    scene->addLight(lamp);
-    DaylightSettings day;
-    day.sunDirection = normalize(Vec3(0.2f, -0.6f, 0.75f));
-    SceneEnvironment::Setup env;
-    env.daylight = std::make_shared<DaylightSky>(day);
-    env.skyChannel = 0;
-    env.sunChannel = 1;
-    scene->setEnvironment(std::make_shared<SceneEnvironment>(env));
+    hybridscene::addLampAndDaylight(*scene);
     if (!scene->commit().ok) {
         std::fprintf(stderr, "the scene does not commit\n");
         std::exit(1);

@@ -261,15 +261,7 @@ double relativeRmse(const Film& a, const Film& reference)
 double msPerPass(std::shared_ptr<const Scene> scene, Engine engine, int w, int h, int passes)
 {
     auto film = std::make_shared<Film>(w, h, 1);
-    SessionSetup setup;
-    setup.scene = scene;
-    setup.camera = cornell::boxCamera();
-    setup.image.width = w;
-    setup.image.height = h;
-    setup.settings.engine = engine;
-    setup.settings.maxThreads = 4;
-    setup.film = film;
-    setup.stopAtPass = passes + 1;
+    SessionSetup setup = cornell::boxSession(scene, film, engine, passes + 1);
     double start = 0, seconds = 0;
     setup.notify = [&](const RenderProgress& p) {
         if (p.kind == ProgressPassEnd && p.pass == 1)

@@ -35,13 +35,7 @@ double cpuSeconds()
     return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
 }
 
-void addQuad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, uint32_t material)
-{
-    const uint32_t base = uint32_t(m.positions.size());
-    m.positions.insert(m.positions.end(), {a, b, c, d});
-    m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    m.faceMaterials.insert(m.faceMaterials.end(), {material, material});
-}
+using cornell::addQuad;
 
 std::shared_ptr<Scene> windowRoom(bool portal, std::shared_ptr<const Environment> env)
 {
@@ -49,11 +43,7 @@ std::shared_ptr<Scene> windowRoom(bool portal, std::shared_ptr<const Environment
     Material wall;
     wall.baseColor = Rgb(0.6f);
     const uint32_t w = scene->addMaterial(wall);
-    Material glass;
-    glass.baseColor = Rgb(1.0f);
-    glass.transparency = 1.0f;
-    glass.ior = 1.5f;
-    const uint32_t g = scene->addMaterial(glass);
+    const uint32_t g = scene->addMaterial(cornell::clearGlass());
     Mesh shell;
     const float x0 = -2, x1 = 2, y0 = -2, y1 = 2, z1 = 3;
     addQuad(shell, {x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, w);

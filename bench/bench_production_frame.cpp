@@ -5,9 +5,9 @@
 #include "navigation/production/FrameOutput.h"
 #include "navigation/sunstudy/SunStudyRun.h"
 
+#include "OnePassView.h"
+
 #include <kyobjects/CKyDoc.h>
-#include <kyobjects/CKyRaytraceNotify.h>
-#include <kyobjects/CKyView.h>
 
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -28,14 +27,6 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-class OnePassView : public CKyView {
-public:
-    using CKyView::CKyView;
-    int Notify(CKyRaytraceNotify* pNotify) override {
-        return pNotify && pNotify->m_Type == CKyRaytraceNotify::kPassEnd ? 0 : 1;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,15 +36,7 @@ int main(int argc, char** argv) {
     CKyDoc doc;
     OnePassView view(&doc);
     view.SetResolution(kWidth, kHeight);
-    if (!view.StartRaytracing()) {
-        std::printf("the render did not start\n");
-        return 1;
-    }
-    while (view.IsRaytracing()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (!view.RaytraceImageExists()) {
-        std::printf("no image was rendered\n");
-        return 1;
-    }
+    if (!view.renderPass()) return 1;
     QTemporaryDir dir;
     std::vector<double> loops, reads, frames, encodes;
     double sink = 0.0;

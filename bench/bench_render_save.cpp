@@ -2,9 +2,9 @@
 // pixel reads under 0.3 s. Ratio: the whole save against encoding the same image alone.
 #include "render/RenderImageWriter.h"
 
+#include "OnePassView.h"
+
 #include <kyobjects/CKyDoc.h>
-#include <kyobjects/CKyRaytraceNotify.h>
-#include <kyobjects/CKyView.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -28,27 +27,12 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-// Renders one pass and stops.
-class OnePassView : public CKyView {
-public:
-    using CKyView::CKyView;
-    int Notify(CKyRaytraceNotify* pNotify) override { return pNotify && pNotify->m_Type == 6 ? 0 : 1; }
-};
-
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     CKyDoc doc;
     OnePassView view(&doc);
     view.SetResolution(3650, 2736);
-    if (!view.StartRaytracing()) {
-        std::printf("the render did not start\n");
-        return 1;
-    }
-    while (view.IsRaytracing()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (!view.RaytraceImageExists()) {
-        std::printf("no image was rendered\n");
-        return 1;
-    }
+    if (!view.renderPass()) return 1;
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/render.png");
     std::vector<double> reads, saves, encodes;

@@ -12,6 +12,25 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The fields of a slide show that the navigation interface's block holds, named once for saving
+// and for loading: copy(field of the show, field of the block).
+template <typename Show, typename Info, typename Copy>
+void slideShowInfoFields(Show& s, Info& i, Copy copy) {
+    copy(s.exposure, i.m_SlideExposure);
+    copy(s.brightness, i.m_SlideBrightness);
+    copy(s.burn, i.m_SlideBurn);
+    copy(s.saturation, i.m_SlideSaturation);
+    copy(s.size[0], i.m_SlideSize[0]);
+    copy(s.size[1], i.m_SlideSize[1]);
+    copy(s.alpha, i.m_bSlideAlpha);
+    copy(s.startFrame, i.m_SlideStartFrame);
+    copy(s.maxFrame, i.m_SlideMaxFrame);
+}
+
+}  // namespace
+
 bool NavSlideShows::open(const QString& name) {
     const NavSlideShow* show = m_host.findItem(&NavStore::slideShows, name);
     if (!show) return false;
@@ -61,15 +80,7 @@ bool NavSlideShows::save(const QString& name, const CSlideInfo* slides, int coun
     show.delay = m_delay;
     show.folder = QString::fromStdU16String(m_folder);
     show.passesPerFrame = m_passesPerFrame;
-    show.exposure = info.m_SlideExposure;
-    show.brightness = info.m_SlideBrightness;
-    show.burn = info.m_SlideBurn;
-    show.saturation = info.m_SlideSaturation;
-    show.size[0] = info.m_SlideSize[0];
-    show.size[1] = info.m_SlideSize[1];
-    show.alpha = info.m_bSlideAlpha;
-    show.startFrame = info.m_SlideStartFrame;
-    show.maxFrame = info.m_SlideMaxFrame;
+    slideShowInfoFields(show, info, [](auto& field, const auto& value) { field = value; });
     return m_host.storeItem(&NavStore::slideShows, name, std::move(show));
 }
 
@@ -79,15 +90,7 @@ bool NavSlideShows::load(const QString& name, CNavViewCB* callback) {
     const NavSlideShow show = *found;
     takeSettings(show);
     CNavInfo& info = m_host;
-    info.m_SlideExposure = show.exposure;
-    info.m_SlideBrightness = show.brightness;
-    info.m_SlideBurn = show.burn;
-    info.m_SlideSaturation = show.saturation;
-    info.m_SlideSize[0] = show.size[0];
-    info.m_SlideSize[1] = show.size[1];
-    info.m_bSlideAlpha = show.alpha;
-    info.m_SlideStartFrame = show.startFrame;
-    info.m_SlideMaxFrame = show.maxFrame;
+    slideShowInfoFields(show, info, [](const auto& field, auto& value) { value = field; });
     if (callback)
         for (const QString& slide : show.slides) callback->Add(reinterpret_cast<const ZChar*>(slide.utf16()));
     return true;

@@ -1,10 +1,8 @@
 // The Hybrid engine's per-source switches and direct sample counts: sky, sun and a lamp, each in
 // a lighting channel of its own (sky 0, sun 1, lamp 2), over a floor and, for light that bounces,
 // a wall.
+#include "HybridScenes.h"
 #include "RenderFixtures.h"
-
-#include "kycore/DaylightSky.h"
-#include "kycore/SceneEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -32,21 +30,7 @@ std::shared_ptr<Scene> daylitScene(bool wall)
         m.material = mat;
         scene->addInstance(scene->addMesh(std::move(m)), Transform());
     }
-    Light lamp;
-    lamp.kind = LightKind::Area;
-    lamp.position = {-0.5f, 0.5f, 3.0f};  // facing down
-    lamp.edgeU = {1, 0, 0};
-    lamp.edgeV = {0, -1, 0};
-    lamp.fluxLumens = 4000.0f;
-    lamp.channel = 2;
-    scene->addLight(lamp);
-    DaylightSettings day;
-    day.sunDirection = normalize(Vec3(0.2f, -0.6f, 0.75f));
-    SceneEnvironment::Setup env;
-    env.daylight = std::make_shared<DaylightSky>(day);
-    env.skyChannel = 0;
-    env.sunChannel = 1;
-    scene->setEnvironment(std::make_shared<SceneEnvironment>(env));
+    hybridscene::addLampAndDaylight(*scene);
     EXPECT_TRUE(scene->commit().ok);
     return scene;
 }

@@ -1,4 +1,5 @@
 // The Hybrid engine: caustics from photons, everything else as the Path Tracer.
+#include "HybridScenes.h"
 #include "RenderFixtures.h"
 
 #include <gtest/gtest.h>
@@ -44,13 +45,7 @@ std::shared_ptr<Scene> causticScene(const CausticScene& c = {})
     ObjectProperties props;
     props.castsCaustics = c.objectCasts;
     scene->addInstance(scene->addMesh(std::move(sphere)), Transform(), props);
-    Light l;
-    l.kind = LightKind::Area;
-    l.position = {-0.3f, 0.3f, 3.0f};  // facing down: edgeU x edgeV = -Z
-    l.edgeU = {0.6f, 0, 0};
-    l.edgeV = {0, -0.6f, 0};
-    l.fluxLumens = 2000.0f;
-    scene->addLight(l);
+    scene->addLight(hybridscene::downLamp({-0.3f, 0.3f, 3.0f}, 0.6f, 2000.0f));
     EXPECT_TRUE(scene->commit().ok);
     return scene;
 }
@@ -80,25 +75,6 @@ void expectAddsLight(const std::vector<double>& a, const std::vector<double>& b,
     EXPECT_GT(mean(a), (1.0 + margin) * mean(b)) << what;
 }
 
-// Per-pixel RMS error against a reference, over blocks of 2 x 2 pixels (the reference's own
-// noise averages down faster that way).
-double blockRmse(const std::vector<double>& a, const std::vector<double>& ref)
-{
-    double e = 0.0;
-    int n = 0;
-    for (int y = 0; y + 1 < kSize; y += 2)
-        for (int x = 0; x + 1 < kSize; x += 2) {
-            double d = 0.0;
-            for (int k = 0; k < 4; ++k) {
-                const size_t i = size_t((y + k / 2) * kSize + x + k % 2);
-                d += a[i] - ref[i];
-            }
-            e += (d / 4) * (d / 4);
-            ++n;
-        }
-    return std::sqrt(e / n);
-}
-
 const std::vector<double>& pathTracerReference()
 {
     static const std::vector<double> ref = [] {
@@ -124,7 +100,8 @@ TEST(HybridCaustics, ConvergeToThePathTracersCausticWithFarFewerPasses)
     EXPECT_NEAR(mean(hybrid), mean(ref), 0.12 * caustic);
     // Half the passes give the hybrid a smaller error than the path tracer has.
     const auto path = luminances(*render(causticScene(), causticCamera(), kSize, kSize, settingsFor(Engine::PathTracer), 128).film);
-    const double eHybrid = blockRmse(hybrid, ref), ePath = blockRmse(path, ref);
+    const double eHybrid = hybridscene::blockRmse(hybrid, ref, kSize);
+    const double ePath = hybridscene::blockRmse(path, ref, kSize);
     EXPECT_LT(eHybrid, 0.75 * ePath) << "hybrid " << eHybrid << " path tracer " << ePath;
 }
 

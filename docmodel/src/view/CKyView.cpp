@@ -25,6 +25,14 @@ void copy3(const float in[3], float out[3])
     std::copy(in, in + 3, out);
 }
 
+// Stores v scaled to unit length; a zero or non-finite v leaves `to` as it was.
+void storeUnit(const float v[3], float to[3])
+{
+    float unit[3];
+    if (normalise(v, unit))
+        copy3(unit, to);
+}
+
 }  // namespace
 
 CKyView::CKyView(CKyDoc* pDoc) : m_pDoc(pDoc) {}
@@ -152,9 +160,7 @@ void CKyView::ViewDirection(float out[3]) const
 
 void CKyView::SetViewDirection(const float direction[3])
 {
-    float d[3];
-    if (normalise(direction, d))
-        copy3(d, m_Direction);
+    storeUnit(direction, m_Direction);
 }
 
 void CKyView::UpVector(float out[3]) const
@@ -164,9 +170,7 @@ void CKyView::UpVector(float out[3]) const
 
 void CKyView::SetUpVector(const float up[3])
 {
-    float u[3];
-    if (normalise(up, u))
-        copy3(u, m_Up);
+    storeUnit(up, m_Up);
 }
 
 void CKyView::SetPerspectiveCamera(const float eye[3], const float second[3], const float up[3], float fieldOfView,
