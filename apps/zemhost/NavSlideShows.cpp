@@ -12,25 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// The fields of a slide show that the navigation interface's block holds, named once for saving
-// and for loading: copy(field of the show, field of the block).
-template <typename Show, typename Info, typename Copy>
-void slideShowInfoFields(Show& s, Info& i, Copy copy) {
-    copy(s.exposure, i.m_SlideExposure);
-    copy(s.brightness, i.m_SlideBrightness);
-    copy(s.burn, i.m_SlideBurn);
-    copy(s.saturation, i.m_SlideSaturation);
-    copy(s.size[0], i.m_SlideSize[0]);
-    copy(s.size[1], i.m_SlideSize[1]);
-    copy(s.alpha, i.m_bSlideAlpha);
-    copy(s.startFrame, i.m_SlideStartFrame);
-    copy(s.maxFrame, i.m_SlideMaxFrame);
-}
-
-}  // namespace
-
 bool NavSlideShows::open(const QString& name) {
     const NavSlideShow* show = m_host.findItem(&NavStore::slideShows, name);
     if (!show) return false;
@@ -74,13 +55,12 @@ bool NavSlideShows::save(const QString& name, const CSlideInfo* slides, int coun
         if (view.isEmpty()) return false;
         show.slides << view;
     }
-    const CNavInfo& info = m_host;
     show.framesPerSecond = m_framesPerSecond;
     show.transition = m_transition;
     show.delay = m_delay;
     show.folder = QString::fromStdU16String(m_folder);
     show.passesPerFrame = m_passesPerFrame;
-    slideShowInfoFields(show, info, [](auto& field, const auto& value) { field = value; });
+    NavStore::takeSlideShowInfo(m_host, show);
     return m_host.storeItem(&NavStore::slideShows, name, std::move(show));
 }
 
@@ -89,8 +69,7 @@ bool NavSlideShows::load(const QString& name, CNavViewCB* callback) {
     if (!found) return false;
     const NavSlideShow show = *found;
     takeSettings(show);
-    CNavInfo& info = m_host;
-    slideShowInfoFields(show, info, [](const auto& field, auto& value) { value = field; });
+    NavStore::applySlideShow(show, m_host);
     if (callback)
         for (const QString& slide : show.slides) callback->Add(reinterpret_cast<const ZChar*>(slide.utf16()));
     return true;

@@ -54,6 +54,18 @@ void sunStudyFields(Study& s, Info& i, Copy copy) {
     copy(s.folder, i.m_SunFolder);
 }
 
+template <typename Show, typename Info, typename Copy>
+void slideShowFields(Show& s, Info& i, Copy copy) {
+    copy(s.exposure, i.m_SlideExposure);
+    copy(s.brightness, i.m_SlideBrightness);
+    copy(s.burn, i.m_SlideBurn);
+    copy(s.saturation, i.m_SlideSaturation);
+    copy(s.size, i.m_SlideSize);
+    copy(s.alpha, i.m_bSlideAlpha);
+    copy(s.startFrame, i.m_SlideStartFrame);
+    copy(s.maxFrame, i.m_SlideMaxFrame);
+}
+
 template <typename Animation, typename Info, typename Copy>
 void animationFields(Animation& a, Info& i, Copy copy) {
     copy(a.frames, i.m_AnimFrames);
@@ -398,6 +410,10 @@ bool NavStore::isEmpty() const {
     return views.empty() && slideShows.empty() && sunStudies.empty() && animations.empty() && batchJobs.empty() &&
            paths.empty();
 }
+
+void NavStore::takeSlideShowInfo(const CNavInfo& i, NavSlideShow& s) { slideShowFields(s, i, ToRecord{}); }
+
+void NavStore::applySlideShow(const NavSlideShow& s, CNavInfo& i) { slideShowFields(s, i, ToInfo{}); }
 
 NavSunStudy NavStore::sunStudyOf(const CNavInfo& i) {
     NavSunStudy s;

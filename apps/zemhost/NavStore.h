@@ -149,7 +149,10 @@ public:
     bool isEmpty() const;
     bool operator==(const NavStore&) const = default;
 
-    // The record's sun-study and animation members to and from stored values.
+    // The record's slide-show picture, sun-study and animation members to and from stored values
+    // (a slide show's slides, timing and folder are not in the record).
+    static void takeSlideShowInfo(const CNavInfo& info, NavSlideShow& show);
+    static void applySlideShow(const NavSlideShow& show, CNavInfo& info);
     static NavSunStudy sunStudyOf(const CNavInfo& info);
     static void applySunStudy(const NavSunStudy& study, CNavInfo& info);
     static NavAnimation animationOf(const CNavInfo& info);
