@@ -2,6 +2,7 @@
 // materials, lighting, camera) composed and written beside its target. Ratio: the model write
 // against a plain write of the same number of bytes (no temporary file, no flush to disk), and
 // composing alone against that plain write: what the model costs over the disk itself.
+#include "BenchStats.h"
 #include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKyFarm.h>
 #include <kyobjects/CKyMaterial.h>
@@ -17,15 +18,10 @@
 #include <string>
 #include <vector>
 
+using benchstats::median;
+using benchstats::seconds;
+
 namespace {
-
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 std::u16string u16(const std::filesystem::path& p)
 {

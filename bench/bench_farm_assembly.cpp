@@ -3,6 +3,7 @@
 // a native image and as the PNG the job asked for. Ratio: the whole assembly against reading
 // the 19 strip images alone, i.e. what joining and writing cost over the reading a node cannot
 // avoid.
+#include "BenchStats.h"
 #include "FarmNode.h"
 
 #include <kycore/FilmFiles.h>
@@ -24,9 +25,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+using benchstats::seconds;
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+namespace {
 
 std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 

@@ -2,6 +2,7 @@
 // a small square lamp. Both render for the same time; the error of each image against a long
 // path-traced reference is printed (RMS over 2 x 2 pixel blocks), with the ratio of the errors
 // and of the passes. Medians over a few runs; the machine's load is printed with them.
+#include "BenchStats.h"
 #include "CornellBox.h"
 #include "HybridScenes.h"
 #include "kycore/Film.h"
@@ -18,6 +19,8 @@
 
 using namespace kycore;
 using hybridscene::blockRmse;
+
+using benchstats::median;
 
 namespace {
 
@@ -85,12 +88,6 @@ Run render(std::shared_ptr<const Scene> scene, Engine engine, uint32_t budgetMs,
         for (int x = 0; x < kSize; ++x)
             run.luminance.push_back(film->combined(x, y, m).luminance());
     return run;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 std::string loadAverage()

@@ -4,6 +4,7 @@
 // passes (the spread of a pixel between two seeds), the time per pass, and the ratios to one
 // sample: noise, time and efficiency (1 / (noise^2 x time), higher is better). Medians over a
 // few runs; the machine's load is printed with them.
+#include "BenchStats.h"
 #include "HybridScenes.h"
 #include "kycore/Film.h"
 #include "kycore/Session.h"
@@ -19,6 +20,8 @@
 #include <vector>
 
 using namespace kycore;
+
+using benchstats::median;
 
 namespace {
 
@@ -73,12 +76,6 @@ Run render(const std::shared_ptr<Scene>& scene, const RenderSettings& settings)
     session.wait();
     run.secondsPerPass = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kPasses;
     return run;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 struct Figures {

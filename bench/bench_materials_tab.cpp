@@ -1,5 +1,6 @@
 // The materials tab listing 1,000 materials that each carry a stored 192 x 192 thumbnail, as the
 // host lists them on Reset. Target: under 1 s. Ratio: against decoding the same thumbnails alone.
+#include "BenchStats.h"
 #include "host/CCPInput.h"
 #include "host/CCPServices.h"
 #include "materials/tabMaterials.h"
@@ -16,16 +17,8 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-}  // namespace
+using benchstats::median;
+using benchstats::seconds;
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,6 +1,7 @@
 // The cost of patterned materials: five spheres on a floor rendered with plain materials, then
 // with the same colours as marble, wood, granite, bumps and tiles, then with a floor that cuts
 // holes. Prints absolute figures next to the machine-independent ratio to the plain scene.
+#include "BenchStats.h"
 #include "kycore/ConstantEnvironment.h"
 #include "kycore/MaterialGraph.h"
 #include "kycore/Session.h"
@@ -13,6 +14,8 @@
 #include <vector>
 
 using namespace kycore;
+
+using benchstats::median;
 
 namespace {
 
@@ -143,12 +146,6 @@ double secondsPerPass(const std::shared_ptr<Scene>& scene, Engine engine, int pa
     session.start();
     session.wait();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / passes;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

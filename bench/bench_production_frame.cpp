@@ -2,6 +2,7 @@
 // numbered PNG a slide, sun-study or animation run leaves on disk. Ratios: the picture read
 // against a plain single-threaded loop over PixelColor (the library calls alone), and the whole
 // frame write against the PNG encoding alone.
+#include "BenchStats.h"
 #include "navigation/production/FrameOutput.h"
 #include "navigation/sunstudy/SunStudyRun.h"
 
@@ -18,16 +19,8 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-}  // namespace
+using benchstats::median;
+using benchstats::seconds;
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -3,6 +3,7 @@
 // on a second thread as the window's thread does while the next pass renders, paced as the
 // window paces them (kycore::PassEndPacing). Target: passes at most 2 % slower. Also reports one
 // update unpaced: a 48-bin histogram of the film and a false-colour composition of the display.
+#include "BenchStats.h"
 #include "CornellBox.h"
 
 #include "kycore/Luminance.h"
@@ -19,17 +20,14 @@
 
 using namespace kycore;
 
+using benchstats::median;
+
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480, kPasses = 16, kDisplayW = 900, kDisplayH = 680, kThreads = 4;
 
 using Clock = std::chrono::steady_clock;
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 struct Run {
     double seconds = 0.0;

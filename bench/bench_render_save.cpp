@@ -1,5 +1,6 @@
 // Saving a 3650 x 2736 render as PNG through the 8-bit export: target under 1 s, of which the
 // pixel reads under 0.3 s. Ratio: the whole save against encoding the same image alone.
+#include "BenchStats.h"
 #include "render/RenderImageWriter.h"
 
 #include "OnePassView.h"
@@ -16,16 +17,8 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-}  // namespace
+using benchstats::median;
+using benchstats::seconds;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -1,6 +1,7 @@
 // Solar position: evaluations per second of CKyToolkit::SolarAngleCalculator (fast form for the
 // reference year) and of the full-precision SolarPosition core, on one core. Prints medians of
 // several runs and the speed ratio fast / full, which holds across machines.
+#include "BenchStats.h"
 #include "kyobjects/CKyToolkit.h"
 #include "kyobjects/SolarPosition.h"
 
@@ -8,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <vector>
+
+using benchstats::median;
 
 namespace {
 
@@ -18,12 +21,6 @@ double perSecond(int count, F&& f)
     f(count);
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     return count / spent.count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

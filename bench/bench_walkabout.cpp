@@ -4,6 +4,7 @@
 // frames per second of each and the ratio full / coarse, next to filling the same frame's
 // pixels once as plain work.
 // oneTBB before Qt: Qt's "emit" keyword clashes with a TBB identifier.
+#include "BenchStats.h"
 #include <tbb/global_control.h>
 
 #include "HostServices.h"
@@ -22,14 +23,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-}  // namespace
+using benchstats::median;
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -4,6 +4,7 @@
 // Prints medians with ratios against plain work on the same data (reading the file's bytes,
 // filling the frame's pixels).
 // oneTBB before Qt: Qt's "emit" keyword clashes with a TBB identifier.
+#include "BenchStats.h"
 #include <tbb/global_control.h>
 
 #include "DocumentPreparer.h"
@@ -29,12 +30,9 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+using benchstats::median;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+namespace {
 
 // A binary STL of a finely tessellated sphere with exactly `triangles` triangles.
 bool writeSphereStl(const QString& path, int triangles) {
