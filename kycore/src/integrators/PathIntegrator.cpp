@@ -1,6 +1,7 @@
 #include "integrators/PathIntegrator.h"
 
 #include "integrators/Features.h"
+#include "integrators/Guiding.h"
 #include "integrators/Medium.h"
 #include "integrators/ObjectShading.h"
 #include "lights/PortalLighting.h"
@@ -85,6 +86,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
     // scattered in the fog there, after the emitters it meets (that vertex's direct light).
     IndirectClamp clamp(ctx.settings.indirectClamp, out.radiance);
     ChannelRgb beforeFog;
+    GuidedPath guided(ctx.guide, out.radiance);
 
     for (int depth = 0;; ++depth) {
         const bool camera = depth == 0;
@@ -254,7 +256,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
         }
 
         BsdfSample bs;
-        if (!bsdf.sample(uLobe, s1, s2, bs) || (bs.lobe == LobeDiffuse && !props.gathers))
+        if (!guided.sample(hit.p, bsdf, props.gathers, uLobe, s1, s2, sampler, bs) || (bs.lobe == LobeDiffuse && !props.gathers))
             return;
         coverage.bounce(bs);
         scattered = scattered || !bs.delta;
@@ -301,6 +303,7 @@ void tracePath(const RenderContext& ctx, const CameraRay& camRay, Sampler& sampl
             }
         }
         throughput *= bs.weight;
+        guided.bounced(throughput);
         if (depth - crossings >= 3) {
             const float q = std::min(0.95f, throughput.maxComponent());
             if (!(q > 0.0f) || sampler.uniform() >= q)

@@ -1,6 +1,7 @@
 #include "kycore/Session.h"
 
 #include "integrators/CameraModel.h"
+#include "integrators/Guiding.h"
 #include "integrators/HybridIntegrator.h"
 #include "integrators/Medium.h"
 #include "integrators/PathIntegrator.h"
@@ -348,6 +349,9 @@ void Session::tryStartPass(int pass, PassContext& pc)
     // only once the controller is through with the record the pass takes.
     if (pc.hybrid || pass > pc.lastAllowed || m_cancel.load(std::memory_order_relaxed))
         return;
+    // Nor before the guide has learnt from the pass before, when it does.
+    if (pc.ctx->guide && pc.ctx->guide->renewsAfter(pass - 1))
+        return;
     {
         std::lock_guard<std::mutex> lock(*pc.startMutex);
         if (pass > pc.dropAfter->load(std::memory_order_acquire) || pc.consumed->load(std::memory_order_acquire) < pass - 2 ||
@@ -498,6 +502,15 @@ void Session::run()
         m_rays.fetch_add(rays, std::memory_order_relaxed);
     }
 
+    // The path tracer's guide, over the scene's bounds and the camera.
+    std::unique_ptr<PathGuide> guide;
+    if (m_setup.settings.engine == Engine::PathTracer && m_setup.settings.pathGuiding) {
+        const Vec3 lo = minVec(scene->boundsMin(), eye), hi = maxVec(scene->boundsMax(), eye);
+        const Vec3 margin = (hi - lo) * 1e-3f + Vec3(1e-3f, 1e-3f, 1e-3f);
+        guide = std::make_unique<PathGuide>(lo - margin, hi + margin, firstPass);
+        ctx.guide = guide.get();
+    }
+
     PassContext pc{};
     pc.ctx = &ctx;
     pc.camera = &camera;
@@ -572,6 +585,9 @@ void Session::run()
             stopAfter(pass, pc);
             break;
         }
+        // Every tile of the pass is done and the next has not started.
+        if (guide && guide->renewsAfter(pass))
+            guide->renew(pass);
         const std::string err = scene->accel().lastError();
         if (!err.empty()) {
             stopAfter(pass, pc);
