@@ -193,9 +193,6 @@ void render(const std::shared_ptr<const Scene>& scene, int w, int h, int passes,
     setup.settings.maxThreads = 4;
     setup.settings.maxBounces = 8;
     setup.settings.seed = seed;
-    // GUIDING=1 in the environment renders with path guiding, for comparison.
-    const char* guiding = std::getenv("GUIDING");
-    setup.settings.pathGuiding = guiding && std::string(guiding) == "1";
     setup.film = film;
     setup.stopAtPass = passes;
     double start = 0.0, excluded = 0.0;
@@ -573,8 +570,7 @@ void usage()
                 "       bench_cornell_rmse converge area|glow WxH REF-PASSES MAX-PASSES [RUNS [PREFIX]]\n"
                 "       bench_cornell_rmse regions IMAGE-A IMAGE-B [N]          mean luminance ratios A/B on N x N regions\n"
                 "       bench_cornell_rmse hot IMAGE REF-A REF-B             RMSE after removing isolated hot pixels\n"
-                "       bench_cornell_rmse pixel X Y PASSES                  one glow-box pixel's samples\n"
-                "       (GUIDING=1 renders with path guiding)\n");
+                "       bench_cornell_rmse pixel X Y PASSES                  one glow-box pixel's samples\n");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Path guiding: the learnt direction distributions are true densities that their samples follow,
-// they learn where the recorded light came from, and guided renders keep the image's mean and
-// repeat bit for bit.
+// they learn where the recorded light came from, and guided renders keep the image's mean, lower
+// its noise where light arrives from a small bright patch, and repeat bit for bit.
 #include "RenderFixtures.h"
 #include "integrators/Guiding.h"
+#include "shading/Bsdf.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,8 @@ std::shared_ptr<Scene> patchRoom()
     l.diffuser = 0.0f;
     l.fluxLumens = 5000.0f;
     scene->addLight(l);
+    // Guiding is for scenes under a sky: one that never gets in.
+    scene->setEnvironment(std::make_shared<ConstantEnvironment>(Rgb(1.0f)));
     scene->commit();
     return scene;
 }
@@ -210,6 +213,59 @@ TEST(PathGuiding, KeepsTheImagesMeanWhereAPatchLightsTheRoom)
     EXPECT_NEAR(mg, mp, 4.0 * std::sqrt(vg / seeds + vp / seeds) + 1e-3 * mp) << "guided " << mg << " plain " << mp;
 }
 
+// The guided bounce of a Lambert surface, weight times a peaked incoming light, averaged over
+// many draws, is the exact integral of BSDF times light (by quadrature), with a guide that has
+// learnt the peak: each draw's weight is the BSDF over the mixture's density.
+TEST(PathGuiding, AGuidedBounceEstimatesTheReflectedLightWithoutBias)
+{
+    const Vec3 up(0, 0, 1), peak = normalize(Vec3(0.5f, 0.2f, 0.8f));
+    auto light = [&](const Vec3& d) { return 1.0f + 200.0f * std::exp(60.0f * (dot(d, peak) - 1.0f)); };
+    PathGuide guide({-1, -1, -1}, {1, 1, 1}, 1);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    // Two iterations of records of the light over the upper hemisphere, drawn uniformly.
+    for (int pass = 1; pass <= 2; ++pass) {
+        const GuideField& field = guide.field();
+        std::vector<uint64_t>& sums = field.sums();
+        for (int k = 0; k < 40000; ++k) {
+            const float z = u(rng), phi = 2.0f * kPi * u(rng), r = std::sqrt(1.0f - z * z);
+            const Vec3 d(r * std::cos(phi), r * std::sin(phi), z);
+            float x, y;
+            GuideQuadtree::toSquare(d, x, y);
+            field.record(sums, field.leafAt({0.1f, 0.2f, 0.0f}, up), x, y, light(d) * z * 2.0f * kPi);
+        }
+        guide.renew(pass);
+    }
+    ASSERT_GT(guide.field().tree(guide.field().leafAt({0.1f, 0.2f, 0.0f}, up)).pdf(peak), 5.0f / (2.0f * kPi));
+
+    Material m;
+    m.baseColor = Rgb(0.8f);
+    const Bsdf bsdf(m, m.baseColor, up, up, normalize(Vec3(-0.3f, 0.1f, 1.0f)), true);
+    ChannelRgb nothing;
+    double sum = 0.0, guidedDraws = 0.0;
+    const int draws = 400000;
+    for (int k = 0; k < draws; ++k) {
+        Sampler sampler(uint32_t(k), 0, 1);
+        GuidedPath path(&guide, nothing);
+        BsdfSample bs;
+        if (!path.sample({0.1f, 0.2f, 0.0f}, bsdf, true, u(rng), u(rng), u(rng), sampler, bs))
+            continue;
+        sum += double(bs.weight.g) * light(bs.wi);
+        guidedDraws += std::fabs(bs.weight.g - 0.8f) > 1e-4f ? 1.0 : 0.0;
+    }
+    ASSERT_GT(guidedDraws, 0.3 * draws) << "the guide took part";
+    // f cos = 0.8 cos / pi over the hemisphere, by quadrature in (cos theta, phi).
+    double exact = 0.0;
+    const int n = 1000;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const float z = (float(i) + 0.5f) / n, phi = 2.0f * kPi * (float(j) + 0.5f) / n, r = std::sqrt(1.0f - z * z);
+            const Vec3 d(r * std::cos(phi), r * std::sin(phi), z);
+            exact += 0.8 * z / kPi * light(d) * (2.0 * kPi / (double(n) * n));
+        }
+    EXPECT_NEAR(sum / draws, exact, 0.01 * exact);
+}
+
 TEST(PathGuiding, TheSameSeedGivesTheSameImageWhileWorkersRunAhead)
 {
     const auto scene = patchRoom();
@@ -229,4 +285,26 @@ TEST(PathGuiding, TheSameSeedGivesTheSameImageWhileWorkersRunAhead)
     off.seed = 7;
     const auto c = luminances(*render(scene, cam, 40, 24, off, 40).film);
     EXPECT_NE(la, c);
+}
+
+// Walls and ceiling lit by the patch alone: guided bounces find it more often, so two renders of
+// different seeds differ less than without guiding.
+TEST(PathGuiding, LowersTheNoiseWhereASmallPatchLightsTheRoom)
+{
+    const auto scene = patchRoom();
+    const Camera cam = patchRoomCamera();
+    const int passes = 160, size = 64;
+    auto noise = [&](bool guiding) {
+        RenderSettings s = pathSettings(guiding);
+        s.seed = 1;
+        const auto a = luminances(*render(scene, cam, size, size, s, passes).film);
+        s.seed = 2;
+        const auto b = luminances(*render(scene, cam, size, size, s, passes).film);
+        double d = 0.0;
+        for (size_t i = 0; i < a.size(); ++i)
+            d += (a[i] - b[i]) * (a[i] - b[i]);
+        return d / double(a.size());
+    };
+    const double guided = noise(true), plain = noise(false);
+    EXPECT_LT(guided, 0.85 * plain) << "guided " << guided << " plain " << plain;
 }

@@ -17,13 +17,14 @@ constexpr float kInv4Pi = 1.0f / (4.0f * kPi);
 // A quadrant with more than this share of its tree's energy is divided, down to the depth.
 constexpr float kSplitShare = 0.01f;
 constexpr int kMaxDepth = 20;
+// A quadtree is refined no finer than this many records a cell would hold.
+constexpr uint64_t kRecordsPerCell = 64;
 // A record is at most 2^46 units, so 2^18 of them fit in a cell's sum.
 constexpr double kMaxUnits = 70368744177664.0;
+constexpr double kMaxSquareUnits = 4611686018427387904.0;  // 2^62
 // Spatial leaves of fewer records keep their old distribution; the tree's size is bounded.
 constexpr uint64_t kMinRecords = 256;
 constexpr size_t kMaxLeaves = 1u << 14;
-// The share of guided bounces where the guide has learnt something.
-constexpr float kGuidedShare = 0.5f;
 
 // Directions in the frame of a quadtree's normal class (the class's axis becomes +z), so the
 // hemisphere above a surface is one half of the square and nothing is learnt or drawn below.
@@ -231,18 +232,19 @@ struct GuideField::Sums {
 GuideField::GuideField(const Vec3& lo, const Vec3& hi) : m_lo(lo), m_hi(hi), m_nodes(1)
 {
     for (uint32_t c = 0; c < kClasses; ++c)
-        addLeaf(GuideQuadtree());
+        addLeaf(GuideQuadtree(), kGuidedShare);
     allocate();
 }
 
 GuideField::~GuideField() = default;
 
-void GuideField::addLeaf(GuideQuadtree tree)
+void GuideField::addLeaf(GuideQuadtree tree, float share)
 {
     Leaf leaf;
     leaf.tree = std::move(tree);
+    leaf.share = share;
     leaf.offset = m_slots;
-    m_slots += leaf.cells() + 1;
+    m_slots += leaf.cells() + 5;
     m_leaves.push_back(std::move(leaf));
 }
 
@@ -279,12 +281,26 @@ std::vector<uint64_t>& GuideField::sums() const
     return m_sums->local.local();
 }
 
-void GuideField::record(std::vector<uint64_t>& sums, uint32_t leaf, float x, float y, float value) const
+void GuideField::record(std::vector<uint64_t>& sums, uint32_t leaf, float x, float y, float value, double guided,
+                        double plain) const
 {
     const Leaf& l = m_leaves[leaf];
-    sums[l.offset + l.cells()] += 1;
+    const size_t at = l.offset + l.cells();
+    sums[at] += 1;
     if (!(value > 0.0f) || !std::isfinite(value))
         return;
+    // Squares in units of the value's units squared over 2^8, added with carry.
+    const double squareScale = m_scale * m_scale * (1.0 / 256.0);
+    auto add128 = [&](size_t slot, double v) {
+        if (!(v > 0.0) || !std::isfinite(v))
+            return;
+        const uint64_t u = uint64_t(std::min(v * squareScale, kMaxSquareUnits));
+        sums[slot] += u;
+        if (sums[slot] < u)
+            ++sums[slot + 1];
+    };
+    add128(at + 1, guided);
+    add128(at + 3, plain);
     sums[l.offset + l.tree.cell(x, y)] += uint64_t(std::min(double(value) * m_scale, kMaxUnits));
 }
 
@@ -360,15 +376,30 @@ std::unique_ptr<GuideField> GuideField::next(double splitCount) const
             return;
         }
         GuideQuadtree trees[kClasses];
+        float shares[kClasses];
         for (uint32_t k = 0; k < kClasses; ++k) {
             const Leaf& old = m_leaves[n.leaf + k];
             trees[k] = old.tree;
-            if (sums[old.offset + old.cells()] < kMinRecords)
+            shares[k] = old.share;
+            const size_t at = old.offset + old.cells();
+            if (sums[at] < kMinRecords)
                 continue;
+            // Guide on where the mixture with this quadtree had the smaller second moment (the
+            // first learnt quadtree is tried in any case).
+            const bool measured = sums[at + 1] || sums[at + 2] || sums[at + 3] || sums[at + 4];
+            if (!old.tree.empty() && measured) {
+                const bool better = sums[at + 2] != sums[at + 4] ? sums[at + 2] < sums[at + 4] : sums[at + 1] < sums[at + 3];
+                shares[k] = better ? kGuidedShare : 0.0f;
+            }
             std::vector<float> cells(old.cells());
             for (size_t i = 0; i < cells.size(); ++i)
                 cells[i] = float(double(sums[old.offset + i]) / m_scale);
-            GuideQuadtree learnt = old.tree.refined(cells, kSplitShare, kMaxDepth);
+            // As fine as the records can tell apart: a quarter as many per level.
+            const uint64_t records = sums[old.offset + old.cells()];
+            int depth = 1;
+            while (depth < kMaxDepth && (records >> (2 * depth)) >= kRecordsPerCell)
+                ++depth;
+            GuideQuadtree learnt = old.tree.refined(cells, kSplitShare, depth);
             if (!learnt.empty())
                 trees[k] = std::move(learnt);
         }
@@ -377,7 +408,7 @@ std::unique_ptr<GuideField> GuideField::next(double splitCount) const
             if (left == 0) {
                 out->m_nodes[where].leaf = uint32_t(out->m_leaves.size());
                 for (uint32_t k = 0; k < kClasses; ++k)
-                    out->addLeaf(trees[k]);
+                    out->addLeaf(trees[k], shares[k]);
                 return;
             }
             const Vec3 e = b - a;
@@ -401,9 +432,21 @@ std::unique_ptr<GuideField> GuideField::next(double splitCount) const
     return out;
 }
 
-PathGuide::PathGuide(const Vec3& lo, const Vec3& hi, int firstPass)
-    : m_field(std::make_unique<GuideField>(lo, hi)), m_firstPass(firstPass)
+PathGuide::PathGuide(const Vec3& lo, const Vec3& hi, int firstPass, const void* scene)
+    : m_field(std::make_unique<GuideField>(lo, hi)), m_lo(lo), m_hi(hi), m_firstPass(firstPass), m_scene(scene),
+      m_passesDone(firstPass - 1)
 {
+}
+
+bool PathGuide::learnsAfter(int pass) const
+{
+    return m_learning && pass - m_firstPass + 1 < kLastRenewal;
+}
+
+bool PathGuide::continues(const void* scene, const Vec3& lo, const Vec3& hi, int passes) const
+{
+    return scene == m_scene && passes == m_passesDone && lo.x == m_lo.x && lo.y == m_lo.y && lo.z == m_lo.z &&
+           hi.x == m_hi.x && hi.y == m_hi.y && hi.z == m_hi.z;
 }
 
 bool PathGuide::renewsAfter(int pass) const
@@ -418,6 +461,7 @@ void PathGuide::renew(int pass)
     const int k = pass - m_firstPass + 1;
     const double passes = std::max(1.0, 0.5 * double(k));
     m_field = m_field->next(kSplitRecords * std::sqrt(passes));
+    m_learning = k < kLastRenewal;
 }
 
 float GuidedPath::radianceNow() const
@@ -429,20 +473,19 @@ bool GuidedPath::sample(const Vec3& p, const Bsdf& bsdf, bool gathers, float uLo
                         BsdfSample& bs)
 {
     m_pending = false;
-    if (!m_guide || !bsdf.isPlain() || !gathers)
+    // Beyond the first few Lambert vertices the guide is not worth its cost: what a path gathers
+    // there is a small share of its light.
+    if (!m_guide || m_count >= kMaxVertices || !bsdf.isPlain() || !gathers)
         return bsdf.sample(uLobe, u1, u2, bs);
     const GuideField& field = m_guide->field();
     const uint32_t leaf = field.leafAt(p, bsdf.normal());
     const GuideQuadtree& tree = field.tree(leaf);
-    float mixture, x, y;
-    if (tree.empty()) {
-        if (!bsdf.sample(uLobe, u1, u2, bs))
-            return false;
-        mixture = bs.pdf;
-        GuideQuadtree::toSquare(toClassFrame(bs.wi, leaf % GuideField::kClasses), x, y);
-    } else if (sampler.uniform() < kGuidedShare) {
-        float g;
-        const Vec3 wi = fromClassFrame(tree.sample(u1, u2, g, x, y), leaf % GuideField::kClasses);
+    const uint32_t frame = leaf % GuideField::kClasses;
+    const float share = tree.empty() ? 0.0f : field.share(leaf);
+    constexpr float kTried = GuideField::kGuidedShare;
+    float x, y, g;
+    if (share > 0.0f && sampler.uniform() < share) {
+        const Vec3 wi = fromClassFrame(tree.sample(u1, u2, g, x, y), frame);
         if (!(g > 0.0f))
             return false;
         const float pb = bsdf.pdf(wi);
@@ -450,22 +493,24 @@ bool GuidedPath::sample(const Vec3& p, const Bsdf& bsdf, bool gathers, float uLo
         // Below the surface: nothing comes back that way.
         if (!(pb > 0.0f) || f.isBlack())
             return false;
-        mixture = kGuidedShare * g + (1.0f - kGuidedShare) * pb;
         bs.wi = wi;
         bs.pdf = pb;
         bs.lobe = LobeDiffuse;
         bs.delta = false;
-        bs.weight = f * (1.0f / mixture);
+        bs.weight = f * (1.0f / (share * g + (1.0f - share) * pb));
     } else {
         if (!bsdf.sample(uLobe, u1, u2, bs))
             return false;
-        GuideQuadtree::toSquare(toClassFrame(bs.wi, leaf % GuideField::kClasses), x, y);
-        mixture = kGuidedShare * tree.pdfAt(x, y) + (1.0f - kGuidedShare) * bs.pdf;
-        bs.weight = bs.weight * (bs.pdf / mixture);
+        GuideQuadtree::toSquare(toClassFrame(bs.wi, frame), x, y);
+        g = tree.empty() ? 0.0f : tree.pdfAt(x, y);
+        if (share > 0.0f)
+            bs.weight = bs.weight * (bs.pdf / (share * g + (1.0f - share) * bs.pdf));
     }
-    m_pending = m_count < kMaxVertices;
-    if (m_pending)
-        m_vertices[m_count] = {leaf, x, y, std::fabs(dot(bs.wi, bsdf.normal())) / mixture, radianceNow(), 0.0f};
+    const float used = share * g + (1.0f - share) * bs.pdf;
+    const float cosine = std::fabs(dot(bs.wi, bsdf.normal()));
+    const float guided = tree.empty() ? 0.0f : cosine * cosine / ((kTried * g + (1.0f - kTried) * bs.pdf) * used);
+    m_pending = true;
+    m_vertices[m_count] = {leaf, x, y, cosine / used, guided, cosine * cosine / (bs.pdf * used), radianceNow(), 0.0f};
     return true;
 }
 
@@ -480,15 +525,15 @@ void GuidedPath::bounced(const Rgb& throughput)
 
 GuidedPath::~GuidedPath()
 {
-    if (!m_count)
+    if (!m_count || !m_guide->learning())
         return;
     const GuideField& field = m_guide->field();
     std::vector<uint64_t>& sums = field.sums();
     const float end = radianceNow();
     for (int i = 0; i < m_count; ++i) {
         const Vertex& v = m_vertices[i];
-        const float value = v.throughput > 0.0f ? (end - v.before) / v.throughput * v.weight : 0.0f;
-        field.record(sums, v.leaf, v.x, v.y, value);
+        const double light = v.throughput > 0.0f ? double(end - v.before) / double(v.throughput) : 0.0;
+        field.record(sums, v.leaf, v.x, v.y, float(light * v.weight), light * light * v.guided, light * light * v.plain);
     }
 }
 

@@ -2,24 +2,25 @@
 // reaches each region of the scene comes from, and sends part of its diffuse bounces that way.
 //
 // The field is a binary tree over the scene's bounds (split where many path vertices fall) whose
-// leaves hold a distribution over the sphere of directions: a quadtree over the cylindrical map
-// (cos theta, phi), which keeps solid angle, refined where much light arrives. Every diffuse
-// vertex records the light its bounce ray brought back, divided by the density the direction was
-// drawn with, into the quadtree cell of that direction; after passes 1, 2, 4, ... of a run the
-// records become the next distribution and the trees are refined. Records are summed as
-// integers, so the field after any pass is the same whatever order the workers took the tiles
-// in: the same seed gives the same image.
+// leaves hold six distributions over the sphere of directions, one per main axis of the surface
+// normal: quadtrees over the cylindrical map (cos theta, phi), which keeps solid angle, refined
+// where much light arrives. Every Lambert vertex records the light its bounce ray brought back
+// times the cosine over the density the direction was drawn with, into the quadtree cell of that
+// direction; after passes 1, 2, 4, ... of a run the records become the next distributions and the
+// trees are refined. Records are summed as integers per thread, so the field after any pass is
+// the same whatever order the workers took the tiles in: the same seed gives the same image.
 //
 // A guided bounce picks the quadtree with probability 1/2 and the BSDF otherwise, and weighs the
 // ray by the BSDF over the mixture's density (one-sample MIS), so the image's mean never changes.
 // The weights against light sampling keep the BSDF's own density: both sides of every pair of
-// strategies use the same one, which is all the combination needs to stay unbiased.
+// strategies use the same one, which is all the combination needs to stay unbiased. A quadtree
+// whose records show that the BSDF alone would have done better guides nothing in the next
+// iteration.
 #pragma once
 
 #include "kycore/Math.h"
 #include "kycore/Sampler.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -90,7 +91,13 @@ public:
     // A vertex's record: the light its bounce brought back over the direction's density.
     // Any thread may add records while the field guides.
     // x, y: the direction's place in the quadtree's square; sums: the thread's (sums()).
-    void record(std::vector<uint64_t>& sums, uint32_t leaf, float x, float y, float value) const;
+    // guided, plain: the record's square over the density of the mixture with this quadtree and
+    // over the BSDF's alone, both as seen from the density used, for deciding whether to guide.
+    void record(std::vector<uint64_t>& sums, uint32_t leaf, float x, float y, float value, double guided = 0.0,
+                double plain = 0.0) const;
+    // The share of bounces a quadtree guides: kGuidedShare, or 0 where its records showed that
+    // the BSDF alone would have done better.
+    float share(uint32_t leaf) const { return m_leaves[leaf].share; }
     std::vector<uint64_t>& sums() const;
 
     // The field for the next iteration, from this one's records: spatial leaves holding more
@@ -101,6 +108,7 @@ public:
     void totals(std::vector<uint64_t>& out) const;
 
     static constexpr uint32_t kClasses = 6;
+    static constexpr float kGuidedShare = 0.5f;
 
 private:
     struct SpatialNode {
@@ -110,12 +118,15 @@ private:
     };
     struct Leaf {
         GuideQuadtree tree;
-        size_t offset = 0;  // of its cells' sums, then its count, in the per-thread sums
+        float share = 0.0f;
+        // Of its cells' sums, then its count and two 128-bit second moments (low word first),
+        // in the per-thread sums.
+        size_t offset = 0;
         size_t cells() const { return tree.nodes().size() * 4; }
     };
     struct Sums;
 
-    void addLeaf(GuideQuadtree tree);
+    void addLeaf(GuideQuadtree tree, float share);
     void allocate();
 
     Vec3 m_lo, m_hi;
@@ -126,16 +137,25 @@ private:
     std::unique_ptr<Sums> m_sums;
 };
 
-// The guide of a session: which field guides the pass, and when it is renewed.
+// The guide of a render: which field guides the pass, and when it is renewed. Kept with the
+// film between runs, so a resumed render learns and guides as one run would have.
 class PathGuide {
 public:
-    PathGuide(const Vec3& lo, const Vec3& hi, int firstPass);
+    // scene: identifies what it learnt about (never dereferenced).
+    PathGuide(const Vec3& lo, const Vec3& hi, int firstPass, const void* scene = nullptr);
 
     const GuideField& field() const { return *m_field; }
     // Whether the field is renewed after this pass (then the next pass must not start before).
     bool renewsAfter(int pass) const;
+    // Whether passes after this one still teach the guide: while they do, no pass starts before
+    // the one before has ended, so a stop leaves no records of a pass the film will not keep.
+    bool learnsAfter(int pass) const;
+    bool learning() const { return m_learning; }
     // Renews the field from the records after this pass; no pass may be rendering.
     void renew(int pass);
+    // Whether this guide may go on for a film of `passes` passes of this scene and bounds.
+    bool continues(const void* scene, const Vec3& lo, const Vec3& hi, int passes) const;
+    void setPassesDone(int passes) { m_passesDone = passes; }
 
     // Renewals after passes 1, 2, 4, ... of the run up to this one; the field then stays.
     static constexpr int kLastRenewal = 256;
@@ -145,7 +165,11 @@ public:
 
 private:
     std::unique_ptr<GuideField> m_field;
+    Vec3 m_lo, m_hi;
     int m_firstPass;
+    const void* m_scene;
+    int m_passesDone;
+    bool m_learning = true;
 };
 
 // One path's use of the guide: it draws the bounces and, when the path ends, records what each
@@ -165,13 +189,15 @@ public:
     // The bounce was taken; throughput is the path's throughput after it.
     void bounced(const Rgb& throughput);
 
-    static constexpr int kMaxVertices = 16;
+    // Lambert vertices guided per path.
+    static constexpr int kMaxVertices = 3;
 
 private:
     struct Vertex {
         uint32_t leaf;
         float x, y;        // the direction in the quadtree's square
         float weight;      // the direction's cosine over the density it was drawn with
+        float guided, plain;  // the cosine's square over the densities, for record()
         float before;      // the path's radiance when the bounce was taken
         float throughput;  // the path's throughput after it
     };

@@ -349,8 +349,8 @@ void Session::tryStartPass(int pass, PassContext& pc)
     // only once the controller is through with the record the pass takes.
     if (pc.hybrid || pass > pc.lastAllowed || m_cancel.load(std::memory_order_relaxed))
         return;
-    // Nor before the guide has learnt from the pass before, when it does.
-    if (pc.ctx->guide && pc.ctx->guide->renewsAfter(pass - 1))
+    // Nor while the guide learns (a stop must leave no records of a pass the film drops).
+    if (pc.ctx->guide && pc.ctx->guide->learnsAfter(pass - 1))
         return;
     {
         std::lock_guard<std::mutex> lock(*pc.startMutex);
@@ -502,14 +502,22 @@ void Session::run()
         m_rays.fetch_add(rays, std::memory_order_relaxed);
     }
 
-    // The path tracer's guide, over the scene's bounds and the camera.
-    std::unique_ptr<PathGuide> guide;
-    if (m_setup.settings.engine == Engine::PathTracer && m_setup.settings.pathGuiding) {
+    // The path tracer's guide, over the scene's bounds and the camera. It pays where daylight
+    // comes in through openings and off sunlit patches; a room lit by its own lamps alone is
+    // served as well by light sampling, and the guide's cost is a larger share of its passes.
+    // A resumed render goes on with the guide its film kept.
+    std::shared_ptr<PathGuide> guide;
+    if (m_setup.settings.engine == Engine::PathTracer && m_setup.settings.pathGuiding && lights.environmentIndex() >= 0) {
         const Vec3 lo = minVec(scene->boundsMin(), eye), hi = maxVec(scene->boundsMax(), eye);
         const Vec3 margin = (hi - lo) * 1e-3f + Vec3(1e-3f, 1e-3f, 1e-3f);
-        guide = std::make_unique<PathGuide>(lo - margin, hi + margin, firstPass);
+        auto kept = std::static_pointer_cast<PathGuide>(film.engineState());
+        if (kept && kept->continues(scene, lo - margin, hi + margin, film.passes()))
+            guide = std::move(kept);
+        else
+            guide = std::make_shared<PathGuide>(lo - margin, hi + margin, firstPass, scene);
         ctx.guide = guide.get();
     }
+    film.setEngineState(guide);
 
     PassContext pc{};
     pc.ctx = &ctx;
@@ -596,6 +604,8 @@ void Session::run()
             break;
         }
         film.setPasses(pass);
+        if (guide)
+            guide->setPassesDone(pass);
         film.setElapsedMs(m_baseElapsedMs.load() + (nowMs() - m_runStartMs.load()));
         const int answer = notify(ProgressPassEnd, pass, pc.y1 - pc.y0);
         if (answer == 0 || m_cancel.load() || (m_setup.stopAtPass > 0 && pass >= m_setup.stopAtPass)) {
