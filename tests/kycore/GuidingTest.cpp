@@ -293,7 +293,7 @@ TEST(PathGuiding, LowersTheNoiseWhereASmallPatchLightsTheRoom)
 {
     const auto scene = patchRoom();
     const Camera cam = patchRoomCamera();
-    const int passes = 160, size = 64;
+    const int passes = 96, size = 128;
     auto noise = [&](bool guiding) {
         RenderSettings s = pathSettings(guiding);
         s.seed = 1;

@@ -18,7 +18,7 @@ constexpr float kInv4Pi = 1.0f / (4.0f * kPi);
 constexpr float kSplitShare = 0.01f;
 constexpr int kMaxDepth = 20;
 // A quadtree is refined no finer than this many records a cell would hold.
-constexpr uint64_t kRecordsPerCell = 64;
+constexpr uint64_t kRecordsPerCell = 16;
 // A record is at most 2^46 units, so 2^18 of them fit in a cell's sum.
 constexpr double kMaxUnits = 70368744177664.0;
 constexpr double kMaxSquareUnits = 4611686018427387904.0;  // 2^62
