@@ -169,7 +169,7 @@ TEST(GuideField, LearnsWhereTheRecordedLightCameFromAndSplitsWhereRecordsCrowd)
     // Records of points near the floor of the unit box: uniform directions over the upper
     // hemisphere (density 1 / 2 pi), light from a cone about `bright` a hundred times the rest.
     auto feed = [&](const GuideField& field) {
-        std::vector<uint64_t>& sums = field.sums();
+        uint64_t* sums = field.sums(1);
         for (int k = 0; k < 20000; ++k) {
             const float z = u(rng), phi = 2.0f * kPi * u(rng), r = std::sqrt(1.0f - z * z);
             const Vec3 d(r * std::cos(phi), r * std::sin(phi), z);
@@ -226,7 +226,7 @@ TEST(PathGuiding, AGuidedBounceEstimatesTheReflectedLightWithoutBias)
     // Two iterations of records of the light over the upper hemisphere, drawn uniformly.
     for (int pass = 1; pass <= 2; ++pass) {
         const GuideField& field = guide.field();
-        std::vector<uint64_t>& sums = field.sums();
+        uint64_t* sums = field.sums(1);
         for (int k = 0; k < 40000; ++k) {
             const float z = u(rng), phi = 2.0f * kPi * u(rng), r = std::sqrt(1.0f - z * z);
             const Vec3 d(r * std::cos(phi), r * std::sin(phi), z);

@@ -2,10 +2,10 @@
 
 #include "shading/Bsdf.h"
 
-#include <oneapi/tbb/enumerable_thread_specific.h>
-
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace kycore {
 
@@ -223,11 +223,30 @@ GuideQuadtree GuideQuadtree::refined(const std::vector<float>& cellEnergy, float
     return out;
 }
 
-// One sum per slot of the field, per thread: integer sums add up the same in any order.
+// Per thread a block of two sums per slot of the field (one per pass parity), registered under
+// a lock when the thread first records; integer sums add up the same in any order.
 struct GuideField::Sums {
-    explicit Sums(size_t slots) : local([slots] { return std::vector<uint64_t>(slots, 0); }) {}
-    tbb::enumerable_thread_specific<std::vector<uint64_t>> local;
+    explicit Sums(size_t slots) : slots(slots), committed(slots, 0), generation(nextGeneration.fetch_add(1) + 1) {}
+    size_t slots;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<std::vector<uint64_t>>> blocks;
+    std::vector<uint64_t> committed;  // of the passes that have ended (controller only)
+    uint64_t generation;              // tells the thread caches of fields apart
+    static std::atomic<uint64_t> nextGeneration;
 };
+
+std::atomic<uint64_t> GuideField::Sums::nextGeneration{0};
+
+namespace {
+
+struct SumsCache {
+    uint64_t generation = 0;
+    std::vector<uint64_t>* block = nullptr;
+};
+thread_local SumsCache t_sums;
+thread_local int t_pass = 1;
+
+}  // namespace
 
 GuideField::GuideField(const Vec3& lo, const Vec3& hi) : m_lo(lo), m_hi(hi), m_nodes(1)
 {
@@ -276,13 +295,38 @@ uint32_t GuideField::leafAt(const Vec3& p, const Vec3& normal) const
     return m_nodes[node].leaf + c;
 }
 
-std::vector<uint64_t>& GuideField::sums() const
+uint64_t* GuideField::sums(int pass) const
 {
-    return m_sums->local.local();
+    Sums& s = *m_sums;
+    if (t_sums.generation != s.generation) {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.blocks.push_back(std::make_unique<std::vector<uint64_t>>(2 * s.slots, 0));
+        t_sums = {s.generation, s.blocks.back().get()};
+    }
+    return t_sums.block->data() + size_t(pass & 1) * s.slots;
 }
 
-void GuideField::record(std::vector<uint64_t>& sums, uint32_t leaf, float x, float y, float value, double guided,
-                        double plain) const
+void GuideField::passEnded(int pass) const
+{
+    Sums& s = *m_sums;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const size_t at = size_t(pass & 1) * s.slots;
+    for (auto& block : s.blocks)
+        for (size_t i = 0; i < s.slots; ++i) {
+            s.committed[i] += (*block)[at + i];
+            (*block)[at + i] = 0;
+        }
+}
+
+void GuideField::dropPending() const
+{
+    Sums& s = *m_sums;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (auto& block : s.blocks)
+        std::fill(block->begin(), block->end(), uint64_t(0));
+}
+
+void GuideField::record(uint64_t* sums, uint32_t leaf, float x, float y, float value, double guided, double plain) const
 {
     const Leaf& l = m_leaves[leaf];
     const size_t at = l.offset + l.cells();
@@ -306,10 +350,12 @@ void GuideField::record(std::vector<uint64_t>& sums, uint32_t leaf, float x, flo
 
 void GuideField::totals(std::vector<uint64_t>& out) const
 {
-    out.assign(m_slots, 0);
-    for (const std::vector<uint64_t>& local : m_sums->local)
-        for (size_t i = 0; i < m_slots; ++i)
-            out[i] += local[i];
+    Sums& s = *m_sums;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    out = s.committed;
+    for (const auto& block : s.blocks)
+        for (size_t i = 0; i < 2 * m_slots; ++i)
+            out[i % m_slots] += (*block)[i];
 }
 
 std::unique_ptr<GuideField> GuideField::next(double splitCount) const
@@ -438,9 +484,21 @@ PathGuide::PathGuide(const Vec3& lo, const Vec3& hi, int firstPass, const void* 
 {
 }
 
-bool PathGuide::learnsAfter(int pass) const
+void PathGuide::passEnded(int pass) const
 {
-    return m_learning && pass - m_firstPass + 1 < kLastRenewal;
+    if (m_learning)
+        m_field->passEnded(pass);
+}
+
+void PathGuide::dropPending() const
+{
+    if (m_learning)
+        m_field->dropPending();
+}
+
+void GuidedPath::setPass(int pass)
+{
+    t_pass = pass;
 }
 
 bool PathGuide::continues(const void* scene, const Vec3& lo, const Vec3& hi, int passes) const
@@ -528,7 +586,7 @@ GuidedPath::~GuidedPath()
     if (!m_count || !m_guide->learning())
         return;
     const GuideField& field = m_guide->field();
-    std::vector<uint64_t>& sums = field.sums();
+    uint64_t* sums = field.sums(t_pass);
     const float end = radianceNow();
     for (int i = 0; i < m_count; ++i) {
         const Vertex& v = m_vertices[i];

@@ -90,21 +90,28 @@ public:
     const GuideQuadtree& tree(uint32_t leaf) const { return m_leaves[leaf].tree; }
     // A vertex's record: the light its bounce brought back over the direction's density.
     // Any thread may add records while the field guides.
-    // x, y: the direction's place in the quadtree's square; sums: the thread's (sums()).
+    // x, y: the direction's place in the quadtree's square; sums: the thread's for the pass
+    // (sums(pass)).
     // guided, plain: the record's square over the density of the mixture with this quadtree and
     // over the BSDF's alone, both as seen from the density used, for deciding whether to guide.
-    void record(std::vector<uint64_t>& sums, uint32_t leaf, float x, float y, float value, double guided = 0.0,
-                double plain = 0.0) const;
+    void record(uint64_t* sums, uint32_t leaf, float x, float y, float value, double guided = 0.0, double plain = 0.0) const;
     // The share of bounces a quadtree guides: kGuidedShare, or 0 where its records showed that
     // the BSDF alone would have done better.
     float share(uint32_t leaf) const { return m_leaves[leaf].share; }
-    std::vector<uint64_t>& sums() const;
+    // The calling thread's sums for records of a pass. Records are kept apart by the pass's
+    // parity until the pass has ended (passEnded), so those of passes the film drops after a
+    // stop can be dropped too (dropPending); passes of one parity never render at once.
+    uint64_t* sums(int pass) const;
+    // Called once every tile of the pass is done and before the pass after next starts.
+    void passEnded(int pass) const;
+    // Called once no tile renders: the records of passes that have not ended are forgotten.
+    void dropPending() const;
 
     // The field for the next iteration, from this one's records: spatial leaves holding more
     // than splitCount records are halved until they hold fewer.
     std::unique_ptr<GuideField> next(double splitCount) const;
     size_t spatialLeafCount() const { return m_leaves.size() / kClasses; }
-    // The records' sum per cell (its value) and their number per quadtree, over every thread.
+    // The records' sums over every pass and thread.
     void totals(std::vector<uint64_t>& out) const;
 
     static constexpr uint32_t kClasses = 6;
@@ -147,12 +154,12 @@ public:
     const GuideField& field() const { return *m_field; }
     // Whether the field is renewed after this pass (then the next pass must not start before).
     bool renewsAfter(int pass) const;
-    // Whether passes after this one still teach the guide: while they do, no pass starts before
-    // the one before has ended, so a stop leaves no records of a pass the film will not keep.
-    bool learnsAfter(int pass) const;
     bool learning() const { return m_learning; }
     // Renews the field from the records after this pass; no pass may be rendering.
     void renew(int pass);
+    // See GuideField::passEnded and dropPending.
+    void passEnded(int pass) const;
+    void dropPending() const;
     // Whether this guide may go on for a film of `passes` passes of this scene and bounds.
     bool continues(const void* scene, const Vec3& lo, const Vec3& hi, int passes) const;
     void setPassesDone(int passes) { m_passesDone = passes; }
@@ -188,6 +195,8 @@ public:
                 BsdfSample& bs);
     // The bounce was taken; throughput is the path's throughput after it.
     void bounced(const Rgb& throughput);
+    // The pass the calling thread renders (its paths' records go to that pass's sums).
+    static void setPass(int pass);
 
     // Lambert vertices guided per path.
     static constexpr int kMaxVertices = 3;

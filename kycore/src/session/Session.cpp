@@ -166,6 +166,7 @@ void Session::renderTile(int pass, int t, PassContext& pc, HeldTile* hold)
     if (hold)
         hold->samples.assign(size_t(tx1 - tx0) * size_t(ty1 - ty0), PixelSample{});
     uint64_t rays = 0;
+    GuidedPath::setPass(pass);
     const bool lens = pc.camera->usesLens();
     const Sampler::PassKey key = Sampler::passKey(uint32_t(pass - 1), ctx.settings.seed);
     // Camera rays of up to eight neighbouring pixels are traced together as one packet.
@@ -349,8 +350,8 @@ void Session::tryStartPass(int pass, PassContext& pc)
     // only once the controller is through with the record the pass takes.
     if (pc.hybrid || pass > pc.lastAllowed || m_cancel.load(std::memory_order_relaxed))
         return;
-    // Nor while the guide learns (a stop must leave no records of a pass the film drops).
-    if (pc.ctx->guide && pc.ctx->guide->learnsAfter(pass - 1))
+    // Nor before the guide has learnt from the pass before, when it does.
+    if (pc.ctx->guide && pc.ctx->guide->renewsAfter(pass - 1))
         return;
     {
         std::lock_guard<std::mutex> lock(*pc.startMutex);
@@ -413,6 +414,9 @@ bool Session::renderPass(int pass, PassContext& pc)
         }
     }
     lock.unlock();
+    // The guide's records of the pass are kept before the pass after next may start.
+    if (pc.ctx->guide)
+        pc.ctx->guide->passEnded(pass);
     pc.consumed->store(pass, std::memory_order_release);
     return !m_cancel.load(std::memory_order_relaxed);
 }
@@ -449,6 +453,9 @@ void Session::stopAfter(int pass, PassContext& pc)
     }
     std::lock_guard<std::mutex> lock(*pc.heldMutex);
     pc.held->clear();
+    // The dropped passes taught the guide nothing.
+    if (pc.ctx->guide)
+        pc.ctx->guide->dropPending();
 }
 
 void Session::run()
