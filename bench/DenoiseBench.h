@@ -10,6 +10,7 @@
 
 #include "kycore/Denoiser.h"
 #include "kycore/Film.h"
+#include "kycore/FilmFiles.h"
 #include "kycore/Session.h"
 
 #include <OpenImageIO/imageio.h>
@@ -230,8 +231,8 @@ inline std::string envOr(const char* name, const std::string& fallback)
 using RenderPasses = std::function<double(int passes, uint32_t seed, bool features, const AtPass& atPass)>;
 
 // The reference of ZEM_DENOISE_REFERENCE passes (default defaultReference), kept in
-// ZEM_BENCH_CACHE under name, then the raw images at N and 8N and the denoised at N for
-// N = 8, 16, 64, printed.
+// ZEM_BENCH_CACHE under name (rendered only when it is not there), then the raw images at N and
+// 8N and the denoised at N for N = 8, 16, 64, printed.
 inline void compareWithMorePasses(const std::string& title, const std::string& name, int w, int h, const RenderPasses& render,
                                   int defaultReference = 16384)
 {
@@ -258,12 +259,39 @@ inline void compareWithMorePasses(const std::string& title, const std::string& n
     const std::vector<char> mask = edgeMask(refGrad);
     const std::string pngDir = envOr("ZEM_DENOISE_PNG", "");
     std::map<int, Image> raw, denoised;
-    render(512, 1, true, [&](int pass, const Film& film) {
-        if (pass == 8 || pass == 16 || pass == 64 || pass == 128 || pass == 512)
+    // ZEM_DENOISE_FILMS=<folder> keeps the films of the measured passes as native images (with
+    // their features) and reads them back on later runs, so that the denoiser alone can be
+    // measured again; empty the folder when the renderer changes.
+    const std::string films = envOr("ZEM_DENOISE_FILMS", "");
+    const auto filmPath = [&](int pass) {
+        return films + "/" + name + "-" + std::to_string(w) + "x" + std::to_string(h) + "-" + std::to_string(pass) + ".ZemImage";
+    };
+    const int kept[] = {8, 16, 64, 128, 512};
+    bool read = !films.empty();
+    for (int pass : kept) {
+        std::shared_ptr<Film> film;
+        NativeImageInfo info;
+        if (!read || !readNativeFile(filmPath(pass), film, info).ok || film->width() != w || film->height() != h) {
+            read = false;
+            break;
+        }
+        raw[pass] = rawImage(*film);
+        if (pass <= 64)
+            denoised[pass] = denoisedImage(*film);
+    }
+    if (!read) {
+        if (!films.empty())
+            std::filesystem::create_directories(films, ec);
+        render(512, 1, true, [&](int pass, const Film& film) {
+            if (std::find(std::begin(kept), std::end(kept), pass) == std::end(kept))
+                return;
             raw[pass] = rawImage(film);
-        if (pass == 8 || pass == 16 || pass == 64)
-            denoised[pass] = denoisedImage(film);
-    });
+            if (pass <= 64)
+                denoised[pass] = denoisedImage(film);
+            if (!films.empty() && !writeNativeFile(film, NativeImageInfo{}, filmPath(pass)).ok)
+                std::fprintf(stderr, "bench_denoise: cannot keep the film in %s\n", filmPath(pass).c_str());
+        });
+    }
     std::printf("%s %dx%d, reference %d passes:\n", title.c_str(), w, h, refPasses);
     for (int n : {8, 16, 64}) {
         const double d = relativeRmse(denoised[n], ref), r = relativeRmse(raw[8 * n], ref);

@@ -1,9 +1,9 @@
 // The denoiser against more passes on the sample courtyard (data/samples/Courtyard.zemdrawing)
 // at 320x200 from its saved view, with the drawing's own render settings on 4 threads; the
 // measures and the kept reference as in DenoiseBench.h (ZEM_DENOISE_REFERENCE, ZEM_BENCH_CACHE,
-// ZEM_DENOISE_PNG). A pass of the courtyard costs about 0.2 s on 4 threads, so its reference
-// has 2048 passes by default (some 13 minutes) rather than 16384; its sun through the glass on
-// the table leaves fireflies even in the reference, which the measures then mostly count.
+// ZEM_DENOISE_PNG, ZEM_DENOISE_FILMS). A pass of the courtyard costs about 0.14 s on 4 threads,
+// so its reference of 16384 passes takes 40 to 60 minutes; it is kept in the cache folder and
+// rendered only when it is not there (run it once with nice -n 10 on a shared machine).
 #include "DenoiseBench.h"
 #include "DocumentPreparer.h"
 #include "DocumentSync.h"
@@ -56,6 +56,6 @@ int main(int argc, char** argv)
         setup.film = film;
         setup.stopAtPass = passes;
         return timedRender(std::move(setup), atPass, "bench_denoise_courtyard");
-    }, 2048);
+    });
     return 0;
 }

@@ -120,11 +120,9 @@ RunResult renderRun(std::shared_ptr<const Scene> scene, int w, int h, int thread
     return r;
 }
 
-// Raw Embree on the same triangles: camera rays, diffuse bounce rays and shadow rays.
-double rawEmbreeRaysPerSecond(const std::vector<Mesh>& meshes, int w, int h, int threads, uint64_t& raysOut,
-                              double& raysPerCpuSecond)
+// The meshes as one Embree scene of the device, built at high quality and committed.
+RTCScene embreeScene(RTCDevice device, const std::vector<Mesh>& meshes)
 {
-    RTCDevice device = rtcNewDevice(nullptr);
     RTCScene scene = rtcNewScene(device);
     rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
     for (const Mesh& m : meshes) {
@@ -142,6 +140,15 @@ double rawEmbreeRaysPerSecond(const std::vector<Mesh>& meshes, int w, int h, int
         rtcReleaseGeometry(g);
     }
     rtcCommitScene(scene);
+    return scene;
+}
+
+// Raw Embree on the same triangles: camera rays, diffuse bounce rays and shadow rays.
+double rawEmbreeRaysPerSecond(const std::vector<Mesh>& meshes, int w, int h, int threads, uint64_t& raysOut,
+                              double& raysPerCpuSecond)
+{
+    RTCDevice device = rtcNewDevice(nullptr);
+    RTCScene scene = embreeScene(device, meshes);
 
     // Ray set: per pixel a camera ray, then 3 bounce rays and 4 shadow rays from random points.
     struct R { float o[3], d[3], tfar; bool shadow; };
@@ -211,23 +218,7 @@ double rawEmbreeSameRaysPerSecond(const std::vector<Mesh>& meshes, const RayReco
                                   double& raysPerCpuSecond)
 {
     RTCDevice device = rtcNewDevice(nullptr);
-    RTCScene scene = rtcNewScene(device);
-    rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
-    for (const Mesh& m : meshes) {
-        RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 12, m.positions.size()));
-        for (size_t i = 0; i < m.positions.size(); ++i) {
-            v[3 * i] = m.positions[i].x;
-            v[3 * i + 1] = m.positions[i].y;
-            v[3 * i + 2] = m.positions[i].z;
-        }
-        auto* idx = static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 12, m.triangleCount()));
-        std::copy(m.indices.begin(), m.indices.end(), idx);
-        rtcCommitGeometry(g);
-        rtcAttachGeometry(scene, g);
-        rtcReleaseGeometry(g);
-    }
-    rtcCommitScene(scene);
+    RTCScene scene = embreeScene(device, meshes);
     tbb::task_arena arena(threads);
     std::atomic<uint64_t> hits{0};
     const size_t count = recorded.size();

@@ -359,12 +359,12 @@ int main()
     uint64_t triangles = 0;
     for (int i = 0; i < 3; ++i) {
         Scene scene;
-        auto tex = std::make_shared<Texture>();
-        tex->width = tex->height = 64;
+        TextureTexels tex;
+        tex.width = tex.height = 64;
         for (int k = 0; k < 64 * 64; ++k)
-            tex->pixels.push_back(Rgb(float((k * 37) % 101) / 100.0f));
+            tex.pixels.push_back(Rgb(float((k * 37) % 101) / 100.0f));
         Material m;
-        m.displacement.map.image = tex;
+        m.displacement.map.image = Texture::make(tex);
         m.displacement.heightMeters = 0.01f;
         m.displacement.facetSizeMeters = 0.002f;
         Mesh plane;

@@ -44,16 +44,16 @@ enum class Kind { Plain, Patterned, CutOut, Coloured, Mapped };
 // A 64 x 64 picture of stripes and rings, as a colour map tiled every 0.5 m.
 ColorMap mapOf(float tile)
 {
-    auto tex = std::make_shared<Texture>();
-    tex->width = tex->height = 64;
+    TextureTexels tex;
+    tex.width = tex.height = 64;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
             const float dx = float(x) - 32.0f, dy = float(y) - 32.0f;
             const float v = 0.5f + 0.5f * std::sin(0.4f * std::sqrt(dx * dx + dy * dy));
-            tex->pixels.push_back(Rgb(v, 0.5f * v + 0.25f, 1.0f - v));
+            tex.pixels.push_back(Rgb(v, 0.5f * v + 0.25f, 1.0f - v));
         }
     ColorMap m;
-    m.image = tex;
+    m.image = Texture::make(tex);
     m.tileWidthMeters = m.tileHeightMeters = tile;
     return m;
 }
@@ -75,13 +75,13 @@ std::shared_ptr<Scene> makeScene(Kind kind)
         floor = procedure(ProcedureType::Tile, a, b, 0.93f, 0.4f);
     }
     if (kind == Kind::CutOut) {
-        auto tex = std::make_shared<Texture>();
-        tex->width = tex->height = 2;
-        tex->pixels.assign(4, Rgb(1.0f));
-        tex->coverage = {1.0f, 0.0f, 0.0f, 1.0f};
+        TextureTexels tex;
+        tex.width = tex.height = 2;
+        tex.pixels.assign(4, Rgb(1.0f));
+        tex.coverage = {1.0f, 0.0f, 0.0f, 1.0f};
         floor = leaf(0.8f, 0.8f, 0.75f);
         floor.cutouts = true;
-        floor.colorMaps[0].image = tex;
+        floor.colorMaps[0].image = Texture::make(tex);
         floor.colorMaps[0].tileWidthMeters = floor.colorMaps[0].tileHeightMeters = 0.5f;
         floor.colorMaps[0].colorChannel = false;
         floor.colorMaps[0].transparentMask = true;

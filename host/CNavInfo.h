@@ -29,6 +29,20 @@ struct CTaskInfo {
 
 class CNavInfo {
 public:
+    // Values of GetProjection, in the order of the WalkAbout window's list.
+    static constexpr int kPerspective = 0;
+    static constexpr int kTwoPointPerspective = 1;
+    static constexpr int kPanorama = 2;
+    // Values of GetMotion.
+    static constexpr int kWalkthrough = 0;
+    static constexpr int kFlyover = 1;
+    // Values of GetDisplayMode.
+    static constexpr int kShaded = 0;
+    static constexpr int kWireframe = 1;
+    // Bits of m_BgFlags: the background picture is shown; it keeps its aspect ratio.
+    static constexpr int kBgShown = 1;
+    static constexpr int kBgKeepAspect = 2;
+
     CNavInfo();
     CNavInfo(const CNavInfo& other);
     CNavInfo& operator=(const CNavInfo& other);
@@ -113,7 +127,7 @@ public:
     ZChar m_BgImage[zem::kPathChars] = {};
     int m_bBgHdr = 0;
     float m_BgReserved = 1.0f;
-    int m_BgFlags = 2;
+    int m_BgFlags = kBgKeepAspect;
     int m_SlideSize[2] = {320, 240};
     int m_bSlideAlpha = 0;
     int m_SlideStartFrame = 1;

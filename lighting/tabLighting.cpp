@@ -1,5 +1,9 @@
 #include "tabLighting.h"
 
+#include "lighting/tab/AdvancedPage.h"
+#include "lighting/tab/BackgroundsPage.h"
+#include "lighting/tab/LightsPage.h"
+
 #include "host/CCPServices.h"
 #include "lighting/sky/ColorSkyForm.h"
 #include "lighting/sky/ImageSkyForm.h"
@@ -10,13 +14,14 @@
 #include "lighting/sky/HdrSkyForm.h"
 #include "lighting/tab/DeleteLightForm.h"
 #include "lighting/tab/DropDownList.h"
-#include "lighting/tab/FileFilter.h"
+#include "shell/FileFilter.h"
 #include "lighting/tab/NameForm.h"
 #include "shell/ContextMenu.h"
 #include "shell/ControlKinds.h"
 #include "shell/Dialogs.h"
 #include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
+#include "shell/SettingBindings.h"
 #include "shell/WinFormsLocalizer.h"
 #include "shell/WindowRegistry.h"
 #include "shell/ZemStringTable.h"
@@ -69,56 +74,8 @@ QString fromText(std::u16string_view text) {
 constexpr int kPresetCodes[] = {CKyDoc::kPresetStudio, CKyDoc::kPresetExterior,
                                 CKyDoc::kPresetInteriorDaylight, CKyDoc::kPresetInteriorLighting};
 
-// Entries of the background type list.
-enum BgTypeEntry { BgColorAndImage, BgHdri, BgSky, BgVisible };
-
-// Background channels of the Backgrounds page.
-enum BgChannel { VisibleChannel, ReflectedChannel, RefractedChannel };
-
 QIcon lightingIcon(const char* name) {
     return QIcon(QStringLiteral(":/zem/lighting/%1.svg").arg(QLatin1String(name)));
-}
-
-QSpinBox* intBox(QWidget* parent, const char* name, int minimum, int maximum) {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setRange(minimum, maximum);
-    return box;
-}
-
-zem::NumberBox* numberBox(QWidget* parent, const char* name, double maximum) {
-    auto* box = new zem::NumberBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setRange(0.0, maximum);
-    box->setSingleStep(0.01);
-    box->setDecimals(3);
-    return box;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text) {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
-// Removes and deletes everything a page or panel holds (the embedded forms go with it).
-void emptyPanel(QWidget* panel) {
-    const QList<QWidget*> children = panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* child : children) delete child;
-}
-
-// Puts a form at the top left of a panel, sized to the form's own size.
-void placeForm(QWidget* panel, QWidget* form) {
-    form->setParent(panel);
-    auto* layout = qobject_cast<QVBoxLayout*>(panel->layout());
-    if (layout) layout->insertWidget(0, form, 0, Qt::AlignLeft | Qt::AlignTop);
-    form->show();
 }
 
 }  // namespace
@@ -139,26 +96,30 @@ tabLighting::tabLighting(QWidget* parent) : QWidget(parent) {
         "QTabBar::tab:selected { background: palette(window); }"));
     const char* names[PageCount] = {"sunTab", "skyTab", "lightsTab", "backgroundTab", "advancedTab"};
     const QString titles[PageCount] = {tr("Sun"), tr("Sky"), tr("Lights"), tr("Backgrounds"), tr("Advanced")};
-    for (int i = 0; i < PageCount; ++i) {
-        m_pages[i] = new QWidget();
-        m_pages[i]->setObjectName(QLatin1String(names[i]));
-        m_pageTitles[i] = titles[i];
-        lightsTabControl->addTab(m_pages[i], titles[i]);
-    }
-    sunTab = m_pages[SunPage];
-    skyTab = m_pages[SkyPage];
-    lightsTab = m_pages[LightsPage];
-    backgroundTab = m_pages[BackgroundsPage];
-    advancedTab = m_pages[AdvancedPage];
+    // The sun and sky pages hold the form of the document's sun or sky.
+    sunTab = new QWidget();
+    skyTab = new QWidget();
     for (QWidget* page : {sunTab, skyTab}) {
         auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(2, 2, 2, 2);
         layout->addStretch(1);
     }
-
-    buildAdvancedPage();
-    buildLightsPage();
-    buildBackgroundsPage();
+    lightsTab = new ::LightsPage(m_context);
+    backgroundTab = new ::BackgroundsPage(m_context);
+    advancedTab = new ::AdvancedPage(m_context);
+    m_pages[SunPage] = sunTab;
+    m_pages[SkyPage] = skyTab;
+    m_pages[LightsPage] = lightsTab;
+    m_pages[BackgroundsPage] = backgroundTab;
+    m_pages[AdvancedPage] = advancedTab;
+    for (int i = 0; i < PageCount; ++i) {
+        m_pages[i]->setObjectName(QLatin1String(names[i]));
+        m_pageTitles[i] = titles[i];
+        lightsTabControl->addTab(m_pages[i], titles[i]);
+    }
+    connect(advancedTab, &::AdvancedPage::SourcesChanged, this, &tabLighting::UpdatePages);
+    connect(advancedTab, &::AdvancedPage::LightingChannelsChanged, this, &tabLighting::ChannelsChanged);
+    connect(backgroundTab, &::BackgroundsPage::BackgroundChanged, this, &tabLighting::BackgroundChanged);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -203,261 +164,12 @@ void tabLighting::buildPresetStrip() {
     connect(removePreset, &QAction::triggered, this, &tabLighting::removePreset_Click);
     connect(saveLightingScheme, &QAction::triggered, this, &tabLighting::saveLightingScheme_Click);
     connect(openLightingScheme, &QAction::triggered, this, &tabLighting::openLightingScheme_Click);
-    connectDropDown(lightingPreset, true);
+    zem::connectDropDown(lightingPreset, m_context, true);
 }
 
-void tabLighting::connectDropDown(zem::DropDownList* list, bool repaintOnClose) {
-    connect(list, &zem::DropDownList::DropDown, this, [this] {
-        if (m_pHost) m_pHost->SetDropDownOpen(1);
-    });
-    connect(list, &zem::DropDownList::DropDownClosed, this, [this, repaintOnClose] {
-        if (m_pHost) m_pHost->SetDropDownOpen(0);
-        if (repaintOnClose) repaintPanel();
-    });
-}
-
-void tabLighting::buildAdvancedPage() {
-    QWidget* page = advancedTab;
-    auto list = [this, page](const char* name, const QStringList& items) {
-        auto* l = new zem::DropDownList(page);
-        l->setObjectName(QLatin1String(name));
-        l->addItems(items);
-        connectDropDown(l, false);
-        return l;
-    };
-    Engine = list("Engine", {str(u"Standard", 13), str(u"Path Tracer", 14), str(u"Hybrid", 15)});
-    SkyLight = list("SkyLight", {tr("Off"), tr("Auto"), tr("HDRi"), tr("Color and Image")});
-    SunLight = list("SunLight", {tr("Off"), tr("On")});
-    ArtificialLights = list("ArtificialLights", {tr("Off"), tr("On")});
-    Indirect = list("Indirect", {tr("Off"), tr("Interior"), tr("Exterior")});
-    indirectBounces = intBox(page, "indirectBounces", 1, 4);
-    Ambient = list("Ambient", {tr("High"), tr("Medium"), tr("Low")});
-    AmbientMultiplier = numberBox(page, "AmbientMultiplier", 100000);
-    Studio = checkBox(page, "Studio", tr("Studio Brightness"));
-    AutoDaylight = checkBox(page, "AutoDaylight", tr("Automatic Daylight Portals"));
-    MonteCarlo = checkBox(page, "MonteCarlo", tr("Monte Carlo Reflections:"));
-    DisableCaustics = checkBox(page, "DisableCaustics", tr("Disable Caustics:"));
-    NoTransAlpha = checkBox(page, "NoTransAlpha", tr("No Transparent Object Alpha:"));
-    ReflectiveBounces = intBox(page, "ReflectiveBounces", 0, 100);
-    RefractiveBounces = intBox(page, "RefractiveBounces", 0, 100);
-    LightsPerPass = intBox(page, "LightsPerPass", 1, 10000);
-    LightsPerPass->setValue(1);
-    Channels = intBox(page, "Channels", 1, 8);
-    Channels->setValue(1);
-    MaterialGlowChannel = new QComboBox(page);
-    MaterialGlowChannel->setObjectName(QStringLiteral("MaterialGlowChannel"));
-    MaterialGlowChannel->setEditable(true);
-    MaterialGlowChannel->setInsertPolicy(QComboBox::NoInsert);
-    MaterialGlowChannel->installEventFilter(this);
-    MaterialGlowChannel->lineEdit()->installEventFilter(this);
-    ColorBleed = numberBox(page, "ColorBleed", 1);
-
-    auto* grid = new QGridLayout();
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(3);
-    int row = 0;
-    auto addRow = [&](const char* name, const QString& text, QWidget* control) {
-        grid->addWidget(label(page, name, text), row, 0);
-        grid->addWidget(control, row, 1);
-        ++row;
-    };
-    auto addWide = [&](QWidget* control) {
-        grid->addWidget(control, row, 0, 1, 2);
-        ++row;
-    };
-    addRow("labelEngine", tr("Engine:"), Engine);
-    addRow("labelSky", tr("Sky:"), SkyLight);
-    addRow("labelSun", tr("Sun:"), SunLight);
-    addRow("labelLights", tr("Lights:"), ArtificialLights);
-    addRow("labelIndirect", tr("Indirect:"), Indirect);
-    addRow("labelIndirectBounces", tr("Indirect Bounces:"), indirectBounces);
-    addRow("labelAmbient", tr("Ambient:"), Ambient);
-    grid->addWidget(AmbientMultiplier, row++, 1);
-    addWide(Studio);
-    addWide(AutoDaylight);
-    addWide(MonteCarlo);
-    addWide(DisableCaustics);
-    addWide(NoTransAlpha);
-    addRow("labelReflectiveBounces", tr("Reflective Bounces:"), ReflectiveBounces);
-    addRow("labelRefractiveBounces", tr("Refractive Bounces:"), RefractiveBounces);
-    addRow("labelLightsPerPass", tr("Lights Per Pass:"), LightsPerPass);
-    addRow("labelChannels", tr("Channels:"), Channels);
-    addRow("labelGlowChannel", tr("Glow Channel:"), MaterialGlowChannel);
-    addRow("labelColorBleed", tr("Color Bleed:"), ColorBleed);
-    grid->setColumnStretch(1, 1);
-
-    fogGroup = new QGroupBox(tr("Fog"), page);
-    fogGroup->setObjectName(QStringLiteral("fogGroup"));
-    Fog = checkBox(fogGroup, "Fog", tr("Enabled"));
-    fogScatter = numberBox(fogGroup, "fogScatter", 1);
-    MoreFog = new QPushButton(tr("More..."), fogGroup);
-    MoreFog->setObjectName(QStringLiteral("MoreFog"));
-    auto* fogLayout = new QGridLayout(fogGroup);
-    fogLayout->addWidget(Fog, 0, 0, 1, 2);
-    fogLayout->addWidget(label(fogGroup, "labelScattering", tr("Scattering:")), 1, 0);
-    fogLayout->addWidget(fogScatter, 1, 1);
-    fogLayout->addWidget(MoreFog, 2, 1, Qt::AlignRight);
-    fogLayout->setColumnStretch(1, 1);
-
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->addLayout(grid);
-    layout->addWidget(fogGroup);
-    layout->addStretch(1);
-
-    connect(Engine, &QComboBox::currentIndexChanged, this, &tabLighting::Engine_SelectedIndexChanged);
-    connect(SkyLight, &QComboBox::currentIndexChanged, this, &tabLighting::SkyLight_SelectedIndexChanged);
-    connect(SunLight, &QComboBox::currentIndexChanged, this, &tabLighting::SunLight_SelectedIndexChanged);
-    connect(ArtificialLights, &QComboBox::currentIndexChanged, this,
-            &tabLighting::ArtificialLights_SelectedIndexChanged);
-    connect(Indirect, &QComboBox::currentIndexChanged, this, &tabLighting::Indirect_SelectedIndexChanged);
-    connect(indirectBounces, &QSpinBox::valueChanged, this, &tabLighting::indirectBounces_ValueChanged);
-    connect(Ambient, &QComboBox::currentIndexChanged, this, &tabLighting::Ambient_SelectedIndexChanged);
-    connect(AmbientMultiplier, &zem::NumberBox::valueChanged, this, &tabLighting::AmbientMultiplier_ValueChanged);
-    connect(Studio, &QCheckBox::toggled, this, &tabLighting::Studio_CheckedChanged);
-    connect(AutoDaylight, &QCheckBox::toggled, this, &tabLighting::AutoDaylight_CheckedChanged);
-    connect(MonteCarlo, &QCheckBox::toggled, this, &tabLighting::MonteCarlo_CheckedChanged);
-    connect(DisableCaustics, &QCheckBox::toggled, this, &tabLighting::DisableCaustics_CheckedChanged);
-    connect(NoTransAlpha, &QCheckBox::toggled, this, &tabLighting::NoTransAlpha_CheckedChanged);
-    connect(ReflectiveBounces, &QSpinBox::valueChanged, this, &tabLighting::ReflectiveBounces_ValueChanged);
-    connect(RefractiveBounces, &QSpinBox::valueChanged, this, &tabLighting::RefractiveBounces_ValueChanged);
-    connect(LightsPerPass, &QSpinBox::valueChanged, this, &tabLighting::LightsPerPass_ValueChanged);
-    connect(Channels, &QSpinBox::valueChanged, this, &tabLighting::Channels_ValueChanged);
-    connect(MaterialGlowChannel, &QComboBox::currentIndexChanged, this,
-            &tabLighting::MaterialGlowChannel_SelectedIndexChanged);
-    connect(MaterialGlowChannel->lineEdit(), &QLineEdit::textEdited, this,
-            &tabLighting::MaterialGlowChannel_TextChanged);
-    connect(ColorBleed, &zem::NumberBox::valueChanged, this, &tabLighting::ColorBleed_ValueChanged);
-    connect(Fog, &QCheckBox::toggled, this, &tabLighting::Fog_CheckedChanged);
-    connect(fogScatter, &zem::NumberBox::valueChanged, this, &tabLighting::fogScatter_ValueChanged);
-    connect(MoreFog, &QPushButton::clicked, this, &tabLighting::MoreFog_Click);
-}
-
-void tabLighting::buildLightsPage() {
-    QWidget* page = lightsTab;
-    lightToolbar = new QToolBar(page);
-    lightToolbar->setObjectName(QStringLiteral("lightToolbar"));
-    lightToolbar->setIconSize(QSize(16, 16));
-    // Only "New Light" shows its name: all four names do not fit the dock's width in every
-    // language; the others name themselves in their tooltips.
-    lightToolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-
-    auto* newMenu = new QMenu(this);
-    newMenu->setObjectName(QStringLiteral("newLightMenu"));
-    auto item = [newMenu](const char* name, const QString& text) {
-        QAction* a = newMenu->addAction(text);
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
-    omniLight = item("omniLight", tr("Omnidirectional <"));
-    spotLight = item("spotLight", tr("Spot <"));
-    areaLight = item("areaLight", tr("Area <"));
-    photometricLight = item("photometricLight", tr("Photometric <"));
-    newLightAction = new QAction(lightingIcon("newlight"), tr("New Light"), lightToolbar);
-    newLightAction->setObjectName(QStringLiteral("newLight"));
-    newLightAction->setMenu(newMenu);
-    lightToolbar->addAction(newLightAction);
-    newLight = qobject_cast<QToolButton*>(lightToolbar->widgetForAction(newLightAction));
-    if (newLight) {
-        newLight->setPopupMode(QToolButton::MenuButtonPopup);
-        newLight->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    }
-    // The face of the split button opens its menu: it has no command of its own.
-    connect(newLightAction, &QAction::triggered, this, [this] {
-        if (newLight) newLight->showMenu();
-    });
-
-    lightProperties = lightToolbar->addAction(lightingIcon("properties"), tr("Properties"));
-    lightProperties->setObjectName(QStringLiteral("lightProperties"));
-    lightProperties->setEnabled(false);
-    aimLight = lightToolbar->addAction(lightingIcon("aim"), tr("Aim"));
-    aimLight->setObjectName(QStringLiteral("aimLight"));
-    deleteLight = lightToolbar->addAction(lightingIcon("delete"), tr("Delete"));
-    deleteLight->setObjectName(QStringLiteral("deleteLight"));
-    aimLight->setEnabled(false);
-    deleteLight->setEnabled(false);
-
-    LightList = new QTreeWidget(page);
-    LightList->setObjectName(QStringLiteral("LightList"));
-    LightList->setRootIsDecorated(false);
-    LightList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    LightList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LightList->setAllColumnsShowFocus(true);
-    LightList->setUniformRowHeights(true);
-    LightList->setStyleSheet(QStringLiteral(
-        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }") + zem::selectedRowStyle());
-
-    lightContextMenu = new QMenu(this);
-    lightContextMenu->setObjectName(QStringLiteral("lightContextMenu"));
-    removeLightMenuItem = lightContextMenu->addAction(tr("Remove..."));
-    removeLightMenuItem->setObjectName(QStringLiteral("removeLightMenuItem"));
-    aimLightMenuItem = lightContextMenu->addAction(tr("Aim Light <"));
-    aimLightMenuItem->setObjectName(QStringLiteral("aimLightMenuItem"));
-    lightContextMenu->addSeparator();
-    propertiesMenuItem = lightContextMenu->addAction(tr("Properties..."));
-    propertiesMenuItem->setObjectName(QStringLiteral("propertiesMenuItem"));
-    zem::attachContextMenu(LightList, lightContextMenu);
-
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
-    layout->addWidget(lightToolbar);
-    layout->addWidget(LightList, 1);
-
-    connect(omniLight, &QAction::triggered, this, &tabLighting::omniLight_Click);
-    connect(spotLight, &QAction::triggered, this, &tabLighting::spotLight_Click);
-    connect(areaLight, &QAction::triggered, this, &tabLighting::areaLight_Click);
-    connect(photometricLight, &QAction::triggered, this, &tabLighting::photometricLight_Click);
-    connect(aimLight, &QAction::triggered, this, &tabLighting::aimLight_Click);
-    connect(deleteLight, &QAction::triggered, this, &tabLighting::deleteLight_Click);
-    connect(removeLightMenuItem, &QAction::triggered, this, &tabLighting::removeLightMenuItem_Click);
-    connect(aimLightMenuItem, &QAction::triggered, this, &tabLighting::aimLight_Click);
-    connect(lightProperties, &QAction::triggered, this, &tabLighting::lightProperties_Click);
-    connect(propertiesMenuItem, &QAction::triggered, this, &tabLighting::lightProperties_Click);
-    connect(LightList, &QTreeWidget::itemDoubleClicked, this, &tabLighting::LightList_DoubleClick);
-    connect(LightList, &QTreeWidget::itemSelectionChanged, this, &tabLighting::LightList_SelectedIndexChanged);
-}
-
-void tabLighting::buildBackgroundsPage() {
-    QWidget* page = backgroundTab;
-    bgChannel = new zem::DropDownList(page);
-    bgChannel->setObjectName(QStringLiteral("bgChannel"));
-    bgChannel->addItems({tr("Visible"), tr("Reflected"), tr("Refracted")});
-    connectDropDown(bgChannel, true);
-
-    bgGroup = new QGroupBox(tr("Properties"), page);
-    bgGroup->setObjectName(QStringLiteral("bgGroup"));
-    bgType = new zem::DropDownList(bgGroup);
-    bgType->setObjectName(QStringLiteral("bgType"));
-    connectDropDown(bgType, true);
-    bgIntensity = numberBox(bgGroup, "bgIntensity", 1000000000);
-    panel1 = new QWidget(bgGroup);
-    panel1->setObjectName(QStringLiteral("panel1"));
-    auto* panelLayout = new QVBoxLayout(panel1);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->addStretch(1);
-
-    auto* groupLayout = new QGridLayout(bgGroup);
-    groupLayout->setContentsMargins(4, 4, 4, 4);
-    groupLayout->addWidget(label(bgGroup, "labelBgType", tr("Type:")), 0, 0);
-    groupLayout->addWidget(bgType, 0, 1);
-    groupLayout->addWidget(label(bgGroup, "labelBgIntensity", tr("Intensity:")), 1, 0);
-    groupLayout->addWidget(bgIntensity, 1, 1);
-    groupLayout->addWidget(panel1, 2, 0, 1, 2);
-    groupLayout->setColumnStretch(1, 1);
-    groupLayout->setRowStretch(2, 1);
-
-    auto* top = new QHBoxLayout();
-    top->addWidget(label(page, "labelBgChannel", tr("Channel:")));
-    top->addWidget(bgChannel, 1);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(top);
-    layout->addWidget(bgGroup, 1);
-
-    connect(bgChannel, &QComboBox::currentIndexChanged, this, &tabLighting::bgChannel_SelectedIndexChanged);
-    connect(bgType, &QComboBox::currentIndexChanged, this, &tabLighting::bgType_SelectedIndexChanged);
-    connect(bgIntensity, &zem::NumberBox::valueChanged, this, &tabLighting::bgIntensity_ValueChanged);
+void tabLighting::applyPresetRule(zem::PresetRule rule) {
+    if (rule == zem::PresetRule::Custom) SelectCustomPreset();
+    else if (rule == zem::PresetRule::LeaveScheme) LeaveStoredScheme();
 }
 
 void tabLighting::showEvent(QShowEvent* event) {
@@ -481,13 +193,6 @@ void tabLighting::tabLighting_Load() {
     }
 }
 
-bool tabLighting::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut &&
-        (watched == MaterialGlowChannel || watched == MaterialGlowChannel->lineEdit()))
-        MaterialGlowChannel_Leave();
-    return QWidget::eventFilter(watched, event);
-}
-
 CKyDoc* tabLighting::doc() const { return m_pHost ? m_pHost->GetDoc() : nullptr; }
 
 void tabLighting::repaintPanel() {
@@ -507,11 +212,11 @@ void tabLighting::Reset(int bPresets) {
     if (bPresets) RebuildPresets();
     SelectDocumentPreset();
     RebuildPages();
-    if (IsPageShown(AdvancedPage)) FillAdvancedPage();
+    if (IsPageShown(AdvancedPage)) advancedTab->Fill();
     if (IsPageShown(SunPage)) FillSunPage();
     if (IsPageShown(SkyPage)) FillSkyPage();
     if (IsPageShown(LightsPage)) UpdateLightingLights();
-    FillBackgroundsPage();
+    backgroundTab->Fill();
 }
 
 void tabLighting::AddPreset(const QString& name) {
@@ -519,41 +224,9 @@ void tabLighting::AddPreset(const QString& name) {
     lightingPreset->addItem(name);
 }
 
-void tabLighting::UpdateLightingLights() {
-    lightToolbar->show();
-    LightList->clear();
-    LightList->setColumnCount(5);
-    LightList->setHeaderLabels({str(u"On", 8), str(u"Name", 9), str(u"Pattern", 10), str(u"Output", 11),
-                                str(u"Strength", 12)});
-    const int widths[] = {30, 160, 80, 60, 60};
-    for (int column = 0; column < 5; ++column) LightList->setColumnWidth(column, widths[column]);
-    if (m_pHost) m_pHost->ListLights(m_pHost->GetDoc());
-    fitLightColumns();
-}
+void tabLighting::UpdateLightingLights() { lightsTab->UpdateLightingLights(); }
 
-void tabLighting::fitLightColumns() {
-    if (LightList->columnCount() <= StrengthColumn) return;
-    // Only luminaires have a strength: the column shows when one is listed.
-    bool strengths = false;
-    for (int i = 0; i < LightList->topLevelItemCount() && !strengths; ++i)
-        strengths = !LightList->topLevelItem(i)->text(StrengthColumn).isEmpty();
-    LightList->setColumnHidden(StrengthColumn, !strengths);
-    // Pattern, output and strength show whole; the name takes what is left of the list's width
-    // (cut names have their tooltip).
-    int used = 0;
-    for (int column : {OnColumn, PatternColumn, OutputColumn, StrengthColumn}) {
-        if (LightList->isColumnHidden(column)) continue;
-        LightList->resizeColumnToContents(column);
-        used += LightList->columnWidth(column);
-    }
-    LightList->setColumnWidth(NameColumn, std::max(60, LightList->viewport()->width() - used));
-}
-
-void tabLighting::AddLightRow(QTreeWidgetItem* row) {
-    for (int column = 0; column < row->columnCount(); ++column) row->setToolTip(column, row->text(column));
-    LightList->addTopLevelItem(row);
-    fitLightColumns();
-}
+void tabLighting::AddLightRow(QTreeWidgetItem* row) { lightsTab->AddLightRow(row); }
 
 int tabLighting::RowId(const QTreeWidgetItem* row) {
     return row->data(OnColumn, Qt::UserRole).toInt();
@@ -588,37 +261,23 @@ QStringList tabLighting::LightRowTexts(const CKyLight& light) {
             output, strength};
 }
 
-QTreeWidgetItem* tabLighting::findRow(int Id) const {
-    for (int i = 0; i < LightList->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = LightList->topLevelItem(i);
-        if (RowId(row) == Id) return row;
-    }
-    return nullptr;
-}
+void tabLighting::SelectLight(int Id, int bSelect) { lightsTab->SelectLight(Id, bSelect); }
 
-void tabLighting::SelectLight(int Id, int bSelect) {
-    zem::IgnoreGuard noPick(m_bNoPick);
-    if (QTreeWidgetItem* row = findRow(Id)) row->setSelected(bSelect != 0);
-}
+void tabLighting::SelectAllLights(int bSelect) { lightsTab->SelectAllLights(bSelect); }
 
-void tabLighting::SelectAllLights(int bSelect) {
-    zem::IgnoreGuard noPick(m_bNoPick);
-    for (int i = 0; i < LightList->topLevelItemCount(); ++i)
-        LightList->topLevelItem(i)->setSelected(bSelect != 0);
-}
+int tabLighting::RemoveLight(int Id) { return lightsTab->RemoveLight(Id); }
 
-int tabLighting::RemoveLight(int Id) {
-    QTreeWidgetItem* row = findRow(Id);
-    if (!row) return 0;
-    delete row;
-    return 1;
-}
+void tabLighting::ShowFog(bool on) { advancedTab->ShowFog(on); }
+
+const zem::SettingBindings<CKyDoc>& tabLighting::AdvancedBindings() const { return advancedTab->Bindings(); }
+
+const zem::SettingBindings<CKyDoc>& tabLighting::BackgroundBindings() const { return backgroundTab->Bindings(); }
 
 void tabLighting::tabLighting_InitChannels() {
     if (m_pSunForm) m_pSunForm->InitChannels();
     if (pHdrForm) pHdrForm->InitChannels();
     if (!doc()) return;
-    FillGlowChannels();
+    advancedTab->FillGlowChannels();
 }
 
 // ---- presets --------------------------------------------------------------------------------
@@ -797,8 +456,8 @@ bool tabLighting::IsPageAdmitted(Page page) const {
     if (!d) return page == BackgroundsPage || page == AdvancedPage;
     const bool sky = d->GetSkyOn() != 0;
     switch (page) {
-        case SunPage: return d->GetSunOn() != 0 || (sky && d->GetSkyType() == 1);
-        case SkyPage: return sky && d->GetSkyType() != 1;
+        case SunPage: return d->GetSunOn() != 0 || (sky && d->GetSkyType() == CKyDoc::kSkyAuto);
+        case SkyPage: return sky && d->GetSkyType() != CKyDoc::kSkyAuto;
         case LightsPage: return d->GetLuminairesOn() != 0;
         default: return true;
     }
@@ -847,7 +506,7 @@ void tabLighting::FillSunPage() {
         connect(m_pSunForm, &SunForm2::SunChanged, this, &tabLighting::BackgroundChanged);
     }
     m_pSunForm->m_pHost = m_pHost;
-    if (m_pSunForm->parentWidget() != sunTab) placeForm(sunTab, m_pSunForm);
+    if (m_pSunForm->parentWidget() != sunTab) zem::placeForm(sunTab, m_pSunForm);
     m_pSunForm->Reset();
 }
 
@@ -855,316 +514,33 @@ void tabLighting::FillSkyPage() {
     CKyDoc* d = doc();
     if (!d) return;
     zem::IgnoreGuard ignore(m_bIgnore);
-    emptyPanel(skyTab);
-    if (d->GetSkyType() == 4) {
-        d->SetSkyType(3);
-        d->SetUseBackgroundImage(1, 3);
+    zem::emptyPanel(skyTab);
+    if (d->GetSkyType() == CKyDoc::kSkyImage) {
+        d->SetSkyType(CKyDoc::kSkyColorAndImage);
+        d->SetUseBackgroundImage(1, CKyDoc::kTargetSky);
     }
-    if (d->GetSkyType() == 2) {
+    if (d->GetSkyType() == CKyDoc::kSkyHdr) {
         auto* form = new HdrSkyForm();
-        form->m_Which = 3;
+        form->m_Which = CKyDoc::kTargetSky;
         form->m_pHost = m_pHost;
         connect(form, &HdrSkyForm::BackgroundChanged, this, &tabLighting::BackgroundChanged);
-        placeForm(skyTab, form);
+        zem::placeForm(skyTab, form);
         form->Reset();
         pHdrForm = form;
-    } else if (d->GetSkyType() == 3) {
+    } else if (d->GetSkyType() == CKyDoc::kSkyColorAndImage) {
         auto* form = new ColorSkyForm();
-        form->m_Which = 3;
+        form->m_Which = CKyDoc::kTargetSky;
         form->m_pHost = m_pHost;
         form->m_HasIntensity = 1;
         connect(form, &ColorSkyForm::BackgroundChanged, this, &tabLighting::BackgroundChanged);
-        placeForm(skyTab, form);
+        zem::placeForm(skyTab, form);
         form->Reset();
     }
 }
 
-void tabLighting::FillAdvancedPage() {
-    CKyDoc* d = doc();
-    if (!d) return;
-    zem::IgnoreGuard ignore(m_bIgnore);
-    EnableLightingAdvancedControls();
-    const int engine = d->Engine();
-    Engine->setCurrentIndex(engine == CKyDoc::kEngineHybrid ? 2 : engine == CKyDoc::kEnginePathTracer ? 1 : 0);
-    SkyLight->setCurrentIndex(d->GetSkyOn() ? std::clamp(d->GetSkyType(), 0, 3) : 0);
-    SunLight->setCurrentIndex(d->GetSunOn() ? 1 : 0);
-    ArtificialLights->setCurrentIndex(d->GetLuminairesOn() ? 1 : 0);
-    Indirect->setCurrentIndex(std::clamp(d->GetIndirectLightingOn(), 0, 2));
-    indirectBounces->setValue(d->GetNumIndirectBounces());
-    Ambient->setCurrentIndex(std::clamp(d->GetAmbientType() - 1, 0, 2));
-    AmbientMultiplier->setValue(static_cast<double>(d->GetAmbientMultiplier()));
-    Studio->setChecked(d->GetSkyStudioOn() != 0);
-    AutoDaylight->setChecked(d->GetAutoDaylightPortalsOn() != 0);
-    MonteCarlo->setChecked(d->GetMonteCarloReflectionsOn() != 0);
-    DisableCaustics->setChecked(d->GetCausticsDisabled() != 0);
-    NoTransAlpha->setChecked(d->NoTransparentAlpha() != 0);
-    ReflectiveBounces->setValue(d->GetReflectiveBounces());
-    RefractiveBounces->setValue(d->GetRefractiveBounces());
-    LightsPerPass->setValue(d->GetLightsPerPass());
-    Channels->setValue(d->NumLightingChannels());
-    ColorBleed->setValue(static_cast<double>(d->GetColorBleed()));
-    Fog->setChecked(d->IsFogEnabled() != 0);
-    fogScatter->setValue(static_cast<double>(d->FogDensity()));
-    indirectBounces->setEnabled(d->GetIndirectLightingOn() != 0 || engine == CKyDoc::kEnginePathTracer);
-    MaterialGlowChannel->setEnabled(d->NumLightingChannels() > 1);
-    {
-        QSignalBlocker quiet(MaterialGlowChannel);
-        MaterialGlowChannel->setCurrentIndex(-1);
-    }
-    FillGlowChannels();
-    const int glow = std::clamp(d->GlowChannel(), 0, std::max(0, MaterialGlowChannel->count() - 1));
-    MaterialGlowChannel->setCurrentIndex(MaterialGlowChannel->count() > 0 ? glow : -1);
-}
-
-void tabLighting::EnableLightingAdvancedControls() {
-    CKyDoc* d = doc();
-    if (!d) return;
-    const int engine = d->Engine();
-    const bool standard = engine != CKyDoc::kEnginePathTracer && engine != CKyDoc::kEngineHybrid;
-    for (QWidget* control : {static_cast<QWidget*>(AutoDaylight), static_cast<QWidget*>(Indirect),
-                             static_cast<QWidget*>(Ambient), static_cast<QWidget*>(AmbientMultiplier),
-                             static_cast<QWidget*>(MonteCarlo), static_cast<QWidget*>(LightsPerPass)})
-        control->setEnabled(standard);
-    indirectBounces->setEnabled(d->GetIndirectLightingOn() != 0 || engine == CKyDoc::kEnginePathTracer);
-    Fog->setEnabled(!standard);
-    const bool fogControls = !standard && d->IsFogEnabled() != 0;
-    fogScatter->setEnabled(fogControls);
-    MoreFog->setEnabled(fogControls);
-}
-
-void tabLighting::FillGlowChannels() {
-    CKyDoc* d = doc();
-    if (!d) return;
-    zem::IgnoreGuard ignore(m_bIgnore);
-    const int selected = MaterialGlowChannel->currentIndex();
-    MaterialGlowChannel->setCurrentIndex(-1);
-    MaterialGlowChannel->clear();
-    const int count = std::clamp(d->NumLightingChannels(), 0, 8);
-    for (int i = 0; i < count; ++i) MaterialGlowChannel->addItem(QString::fromStdU16String(d->ChannelName(i)));
-    if (count > 0) MaterialGlowChannel->setCurrentIndex(std::clamp(selected, 0, count - 1));
-    m_GlowTextChanged = 0;
-}
-
-void tabLighting::FillBackgroundsPage() {
-    CKyDoc* d = doc();
-    if (!d) return;
-    zem::IgnoreGuard ignore(m_bIgnore);
-    const int channel = std::clamp(m_bgChannel, 0, 2);
-    bgChannel->setCurrentIndex(channel);
-    bgIntensity->setValue(static_cast<double>(d->GetBgMultiplier(channel)));
-    emptyPanel(panel1);
-    bgType->clear();
-    bgType->addItems({str(u"Color and Image", 22), str(u"Hdri", 27), str(u"Sky", 28)});
-    if (channel != VisibleChannel) bgType->addItem(str(u"Visible", 29));
-
-    int entry = -1;  // -1: the channel's own background
-    if (channel == VisibleChannel) {
-        if (d->GetCustomVisibleSkyOn() == 0) entry = BgSky;
-    } else if (channel == ReflectedChannel) {
-        const int mode = d->GetCustomReflectedSkyOn();
-        if (mode == 0) entry = BgSky;
-        else if (mode == 2) entry = BgVisible;
-    } else {
-        const int mode = d->GetCustomRefractedSkyOn();
-        if (mode == 0) entry = BgVisible;
-        else if (mode == 2) entry = BgSky;
-    }
-    if (entry >= 0) {
-        bgType->setCurrentIndex(entry);
-        return;
-    }
-    if (d->GetBackgroundType(channel) == 1) {
-        d->SetBackgroundType(0, channel);
-        d->SetUseBackgroundImage(1, channel);
-    }
-    if (d->GetBackgroundType(channel) == 0) {
-        bgType->setCurrentIndex(BgColorAndImage);
-        auto* form = new ColorSkyForm();
-        form->m_Which = channel;
-        form->m_pHost = m_pHost;
-        form->m_HasIntensity = 0;
-        connect(form, &ColorSkyForm::BackgroundChanged, this, &tabLighting::BackgroundChanged);
-        placeForm(panel1, form);
-        form->Reset();
-    } else {
-        bgType->setCurrentIndex(BgHdri);
-        auto* form = new HdrBgForm();
-        form->m_Which = channel;
-        form->m_pHost = m_pHost;
-        connect(form, &HdrBgForm::BackgroundChanged, this, &tabLighting::BackgroundChanged);
-        placeForm(panel1, form);
-        form->Reset();
-    }
-}
-
-// ---- Advanced page handlers -----------------------------------------------------------------
-
-void tabLighting::Engine_SelectedIndexChanged() {
-    if (m_bIgnore || !doc()) return;
-    const int index = Engine->currentIndex();
-    doc()->SetEngine(index == 2 ? CKyDoc::kEngineHybrid : index == 1 ? CKyDoc::kEnginePathTracer
-                                                                     : CKyDoc::kEngineStandard);
-    EnableLightingAdvancedControls();
-    m_pHost->RefreshDocument(doc());
-}
-
-void tabLighting::SkyLight_SelectedIndexChanged() {
-    if (m_bIgnore || !doc()) return;
-    SelectCustomPreset();
-    const int index = SkyLight->currentIndex();
-    if (index <= 0) {
-        doc()->SetSkyOn(0);
-    } else {
-        doc()->SetSkyOn(1);
-        doc()->SetSkyType(index);
-    }
-    UpdatePages(true, false);
-}
-
-void tabLighting::SunLight_SelectedIndexChanged() {
-    if (m_bIgnore || !doc()) return;
-    SelectCustomPreset();
-    doc()->SetSunOn(std::max(0, SunLight->currentIndex()));
-    UpdatePages(false, false);
-}
-
-void tabLighting::ArtificialLights_SelectedIndexChanged() {
-    if (m_bIgnore || !doc()) return;
-    SelectCustomPreset();
-    doc()->SetLuminairesOn(std::max(0, ArtificialLights->currentIndex()));
-    UpdatePages(false, true);
-}
-
-void tabLighting::Indirect_SelectedIndexChanged() {
-    if (m_bIgnore || !doc()) return;
-    SelectCustomPreset();
-    doc()->SetIndirectLightingOn(std::max(0, Indirect->currentIndex()));
-    indirectBounces->setEnabled(doc()->GetIndirectLightingOn() != 0);
-}
-
-void tabLighting::indirectBounces_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    LeaveStoredScheme();
-    doc()->SetNumIndirectBounces(indirectBounces->value());
-}
-
-void tabLighting::Ambient_SelectedIndexChanged() {
-    if (m_bIgnore || !doc()) return;
-    SelectCustomPreset();
-    doc()->SetAmbientType(std::max(0, Ambient->currentIndex()) + 1);
-}
-
-void tabLighting::AmbientMultiplier_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    LeaveStoredScheme();
-    doc()->SetAmbientMultiplier(AmbientMultiplier->value().toFloat());
-}
-
-void tabLighting::Studio_CheckedChanged() {
-    if (m_bIgnore || !doc()) return;
-    SelectCustomPreset();
-    doc()->SetSkyStudioOn(Studio->isChecked() ? 1 : 0);
-}
-
-void tabLighting::AutoDaylight_CheckedChanged() {
-    if (m_bIgnore || !doc()) return;
-    SelectCustomPreset();
-    doc()->SetAutoDaylightPortalsOn(AutoDaylight->isChecked() ? 1 : 0);
-    m_pHost->RefreshDocument(doc());
-}
-
-void tabLighting::MonteCarlo_CheckedChanged() {
-    if (m_bIgnore || !doc()) return;
-    LeaveStoredScheme();
-    doc()->SetMonteCarloReflectionsOn(MonteCarlo->isChecked() ? 1 : 0);
-}
-
-void tabLighting::DisableCaustics_CheckedChanged() {
-    if (m_bIgnore || !doc()) return;
-    doc()->SetCausticsDisabled(DisableCaustics->isChecked() ? 1 : 0);
-    m_pHost->RefreshDocument(doc());
-}
-
-void tabLighting::NoTransAlpha_CheckedChanged() {
-    if (m_bIgnore || !doc()) return;
-    doc()->SetNoTransparentAlpha(NoTransAlpha->isChecked() ? 1 : 0);
-}
-
-void tabLighting::ReflectiveBounces_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    LeaveStoredScheme();
-    doc()->SetReflectiveBounces(ReflectiveBounces->value());
-}
-
-void tabLighting::RefractiveBounces_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    LeaveStoredScheme();
-    doc()->SetRefractiveBounces(RefractiveBounces->value());
-}
-
-void tabLighting::LightsPerPass_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    doc()->SetLightsPerPass(LightsPerPass->value());
-}
-
-void tabLighting::ColorBleed_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    LeaveStoredScheme();
-    doc()->SetColorBleed(ColorBleed->value().toFloat());
-}
-
-void tabLighting::Channels_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    doc()->SetNumLightingChannels(Channels->value());
+void tabLighting::ChannelsChanged() {
     if (m_pSunForm) m_pSunForm->Reset();
     if (IsPageShown(SkyPage)) FillSkyPage();
-    MaterialGlowChannel->setEnabled(doc()->NumLightingChannels() > 1);
-    FillGlowChannels();
-}
-
-void tabLighting::MaterialGlowChannel_SelectedIndexChanged() {
-    if (m_bIgnore || !doc()) return;
-    const int index = MaterialGlowChannel->currentIndex();
-    if (index >= 0) doc()->SetGlowChannel(index);
-}
-
-void tabLighting::MaterialGlowChannel_TextChanged() {
-    if (m_bIgnore) return;
-    m_GlowTextChanged = 1;
-}
-
-void tabLighting::MaterialGlowChannel_Leave() {
-    if (!m_GlowTextChanged || !doc()) return;
-    m_GlowTextChanged = 0;
-    doc()->SetChannelName(doc()->GlowChannel(), text16(MaterialGlowChannel->currentText()));
-    m_pHost->ChannelNamesChanged();
-}
-
-void tabLighting::Fog_CheckedChanged() {
-    if (m_bIgnore || !doc()) return;
-    const int on = Fog->isChecked() ? 1 : 0;
-    doc()->EnableFog(on);
-    m_pHost->EnableFog(on);
-    fogScatter->setEnabled(Fog->isEnabled() && Fog->isChecked());
-    MoreFog->setEnabled(Fog->isEnabled() && Fog->isChecked());
-}
-
-void tabLighting::fogScatter_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    doc()->SetFogDensity(fogScatter->value().toFloat());
-    m_pHost->RefreshDocument(doc());
-}
-
-void tabLighting::MoreFog_Click() {
-    if (!doc()) return;
-    FogForm dialog(this);
-    dialog.Fill(*doc());
-    if (dialog.exec() != QDialog::Accepted) return;
-    // Every fog value, the colour included, is in the document before the host refreshes it.
-    dialog.Apply(*doc());
-    m_pHost->RefreshDocument(doc());
-    zem::IgnoreGuard ignore(m_bIgnore);
-    fogScatter->setValue(dialog.fogScatter->value());
 }
 
 void tabLighting::BackgroundChanged(QObject*) {
@@ -1174,136 +550,4 @@ void tabLighting::BackgroundChanged(QObject*) {
     if (m_pHost && doc()) m_pHost->RefreshDocument(doc());
 }
 
-// ---- Backgrounds page handlers --------------------------------------------------------------
 
-void tabLighting::bgChannel_SelectedIndexChanged() {
-    if (m_bIgnore) return;
-    m_bgChannel = std::max(0, bgChannel->currentIndex());
-    FillBackgroundsPage();
-}
-
-void tabLighting::bgType_SelectedIndexChanged() {
-    if (m_bIgnore || !doc()) return;
-    const int entry = bgType->currentIndex();
-    if (entry < 0) return;
-    SelectCustomPreset();
-    CKyDoc* d = doc();
-    const int channel = std::clamp(m_bgChannel, 0, 2);
-    const bool own = entry == BgColorAndImage || entry == BgHdri;
-    if (channel == VisibleChannel) {
-        d->SetCustomVisibleSkyOn(own ? 1 : 0);
-    } else if (channel == ReflectedChannel) {
-        d->SetCustomReflectedSkyOn(own ? 1 : entry == BgSky ? 0 : 2);
-    } else {
-        d->SetCustomRefractedSkyOn(own ? 1 : entry == BgSky ? 2 : 0);
-    }
-    if (entry == BgColorAndImage) d->SetBackgroundType(0, channel);
-    else if (entry == BgHdri) d->SetBackgroundType(2, channel);
-    FillBackgroundsPage();
-}
-
-void tabLighting::bgIntensity_ValueChanged() {
-    if (m_bIgnore || !doc()) return;
-    LeaveStoredScheme();
-    doc()->SetBgMultiplier(bgIntensity->value().toFloat(), std::clamp(m_bgChannel, 0, 2));
-}
-
-// ---- Lights page ----------------------------------------------------------------------------
-
-std::vector<int> tabLighting::SelectedIds() const {
-    std::vector<int> ids;
-    for (int i = 0; i < LightList->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = LightList->topLevelItem(i);
-        if (row->isSelected()) ids.push_back(RowId(row));
-    }
-    return ids;
-}
-
-void tabLighting::LightList_SelectedIndexChanged() {
-    std::vector<int> ids = SelectedIds();
-    deleteLight->setEnabled(!ids.empty());
-    lightProperties->setEnabled(!ids.empty());
-    aimLight->setEnabled(ids.size() == 1);
-    if (m_bIgnore || m_bNoPick || ids.empty() || !m_pHost) return;
-    m_pHost->SelectLights(m_pHost->GetDoc(), static_cast<int>(ids.size()), ids.data());
-}
-
-void tabLighting::NewLight(int distribution) {
-    if (!doc()) return;
-    CKyLight light;
-    light.SetGeometry(CKyLight::kFromDrawing);
-    light.SetDistribution(distribution);
-    if (distribution == CKyLight::kPhotometric) {
-        QString path;
-        {
-            zem::CurrentFolderKeeper keeper;
-            path = zem::dialogs().openFile(this, QString(), iesPath,
-                                           zem::qtFileFilter(str(u"IES File(*.ies)|*.ies", 30)));
-        }
-        if (path.isEmpty()) return;
-        iesPath = zem::folderOf(path);
-        if (!light.LoadGoniometry(text16(path))) return;
-    }
-    m_pHost->AddLight(doc(), light);
-}
-
-void tabLighting::omniLight_Click() { NewLight(CKyLight::kOmni); }
-void tabLighting::spotLight_Click() { NewLight(CKyLight::kSpot); }
-void tabLighting::areaLight_Click() { NewLight(CKyLight::kDiffuse); }
-void tabLighting::photometricLight_Click() { NewLight(CKyLight::kPhotometric); }
-
-void tabLighting::RemoveOrDeleteSelected() {
-    const std::vector<int> ids = SelectedIds();
-    if (ids.empty() || !doc()) return;
-    DeleteLightForm dialog(this);
-    const int result = dialog.exec();
-    if (result == DeleteLightForm::kDelete) {
-        for (int Id : ids) m_pHost->DeleteLight(doc(), Id);
-    } else if (result == QDialog::Accepted) {
-        for (int Id : ids) {
-            m_pHost->RemoveLightInfo(doc(), Id);
-            RemoveLight(Id);
-        }
-    }
-}
-
-void tabLighting::deleteLight_Click() { RemoveOrDeleteSelected(); }
-void tabLighting::removeLightMenuItem_Click() { RemoveOrDeleteSelected(); }
-
-void tabLighting::AimFirstSelected() {
-    const std::vector<int> ids = SelectedIds();
-    if (ids.empty() || !doc()) return;
-    CKyLight light;
-    m_pHost->GetLight(doc(), ids.front(), light);
-    m_pHost->AimLight(doc(), ids.front(), light);
-}
-
-void tabLighting::aimLight_Click() { AimFirstSelected(); }
-
-void tabLighting::EditSelectedLights() {
-    std::vector<int> ids = SelectedIds();
-    if (ids.empty() || !doc()) return;
-    if (ids.size() > static_cast<size_t>(kMaxEditedLights)) ids.resize(kMaxEditedLights);
-    std::vector<CKyLight> lights(ids.size());
-    for (size_t i = 0; i < ids.size(); ++i) m_pHost->GetLight(doc(), ids[i], lights[i]);
-    LightPropsForm dialog(this);
-    dialog.m_pHost = m_pHost;
-    dialog.Init(lights.data(), static_cast<int>(lights.size()));
-    if (dialog.exec() != QDialog::Accepted) return;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        m_pHost->SetLight(doc(), ids[i], lights[i]);
-        if (QTreeWidgetItem* row = findRow(ids[i])) {
-            const QStringList texts = LightRowTexts(lights[i]);
-            for (int column = 0; column < texts.size(); ++column) {
-                row->setText(column, texts[column]);
-                row->setToolTip(column, texts[column]);
-            }
-        }
-    }
-}
-
-void tabLighting::lightProperties_Click() { EditSelectedLights(); }
-
-void tabLighting::LightList_DoubleClick() {
-    if (!LightList->selectedItems().isEmpty()) EditSelectedLights();
-}

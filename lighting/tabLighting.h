@@ -9,6 +9,7 @@
 #pragma once
 
 #include "lighting/tab/DropDownList.h"
+#include "lighting/tab/LightingPage.h"
 
 #include <QPointer>
 #include <QString>
@@ -16,28 +17,20 @@
 
 #include <vector>
 
+class AdvancedPage;
+class BackgroundsPage;
 class CCPServices;
 class CKyDoc;
 class CKyLight;
 class HdrSkyForm;
+class LightsPage;
 class SunForm2;
 class QAction;
-class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
-class QMenu;
-class QPushButton;
-class QSpinBox;
 class QTabWidget;
 class QToolBar;
-class QToolButton;
-class QTreeWidget;
 class QTreeWidgetItem;
-
-namespace zem {
-class NumberBox;
-}  // namespace zem
 
 class tabLighting : public QWidget {
     Q_OBJECT
@@ -82,16 +75,61 @@ public:
     // Whether a sub-page is part of the strip now.
     bool IsPageShown(Page page) const;
 
+    // Shows the fog switch of the Advanced page as the host reports it.
+    void ShowFog(bool on);
+    // An embedded form changed a value: a stored scheme no longer describes the lighting.
+    void BackgroundChanged(QObject* sender);
+
+    // The Advanced page's and the Backgrounds page's controls bound to the document.
+    const zem::SettingBindings<CKyDoc>& AdvancedBindings() const;
+    const zem::SettingBindings<CKyDoc>& BackgroundBindings() const;
+
     CCPServices* m_pHost = nullptr;
     int m_bIgnore = 0;
-    int m_bNoPick = 0;
-    int m_bgChannel = 0;
-    SunForm2* m_pSunForm = nullptr;
-    QPointer<HdrSkyForm> pHdrForm;
-    QString iesPath;
+    // Folders where the next scheme dialogs start.
     QString saveLightingSchemePath;
     QString openLightingSchemePath;
-    int m_GlowTextChanged = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    CKyDoc* doc() const;
+    void tabLighting_Load();
+    void buildPresetStrip();
+
+    // Presets.
+    void RebuildPresets();
+    void SelectDocumentPreset();
+    void SelectCustomPreset();
+    void LeaveStoredScheme();
+    void applyPresetRule(zem::PresetRule rule);
+    void ApplyPreset(int index);
+    void EnablePresetButtons();
+    int FindPreset(const QString& name) const;
+    bool IsReservedPresetName(const QString& name) const;
+    void lightingPreset_SelectedIndexChanged();
+    void storePreset_Click();
+    void removePreset_Click();
+    void saveLightingScheme_Click();
+    void openLightingScheme_Click();
+
+    // Sub-pages.
+    bool IsPageAdmitted(Page page) const;
+    void RebuildPages();
+    void UpdatePages(bool skyChanged, bool lightsChanged);
+    void ShowPage(Page page);
+    void HidePage(Page page);
+    void FillSunPage();
+    void FillSkyPage();
+    // After the number of lighting channels changed: the sun and sky pages.
+    void ChannelsChanged();
+
+    void repaintPanel();
+
+    zem::LightingPageContext m_context{m_bIgnore, [this] { return m_pHost; },
+                                       [this](zem::PresetRule rule) { applyPresetRule(rule); },
+                                       [this] { repaintPanel(); }};
 
     // Tool strip.
     QToolBar* presetStrip = nullptr;
@@ -105,152 +143,11 @@ public:
     QTabWidget* lightsTabControl = nullptr;
     QWidget* sunTab = nullptr;
     QWidget* skyTab = nullptr;
-    QWidget* lightsTab = nullptr;
-    QWidget* backgroundTab = nullptr;
-    QWidget* advancedTab = nullptr;
-
-    // Advanced page.
-    zem::DropDownList* Engine = nullptr;
-    zem::DropDownList* SkyLight = nullptr;
-    zem::DropDownList* SunLight = nullptr;
-    zem::DropDownList* ArtificialLights = nullptr;
-    zem::DropDownList* Indirect = nullptr;
-    QSpinBox* indirectBounces = nullptr;
-    zem::DropDownList* Ambient = nullptr;
-    zem::NumberBox* AmbientMultiplier = nullptr;
-    QCheckBox* Studio = nullptr;
-    QCheckBox* AutoDaylight = nullptr;
-    QCheckBox* MonteCarlo = nullptr;
-    QCheckBox* DisableCaustics = nullptr;
-    QCheckBox* NoTransAlpha = nullptr;
-    QSpinBox* ReflectiveBounces = nullptr;
-    QSpinBox* RefractiveBounces = nullptr;
-    QSpinBox* LightsPerPass = nullptr;
-    QSpinBox* Channels = nullptr;
-    QComboBox* MaterialGlowChannel = nullptr;
-    zem::NumberBox* ColorBleed = nullptr;
-    QGroupBox* fogGroup = nullptr;
-    QCheckBox* Fog = nullptr;
-    zem::NumberBox* fogScatter = nullptr;
-    QPushButton* MoreFog = nullptr;
-
-    // Lights page.
-    QToolBar* lightToolbar = nullptr;
-    QToolButton* newLight = nullptr;
-    QAction* newLightAction = nullptr;
-    QAction* omniLight = nullptr;
-    QAction* spotLight = nullptr;
-    QAction* areaLight = nullptr;
-    QAction* photometricLight = nullptr;
-    QAction* lightProperties = nullptr;
-    QAction* aimLight = nullptr;
-    QAction* deleteLight = nullptr;
-    QTreeWidget* LightList = nullptr;
-    QMenu* lightContextMenu = nullptr;
-    QAction* removeLightMenuItem = nullptr;
-    QAction* aimLightMenuItem = nullptr;
-    QAction* propertiesMenuItem = nullptr;
-
-    // Backgrounds page.
-    zem::DropDownList* bgChannel = nullptr;
-    QGroupBox* bgGroup = nullptr;
-    zem::DropDownList* bgType = nullptr;
-    zem::NumberBox* bgIntensity = nullptr;
-    QWidget* panel1 = nullptr;
-
-    // Handlers.
-    void lightingPreset_SelectedIndexChanged();
-    void storePreset_Click();
-    void removePreset_Click();
-    void saveLightingScheme_Click();
-    void openLightingScheme_Click();
-    void Engine_SelectedIndexChanged();
-    void SkyLight_SelectedIndexChanged();
-    void SunLight_SelectedIndexChanged();
-    void ArtificialLights_SelectedIndexChanged();
-    void Indirect_SelectedIndexChanged();
-    void indirectBounces_ValueChanged();
-    void Ambient_SelectedIndexChanged();
-    void AmbientMultiplier_ValueChanged();
-    void Studio_CheckedChanged();
-    void AutoDaylight_CheckedChanged();
-    void MonteCarlo_CheckedChanged();
-    void DisableCaustics_CheckedChanged();
-    void NoTransAlpha_CheckedChanged();
-    void ReflectiveBounces_ValueChanged();
-    void RefractiveBounces_ValueChanged();
-    void LightsPerPass_ValueChanged();
-    void Channels_ValueChanged();
-    void MaterialGlowChannel_SelectedIndexChanged();
-    void MaterialGlowChannel_TextChanged();
-    void MaterialGlowChannel_Leave();
-    void ColorBleed_ValueChanged();
-    void Fog_CheckedChanged();
-    void fogScatter_ValueChanged();
-    void MoreFog_Click();
-    void bgChannel_SelectedIndexChanged();
-    void bgType_SelectedIndexChanged();
-    void bgIntensity_ValueChanged();
-    void LightList_SelectedIndexChanged();
-    void omniLight_Click();
-    void spotLight_Click();
-    void areaLight_Click();
-    void photometricLight_Click();
-    void aimLight_Click();
-    void lightProperties_Click();
-    void LightList_DoubleClick();
-    void deleteLight_Click();
-    void removeLightMenuItem_Click();
-    // An embedded form changed a value: a stored scheme no longer describes the lighting.
-    void BackgroundChanged(QObject* sender);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    // Sizes the light list's columns to their contents, the name taking the rest.
-    void fitLightColumns();
-    CKyDoc* doc() const;
-    void tabLighting_Load();
-    void buildPresetStrip();
-    void buildAdvancedPage();
-    void buildLightsPage();
-    void buildBackgroundsPage();
-    void connectDropDown(zem::DropDownList* list, bool repaintOnClose);
-
-    // Presets.
-    void RebuildPresets();
-    void SelectDocumentPreset();
-    void SelectCustomPreset();
-    void LeaveStoredScheme();
-    void ApplyPreset(int index);
-    void EnablePresetButtons();
-    int FindPreset(const QString& name) const;
-    bool IsReservedPresetName(const QString& name) const;
-
-    // Sub-pages.
-    bool IsPageAdmitted(Page page) const;
-    void RebuildPages();
-    void UpdatePages(bool skyChanged, bool lightsChanged);
-    void ShowPage(Page page);
-    void HidePage(Page page);
-    void FillSunPage();
-    void FillSkyPage();
-    void FillAdvancedPage();
-    void EnableLightingAdvancedControls();
-    void FillGlowChannels();
-    void FillBackgroundsPage();
-
-    // Lights.
-    QTreeWidgetItem* findRow(int Id) const;
-    std::vector<int> SelectedIds() const;
-    void NewLight(int distribution);
-    void RemoveOrDeleteSelected();
-    void AimFirstSelected();
-    void EditSelectedLights();
-
-    void repaintPanel();
+    ::LightsPage* lightsTab = nullptr;
+    ::BackgroundsPage* backgroundTab = nullptr;
+    ::AdvancedPage* advancedTab = nullptr;
+    SunForm2* m_pSunForm = nullptr;
+    QPointer<HdrSkyForm> pHdrForm;
 
     QWidget* m_pages[PageCount] = {};
     QString m_pageTitles[PageCount];

@@ -11,6 +11,7 @@
 #include "shell/WinFormsLocalizer.h"
 #include "shell/WindowRegistry.h"
 #include "shell/ZemStringTable.h"
+#include "shell/FileFilter.h"
 
 #include <kyobjects/CKyMaterial.h>
 #include <kyobjects/CKyMaterialImage.h>
@@ -43,23 +44,6 @@ namespace {
 QString str(const char16_t* english, int id) { return QString::fromUtf16(ZemStringTable::LocalizeString(english, id)); }
 
 const ZChar* utf16(const QString& text) { return reinterpret_cast<const ZChar*>(text.utf16()); }
-
-// "Name|*.a;*.b|Other|*.c" as a Qt file-dialog filter (patterns matched in either case).
-QString qtFilter(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        QStringList both;
-        for (const QString& p : patterns) {
-            both << p.toLower();
-            if (p.toUpper() != p.toLower()) both << p.toUpper();
-        }
-        both.removeDuplicates();
-        filters << parts[i] + QStringLiteral(" (") + both.join(u' ') + u')';
-    }
-    return filters.join(QStringLiteral(";;"));
-}
 
 void copyInto(ZChar* buffer, int size, const QString& text) {
     const int n = std::min<int>(size - 1, static_cast<int>(text.size()));
@@ -415,7 +399,7 @@ void tabMaterials::NewTextured() {
     CKyToolkit* toolkit = m_pHost ? m_pHost->GetToolkit() : nullptr;
     const QString start = toolkit ? QString::fromUtf16(toolkit->m_LastTexturePath) : QString();
     const QString path = zem::dialogs().openFile(
-        this, QString(), start, qtFilter(str(u"Image Files(*.PNG;*.BMP;*.JPG;*.TIF)|*.BMP;*.JPG;*.PNG;*.TIF", 23)));
+        this, QString(), start, zem::qtFileFilter(str(u"Image Files(*.PNG;*.BMP;*.JPG;*.TIF)|*.BMP;*.JPG;*.PNG;*.TIF", 23)));
     if (path.isEmpty()) return;
     if (toolkit) copyInto(toolkit->m_LastTexturePath, zem::kPathChars, path);
     auto* material = new CKyMaterial();
@@ -472,7 +456,7 @@ void tabMaterials::NewTextureSet() {
 
 void tabMaterials::materialOpen_Click() {
     const QStringList files = zem::dialogs().openFiles(this, QString(), openMaterialPath,
-                                                       qtFilter(str(u"Material Files(*.KyMaterial)|*.KyMaterial", 25)));
+                                                       zem::qtFileFilter(str(u"Material Files(*.KyMaterial)|*.KyMaterial", 25)));
     if (files.isEmpty()) return;
     for (const QString& path : files)
         if (m_pHost) m_pHost->LoadMaterialFile(doc(), utf16(path), 0, nullptr);
@@ -485,7 +469,7 @@ void tabMaterials::reloadMaterial_Click() {
     // Message 27 is taken by another text in the string table; the reload dialog shares the
     // open dialog's filter text.
     const QString path = zem::dialogs().openFile(this, QString(), openMaterialPath,
-                                                 qtFilter(str(u"Material Files(*.KyMaterial)|*.KyMaterial", 25)));
+                                                 zem::qtFileFilter(str(u"Material Files(*.KyMaterial)|*.KyMaterial", 25)));
     if (path.isEmpty()) return;
     if (m_pHost) m_pHost->LoadMaterialFile(doc(), utf16(path), 1, utf16(name));
     openMaterialPath = QFileInfo(path).absolutePath();
@@ -501,7 +485,7 @@ void tabMaterials::saveMaterial_Click() {
     if (proposal.isEmpty()) proposal = name;
     if (!saveMaterialPath.isEmpty()) proposal = saveMaterialPath + u'/' + QFileInfo(proposal).fileName();
     const QString path = zem::dialogs().saveFile(this, QString(), proposal,
-                                                 qtFilter(str(u"Material Files(*.KyMaterial)|*.KyMaterial", 26)));
+                                                 zem::qtFileFilter(str(u"Material Files(*.KyMaterial)|*.KyMaterial", 26)));
     if (path.isEmpty()) return;
     m_pHost->SaveMaterialFile(doc(), utf16(name), utf16(path));
     saveMaterialPath = QFileInfo(path).absolutePath();

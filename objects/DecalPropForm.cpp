@@ -1,6 +1,5 @@
 #include "DecalPropForm.h"
 
-#include "CurrentFolderKeeper.h"
 #include "ObjectsText.h"
 #include "PictureButton.h"
 
@@ -11,6 +10,7 @@
 #include "shell/NumberBox.h"
 #include "shell/WinFormsLocalizer.h"
 #include "shell/WindowRegistry.h"
+#include "shell/FileFilter.h"
 
 #include <kyobjects/CKyDecal.h>
 #include <kyobjects/CKyToolkit.h>
@@ -309,9 +309,9 @@ void DecalPropForm::imageButton_Click() {
     if (m_bIgnore || m_Dropper || !m_pDecal) return;
     QString path;
     {
-        zem::objects::CurrentFolderKeeper keeper;
+        zem::CurrentFolderKeeper keeper;
         path = zem::dialogs().openFile(this, QString(), m_pFileName,
-                                       zem::objects::qtFilter(str(u"Image Files|*.jpg;*.png;*.tif;*.bmp", 56)));
+                                       zem::Dialogs::fromPairs(str(u"Image Files|*.jpg;*.png;*.tif;*.bmp", 56)));
     }
     if (path.isEmpty()) return;
     m_pFileName = path;

@@ -17,16 +17,4 @@ inline QString str(const char16_t* english, int id) {
 
 inline const ZChar* utf16(const QString& text) { return reinterpret_cast<const ZChar*>(text.utf16()); }
 
-// "Name|*.a;*.b|Other|*.c" (the string table's form) as a Qt file-dialog filter.
-inline QString qtFilter(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
-    }
-    return filters.join(QStringLiteral(";;"));
-}
-
 }  // namespace zem::objects

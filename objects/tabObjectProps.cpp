@@ -1,6 +1,5 @@
 #include "tabObjectProps.h"
 
-#include "CurrentFolderKeeper.h"
 #include "DecalPropForm.h"
 #include "ObjectsText.h"
 
@@ -13,6 +12,7 @@
 #include "shell/NumberBox.h"
 #include "shell/WinFormsLocalizer.h"
 #include "shell/WindowRegistry.h"
+#include "shell/FileFilter.h"
 
 #include <kyobjects/CKyDecal.h>
 
@@ -310,9 +310,9 @@ void tabObjectProps::NewDecal(int projection) {
     if (!m_pHost) return;
     QString path;
     {
-        zem::objects::CurrentFolderKeeper keeper;
+        zem::CurrentFolderKeeper keeper;
         path = zem::dialogs().openFile(this, QString(), decalPath,
-                                       zem::objects::qtFilter(str(u"Image Files|*.jpg;*.png;*.tif;*.bmp", 56)));
+                                       zem::Dialogs::fromPairs(str(u"Image Files|*.jpg;*.png;*.tif;*.bmp", 56)));
     }
     if (path.isEmpty()) return;
     decalPath = QFileInfo(path).absolutePath();

@@ -16,8 +16,11 @@ void addDenoiseDisplayOption(RaytraceForm& form)
     action->setCheckable(true);
     QObject::connect(form.contextMenuStrip1, &QMenu::aboutToShow, action,
                      [&form, action] { action->setChecked(form.m_pView && form.m_pView->Denoise() != 0); });
+    // The false colours stay false colours, of the denoised image or of the rendered one.
     QObject::connect(action, &QAction::triggered, &form, [&form](bool checked) {
-        form.SetDisplayMode(checked ? RaytraceForm::kDisplayDenoised : CKyView::kDisplayImage);
+        const bool falseColour = form.m_pView && form.m_pView->DisplayMode() == CKyView::kDisplayFalseColour;
+        form.SetDisplayMode(checked ? (falseColour ? RaytraceForm::kDisplayDenoisedFalseColour : RaytraceForm::kDisplayDenoised)
+                                    : (falseColour ? CKyView::kDisplayFalseColour : CKyView::kDisplayImage));
     });
 }
 

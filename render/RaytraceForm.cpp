@@ -224,6 +224,10 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
     DisplayOption = new QComboBox(infoBox);
     DisplayOption->setObjectName(QStringLiteral("DisplayOption"));
     for (const DisplayChoice& choice : displayChoices()) DisplayOption->addItem(choice.label, choice.mode);
+    // The box takes the panel's width; the longest choices (the denoised false colours in
+    // German) need not widen the panel, their list shows them whole.
+    DisplayOption->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    DisplayOption->setMinimumContentsLength(16);
     grid->addWidget(DisplayOption, row++, 0, 1, 2);
     Histogram = new LuminanceHistogramView(infoBox);
     grid->addWidget(Histogram, row++, 0, 1, 2);
@@ -403,7 +407,7 @@ void RaytraceForm::showEvent(QShowEvent* event) {
     for (zem::NumberBox* box : {Brightness, Burn, Saturation}) box->setEnabled(!m_pView->m_bViewOnly);
     Channels->setEnabled((m_pDoc && m_pDoc->NumLightingChannels() > 1) ||
                          (m_pView->BackgroundOverride() && m_pView->BgType() == 1));
-    SetDisplayMode(m_pView->Denoise() ? kDisplayDenoised : m_pView->DisplayMode());
+    SetDisplayMode(CurrentDisplayChoice());
     UpdateLuminanceViews();
 }
 
@@ -500,21 +504,32 @@ const std::vector<RaytraceForm::DisplayChoice>& RaytraceForm::displayChoices() {
         {CKyView::kDisplayAlpha, tr("Alpha Channel")},
         {CKyView::kDisplayFalseColour, tr("False Colour (cd/m²)")},
         {kDisplayDenoised, tr("Denoised Image")},
+        {kDisplayDenoisedFalseColour, tr("Denoised False Colour")},
     };
     return choices;
 }
 
+int RaytraceForm::CurrentDisplayChoice() const {
+    if (!m_pView) return CKyView::kDisplayImage;
+    if (!m_pView->Denoise()) return m_pView->DisplayMode();
+    return m_pView->DisplayMode() == CKyView::kDisplayFalseColour ? kDisplayDenoisedFalseColour : kDisplayDenoised;
+}
+
 void RaytraceForm::SetDisplayMode(int mode) {
     if (!m_pView) return;
-    // The denoised image is the view's image display with its denoised image shown instead.
-    const bool denoised = mode == kDisplayDenoised;
-    m_pView->SetDisplayMode(denoised ? CKyView::kDisplayImage : mode);
-    if ((m_pView->Denoise() != 0) != denoised) m_pView->SetDenoise(denoised ? 1 : 0);
+    // The denoised choices are the view's image and false-colour displays with its denoised
+    // image shown instead of the rendered one.
+    const bool denoised = mode == kDisplayDenoised || mode == kDisplayDenoisedFalseColour;
+    const bool falseColour = mode == CKyView::kDisplayFalseColour || mode == kDisplayDenoisedFalseColour;
+    const bool denoiseChanged = (m_pView->Denoise() != 0) != denoised;
+    m_pView->SetDisplayMode(falseColour ? CKyView::kDisplayFalseColour : denoised ? CKyView::kDisplayImage : mode);
+    if (denoiseChanged) m_pView->SetDenoise(denoised ? 1 : 0);
     const int index = DisplayOption->findData(mode);
     if (index >= 0) DisplayOption->setCurrentIndex(index);
     showAlphaChannel->setChecked(mode == CKyView::kDisplayAlpha);
-    Legend->setVisible(mode == CKyView::kDisplayFalseColour);
-    if (mode == CKyView::kDisplayFalseColour) UpdateLuminanceViews();
+    Legend->setVisible(falseColour);
+    // The histogram and the false colours count the image now shown.
+    if (falseColour || denoiseChanged) UpdateLuminanceViews();
     rtDisplay->update();
 }
 
@@ -874,7 +889,7 @@ void RaytraceForm::Channels_Click() {
     m_pChannel->m_pDoc = m_pDoc;
     m_pChannel->m_pHost = m_pHost;
     m_pChannel->m_bBackground =
-        (m_pDoc && m_pDoc->Engine() == 1 && m_pView->BackgroundOverride() && m_pView->BgType() == 1) ? 1 : 0;
+        (m_pDoc && m_pDoc->Engine() == CKyDoc::kEnginePathTracer && m_pView->BackgroundOverride() && m_pView->BgType() == 1) ? 1 : 0;
     if (!m_pChannel->isVisible()) {
         m_pChannel->show();
         bChannelsDisplayed = true;

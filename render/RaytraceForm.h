@@ -141,12 +141,17 @@ public:
         QString label;
     };
     static const std::vector<DisplayChoice>& displayChoices();
-    // The choice of the denoised image (CKyView::SetDenoise): beside the view's display modes.
+    // The choices of the denoised image and of its false colours (CKyView::SetDenoise with the
+    // image or the false-colour display): beside the view's display modes.
     static constexpr int kDisplayDenoised = 3;
+    static constexpr int kDisplayDenoisedFalseColour = 4;
     static constexpr int kHistogramBins = 48;
-    // Shows the image, its alpha, its false colours (CKyView display modes) or the denoised image
-    // (kDisplayDenoised) and ticks the matching choices.
+    // Shows the image, its alpha, its false colours (CKyView display modes), the denoised image
+    // (kDisplayDenoised) or its false colours (kDisplayDenoisedFalseColour) and ticks the
+    // matching choices; the histogram follows the image shown.
     void SetDisplayMode(int mode);
+    // The choice showing what the view shows now.
+    int CurrentDisplayChoice() const;
     void UpdateLuminanceViews();
 
     // Handlers, public so the window can be driven as a user would.

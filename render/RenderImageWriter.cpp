@@ -3,6 +3,7 @@
 #include <kyobjects/CKyView.h>
 
 #include "kycore/OutputFile.h"
+#include "kycore/Parallel.h"
 #include "shell/ReplacingFile.h"
 
 #include <QFile>
@@ -10,8 +11,6 @@
 #include <QImageWriter>
 
 #include <algorithm>
-#include <thread>
-#include <vector>
 
 namespace zem {
 
@@ -38,33 +37,40 @@ QString saveError(const ReplacingFile& file, const QString& encoderError) {
 }  // namespace
 
 QImage exportImage8(const CKyView& view, bool withAlpha) {
+    return exportImage8(view, withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+QImage exportImage8(const CKyView& view, QImage::Format format) {
     int width = 0, height = 0;
     view.Resolution(width, height);
     if (width <= 0 || height <= 0) return {};
-    QImage image(width, height, withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image(width, height, format);
     if (image.isNull()) return {};
-    // Pixel reads are independent and lock-free: rows are shared out over the cores.
+    const bool withAlpha = format == QImage::Format_ARGB32;
+    const bool packed = format == QImage::Format_RGB888;
     auto rows = [&](int first, int last) {
         float rgba[4];
         for (int y = first; y < last; ++y) {
             // The renderer counts rows from the bottom, image files from the top.
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(height - 1 - y));
+            uchar* line = image.scanLine(height - 1 - y);
+            auto* row = reinterpret_cast<QRgb*>(line);
             for (int x = 0; x < width; ++x) {
                 view.PixelColor(x, y, rgba, withAlpha ? 1 : 0);
-                const int alpha = withAlpha ? toByte(1.0f - rgba[3]) : 255;
-                row[x] = qRgba(toByte(rgba[0]), toByte(rgba[1]), toByte(rgba[2]), alpha);
+                if (packed) {
+                    line[3 * x] = static_cast<uchar>(toByte(rgba[0]));
+                    line[3 * x + 1] = static_cast<uchar>(toByte(rgba[1]));
+                    line[3 * x + 2] = static_cast<uchar>(toByte(rgba[2]));
+                } else {
+                    const int alpha = withAlpha ? toByte(1.0f - rgba[3]) : 255;
+                    row[x] = qRgba(toByte(rgba[0]), toByte(rgba[1]), toByte(rgba[2]), alpha);
+                }
             }
         }
     };
-    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16);
-    if (workers == 1 || static_cast<long long>(width) * height < 65536) {
-        rows(0, height);
-        return image;
-    }
-    std::vector<std::thread> threads;
-    const int chunk = (height + workers - 1) / workers;
-    for (int first = 0; first < height; first += chunk) threads.emplace_back(rows, first, std::min(height, first + chunk));
-    for (std::thread& t : threads) t.join();
+    // Pixel reads are independent and lock-free: rows are shared out over the cores, except in
+    // pictures too small to gain from it.
+    const int grainRows = std::max(1, 65536 / width);
+    kycore::parallelFor(0, height, std::min(grainRows, height), rows);
     return image;
 }
 

@@ -15,6 +15,9 @@ namespace zem {
 
 // The view's image as 8-bit pixels, top row first (with alpha for numbers 3 and 5).
 QImage exportImage8(const CKyView& view, bool withAlpha);
+// The same in a format of its own: RGB888 (three bytes a pixel, for the largest frames), RGB32
+// or ARGB32 (with alpha).
+QImage exportImage8(const CKyView& view, QImage::Format format);
 
 // Writes the file; returns true when it was written. `error` receives a reason on failure.
 bool writeRenderImage(CKyView& view, const QString& path, int number, CKyNativeImageProgress* progress,

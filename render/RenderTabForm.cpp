@@ -64,7 +64,17 @@ QLabel* label(QWidget* parent, const char* name, const QString& text) {
 }
 
 // Whole values of the integer boxes: the box keeps what the user typed, 0 decimals only shows it.
-int whole(const zem::NumberBox* box) { return static_cast<int>(std::lround(box->valueDouble())); }
+std::pair<int, int> pixelRes(const CKyView& view) {
+    int width = 0, height = 0;
+    view.PixelRes(width, height);
+    return {width, height};
+}
+
+std::pair<float, float> pageSize(const CKyView& view) {
+    float width = 0, height = 0;
+    view.PageSize(width, height);
+    return {width, height};
+}
 
 float single(const zem::NumberBox* box) { return static_cast<float>(box->valueDouble()); }
 
@@ -154,27 +164,14 @@ RenderTabForm::RenderTabForm(QWidget* parent) : QWidget(parent) {
     layout->addWidget(depthGroup);
     layout->addStretch(1);
 
-    connect(radioViewport, &QRadioButton::toggled, this, &RenderTabForm::radioViewport_CheckedChanged);
-    connect(radioPixels, &QRadioButton::toggled, this, &RenderTabForm::radioPixels_CheckedChanged);
-    connect(radioPrint, &QRadioButton::toggled, this, &RenderTabForm::radioPrint_CheckedChanged);
-    connect(totalPixels, &zem::NumberBox::valueChanged, this, &RenderTabForm::totalPixels_ValueChanged);
-    connect(pixelWidth, &zem::NumberBox::valueChanged, this, &RenderTabForm::pixelWidth_ValueChanged);
-    connect(pixelHeight, &zem::NumberBox::valueChanged, this, &RenderTabForm::pixelHeight_ValueChanged);
-    // NumberBox commits typed text on editingFinished first, so this sees the committed value.
-    connect(pixelHeight, &zem::NumberBox::editingFinished, this, &RenderTabForm::pixelHeight_Leave);
-    connect(pageUnits, &QComboBox::currentIndexChanged, this, &RenderTabForm::pageUnits_SelectedIndexChanged);
-    connect(pageWidth, &zem::NumberBox::valueChanged, this, &RenderTabForm::pageWidth_ValueChanged);
-    connect(pageHeight, &zem::NumberBox::valueChanged, this, &RenderTabForm::pageHeight_ValueChanged);
-    connect(pageDensity, &zem::NumberBox::valueChanged, this, &RenderTabForm::pageDensity_ValueChanged);
-    connect(DepthOfField, &zem::NumberBox::valueChanged, this, &RenderTabForm::DepthOfField_ValueChanged);
-    connect(FocalDistance, &zem::NumberBox::valueChanged, this, &RenderTabForm::FocalDistance_ValueChanged);
+    bindControls();
     connect(PickDistance, &QPushButton::clicked, this, &RenderTabForm::PickDistance_Click);
 
     EnableResolutionControls(CKyView::kResolutionViewport);
     EnableFocalControls();
 }
 
-CKyView* RenderTabForm::view() const { return m_pHost ? m_pHost->GetRenderView() : nullptr; }
+CRaytraceView* RenderTabForm::view() const { return m_pHost ? m_pHost->GetRenderView() : nullptr; }
 
 void RenderTabForm::Reset() {
     zem::IgnoreGuard ignore(m_bIgnore);
@@ -185,28 +182,49 @@ void RenderTabForm::Reset() {
     CKyView* pView = view();
     setEnabled(pView != nullptr);
     if (!pView) return;
-    const int type = pView->ResolutionType();
-    radioViewport->setChecked(type != CKyView::kResolutionPixels && type != CKyView::kResolutionPrint);
-    radioPixels->setChecked(type == CKyView::kResolutionPixels);
-    radioPrint->setChecked(type == CKyView::kResolutionPrint);
     // Stored values outside a box's range are shown at the nearest limit; the view keeps them
     // until the user edits the box.
-    int width = 0, height = 0;
-    pView->PixelRes(width, height);
-    pixelWidth->setValue(static_cast<double>(width));
-    pixelHeight->setValue(static_cast<double>(height));
-    totalPixels->setValue(static_cast<double>(pView->TotalPixels()));
-    float pageW = 0, pageH = 0;
-    pView->PageSize(pageW, pageH);
-    pageWidth->setValue(static_cast<double>(pageW));
-    pageHeight->setValue(static_cast<double>(pageH));
-    pageDensity->setValue(static_cast<double>(pView->Density()));
-    pageUnits->setCurrentIndex(std::clamp(pView->PageUnits(), 0, pageUnits->count() - 1));
-    DepthOfField->setValue(static_cast<double>(pView->DepthOfField()));
-    const float units = m_pHost->MetersToDrawingUnits(m_pHost->GetDoc(), pView->FocalDistance());
-    FocalDistance->setValue(std::clamp(static_cast<double>(units), 0.0, 10000000.0));
+    m_bindings.fill();
     EnableFocalControls();
-    EnableResolutionControls(type);
+    EnableResolutionControls(pView->ResolutionType());
+}
+
+void RenderTabForm::bindControls() {
+    using View = CRaytraceView;
+    auto changed = [this] { settingsChanged(); };
+    m_bindings
+        .choice({radioViewport, radioPixels, radioPrint}, &View::ResolutionType, &View::SetResolutionType,
+                zem::CodeMap{CKyView::kResolutionViewport, CKyView::kResolutionPixels, CKyView::kResolutionPrint})
+        .onlyChanges()
+        .then(changed)
+        .afterwards([this] { EnableResolutionControls(view()->ResolutionType()); });
+    // The pixel size and the page size are pairs: a change of either box writes both.
+    m_bindings.pair(pixelWidth, pixelHeight, pixelRes, &View::SetPixelRes).onlyChanges().then(changed);
+    m_bindings.number(totalPixels, &View::TotalPixels, &View::SetTotalPixels).onlyChanges().then(changed);
+    m_bindings.pair(pageWidth, pageHeight, pageSize, &View::SetPageSize).onlyChanges().then(changed);
+    m_bindings.number(pageDensity, &View::Density, &View::SetDensity).onlyChanges().then(changed);
+    m_bindings
+        .list(pageUnits, [this](const View& v) { return std::clamp(v.PageUnits(), 0, pageUnits->count() - 1); },
+              &View::SetPageUnits)
+        .onlyChanges()
+        .then(changed);
+    m_bindings.number(DepthOfField, &View::DepthOfField, &View::SetDepthOfField)
+        .onlyChanges()
+        .then(changed)
+        .afterwards([this] { EnableFocalControls(); });
+    // The focal distance is shown in drawing units and kept in metres.
+    m_bindings
+        .number(FocalDistance,
+                [this](const View& v) {
+                    const float units = m_pHost->MetersToDrawingUnits(m_pHost->GetDoc(), v.FocalDistance());
+                    return std::clamp(static_cast<double>(units), 0.0, 10000000.0);
+                },
+                [this](View& v, double units) {
+                    v.SetFocalDistance(m_pHost->DrawingUnitsToMeters(m_pHost->GetDoc(), static_cast<float>(units)));
+                })
+        .then(changed);
+    // NumberBox commits typed text on editingFinished first, so this sees the committed value.
+    connect(pixelHeight, &zem::NumberBox::editingFinished, this, [this] { m_bindings.commit(pixelHeight); });
 }
 
 void RenderTabForm::EnableResolutionControls(int type) {
@@ -234,103 +252,12 @@ void RenderTabForm::EnableFocalControls() {
     PickDistance->setEnabled(on);
 }
 
-void RenderTabForm::setResolutionType(int type) {
-    if (m_bIgnore) return;
-    if (CKyView* pView = view(); pView && pView->ResolutionType() != type) {
-        pView->SetResolutionType(type);
-        settingsChanged();
-    }
-    EnableResolutionControls(type);
-}
-
-void RenderTabForm::radioViewport_CheckedChanged() {
-    if (radioViewport->isChecked()) setResolutionType(CKyView::kResolutionViewport);
-}
-
-void RenderTabForm::radioPixels_CheckedChanged() {
-    if (radioPixels->isChecked()) setResolutionType(CKyView::kResolutionPixels);
-}
-
-void RenderTabForm::radioPrint_CheckedChanged() {
-    if (radioPrint->isChecked()) setResolutionType(CKyView::kResolutionPrint);
-}
-
-void RenderTabForm::totalPixels_ValueChanged() {
-    if (m_bIgnore) return;
-    if (CKyView* pView = view(); pView && pView->TotalPixels() != whole(totalPixels)) {
-        pView->SetTotalPixels(whole(totalPixels));
-        settingsChanged();
-    }
-}
-
-void RenderTabForm::writePixelRes() {
-    if (m_bIgnore) return;
-    CKyView* pView = view();
-    if (!pView) return;
-    int w = 0, h = 0;
-    pView->PixelRes(w, h);
-    if (w == whole(pixelWidth) && h == whole(pixelHeight)) return;
-    pView->SetPixelRes(whole(pixelWidth), whole(pixelHeight));
-    settingsChanged();
-}
-
-void RenderTabForm::pixelWidth_ValueChanged() { writePixelRes(); }
-void RenderTabForm::pixelHeight_ValueChanged() { writePixelRes(); }
-void RenderTabForm::pixelHeight_Leave() { writePixelRes(); }
-
-void RenderTabForm::pageUnits_SelectedIndexChanged() {
-    if (m_bIgnore || pageUnits->currentIndex() < 0) return;
-    if (CKyView* pView = view(); pView && pView->PageUnits() != pageUnits->currentIndex()) {
-        pView->SetPageUnits(pageUnits->currentIndex());
-        settingsChanged();
-    }
-}
-
 void RenderTabForm::pageUnits_DropDown() {
     if (m_pHost) m_pHost->SetDropDownOpen(1);
 }
 
 void RenderTabForm::pageUnits_DropDownClosed() {
     if (m_pHost) m_pHost->SetDropDownOpen(0);
-}
-
-void RenderTabForm::writePageSize() {
-    if (m_bIgnore) return;
-    CKyView* pView = view();
-    if (!pView) return;
-    float w = 0, h = 0;
-    pView->PageSize(w, h);
-    if (w == single(pageWidth) && h == single(pageHeight)) return;
-    pView->SetPageSize(single(pageWidth), single(pageHeight));
-    settingsChanged();
-}
-
-void RenderTabForm::pageWidth_ValueChanged() { writePageSize(); }
-void RenderTabForm::pageHeight_ValueChanged() { writePageSize(); }
-
-void RenderTabForm::pageDensity_ValueChanged() {
-    if (m_bIgnore) return;
-    if (CKyView* pView = view(); pView && pView->Density() != whole(pageDensity)) {
-        pView->SetDensity(whole(pageDensity));
-        settingsChanged();
-    }
-}
-
-void RenderTabForm::DepthOfField_ValueChanged() {
-    if (m_bIgnore) return;
-    if (CKyView* pView = view(); pView && pView->DepthOfField() != single(DepthOfField)) {
-        pView->SetDepthOfField(single(DepthOfField));
-        settingsChanged();
-    }
-    EnableFocalControls();
-}
-
-void RenderTabForm::FocalDistance_ValueChanged() {
-    if (m_bIgnore) return;
-    CKyView* pView = view();
-    if (!pView) return;
-    pView->SetFocalDistance(m_pHost->DrawingUnitsToMeters(m_pHost->GetDoc(), single(FocalDistance)));
-    settingsChanged();
 }
 
 void RenderTabForm::PickDistance_Click() {

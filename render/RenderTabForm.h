@@ -5,10 +5,13 @@
 // tabRenderSettings through Qt parenting; m_pHost is set before every Reset and never owned.
 #pragma once
 
+#include "shell/SettingBindings.h"
+
 #include <QWidget>
 
 class CCPServices;
 class CKyView;
+class CRaytraceView;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -57,29 +60,19 @@ public:
     QPushButton* PickDistance = nullptr;
 
     // Handlers, public so the page can be driven as a user would.
-    void radioViewport_CheckedChanged();
-    void radioPixels_CheckedChanged();
-    void radioPrint_CheckedChanged();
-    void totalPixels_ValueChanged();
-    void pixelWidth_ValueChanged();
-    void pixelHeight_ValueChanged();
-    void pixelHeight_Leave();
-    void pageUnits_SelectedIndexChanged();
     void pageUnits_DropDown();
     void pageUnits_DropDownClosed();
-    void pageWidth_ValueChanged();
-    void pageHeight_ValueChanged();
-    void pageDensity_ValueChanged();
-    void DepthOfField_ValueChanged();
-    void FocalDistance_ValueChanged();
     void PickDistance_Click();
 
+    // The controls bound to the render view; "Pick" has a handler of its own.
+    const zem::SettingBindings<CRaytraceView>& Bindings() const { return m_bindings; }
+
 private:
-    CKyView* view() const;
-    void setResolutionType(int type);
+    CRaytraceView* view() const;
+    void bindControls();
     void EnableResolutionControls(int type);
     void EnableFocalControls();
-    void writePixelRes();
-    void writePageSize();
     void settingsChanged();
+
+    zem::SettingBindings<CRaytraceView> m_bindings{m_bIgnore, [this] { return view(); }};
 };

@@ -134,14 +134,27 @@ tabRenderSettings::tabRenderSettings(QWidget* parent) : QWidget(parent) {
     layout->addWidget(RenderTabPanel);
     layout->addStretch(1);
 
-    connect(checkUseMaterials, &QCheckBox::toggled, this, &tabRenderSettings::checkUseMaterials_CheckedChanged);
-    connect(checkUseObjectColors, &QCheckBox::toggled, this, &tabRenderSettings::checkUseObjectColors_CheckedChanged);
-    connect(checkUsePlants, &QCheckBox::toggled, this, &tabRenderSettings::checkUsePlants_CheckedChanged);
-    connect(Passes, &zem::NumberBox::valueChanged, this, &tabRenderSettings::Passes_ValueChanged);
+    auto flag = [this](QCheckBox* box, int bit, bool set) {
+        m_bindings
+            .check(box, [bit, set](const CKyDoc& d) { return ((d.m_RenderFlags & bit) != 0) == set; },
+                   [bit, set](CKyDoc& d, bool on) {
+                       if (on == set) d.m_RenderFlags |= bit;
+                       else d.m_RenderFlags &= ~bit;
+                   })
+            .then([this] { refreshHost(); });
+    };
+    flag(checkUseMaterials, CKyDoc::kUseMaterials, true);
+    flag(checkUseObjectColors, CKyDoc::kUseObjectColors, true);
+    flag(checkUsePlants, CKyDoc::kNoPlants, false);
+    m_bindings.number(Passes, &CKyDoc::GetMaxPass, &CKyDoc::SetMaxPass).onlyChanges().then([this] { refreshHost(); });
+    m_bindings
+        .number(AutosavePasses, [](const CKyDoc& d) { return d.m_AutoSaveInterval; },
+                [](CKyDoc& d, int passes) { d.m_AutoSaveInterval = passes; })
+        .onlyChanges()
+        .then([this] { refreshHost(); });
+    m_bindings.check(DenoiseFinal, &CKyDoc::DenoiseFinal, &CKyDoc::SetDenoiseFinal);
     connect(Autosave, &QCheckBox::toggled, this, &tabRenderSettings::Autosave_CheckedChanged);
-    connect(AutosavePasses, &zem::NumberBox::valueChanged, this, &tabRenderSettings::AutosavePasses_ValueChanged);
     connect(Browse, &QPushButton::clicked, this, &tabRenderSettings::Browse_Click);
-    connect(DenoiseFinal, &QCheckBox::toggled, this, &tabRenderSettings::DenoiseFinal_CheckedChanged);
     connect(ClampIndirect, &QCheckBox::toggled, this, &tabRenderSettings::ClampIndirect_CheckedChanged);
     connect(ClampValue, &zem::NumberBox::valueChanged, this, &tabRenderSettings::ClampValue_ValueChanged);
 
@@ -159,13 +172,8 @@ void tabRenderSettings::Reset() {
     zem::IgnoreGuard ignore(m_bIgnore);
     CKyDoc* pDoc = doc();
     if (!pDoc) return;
-    checkUseMaterials->setChecked((pDoc->m_RenderFlags & CKyDoc::kUseMaterials) != 0);
-    checkUseObjectColors->setChecked((pDoc->m_RenderFlags & CKyDoc::kUseObjectColors) != 0);
-    checkUsePlants->setChecked((pDoc->m_RenderFlags & CKyDoc::kNoPlants) == 0);
-    Passes->setValue(static_cast<double>(pDoc->GetMaxPass()));
+    m_bindings.fill();
     Autosave->setChecked(pDoc->m_bAutoSave != 0);
-    AutosavePasses->setValue(static_cast<double>(pDoc->m_AutoSaveInterval));
-    DenoiseFinal->setChecked(pDoc->DenoiseFinal() != 0);
     // Off, the box keeps the last value shown, ready for the switch.
     const float clamp = pDoc->IndirectClamp();
     ClampIndirect->setChecked(clamp > 0.0f);
@@ -186,40 +194,7 @@ void tabRenderSettings::ShowSavePath(CKyDoc* pDoc) {
     Browse->setToolTip(QString::fromUtf16(path.data(), static_cast<qsizetype>(path.size())));
 }
 
-void tabRenderSettings::setRenderFlag(int flag, bool set) {
-    if (m_bIgnore) return;
-    CKyDoc* pDoc = doc();
-    if (!pDoc) return;
-    if (set) pDoc->m_RenderFlags |= flag;
-    else pDoc->m_RenderFlags &= ~flag;
-    m_pHost->RefreshDocument(pDoc);
-}
-
-void tabRenderSettings::checkUseMaterials_CheckedChanged() {
-    setRenderFlag(CKyDoc::kUseMaterials, checkUseMaterials->isChecked());
-}
-
-void tabRenderSettings::checkUseObjectColors_CheckedChanged() {
-    setRenderFlag(CKyDoc::kUseObjectColors, checkUseObjectColors->isChecked());
-}
-
-void tabRenderSettings::checkUsePlants_CheckedChanged() {
-    setRenderFlag(CKyDoc::kNoPlants, !checkUsePlants->isChecked());
-}
-
-void tabRenderSettings::Passes_ValueChanged() {
-    if (m_bIgnore) return;
-    CKyDoc* pDoc = doc();
-    const int passes = static_cast<int>(std::lround(Passes->valueDouble()));
-    if (!pDoc || pDoc->GetMaxPass() == passes) return;
-    pDoc->SetMaxPass(passes);
-    m_pHost->RefreshDocument(pDoc);
-}
-
-void tabRenderSettings::DenoiseFinal_CheckedChanged() {
-    if (m_bIgnore) return;
-    if (CKyDoc* pDoc = doc()) pDoc->SetDenoiseFinal(DenoiseFinal->isChecked() ? 1 : 0);
-}
+void tabRenderSettings::refreshHost() { m_pHost->RefreshDocument(doc()); }
 
 void tabRenderSettings::ClampIndirect_CheckedChanged() {
     ClampValue->setEnabled(ClampIndirect->isChecked());
@@ -238,15 +213,6 @@ void tabRenderSettings::ClampValue_ValueChanged() {
     const float clamp = static_cast<float>(ClampValue->valueDouble());
     if (!pDoc || !(clamp > 0.0f) || pDoc->IndirectClamp() == clamp) return;
     pDoc->SetIndirectClamp(clamp);
-    m_pHost->RefreshDocument(pDoc);
-}
-
-void tabRenderSettings::AutosavePasses_ValueChanged() {
-    if (m_bIgnore) return;
-    CKyDoc* pDoc = doc();
-    const int interval = static_cast<int>(std::lround(AutosavePasses->valueDouble()));
-    if (!pDoc || pDoc->m_AutoSaveInterval == interval) return;
-    pDoc->m_AutoSaveInterval = interval;
     m_pHost->RefreshDocument(pDoc);
 }
 

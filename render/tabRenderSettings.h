@@ -5,6 +5,8 @@
 // Created and owned by the control panel, which sets m_pHost (never owned) before every Reset.
 #pragma once
 
+#include "shell/SettingBindings.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -59,23 +61,23 @@ public:
     QWidget* RenderTabPanel = nullptr;
 
     // Handlers, public so the page can be driven as a user would.
-    void checkUseMaterials_CheckedChanged();
-    void checkUseObjectColors_CheckedChanged();
-    void checkUsePlants_CheckedChanged();
-    void Passes_ValueChanged();
     void Autosave_CheckedChanged();
-    void AutosavePasses_ValueChanged();
     void Browse_Click();
-    void DenoiseFinal_CheckedChanged();
     void ClampIndirect_CheckedChanged();
     void ClampValue_ValueChanged();
 
+    // The controls bound to the document; the automatic save and the clamp have handlers of
+    // their own (a file choice, one value behind a switch and a box).
+    const zem::SettingBindings<CKyDoc>& Bindings() const { return m_bindings; }
+
 private:
     CKyDoc* doc() const;
-    void setRenderFlag(int flag, bool set);
+    void refreshHost();
     // Asks for a save file and stores its path and format in the document. False when the user
     // cancelled or the path was refused (with a message); the document is then unchanged.
     bool AskForSaveFile(CKyDoc* pDoc);
     void ShowSavePath(CKyDoc* pDoc);
     void EnableAutosaveControls(bool on);
+
+    zem::SettingBindings<CKyDoc> m_bindings{m_bIgnore, [this] { return doc(); }};
 };

@@ -28,6 +28,7 @@
 #include "navigation/walkabout/NavForm.h"
 #include "objects/tabObjectProps.h"
 #include "render/tabRenderSettings.h"
+#include "shell/FileFilter.h"
 
 #include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKyImageMap.h>
@@ -54,30 +55,6 @@ QString str(const char16_t* english, int id) {
 }
 
 const ZChar* utf16(const QString& text) { return reinterpret_cast<const ZChar*>(text.utf16()); }
-
-// "Name|*.a;*.b|Other|*.c" (the string table's form) as a Qt file-dialog filter.
-QString qtFilter(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
-    }
-    return filters.join(QStringLiteral(";;"));
-}
-
-// File dialogs leave the process's current folder as they found it.
-class CurrentFolderKeeper {
-public:
-    CurrentFolderKeeper() : m_folder(QDir::currentPath()) {}
-    ~CurrentFolderKeeper() { QDir::setCurrent(m_folder); }
-    CurrentFolderKeeper(const CurrentFolderKeeper&) = delete;
-    CurrentFolderKeeper& operator=(const CurrentFolderKeeper&) = delete;
-
-private:
-    QString m_folder;
-};
 
 QIcon panelIcon(const char* name) {
     return QIcon(QStringLiteral(":/zem/panel/%1.svg").arg(QLatin1String(name)));
@@ -276,15 +253,7 @@ void ControlPanelForm::buildSections() {
 }
 
 WindowShadePanel* ControlPanelForm::addSection(const QString& title, QWidget* page) {
-    auto* section = new WindowShadePanel();
-    section->setObjectName(page->objectName() + QStringLiteral("Shade"));
-    section->SetText(title);
-    section->ImageList = windowShadeImages;
-    section->resize(section->width(), page->height() + WindowShadePanel::kHeaderHeight);
-    section->SetPage(page);
-    section->expandedSize = section->height();
-    section->bExpanded = 0;
-    section->resize(section->width(), WindowShadePanel::kHeaderHeight);
+    auto* section = WindowShadePanel::collapsedOver(page, title, windowShadeImages);
     shades->AddShade(section);
     return section;
 }
@@ -330,7 +299,7 @@ void ControlPanelForm::UpdateGroundPlane() {
     if (!m_pHost) return;
     if (auto* item = findChild<QAction*>(QStringLiteral("GroundPlane")))
         item->setChecked(m_pHost->IsGroundPlaneEnabled() != 0);
-    pTabLighting->Fog->setChecked(m_pHost->IsFogEnabled() != 0);
+    pTabLighting->ShowFog(m_pHost->IsFogEnabled() != 0);
 }
 
 void ControlPanelForm::UpdateLights() {
@@ -483,9 +452,9 @@ void ControlPanelForm::updateLegacy_Click() {
 void ControlPanelForm::convertToHDRIToolStripMenuItem_Click() {
     QString source;
     {
-        CurrentFolderKeeper keeper;
+        zem::CurrentFolderKeeper keeper;
         source = zem::dialogs().openFile(this, QString(), pConvertHdrPath,
-                                         qtFilter(str(u"Image Files|*.jpg;*.png;*.tif;*.bmp", 89)));
+                                         zem::Dialogs::fromPairs(str(u"Image Files|*.jpg;*.png;*.tif;*.bmp", 89)));
     }
     if (source.isEmpty()) return;
     ConvertImageToHdr(source);
@@ -503,10 +472,10 @@ void ControlPanelForm::ConvertImageToHdr(const QString& source) {
     const QFileInfo sourceInfo(source);
     QString target;
     {
-        CurrentFolderKeeper keeper;
+        zem::CurrentFolderKeeper keeper;
         target = zem::dialogs().saveFile(this, QString(),
                                          sourceInfo.dir().filePath(sourceInfo.completeBaseName()),
-                                         qtFilter(str(u"HDR Files|*.hdr", 247)));
+                                         zem::Dialogs::fromPairs(str(u"HDR Files|*.hdr", 247)));
     }
     if (target.isEmpty()) return;
     if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".hdr");
@@ -527,8 +496,8 @@ void ControlPanelForm::ConvertImageToHdr(const QString& source) {
 QString ControlPanelForm::choosePlantFile(const QString& filter) {
     QString path;
     {
-        CurrentFolderKeeper keeper;
-        path = zem::dialogs().openFile(this, QString(), pPlantPath, qtFilter(filter));
+        zem::CurrentFolderKeeper keeper;
+        path = zem::dialogs().openFile(this, QString(), pPlantPath, zem::Dialogs::fromPairs(filter));
     }
     if (!path.isEmpty()) pPlantPath = QFileInfo(path).absolutePath();
     return path;
@@ -561,8 +530,8 @@ void ControlPanelForm::addLegacyPlantToolStripMenuItem_Click() {
 void ControlPanelForm::convertKYMaterialLibrary_Click() {
     QString path;
     {
-        CurrentFolderKeeper keeper;
-        path = zem::dialogs().openFile(this, QString(), pMaterialLibPath, qtFilter(str(u"KY Material Library|*.mlib", 7)));
+        zem::CurrentFolderKeeper keeper;
+        path = zem::dialogs().openFile(this, QString(), pMaterialLibPath, zem::Dialogs::fromPairs(str(u"KY Material Library|*.mlib", 7)));
     }
     if (path.isEmpty()) return;
     pMaterialLibPath = QFileInfo(path).absolutePath();

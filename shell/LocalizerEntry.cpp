@@ -5,11 +5,12 @@
 #include "ZemLocalizer.h"
 #include "ZemStringTable.h"
 
+#include "kyobjects/KyLog.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include <cstdio>
 #include <memory>
 
 namespace zem {
@@ -55,8 +56,9 @@ void installQtTranslations(const QString& language) {
     auto translator = std::make_unique<QTranslator>();
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!translator->load(QStringLiteral("qtbase_") + locale, folder)) {
-        std::fprintf(stderr, "zem: Qt's translations for %s are not installed in %s\n",
-                     qPrintable(locale), qPrintable(folder));
+        ky::log::warning(ky::log::kLanguage, QStringLiteral("Qt's translations for %1 are not installed in %2")
+                                                 .arg(locale, folder)
+                                                 .toStdString());
         return;
     }
     QCoreApplication::installTranslator(translator.get());

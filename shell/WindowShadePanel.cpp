@@ -34,6 +34,19 @@ WindowShadePanel::WindowShadePanel(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
+WindowShadePanel* WindowShadePanel::collapsedOver(QWidget* page, const QString& title, const QList<QPixmap>& images) {
+    auto* shade = new WindowShadePanel();
+    shade->setObjectName(page->objectName() + QStringLiteral("Shade"));
+    shade->SetText(title);
+    shade->ImageList = images;
+    shade->resize(shade->width(), page->height() + kHeaderHeight);
+    shade->SetPage(page);
+    shade->expandedSize = shade->height();
+    shade->bExpanded = 0;
+    shade->resize(shade->width(), kHeaderHeight);
+    return shade;
+}
+
 void WindowShadePanel::SetText(const QString& text) {
     m_text = text;
     update(0, 0, width(), kHeaderHeight);

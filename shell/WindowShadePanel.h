@@ -17,6 +17,10 @@ public:
 
     explicit WindowShadePanel(QWidget* parent = nullptr);
 
+    // A collapsed section titled `title` over `page` (named after the page, "<page>Shade"),
+    // remembering the page's height for when it opens. The caller adds it to its column.
+    static WindowShadePanel* collapsedOver(QWidget* page, const QString& title, const QList<QPixmap>& images);
+
     // The section title drawn in the header.
     QString Text() const { return m_text; }
     void SetText(const QString& text);

@@ -6,13 +6,14 @@
 #include "SettingsKey.h"
 #include "StringCatalog.h"
 
+#include "kyobjects/KyLog.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QWidget>
 #include <QXmlStreamReader>
 
 #include <array>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -173,8 +174,9 @@ int ZemLocalizer::Init(const QString& pPrefix, const ZChar* pKey, ZChar** String
     auto refuse = [&](const QString& reason) {
         m_LoadError = reason;
         if (needsFile)
-            std::fprintf(stderr, "zem: language file %s: %s; the windows stay English\n",
-                         qPrintable(path), qPrintable(reason));
+            ky::log::warning(ky::log::kLanguage, QStringLiteral("language file %1: %2; the windows stay English")
+                                                     .arg(path, reason)
+                                                     .toStdString());
         return 0;
     };
     QFile file(path);

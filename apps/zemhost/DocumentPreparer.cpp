@@ -32,36 +32,18 @@ struct Cutter {
     }
 };
 
-CKyObjectProps toObjectProps(const ObjectRenderProps& p) {
-    CKyObjectProps o;
-    o.m_DaylightPortal = p.daylightPortal;
-    o.m_Thin = p.thin;
-    o.m_Caustics = p.caustics;
-    o.m_Alpha = p.alpha;
-    o.m_Faceted = p.faceted;
-    o.m_LuminaireGlow = p.luminaireGlow;
-    o.m_LuminaireNoShadows = p.luminaireNoShadows;
-    o.m_LuminaireNoLighting = p.luminaireNoLighting;
-    o.m_ReverseNormals = p.reverseNormals;
-    o.m_MonteCarlo = p.monteCarlo;
-    o.m_Gather = p.gather;
-    o.m_NoTransparentAlpha = p.noTransparentAlpha;
-    o.m_Tesselation = p.tesselation;
-    return o;
-}
-
 void addMesh(CKyDoc& doc, const DrawingObject& object, int layer, int material, float m,
              const std::vector<ClippingPlane>& planes) {
     const DrawingMesh& in = *object.mesh;
     const Cutter cutter{planes};
     const bool whole = planes.empty() || cutter.keepsAll(in.bounds());
     CKyMesh* mesh = doc.NewMesh();
-    const int flags = (object.props.faceted ? CKyMesh::kFaceted : 0) | CKyMesh::kDoubleSided;
+    const int flags = (object.props.m_Faceted ? CKyMesh::kFaceted : 0) | CKyMesh::kDoubleSided;
     mesh->Begin(CKyMesh::kTriangles, int(in.positions.size()), int(in.triangleCount()), flags, layer);
     mesh->SetName(object.name.toStdU16String());
-    mesh->ObjectProps() = toObjectProps(object.props);
+    mesh->ObjectProps() = object.props;
     mesh->SetMaterial(material, CKyMesh::kFromNow);
-    const bool reverse = object.props.reverseNormals != 0;
+    const bool reverse = object.props.m_ReverseNormals != 0;
     const bool normals = !in.normals.empty() && in.normals.size() == in.positions.size();
     const bool uvs = in.uvs.size() == 2 * in.positions.size();
     const float sign = reverse ? -1.0f : 1.0f;
@@ -171,7 +153,7 @@ bool prepare(const Drawing& drawing, CKyDoc& doc, const Progress& progress) {
         const int layerNumber = layerIndex.value(object.layer, 0);
         addMesh(doc, object, layerNumber, material ? materialIndex.value(material->name, -1) : -1, m,
                 drawing.clippingPlanes());
-        for (const CKyDecal& decal : object.decals) decal_geometry::addDecal(doc, decal, layerNumber, object.props.tesselation);
+        for (const CKyDecal& decal : object.decals) decal_geometry::addDecal(doc, decal, layerNumber, object.props.m_Tesselation);
     }
     if (!(doc.m_RenderFlags & CKyDoc::kNoPlants))
         for (const DrawingPlant& plant : drawing.plants()) plant_geometry::addPlant(doc, plant, m);

@@ -4,6 +4,19 @@
 
 #include <algorithm>
 
+namespace {
+
+// Puts `changed` in the place of the item of its id; false when there is none.
+template <typename Item>
+bool replaceById(std::vector<Item>& items, const Item& changed) {
+    const auto it = std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.id == changed.id; });
+    if (it == items.end()) return false;
+    *it = changed;
+    return true;
+}
+
+}  // namespace
+
 void Drawing::setUnit(DrawingUnit unit) {
     if (m_unit == unit) return;
     m_unit = unit;
@@ -57,7 +70,7 @@ bool Drawing::setObjectLayer(int id, const QString& layerName) {
     return true;
 }
 
-bool Drawing::setObjectProps(int id, const ObjectRenderProps& props) {
+bool Drawing::setObjectProps(int id, const CKyObjectProps& props) {
     DrawingObject* o = findObject(id);
     if (!o) return false;
     if (!(o->props == props)) {
@@ -242,14 +255,9 @@ int Drawing::addLight(DrawingLight newLight) {
 }
 
 bool Drawing::updateLight(const DrawingLight& changed) {
-    for (DrawingLight& l : m_lights) {
-        if (l.id == changed.id) {
-            l = changed;
-            touch();
-            return true;
-        }
-    }
-    return false;
+    if (!replaceById(m_lights, changed)) return false;
+    touch();
+    return true;
 }
 
 bool Drawing::removeLight(int id) {
@@ -274,14 +282,9 @@ int Drawing::addPlant(DrawingPlant newPlant) {
 }
 
 bool Drawing::updatePlant(const DrawingPlant& changed) {
-    for (DrawingPlant& p : m_plants) {
-        if (p.id == changed.id) {
-            p = changed;
-            touch();
-            return true;
-        }
-    }
-    return false;
+    if (!replaceById(m_plants, changed)) return false;
+    touch();
+    return true;
 }
 
 void Drawing::setGroundPlane(bool on) {

@@ -50,7 +50,7 @@ public:
     int addObject(DrawingObject object);
     bool setObjectMaterial(int id, const QString& material);
     bool setObjectLayer(int id, const QString& layer);
-    bool setObjectProps(int id, const ObjectRenderProps& props);
+    bool setObjectProps(int id, const CKyObjectProps& props);
     bool setObjectGroundcover(int id, const QString& path);
     bool setObjectTextured(int id, bool textured);
     bool setObjectMesh(int id, std::shared_ptr<const DrawingMesh> mesh);

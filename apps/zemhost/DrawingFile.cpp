@@ -3,6 +3,7 @@
 #include "kycore/InputFile.h"
 #include "kycore/OutputFile.h"
 
+#include "JsonReader.h"
 #include "ModelImporter.h"
 
 #include <kyobjects/CKyDecal.h>
@@ -76,36 +77,17 @@ QJsonArray rgb(const float c[3]) { return QJsonArray{c[0], c[1], c[2]}; }
 
 // Reading helpers collect the first problem and keep going with defaults, so the caller can
 // refuse the whole file with one message.
-class Reader {
+class Reader : public JsonReader {
 public:
-    QString problem;
-
-    void fail(const QString& what) {
-        if (problem.isEmpty()) problem = what;
-    }
-    double number(const QJsonObject& o, const char* key, double fallback, double lo, double hi) {
-        const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isUndefined()) return fallback;
-        if (!v.isDouble() || !std::isfinite(v.toDouble()) || v.toDouble() < lo || v.toDouble() > hi) {
-            fail(QStringLiteral("the value \"%1\" is out of range").arg(QLatin1String(key)));
-            return fallback;
-        }
-        return v.toDouble();
-    }
+    Reader() : JsonReader(QStringLiteral("value")) {}
     int integer(const QJsonObject& o, const char* key, int fallback, int lo, int hi) {
         return static_cast<int>(std::lround(number(o, key, fallback, lo, hi)));
     }
     bool flag(const QJsonObject& o, const char* key, bool fallback) {
         const QJsonValue v = o.value(QLatin1String(key));
         if (v.isUndefined()) return fallback;
-        if (!v.isBool()) fail(QStringLiteral("the value \"%1\" is not true or false").arg(QLatin1String(key)));
+        if (!v.isBool()) failValue(key, "is not true or false");
         return v.toBool(fallback);
-    }
-    QString text(const QJsonObject& o, const char* key, const QString& fallback = {}) {
-        const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isUndefined()) return fallback;
-        if (!v.isString()) fail(QStringLiteral("the value \"%1\" is not text").arg(QLatin1String(key)));
-        return v.toString(fallback);
     }
     Vec3 vector(const QJsonObject& o, const char* key, const Vec3& fallback) {
         const QJsonValue v = o.value(QLatin1String(key));
@@ -117,7 +99,7 @@ public:
             return c.isDouble() && std::isfinite(c.toDouble()) && std::fabs(c.toDouble()) <= double(std::numeric_limits<float>::max());
         };
         if (!v.isArray() || a.size() != 3 || !fits(a[0]) || !fits(a[1]) || !fits(a[2])) {
-            fail(QStringLiteral("the value \"%1\" is not a point").arg(QLatin1String(key)));
+            failValue(key, "is not a point");
             return fallback;
         }
         return {float(a[0].toDouble()), float(a[1].toDouble()), float(a[2].toDouble())};
@@ -165,36 +147,36 @@ std::optional<DrawingMaterial::Kind> materialKind(const QString& name) {
 
 struct PropField {
     const char* key;
-    std::int32_t ObjectRenderProps::*member;
+    std::int32_t CKyObjectProps::*member;
 };
 constexpr PropField kPropFields[] = {
-    {"daylightPortal", &ObjectRenderProps::daylightPortal},
-    {"thin", &ObjectRenderProps::thin},
-    {"caustics", &ObjectRenderProps::caustics},
-    {"alpha", &ObjectRenderProps::alpha},
-    {"faceted", &ObjectRenderProps::faceted},
-    {"luminaireGlow", &ObjectRenderProps::luminaireGlow},
-    {"luminaireNoShadows", &ObjectRenderProps::luminaireNoShadows},
-    {"luminaireNoLighting", &ObjectRenderProps::luminaireNoLighting},
-    {"reverseNormals", &ObjectRenderProps::reverseNormals},
-    {"monteCarlo", &ObjectRenderProps::monteCarlo},
-    {"gather", &ObjectRenderProps::gather},
-    {"noTransparentAlpha", &ObjectRenderProps::noTransparentAlpha},
+    {"daylightPortal", &CKyObjectProps::m_DaylightPortal},
+    {"thin", &CKyObjectProps::m_Thin},
+    {"caustics", &CKyObjectProps::m_Caustics},
+    {"alpha", &CKyObjectProps::m_Alpha},
+    {"faceted", &CKyObjectProps::m_Faceted},
+    {"luminaireGlow", &CKyObjectProps::m_LuminaireGlow},
+    {"luminaireNoShadows", &CKyObjectProps::m_LuminaireNoShadows},
+    {"luminaireNoLighting", &CKyObjectProps::m_LuminaireNoLighting},
+    {"reverseNormals", &CKyObjectProps::m_ReverseNormals},
+    {"monteCarlo", &CKyObjectProps::m_MonteCarlo},
+    {"gather", &CKyObjectProps::m_Gather},
+    {"noTransparentAlpha", &CKyObjectProps::m_NoTransparentAlpha},
 };
 
-QJsonObject writeProps(const ObjectRenderProps& p) {
+QJsonObject writeProps(const CKyObjectProps& p) {
     QJsonObject o;
-    const ObjectRenderProps defaults;
+    const CKyObjectProps defaults;
     for (const PropField& f : kPropFields)
         if (p.*f.member != defaults.*f.member) o.insert(QLatin1String(f.key), p.*f.member != 0);
-    if (p.tesselation != defaults.tesselation) o.insert(QStringLiteral("tesselation"), p.tesselation);
+    if (p.m_Tesselation != defaults.m_Tesselation) o.insert(QStringLiteral("tesselation"), p.m_Tesselation);
     return o;
 }
 
-ObjectRenderProps readProps(Reader& r, const QJsonObject& o) {
-    ObjectRenderProps p;
+CKyObjectProps readProps(Reader& r, const QJsonObject& o) {
+    CKyObjectProps p;
     for (const PropField& f : kPropFields) p.*f.member = r.flag(o, f.key, p.*f.member != 0) ? 1 : 0;
-    p.tesselation = float(r.number(o, "tesselation", 1.0, 0.0, 1000.0));
+    p.m_Tesselation = float(r.number(o, "tesselation", 1.0, 0.0, 1000.0));
     return p;
 }
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "DrawingMesh.h"
-#include "ObjectRenderProps.h"
 
 #include <kyobjects/CKyDecal.h>
+#include <kyobjects/CKyObjectProps.h>
 
 #include <QString>
 #include <memory>
@@ -17,7 +17,7 @@ struct DrawingObject {
     QString layer;
     // The attached material; empty means "by layer".
     QString material;
-    ObjectRenderProps props;
+    CKyObjectProps props;
     std::shared_ptr<const DrawingMesh> mesh;
     // The model file this object came from (index into Drawing::models()) and its place in it.
     int model = -1;

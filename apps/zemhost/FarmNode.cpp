@@ -380,7 +380,10 @@ std::string FarmNode::assemble(CKyFarmJob& job)
                 return where + part + " is not the size of the other parts";
             }
             sameAdaptation = sameAdaptation && pieceInfo.adaptationLuminance == info.adaptationLuminance;
+            info.denoiseFinal = info.denoiseFinal || pieceInfo.denoiseFinal;
             const std::size_t stride = std::size_t(film->floatsPerPixel());
+            // The denoiser's features go with the lighting, so the whole picture denoises as one.
+            const std::size_t features = std::size_t(kycore::Film::kFeatureFloats);
             const std::size_t rowPixels = std::size_t(film->width());
             if (image.m_bStrips) {
                 int first = 0, rows = 0;
@@ -393,12 +396,17 @@ std::string FarmNode::assemble(CKyFarmJob& job)
                                 film->data().begin() + std::ptrdiff_t(at * stride));
                     std::copy_n(piece->counts().begin() + std::ptrdiff_t(at), rowPixels,
                                 film->counts().begin() + std::ptrdiff_t(at));
+                    std::copy_n(piece->featureData().begin() + std::ptrdiff_t(at * features), rowPixels * features,
+                                film->featureData().begin() + std::ptrdiff_t(at * features));
                 }
             } else {
                 for (std::size_t i = 0; i < film->data().size(); ++i)
                     film->data()[i] += piece->data()[i];
                 for (std::size_t i = 0; i < film->counts().size(); ++i)
                     film->counts()[i] += piece->counts()[i];
+                // Each part's half-buffers are halves of the sum's samples too.
+                for (std::size_t i = 0; i < film->featureData().size(); ++i)
+                    film->featureData()[i] += piece->featureData()[i];
                 film->setPasses(film->passes() + piece->passes());
             }
             film->setElapsedMs(film->elapsedMs() + piece->elapsedMs());
@@ -417,6 +425,8 @@ std::string FarmNode::assemble(CKyFarmJob& job)
             CKyView view(&doc);
             const std::u16string path = ky::fromPath(privatePath(priv, whole));
             QString reason;
+            // Parts rendered to be denoised give a picture denoised from the whole film.
+            view.SetDenoiseFiles(info.denoiseFinal);
             if (!view.ReadNativeFile(path.c_str()))
                 return where + "cannot read it back";
             if (!zem::writeRenderImage(view, qpath(privatePath(priv, image.m_File)), image.m_Writer, nullptr, &reason))

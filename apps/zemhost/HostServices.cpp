@@ -503,6 +503,25 @@ int HostServices::AddLight(CKyDoc*, const CKyLight& light) {
 
 // --- Object properties and decals ---------------------------------------------------------------
 
+namespace {
+
+// The flags of the object-properties record and the objects' own: the same names in both.
+#define ZEM_OBJECT_FLAG(name) {&CObjPropInfo::name, &CKyObjectProps::name}
+constexpr struct {
+    std::int32_t CObjPropInfo::*info;
+    std::int32_t CKyObjectProps::*props;
+} kObjectFlags[] = {
+    ZEM_OBJECT_FLAG(m_DaylightPortal),     ZEM_OBJECT_FLAG(m_Thin),
+    ZEM_OBJECT_FLAG(m_Caustics),           ZEM_OBJECT_FLAG(m_Alpha),
+    ZEM_OBJECT_FLAG(m_Faceted),            ZEM_OBJECT_FLAG(m_LuminaireGlow),
+    ZEM_OBJECT_FLAG(m_LuminaireNoShadows), ZEM_OBJECT_FLAG(m_LuminaireNoLighting),
+    ZEM_OBJECT_FLAG(m_ReverseNormals),     ZEM_OBJECT_FLAG(m_MonteCarlo),
+    ZEM_OBJECT_FLAG(m_Gather),             ZEM_OBJECT_FLAG(m_NoTransparentAlpha),
+};
+#undef ZEM_OBJECT_FLAG
+
+}  // namespace
+
 void HostServices::GetObjectProperties(CKyDoc*, CObjPropInfo*& pInfo) {
     if (!pInfo) return;
     CObjPropInfo& info = *pInfo;
@@ -512,33 +531,16 @@ void HostServices::GetObjectProperties(CKyDoc*, CObjPropInfo*& pInfo) {
     info = CObjPropInfo{};
     info.m_nSelected = int(objects.size());
     if (objects.empty()) return;
-    const struct {
-        std::int32_t CObjPropInfo::*info;
-        std::int32_t ObjectRenderProps::*props;
-    } fields[] = {
-        {&CObjPropInfo::m_DaylightPortal, &ObjectRenderProps::daylightPortal},
-        {&CObjPropInfo::m_Thin, &ObjectRenderProps::thin},
-        {&CObjPropInfo::m_Caustics, &ObjectRenderProps::caustics},
-        {&CObjPropInfo::m_Alpha, &ObjectRenderProps::alpha},
-        {&CObjPropInfo::m_Faceted, &ObjectRenderProps::faceted},
-        {&CObjPropInfo::m_LuminaireGlow, &ObjectRenderProps::luminaireGlow},
-        {&CObjPropInfo::m_LuminaireNoShadows, &ObjectRenderProps::luminaireNoShadows},
-        {&CObjPropInfo::m_LuminaireNoLighting, &ObjectRenderProps::luminaireNoLighting},
-        {&CObjPropInfo::m_ReverseNormals, &ObjectRenderProps::reverseNormals},
-        {&CObjPropInfo::m_MonteCarlo, &ObjectRenderProps::monteCarlo},
-        {&CObjPropInfo::m_Gather, &ObjectRenderProps::gather},
-        {&CObjPropInfo::m_NoTransparentAlpha, &ObjectRenderProps::noTransparentAlpha},
-    };
-    const ObjectRenderProps& first = objects.front()->props;
-    for (const auto& f : fields) {
+    const CKyObjectProps& first = objects.front()->props;
+    for (const auto& f : kObjectFlags) {
         const std::int32_t v = first.*f.props ? 1 : 0;
         const bool same = std::all_of(objects.begin(), objects.end(),
                                       [&](const DrawingObject* o) { return (o->props.*f.props ? 1 : 0) == v; });
         info.*f.info = same ? v : 2;
     }
     const bool sameTess = std::all_of(objects.begin(), objects.end(),
-                                      [&](const DrawingObject* o) { return o->props.tesselation == first.tesselation; });
-    info.m_Tesselation = sameTess ? first.tesselation : -first.tesselation;
+                                      [&](const DrawingObject* o) { return o->props.m_Tesselation == first.m_Tesselation; });
+    info.m_Tesselation = sameTess ? first.m_Tesselation : -first.m_Tesselation;
     if (objects.size() == 1) toZ(objects.front()->name, info.m_Name, zem::kNameChars);
 }
 
@@ -553,20 +555,9 @@ void HostServices::SetObjectProperties(CKyDoc*, CObjPropInfo*& pInfo) {
     for (int id : m_pWindow->viewport()->selection()) {
         const DrawingObject* o = drawing().object(id);
         if (!o) continue;
-        ObjectRenderProps p = o->props;
-        apply(info.m_DaylightPortal, p.daylightPortal);
-        apply(info.m_Thin, p.thin);
-        apply(info.m_Caustics, p.caustics);
-        apply(info.m_Alpha, p.alpha);
-        apply(info.m_Faceted, p.faceted);
-        apply(info.m_LuminaireGlow, p.luminaireGlow);
-        apply(info.m_LuminaireNoShadows, p.luminaireNoShadows);
-        apply(info.m_LuminaireNoLighting, p.luminaireNoLighting);
-        apply(info.m_ReverseNormals, p.reverseNormals);
-        apply(info.m_MonteCarlo, p.monteCarlo);
-        apply(info.m_Gather, p.gather);
-        apply(info.m_NoTransparentAlpha, p.noTransparentAlpha);
-        if (info.m_Tesselation >= 0.0f) p.tesselation = info.m_Tesselation;
+        CKyObjectProps p = o->props;
+        for (const auto& f : kObjectFlags) apply(info.*f.info, p.*f.props);
+        if (info.m_Tesselation >= 0.0f) p.m_Tesselation = info.m_Tesselation;
         any = drawing().setObjectProps(id, p) || any;
     }
     if (any) changed(step("Change object properties"));
@@ -913,9 +904,9 @@ int HostServices::UpdateLegacyDrawing(CKyDoc*) {
     }
     for (const DrawingObject& o : d.objects()) {
         if (!o.material.isEmpty() && !d.material(o.material)) any = d.setObjectMaterial(o.id, QString()) || any;
-        if (!(o.props.tesselation > 0.0f)) {
-            ObjectRenderProps p = o.props;
-            p.tesselation = 1.0f;
+        if (!(o.props.m_Tesselation > 0.0f)) {
+            CKyObjectProps p = o.props;
+            p.m_Tesselation = 1.0f;
             any = d.setObjectProps(o.id, p) || any;
         }
     }

@@ -4,9 +4,13 @@
 // Worker protocol: one binary model (kMagic, then a QDataStream of the model), written when the
 // read has succeeded to descriptor 3 when that is a file the parent opened, else to standard
 // output; standard error carries lines
-// "zem-progress <fraction>" while reading and "zem-error <message>" when the file is refused.
+// "zem-progress <fraction>" while reading, "zem-log <level> <category> <message>" for what the
+// worker logs (the parent writes it into its own log) and "zem-error <message>" when the file is
+// refused. The parent names in ZEM_IMPORT_LOG the least level of the import category it shows.
 // Exit codes: 0 read, 2 refused, 3 out of memory; anything else, or a signal, is a crash.
 #include "ModelImporter.h"
+
+#include "kyobjects/KyLog.h"
 
 #include <assimp/ProgressHandler.hpp>
 
@@ -29,10 +33,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <new>
 
 namespace {
@@ -42,6 +48,11 @@ constexpr int kExitRefused = 2;
 constexpr int kExitOutOfMemory = 3;
 // Where the worker writes the model when the parent gives it a file there (else standard output).
 constexpr int kModelFd = 3;
+// The environment variable that tells the worker which messages the parent shows.
+constexpr char kLogLevelVariable[] = "ZEM_IMPORT_LOG";
+// How many of the worker's log lines one read passes on, and how long one line may be.
+constexpr int kMaxWorkerLogLines = 200;
+constexpr std::size_t kMaxLogMessageBytes = 2000;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
@@ -217,6 +228,49 @@ private:
     float m_last = -1.0f;
 };
 
+// --- The worker's log -----------------------------------------------------------------------
+
+// The least level the parent shows; none when it shows nothing of the import category.
+std::optional<ky::log::Level> g_workerLeastLevel = ky::log::Level::Warning;
+
+bool workerLogEnabled(ky::log::Level level, const char*) { return g_workerLeastLevel && level >= *g_workerLeastLevel; }
+
+void workerLogWrite(ky::log::Level level, const char* category, std::string_view message) {
+    // One line each: what the model file put into a message cannot start a line of its own.
+    std::string line(message.substr(0, kMaxLogMessageBytes));
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    std::fprintf(stderr, "zem-log %s %s %s\n", ky::log::levelName(level), category, line.c_str());
+    std::fflush(stderr);
+}
+
+void installWorkerLog() {
+    const char* least = std::getenv(kLogLevelVariable);
+    if (least && std::strcmp(least, "off") == 0) g_workerLeastLevel.reset();
+    else if (least) g_workerLeastLevel = ky::log::levelNamed(least).value_or(ky::log::Level::Warning);
+    ky::log::setSink(ky::log::Sink{workerLogEnabled, workerLogWrite});
+}
+
+// The least level of the import category this process shows, as the worker reads it.
+QString shownImportLevel() {
+    for (const ky::log::Level level :
+         {ky::log::Level::Debug, ky::log::Level::Info, ky::log::Level::Warning, ky::log::Level::Error})
+        if (ky::log::enabled(level, ky::log::kImport)) return QString::fromLatin1(ky::log::levelName(level));
+    return QStringLiteral("off");
+}
+
+// A "zem-log" line of the worker into this process's log; a line of another form is dropped.
+void forwardWorkerLog(const QByteArray& line) {
+    const QList<QByteArray> head = line.left(80).split(' ');
+    if (head.size() < 3 || head[0] != "zem-log") return;
+    const auto level = ky::log::levelNamed(std::string_view(head[1].constData(), static_cast<std::size_t>(head[1].size())));
+    const char* category = ky::log::knownCategory(std::string_view(head[2].constData(), static_cast<std::size_t>(head[2].size())));
+    if (!level || !category) return;
+    const qsizetype at = head[0].size() + head[1].size() + head[2].size() + 3;
+    const QByteArray message = line.mid(at, static_cast<qsizetype>(kMaxLogMessageBytes));
+    ky::log::write(*level, category, std::string_view(message.constData(), static_cast<std::size_t>(message.size())));
+}
+
 bool writeAll(int fd, const QByteArray& bytes) {
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
@@ -293,6 +347,7 @@ int ModelImporter::runWorker(int argc, char** argv) {
         return kExitRefused;
     }
     QCoreApplication app(argc, argv);
+    installWorkerLog();
     const QString path = QFile::decodeName(argv[2]);
     Options options;
     const QByteArray up(argv[3]);
@@ -341,15 +396,16 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
                           options.yUp ? (*options.yUp ? QStringLiteral("y") : QStringLiteral("z")) : QStringLiteral("file"),
                           QString::number(options.scale, 'g', 17)};
     worker.setInputChannelMode(QProcess::ManagedInputChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kLogLevelVariable), shownImportLevel());
     if (kSanitized) {
         // What assimp leaves allocated at the worker's exit is returned with the process; a leak
         // report would turn a read model into a failed one.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
                            (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
-        worker.setProcessEnvironment(environment);
     }
+    worker.setProcessEnvironment(environment);
     // An anonymous file in the temporary folder for the model: never seen by name, gone with
     // its last descriptor, so nothing is left behind whatever happens to either process.
     const QByteArray temporary = QFile::encodeName(QDir::tempPath());
@@ -383,6 +439,7 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
     QByteArray errors;
     QString refusal;
     double fraction = -1.0;
+    int logLines = 0;
     enum class Stop { None, Cancelled, Time, Memory } stop = Stop::None;
     const auto readErrors = [&] {
         errors += worker.readAllStandardError();
@@ -394,6 +451,7 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
             errors.remove(0, end + 1);
             if (line.startsWith("zem-progress ")) fraction = line.mid(13).toDouble();
             else if (line.startsWith("zem-error ")) refusal = QString::fromUtf8(line.mid(10));
+            else if (line.startsWith("zem-log ") && ++logLines <= kMaxWorkerLogLines) forwardWorkerLog(line);
         }
     };
     if (progress && !progress->update(fraction)) stop = Stop::Cancelled;
@@ -412,6 +470,11 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
         worker.waitForFinished(-1);
     }
     readErrors();
+    if (logLines > kMaxWorkerLogLines)
+        ky::log::warning(ky::log::kImport, QStringLiteral("%1: %2 more messages of the model reader are left out")
+                                               .arg(info.fileName())
+                                               .arg(logLines - kMaxWorkerLogLines)
+                                               .toStdString());
     const QString damaged = QStringLiteral("this model file is damaged (%1).");
     switch (stop) {
     case Stop::Cancelled:

@@ -1,7 +1,9 @@
 #include "ModelImporter.h"
 
+#include <assimp/DefaultLogger.hpp>
 #include <assimp/GltfMaterial.h>
 #include <assimp/Importer.hpp>
+#include <assimp/Logger.hpp>
 #include <assimp/ProgressHandler.hpp>
 #include <assimp/config.h>
 #include <assimp/material.h>
@@ -14,14 +16,53 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <kyobjects/CKyImageMap.h>
+#include <kyobjects/KyLog.h>
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 namespace {
+
+// The name of the file this thread reads, for the messages of assimp's log.
+thread_local std::string t_readingFile;
+
+// assimp's log goes to the import category: its warnings say what a damaged file lacks. What
+// assimp calls an error ends no read of ours (a file it cannot read is refused with its reason),
+// so it is a warning here.
+class AssimpLog final : public Assimp::Logger {
+public:
+    explicit AssimpLog(LogSeverity severity) : Assimp::Logger(severity) {}
+    // Messages go to ky::log only; assimp's streams are not used.
+    bool attachStream(Assimp::LogStream*, unsigned int) override { return false; }
+    bool detachStream(Assimp::LogStream*, unsigned int) override { return false; }
+
+private:
+    static void write(ky::log::Level level, const char* message) {
+        if (!ky::log::enabled(level, ky::log::kImport)) return;
+        ky::log::write(level, ky::log::kImport, t_readingFile.empty() ? std::string(message) : t_readingFile + ": " + message);
+    }
+    void OnDebug(const char* message) override { write(ky::log::Level::Debug, message); }
+    void OnVerboseDebug(const char* message) override { write(ky::log::Level::Debug, message); }
+    void OnInfo(const char* message) override { write(ky::log::Level::Info, message); }
+    void OnWarn(const char* message) override { write(ky::log::Level::Warning, message); }
+    void OnError(const char* message) override { write(ky::log::Level::Warning, message); }
+};
+
+void installAssimpLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // assimp formats its verbose messages only when asked for them.
+        const bool verbose = ky::log::enabled(ky::log::Level::Debug, ky::log::kImport);
+        // assimp owns its logger from here on.
+        Assimp::DefaultLogger::set(new AssimpLog(verbose ? Assimp::Logger::VERBOSE : Assimp::Logger::NORMAL));
+    });
+}
 
 QString lowerSuffix(const QString& path) { return QFileInfo(path).suffix().toLower(); }
 
@@ -475,6 +516,9 @@ std::optional<ImportedModel> ModelImporter::readHere(const QString& path, const 
     const QString suffix = lowerSuffix(path);
     if (!supportedExtensions().contains(suffix)) return fail(QStringLiteral("this kind of file is not supported."));
 
+    installAssimpLog();
+    t_readingFile = info.fileName().toStdString();
+    const auto forgetFile = qScopeGuard([] { t_readingFile.clear(); });
     Assimp::Importer importer;
     // The importer owns its handler; a caller's is given back before the importer goes.
     struct HandlerRelease {

@@ -31,10 +31,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-// Texts come from the string table like the library's, so one language file translates both.
-QString str(const char16_t* english, int id) { return zem::localString(english, id); }
-}  // namespace
+using nav::fromZ;
+using nav::toZ;
 
 namespace {
 
@@ -43,14 +41,6 @@ constexpr float kPi = 3.1415927f;
 constexpr float kTurnPerUnit = 2.0f * kPi / 180.0f;
 constexpr float kMaxPitch = 89.0f * kPi / 180.0f;
 constexpr float kMaxShift = 3.0f;
-
-QString fromZ(const ZChar* text) { return text ? QString::fromUtf16(text) : QString(); }
-
-void toZ(const QString& text, ZChar* out, int size) {
-    const int n = std::min<int>(int(text.size()), size - 1);
-    for (int i = 0; i < n; ++i) out[i] = text.at(i).unicode();
-    out[n] = 0;
-}
 
 Vec3 fromArray(const float v[3]) { return {v[0], v[1], v[2]}; }
 
@@ -185,7 +175,7 @@ void NavHost::turn(float radians) {
 }
 
 void NavHost::tilt(float radians) {
-    if (m_projection == 1) {
+    if (m_projection == kTwoPointPerspective) {
         // Two-point perspective keeps the camera level; the picture shifts instead.
         m_shift = std::clamp(m_shift + std::tan(radians), -kMaxShift, kMaxShift);
         cameraChanged();
@@ -234,15 +224,15 @@ void NavHost::SetFOV(float radians) {
 
 float NavHost::GetFOV() { return m_view->FieldOfView(); }
 
-float NavHost::GetVerticalShift() { return m_projection == 1 ? m_shift : 0.0f; }
+float NavHost::GetVerticalShift() { return m_projection == kTwoPointPerspective ? m_shift : 0.0f; }
 
 void NavHost::GetCurrentView() {
     const QSize size = m_pWindow->viewportSize();
     view_setup::applyCameraOnly(*m_view, m_pWindow->viewport()->camera(), metersPerUnit(), std::max(1, size.width()),
                                 std::max(1, size.height()));
-    m_view->SetProjection(m_projection == 2 ? CKyView::kPanorama : CKyView::kPerspective);
+    m_view->SetProjection(m_projection == kPanorama ? CKyView::kPanorama : CKyView::kPerspective);
     levelUp();
-    if (m_projection == 1) {
+    if (m_projection == kTwoPointPerspective) {
         Vec3 eye, dir;
         cameraOf(&eye, &dir);
         m_shift = std::clamp(std::tan(pitchOf(dir)), -kMaxShift, kMaxShift);
@@ -268,7 +258,7 @@ Camera NavHost::previewCamera(int width, int height) const {
     // The view's angle spans the image width; the rasterizer's spans its height.
     float horizontalFov = m_view->FieldOfView();
     // A panorama cannot be shown flat: the preview shows the widest perspective that reads well.
-    if (m_projection == 2) horizontalFov = 120.0f * kPi / 180.0f;
+    if (m_projection == kPanorama) horizontalFov = 120.0f * kPi / 180.0f;
     const float aspect = float(std::max(1, height)) / float(std::max(1, width));
     c.fovDeg = 2.0f * std::atan(std::tan(horizontalFov / 2.0f) * aspect) * 180.0f / kPi;
     return c;
@@ -334,7 +324,7 @@ void NavHost::drawPreview(int divider) {
     const float m = float(metersPerUnit());
     m_drawnClip[0] = m_view->NearClippingPlane();
     m_drawnClip[1] = m_view->FarClippingPlane();
-    if (m_projection == 2) {
+    if (m_projection == kPanorama) {
         // The panorama as the render maps it, all around the eye.
         const float distance = m_view->EyeDistance() > 0.0f ? m_view->EyeDistance() / m : 1.0f;
         // Its near and far planes are spheres around the eye, as the render clips it.
@@ -351,7 +341,7 @@ void NavHost::drawPreview(int divider) {
         options.extraClips.push_back({(eye + dir * m_view->FarClippingPlane()) / m, dir});
     m_raster.render(*d, previewCamera(w, h), options);
     m_frame = m_raster.image().convertToFormat(QImage::Format_RGB32);
-    const bool background = m_showBackground && m_projection != 2 && (m_BgFlags & 1) && !m_bgPicture.isNull() &&
+    const bool background = m_showBackground && m_projection != kPanorama && (m_BgFlags & kBgShown) && !m_bgPicture.isNull() &&
                             !m_bgRect.isEmpty();
     if (background) {
         // The background shows wherever the preview sees no object.
@@ -401,12 +391,12 @@ void NavHost::SetBackgroundFrame(int width, int height) {
     // The final frame within the display: the whole width, its height by the image's aspect; in
     // two-point perspective the band outside the frame lies below (shift up) or above it.
     const double frameH = std::min(dh, dw * height / width);
-    const double frameTop = m_projection == 1 && m_shift < 0.0f ? dh - frameH : 0.0;
-    const double frameW = m_projection == 1 ? dw : std::min(dw, dh * width / height);
+    const double frameTop = m_projection == kTwoPointPerspective && m_shift < 0.0f ? dh - frameH : 0.0;
+    const double frameW = m_projection == kTwoPointPerspective ? dw : std::min(dw, dh * width / height);
     const double frameLeft = (dw - frameW) / 2.0;
     double w = frameW * m_BgScale[0];
-    double h = (m_projection == 1 ? frameH : std::min(dh, frameW * height / width)) * m_BgScale[1];
-    if (m_BgFlags & 2) w = h * m_bgPicture.width() / std::max(1, m_bgPicture.height());
+    double h = (m_projection == kTwoPointPerspective ? frameH : std::min(dh, frameW * height / width)) * m_BgScale[1];
+    if (m_BgFlags & kBgKeepAspect) w = h * m_bgPicture.width() / std::max(1, m_bgPicture.height());
     // The record holds the negated offsets the window shows: positive shown values move right and up.
     const double cx = frameLeft + frameW / 2.0 - m_BgOffset[0] * frameW;
     const double cy = frameTop + frameH / 2.0 + m_BgOffset[1] * frameH;
@@ -437,20 +427,20 @@ void NavHost::UpdateModel() { drawPreview(1); }
 int NavHost::GetProjection() { return m_projection; }
 
 void NavHost::SetProjection(int projection) {
-    const int p = std::clamp(projection, 0, 2);
+    const int p = std::clamp(projection, kPerspective, kPanorama);
     if (p == m_projection) return;
     Vec3 eye, dir;
     cameraOf(&eye, &dir);
-    if (p == 1) {
+    if (p == kTwoPointPerspective) {
         // The camera's tilt becomes the picture's shift.
         m_shift = std::clamp(std::tan(pitchOf(dir)), -kMaxShift, kMaxShift);
         setCamera(eye, withPitch(dir, 0.0f));
-    } else if (m_projection == 1) {
+    } else if (m_projection == kTwoPointPerspective) {
         setCamera(eye, withPitch(dir, std::clamp(std::atan(m_shift), -kMaxPitch, kMaxPitch)));
         m_shift = 0.0f;
     }
     m_projection = p;
-    m_view->SetProjection(p == 2 ? CKyView::kPanorama : CKyView::kPerspective);
+    m_view->SetProjection(p == kPanorama ? CKyView::kPanorama : CKyView::kPerspective);
     cameraChanged();
 }
 
@@ -504,11 +494,11 @@ void NavHost::apply(const NavViewRecord& r) {
     v.SetPageSize(r.pageWidth, r.pageHeight);
     v.SetDensity(r.density);
     v.SetPanoramaWidth(r.panoramaWidth);
-    m_projection = std::clamp(r.projection, 0, 2);
-    v.SetProjection(m_projection == 2 ? CKyView::kPanorama : CKyView::kPerspective);
+    m_projection = std::clamp(r.projection, kPerspective, kPanorama);
+    v.SetProjection(m_projection == kPanorama ? CKyView::kPanorama : CKyView::kPerspective);
     setCamera(r.eye, r.direction);
     v.SetFieldOfView(r.fov);
-    m_shift = m_projection == 1 ? r.shift : 0.0f;
+    m_shift = m_projection == kTwoPointPerspective ? r.shift : 0.0f;
     v.SetDepthOfField(r.depthOfField);
     v.SetFocalDistance(r.focalDistance);
     v.SetNearClippingPlane(r.nearClip);
@@ -524,31 +514,19 @@ void NavHost::apply(const NavViewRecord& r) {
 
 int NavHost::SaveView(const ZChar* pName) {
     const QString name = fromZ(pName);
-    if (name.isEmpty() || !drawing()) return 0;
-    NavStore s = drawing()->navigation();
-    s.views[name] = capture();
-    store(std::move(s), tr("Save view %1").arg(name));
-    return 1;
+    return storeItem(&NavStore::views, name, capture(), tr("Save view %1").arg(name)) ? 1 : 0;
 }
 
 int NavHost::LoadView(const ZChar* pName, int bForOutput) {
-    const Drawing* d = drawing();
-    if (!d) return 0;
-    const auto it = d->navigation().views.find(fromZ(pName));
-    if (it == d->navigation().views.end()) return 0;
-    apply(it->second);
+    const NavViewRecord* view = findItem(&NavStore::views, fromZ(pName));
+    if (!view) return 0;
+    apply(*view);
     if (bForOutput && m_outputSize[0] > 0 && m_outputSize[1] > 0) m_view->SetResolution(m_outputSize[0], m_outputSize[1]);
     cameraChanged();
     return 1;
 }
 
-void NavHost::ListViews(CNavViewCB* pCallback) {
-    const Drawing* d = drawing();
-    if (!pCallback || !d) return;
-    // A copy: a callback may store a view and change the list.
-    const auto views = d->navigation().views;
-    for (const auto& [name, view] : views) pCallback->Add(reinterpret_cast<const ZChar*>(name.utf16()));
-}
+void NavHost::ListViews(CNavViewCB* pCallback) { listItems(&NavStore::views, pCallback); }
 
 void NavHost::DeleteView(const ZChar* pName) {
     if (!drawing()) return;
@@ -631,364 +609,102 @@ int NavHost::SaveLightingFile(const ZChar* pPath) {
     return document_sync::writeLightingScheme(*m_pWindow->document(), fromZ(pPath)) ? 1 : 0;
 }
 
-// ---- slide shows --------------------------------------------------------------------------------
+// ---- stored items by name ------------------------------------------------------------------
 
-int NavHost::OpenSlideShow(const ZChar* pName) {
+template <class Item>
+const Item* NavHost::findItem(Kind<Item> kind, const QString& name) const {
     const Drawing* d = drawing();
-    if (!d) return 0;
-    const NavStore& s = d->navigation();
-    const auto it = s.slideShows.find(fromZ(pName));
-    if (it == s.slideShows.end()) return 0;
-    std::vector<NavViewRecord> slides;
-    for (const QString& view : it->second.slides) {
-        const auto v = s.views.find(view);
-        // A slide whose view has gone cannot be shown: the run does not start.
-        if (v == s.views.end()) return 0;
-        slides.push_back(v->second);
-    }
-    m_openSlides = std::move(slides);
-    m_framesPerSecond = it->second.framesPerSecond;
-    m_transition = it->second.transition;
-    m_delay = it->second.delay;
-    m_passesPerFrame = it->second.passesPerFrame;
-    m_slideFolder = it->second.folder.toStdU16String();
-    return 1;
+    if (!d) return nullptr;
+    const auto& items = d->navigation().*kind;
+    const auto it = items.find(name);
+    return it == items.end() ? nullptr : &it->second;
 }
 
-void NavHost::SetSlidePosition(float position, int) {
-    if (m_openSlides.empty() || !std::isfinite(position)) return;
-    const int last = int(m_openSlides.size()) - 1;
-    const float clamped = std::clamp(position, 0.0f, float(last));
-    const int i = std::min(int(std::floor(clamped)), last);
-    const float f = i == last ? 0.0f : clamped - float(i);
-    const NavViewRecord& a = m_openSlides[size_t(i)];
-    apply(a);
-    if (f > 0.0f) {
-        const NavViewRecord& b = m_openSlides[size_t(i + 1)];
-        // Eased so the camera starts and stops gently at each slide.
-        const float t = f * f * (3.0f - 2.0f * f);
-        setCamera(a.eye + (b.eye - a.eye) * t, normalized(a.direction + (b.direction - a.direction) * t));
-        m_view->SetFieldOfView(a.fov + (b.fov - a.fov) * t);
-        m_view->SetFocalDistance(a.focalDistance + (b.focalDistance - a.focalDistance) * t);
-        if (m_projection == 1) m_shift = a.shift + (b.shift - a.shift) * t;
-    }
-    cameraChanged();
-}
-
-int NavHost::SaveSlideShow(const ZChar* pName, const CSlideInfo* pSlides, int count) {
-    const QString name = fromZ(pName);
-    if (name.isEmpty() || count < 0 || (count > 0 && !pSlides) || !drawing()) return 0;
-    NavSlideShow show;
-    for (int i = 0; i < count; ++i) {
-        const QString view = fromZ(pSlides[i].m_View);
-        if (view.isEmpty()) return 0;
-        show.slides << view;
-    }
-    show.framesPerSecond = m_framesPerSecond;
-    show.transition = m_transition;
-    show.delay = m_delay;
-    show.folder = QString::fromStdU16String(m_slideFolder);
-    show.passesPerFrame = m_passesPerFrame;
-    show.exposure = m_SlideExposure;
-    show.brightness = m_SlideBrightness;
-    show.burn = m_SlideBurn;
-    show.saturation = m_SlideSaturation;
-    show.size[0] = m_SlideSize[0];
-    show.size[1] = m_SlideSize[1];
-    show.alpha = m_bSlideAlpha;
-    show.startFrame = m_SlideStartFrame;
-    show.maxFrame = m_SlideMaxFrame;
+template <class Item>
+bool NavHost::storeItem(Kind<Item> kind, const QString& name, Item item, const QString& what) {
+    if (name.isEmpty() || !drawing()) return false;
     NavStore s = drawing()->navigation();
-    s.slideShows[name] = show;
-    store(std::move(s));
-    return 1;
-}
-
-int NavHost::ListSlideShows(CNavViewCB* pCallback) {
-    const Drawing* d = drawing();
-    if (!pCallback || !d) return 0;
-    const auto shows = d->navigation().slideShows;
-    for (const auto& [name, show] : shows) pCallback->Add(reinterpret_cast<const ZChar*>(name.utf16()));
-    return int(shows.size());
-}
-
-int NavHost::LoadSlideShow(const ZChar* pName, CNavViewCB* pCallback) {
-    const Drawing* d = drawing();
-    if (!d) return 0;
-    const auto it = d->navigation().slideShows.find(fromZ(pName));
-    if (it == d->navigation().slideShows.end()) return 0;
-    const NavSlideShow show = it->second;
-    m_framesPerSecond = show.framesPerSecond;
-    m_transition = show.transition;
-    m_delay = show.delay;
-    m_slideFolder = show.folder.toStdU16String();
-    m_passesPerFrame = show.passesPerFrame;
-    m_SlideExposure = show.exposure;
-    m_SlideBrightness = show.brightness;
-    m_SlideBurn = show.burn;
-    m_SlideSaturation = show.saturation;
-    m_SlideSize[0] = show.size[0];
-    m_SlideSize[1] = show.size[1];
-    m_bSlideAlpha = show.alpha;
-    m_SlideStartFrame = show.startFrame;
-    m_SlideMaxFrame = show.maxFrame;
-    if (pCallback)
-        for (const QString& slide : show.slides) pCallback->Add(reinterpret_cast<const ZChar*>(slide.utf16()));
-    return 1;
-}
-
-int NavHost::GetSlideCount() { return int(m_openSlides.size()); }
-int NavHost::GetFramesPerSecond() { return m_framesPerSecond; }
-void NavHost::SetFramesPerSecond(int fps) { m_framesPerSecond = std::clamp(fps, 1, 1000); }
-float NavHost::GetTransition() { return m_transition; }
-
-void NavHost::SetTransition(float seconds) {
-    if (std::isfinite(seconds)) m_transition = std::max(0.0f, seconds);
-}
-
-float NavHost::GetDelay() { return m_delay; }
-
-void NavHost::SetDelay(float seconds) {
-    if (std::isfinite(seconds)) m_delay = std::max(0.0f, seconds);
-}
-
-void NavHost::SetSlideFolder(const ZChar* pFolder) { m_slideFolder = pFolder ? std::u16string(pFolder) : std::u16string(); }
-const ZChar* NavHost::GetSlideFolder() { return m_slideFolder.c_str(); }
-int NavHost::GetPassesPerFrame() { return m_passesPerFrame; }
-void NavHost::SetPassesPerFrame(int passes) { m_passesPerFrame = std::max(1, passes); }
-
-// ---- sun studies and animations -----------------------------------------------------------------
-
-int NavHost::SaveSunStudy(const ZChar* pName) {
-    const QString name = fromZ(pName);
-    if (name.isEmpty() || !drawing()) return 0;
-    NavStore s = drawing()->navigation();
-    s.sunStudies[name] = NavStore::sunStudyOf(*this);
-    store(std::move(s));
-    return 1;
-}
-
-int NavHost::LoadSunStudy(const ZChar* pName) {
-    const Drawing* d = drawing();
-    if (!d) return 0;
-    const auto it = d->navigation().sunStudies.find(fromZ(pName));
-    if (it == d->navigation().sunStudies.end()) return 0;
-    NavStore::applySunStudy(it->second, *this);
-    return 1;
-}
-
-int NavHost::ListSunStudies(CNavViewCB* pCallback) {
-    const Drawing* d = drawing();
-    if (!pCallback || !d) return 0;
-    const auto studies = d->navigation().sunStudies;
-    for (const auto& [name, study] : studies) pCallback->Add(reinterpret_cast<const ZChar*>(name.utf16()));
-    return int(studies.size());
-}
-
-int NavHost::SaveAnimation(const ZChar* pName) {
-    const QString name = fromZ(pName);
-    if (name.isEmpty() || !drawing()) return 0;
-    NavStore s = drawing()->navigation();
-    s.animations[name] = NavStore::animationOf(*this);
-    store(std::move(s));
-    return 1;
-}
-
-int NavHost::LoadAnimation(const ZChar* pName) {
-    const Drawing* d = drawing();
-    if (!d) return 0;
-    const auto it = d->navigation().animations.find(fromZ(pName));
-    if (it == d->navigation().animations.end()) return 0;
-    NavStore::applyAnimation(it->second, *this);
-    return 1;
-}
-
-int NavHost::ListAnimations(CNavViewCB* pCallback) {
-    const Drawing* d = drawing();
-    if (!pCallback || !d) return 0;
-    const auto animations = d->navigation().animations;
-    for (const auto& [name, animation] : animations) pCallback->Add(reinterpret_cast<const ZChar*>(name.utf16()));
-    return int(animations.size());
-}
-
-bool NavHost::pathPoint(const NavPath& path, float t, Vec3* point) {
-    if (path.points.size() < 2) return false;
-    double total = 0.0;
-    for (size_t i = 1; i < path.points.size(); ++i) total += length(path.points[i] - path.points[i - 1]);
-    if (total <= 0.0) {
-        *point = path.points.front();
-        return true;
-    }
-    double want = std::clamp(double(t), 0.0, 1.0) * total;
-    for (size_t i = 1; i < path.points.size(); ++i) {
-        const Vec3 a = path.points[i - 1], b = path.points[i];
-        const double segment = length(b - a);
-        if (want <= segment || i + 1 == path.points.size()) {
-            const float f = segment > 0.0 ? float(std::min(1.0, want / segment)) : 0.0f;
-            *point = a + (b - a) * f;
-            return true;
-        }
-        want -= segment;
-    }
-    *point = path.points.back();
+    (s.*kind)[name] = std::move(item);
+    store(std::move(s), what);
     return true;
 }
 
-int NavHost::SetPathPosition(float t, float* pEye, float* pTarget) {
+template <class Item>
+int NavHost::listItems(Kind<Item> kind, CNavViewCB* callback) const {
     const Drawing* d = drawing();
-    if (!d || !std::isfinite(t)) return 0;
-    const auto& paths = d->navigation().paths;
-    const auto camera = paths.find(fromZ(m_CameraPath));
-    if (camera == paths.end()) return 0;
-    Vec3 eye, target;
-    if (!pathPoint(camera->second, t, &eye)) return 0;
-    const auto targetPath = paths.find(fromZ(m_TargetPath));
-    if ((m_AnimFlags & 1) && targetPath != paths.end() && pathPoint(targetPath->second, t, &target)) {
-        // Looks at the point of the target path.
-    } else {
-        // Looks along the camera path.
-        const float dt = 0.01f;
-        Vec3 a, b;
-        pathPoint(camera->second, std::max(0.0f, t - dt), &a);
-        pathPoint(camera->second, std::min(1.0f, t + dt), &b);
-        const Vec3 along = length(b - a) > 0.0f ? normalized(b - a) : Vec3{0.0f, 1.0f, 0.0f};
-        target = eye + along * stepUnits() * 10.0f;
-    }
-    const float m = float(metersPerUnit());
-    float e[3], g[3];
-    toArray(eye * m, e);
-    toArray(target * m, g);
-    if (length(target - eye) > 0.0f) {
-        const float up[3] = {0.0f, 0.0f, 1.0f};
-        m_view->SetPerspectiveCamera(e, g, up, m_AnimFOV > 0.0f ? m_AnimFOV : m_view->FieldOfView(), CKyView::kCameraTarget);
-    }
-    m_projection = 0;
-    m_shift = 0.0f;
-    if (pEye) std::copy(e, e + 3, pEye);
-    if (pTarget) std::copy(g, g + 3, pTarget);
-    cameraChanged();
+    if (!callback || !d) return 0;
+    // A copy of the names: a callback may store an item and change the list.
+    std::vector<QString> names;
+    for (const auto& entry : d->navigation().*kind) names.push_back(entry.first);
+    for (const QString& name : names) callback->Add(reinterpret_cast<const ZChar*>(name.utf16()));
+    return int(names.size());
+}
+
+// The kinds the sections use.
+template const NavSlideShow* NavHost::findItem(Kind<NavSlideShow>, const QString&) const;
+template bool NavHost::storeItem(Kind<NavSlideShow>, const QString&, NavSlideShow, const QString&);
+template const std::vector<NavTask>* NavHost::findItem(Kind<std::vector<NavTask>>, const QString&) const;
+template bool NavHost::storeItem(Kind<std::vector<NavTask>>, const QString&, std::vector<NavTask>, const QString&);
+template bool NavHost::storeItem(Kind<NavPath>, const QString&, NavPath, const QString&);
+
+// ---- slide shows --------------------------------------------------------------------------------
+
+int NavHost::OpenSlideShow(const ZChar* pName) { return m_slideShows.open(fromZ(pName)) ? 1 : 0; }
+void NavHost::SetSlidePosition(float position, int) { m_slideShows.setPosition(position); }
+int NavHost::SaveSlideShow(const ZChar* pName, const CSlideInfo* pSlides, int count) {
+    return m_slideShows.save(fromZ(pName), pSlides, count) ? 1 : 0;
+}
+int NavHost::ListSlideShows(CNavViewCB* pCallback) { return listItems(&NavStore::slideShows, pCallback); }
+int NavHost::LoadSlideShow(const ZChar* pName, CNavViewCB* pCallback) { return m_slideShows.load(fromZ(pName), pCallback) ? 1 : 0; }
+int NavHost::GetSlideCount() { return m_slideShows.openCount(); }
+int NavHost::GetFramesPerSecond() { return m_slideShows.framesPerSecond(); }
+void NavHost::SetFramesPerSecond(int fps) { m_slideShows.setFramesPerSecond(fps); }
+float NavHost::GetTransition() { return m_slideShows.transition(); }
+void NavHost::SetTransition(float seconds) { m_slideShows.setTransition(seconds); }
+float NavHost::GetDelay() { return m_slideShows.delay(); }
+void NavHost::SetDelay(float seconds) { m_slideShows.setDelay(seconds); }
+void NavHost::SetSlideFolder(const ZChar* pFolder) { m_slideShows.setFolder(pFolder ? std::u16string(pFolder) : std::u16string()); }
+const ZChar* NavHost::GetSlideFolder() { return m_slideShows.folder().c_str(); }
+int NavHost::GetPassesPerFrame() { return m_slideShows.passesPerFrame(); }
+void NavHost::SetPassesPerFrame(int passes) { m_slideShows.setPassesPerFrame(passes); }
+
+// ---- sun studies, animations and their paths ---------------------------------------------------
+
+int NavHost::SaveSunStudy(const ZChar* pName) {
+    return storeItem(&NavStore::sunStudies, fromZ(pName), NavStore::sunStudyOf(*this)) ? 1 : 0;
+}
+
+int NavHost::LoadSunStudy(const ZChar* pName) {
+    const NavSunStudy* study = findItem(&NavStore::sunStudies, fromZ(pName));
+    if (!study) return 0;
+    NavStore::applySunStudy(*study, *this);
     return 1;
 }
 
-int NavHost::DescribePaths(ZChar* pCamera, ZChar* pTarget) {
-    const Drawing* d = drawing();
-    if (!d) return 0;
-    const auto& paths = d->navigation().paths;
-    const double m = metersPerUnit();
-    auto describe = [&](const ZChar* id, ZChar* out) {
-        const auto it = paths.find(fromZ(id));
-        QString label;
-        bool usable = false;
-        if (it != paths.end()) {
-            double total = 0.0;
-            for (size_t i = 1; i < it->second.points.size(); ++i)
-                total += length(it->second.points[i] - it->second.points[i - 1]);
-            label = QStringLiteral("%1: %2 points, %3 m").arg(it->first).arg(it->second.points.size()).arg(total * m, 0, 'f', 2);
-            usable = it->second.points.size() >= 2;
-        }
-        if (out) toZ(label, out, zem::kNameChars);
-        return usable;
-    };
-    const bool camera = describe(m_CameraPath, pCamera);
-    const bool target = describe(m_TargetPath, pTarget);
-    return camera && (!(m_AnimFlags & 1) || target) ? 1 : 0;
+int NavHost::ListSunStudies(CNavViewCB* pCallback) { return listItems(&NavStore::sunStudies, pCallback); }
+
+int NavHost::SaveAnimation(const ZChar* pName) {
+    return storeItem(&NavStore::animations, fromZ(pName), NavStore::animationOf(*this)) ? 1 : 0;
 }
 
-int NavHost::PickPath(ZChar* pId) {
-    Drawing* d = drawing();
-    if (!d || !pId) return 0;
-    Viewport* viewport = m_pWindow->viewport();
-    // The pick happens in the drawing's viewport; the WalkAbout windows wait meanwhile.
-    CControlPanelDlg* panel = m_pWindow->controlPanel();
-    if (panel) panel->EnableNavForms(false);
-    m_pWindow->raise();
-    m_pWindow->activateWindow();
-    // A camera path is picked on the floor it runs over; the eye travels at the height the
-    // WalkAbout eye has now above the surface under it. A target path stays where it is picked.
-    const bool cameraPath = pId == m_CameraPath || m_AnimRequest == 1;
-    const float lift = cameraPath ? eyeHeightUnits() : 0.0f;
-    NavPath path;
-    std::optional<Vec3> from;
-    for (;;) {
-        const bool first = path.points.empty();
-        const QString prompt = first ? str(u"Pick the first point of the path", 464) : str(u"Pick the next point of the path", 465);
-        const std::optional<Vec3> point = viewport->pickPoint(prompt, from, !first);
-        if (!point) break;
-        path.points.push_back(*point + Vec3{0.0f, 0.0f, lift});
-        from = point;
-    }
-    if (panel) panel->EnableNavForms(true);
-    if (path.points.size() < 2 || !drawing()) return 0;
-    NavStore s = d->navigation();
-    int n = 1;
-    while (s.paths.count(QStringLiteral("Path %1").arg(n))) ++n;
-    const QString id = QStringLiteral("Path %1").arg(n);
-    s.paths[id] = path;
-    store(std::move(s));
-    toZ(id, pId, zem::kNameChars);
+int NavHost::LoadAnimation(const ZChar* pName) {
+    const NavAnimation* animation = findItem(&NavStore::animations, fromZ(pName));
+    if (!animation) return 0;
+    NavStore::applyAnimation(*animation, *this);
     return 1;
 }
 
-float NavHost::eyeHeightUnits() const {
-    const Drawing* d = drawing();
-    if (!d) return 0.0f;
-    Vec3 eyeMeters, dir;
-    cameraOf(&eyeMeters, &dir);
-    const Vec3 eye = eyeMeters * float(1.0 / metersPerUnit());
-    // The highest surface straight below the eye; the ground plane (z = 0) where there is none.
-    float below = eye.z >= 0.0f ? 0.0f : -std::numeric_limits<float>::infinity();
-    for (const DrawingObject& object : d->objects()) {
-        if (!object.mesh) continue;
-        const DrawingMesh& mesh = *object.mesh;
-        const Bounds& b = mesh.bounds();
-        if (b.isEmpty() || eye.x < b.lo.x || eye.x > b.hi.x || eye.y < b.lo.y || eye.y > b.hi.y || b.lo.z > eye.z) continue;
-        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-            const Vec3& p0 = mesh.positions[mesh.indices[t]];
-            const Vec3& p1 = mesh.positions[mesh.indices[t + 1]];
-            const Vec3& p2 = mesh.positions[mesh.indices[t + 2]];
-            const float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
-            if (std::fabs(area) < 1e-12f) continue;
-            const float w1 = ((eye.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (eye.y - p0.y)) / area;
-            const float w2 = ((p1.x - p0.x) * (eye.y - p0.y) - (eye.x - p0.x) * (p1.y - p0.y)) / area;
-            if (w1 < 0.0f || w2 < 0.0f || w1 + w2 > 1.0f) continue;
-            const float z = p0.z + w1 * (p1.z - p0.z) + w2 * (p2.z - p0.z);
-            if (z <= eye.z && z > below) below = z;
-        }
-    }
-    return std::isfinite(below) ? eye.z - below : 0.0f;
-}
+int NavHost::ListAnimations(CNavViewCB* pCallback) { return listItems(&NavStore::animations, pCallback); }
+int NavHost::SetPathPosition(float t, float* pEye, float* pTarget) { return m_cameraPaths.setPosition(t, pEye, pTarget) ? 1 : 0; }
+int NavHost::DescribePaths(ZChar* pCamera, ZChar* pTarget) { return m_cameraPaths.describe(pCamera, pTarget) ? 1 : 0; }
+int NavHost::PickPath(ZChar* pId) { return m_cameraPaths.pick(pId) ? 1 : 0; }
 
 int NavHost::ReservedSlot() { return 0; }
 
 // ---- batch jobs ---------------------------------------------------------------------------------
 
 int NavHost::SaveBatchJob(const ZChar* pName, const CTaskInfo* pTasks, int count) {
-    const QString name = fromZ(pName);
-    if (name.isEmpty() || count < 0 || (count > 0 && !pTasks) || !drawing()) return 0;
-    std::vector<NavTask> tasks;
-    for (int i = 0; i < count; ++i) tasks.push_back(NavStore::taskOf(pTasks[i]));
-    NavStore s = drawing()->navigation();
-    s.batchJobs[name] = std::move(tasks);
-    store(std::move(s));
-    return 1;
+    return m_batchJobs.save(fromZ(pName), pTasks, count) ? 1 : 0;
 }
-
-int NavHost::LoadBatchJob(const ZChar* pName, const CTaskInfo*& pTasks) {
-    pTasks = nullptr;
-    const Drawing* d = drawing();
-    if (!d) return 0;
-    const auto it = d->navigation().batchJobs.find(fromZ(pName));
-    if (it == d->navigation().batchJobs.end() || it->second.empty()) return 0;
-    m_loadedTasks.clear();
-    for (const NavTask& t : it->second) m_loadedTasks.push_back(NavStore::taskInfoOf(t));
-    pTasks = m_loadedTasks.data();
-    return int(m_loadedTasks.size());
-}
-
-int NavHost::ListBatchJobs(CNavViewCB* pCallback) {
-    const Drawing* d = drawing();
-    if (!pCallback || !d) return 0;
-    const auto jobs = d->navigation().batchJobs;
-    for (const auto& [name, job] : jobs) pCallback->Add(reinterpret_cast<const ZChar*>(name.utf16()));
-    return int(jobs.size());
-}
+int NavHost::LoadBatchJob(const ZChar* pName, const CTaskInfo*& pTasks) { return m_batchJobs.load(fromZ(pName), pTasks); }
+int NavHost::ListBatchJobs(CNavViewCB* pCallback) { return listItems(&NavStore::batchJobs, pCallback); }

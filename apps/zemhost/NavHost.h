@@ -9,6 +9,9 @@
 #pragma once
 
 #include "Camera.h"
+#include "NavBatchJobs.h"
+#include "NavCameraPaths.h"
+#include "NavSlideShows.h"
 #include "NavStore.h"
 #include "PanoramaRasterizer.h"
 #include "SoftwareRasterizer.h"
@@ -48,7 +51,7 @@ public:
     const QImage& previewFrame() const { return m_frame; }
     // The drawing object seen at a display pixel in the last preview; 0 for none.
     int previewObjectAt(int x, int y) const {
-        return m_projection == 2 ? m_panorama.objectAt(x, y) : m_raster.objectAt(x, y);
+        return m_projection == kPanorama ? m_panorama.objectAt(x, y) : m_raster.objectAt(x, y);
     }
     Camera previewCamera(int width, int height) const;
     // Where the background image lies in the display, in display pixels; empty when none is shown.
@@ -124,14 +127,27 @@ public:
     int SaveLightingFile(const ZChar* pPath) override;
     CKyView* GetImageView() override;
 
-    // The point of a path at parameter t (0 start, 1 end) by length along it; false for a path of
-    // fewer than two points.
-    static bool pathPoint(const NavPath& path, float t, Vec3* point);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The sections keep their own state and work on the camera and the store through these.
+    friend class NavSlideShows;
+    friend class NavCameraPaths;
+    friend class NavBatchJobs;
+
+    // The stored items of one kind (a member of NavStore, such as &NavStore::views) by name.
+    template <class Item>
+    using Kind = std::map<QString, Item> NavStore::*;
+    template <class Item>
+    const Item* findItem(Kind<Item> kind, const QString& name) const;
+    // Stores an item under a non-empty name as one undo step; false without a drawing.
+    template <class Item>
+    bool storeItem(Kind<Item> kind, const QString& name, Item item, const QString& what = QString());
+    // Hands the names to a window's list, in order; the count.
+    template <class Item>
+    int listItems(Kind<Item> kind, CNavViewCB* callback) const;
+
     Drawing* drawing() const;
     double metersPerUnit() const;
     // The stored items, changed through a copy that replaces the drawing's.
@@ -140,8 +156,6 @@ private:
     NavViewRecord capture() const;
     void apply(const NavViewRecord& record);
     void cameraOf(Vec3* eyeMeters, Vec3* direction) const;
-    // The WalkAbout eye's height above the highest surface below it (or the ground), in drawing units.
-    float eyeHeightUnits() const;
     void setCamera(const Vec3& eyeMeters, const Vec3& direction);
     void levelUp();
     void move(const Vec3& deltaUnits);
@@ -174,13 +188,7 @@ private:
     QRectF m_bgRect;
     bool m_showBackground = true;
 
-    // Slide settings and the slide show opened for a run.
-    int m_framesPerSecond = 30;
-    float m_transition = 3.0f;
-    float m_delay = 1.0f;
-    std::u16string m_slideFolder;
-    int m_passesPerFrame = 10;
-    std::vector<NavViewRecord> m_openSlides;
-
-    std::vector<CTaskInfo> m_loadedTasks;
+    NavSlideShows m_slideShows{*this};
+    NavCameraPaths m_cameraPaths{*this};
+    NavBatchJobs m_batchJobs{*this};
 };

@@ -1,5 +1,7 @@
 #include "NavStore.h"
 
+#include "JsonReader.h"
+
 #include <QJsonArray>
 
 #include <cmath>
@@ -7,12 +9,79 @@
 
 namespace {
 
-QString fromZ(const ZChar* text) { return QString::fromUtf16(text); }
+using nav::fromZ;
+using nav::toZ;
 
-void toZ(const QString& text, ZChar* out, int size) {
-    const int n = std::min<int>(int(text.size()), size - 1);
-    for (int i = 0; i < n; ++i) out[i] = text.at(i).unicode();
-    out[n] = 0;
+// One field of a stored record from or to the navigation interface's blocks, whose texts are
+// fixed UTF-16 buffers.
+template <typename To, typename From>
+void assign(To& to, const From& from) { to = from; }
+template <std::size_t N>
+void assign(QString& to, const ZChar (&from)[N]) { to = fromZ(from); }
+template <std::size_t N>
+void assign(ZChar (&to)[N], const QString& from) { toZ(from, to, int(N)); }
+template <typename T, std::size_t N>
+void assign(T (&to)[N], const T (&from)[N]) { std::copy(from, from + N, to); }
+
+// The copiers that the field lists below take: each record names its fields once.
+struct ToRecord {
+    template <typename R, typename I>
+    void operator()(R& record, const I& info) const { assign(record, info); }
+};
+
+struct ToInfo {
+    template <typename R, typename I>
+    void operator()(const R& record, I& info) const { assign(info, record); }
+};
+
+template <typename Study, typename Info, typename Copy>
+void sunStudyFields(Study& s, Info& i, Copy copy) {
+    copy(s.type, i.m_SunType);
+    copy(s.flags, i.m_SunFlags);
+    copy(s.daysPerFrame, i.m_SunDaysPerFrame);
+    copy(s.minutesPerFrame, i.m_SunMinutesPerFrame);
+    copy(s.minutes, i.m_SunMinutes);
+    copy(s.days, i.m_SunDays);
+    copy(s.day, i.m_SunDay);
+    copy(s.time, i.m_SunTime);
+    copy(s.startFrame, i.m_SunStartFrame);
+    copy(s.maxFrame, i.m_SunMaxFrame);
+    copy(s.passes, i.m_SunPasses);
+    copy(s.size, i.m_SunSize);
+    copy(s.brightness, i.m_SunBrightness);
+    copy(s.burn, i.m_SunBurn);
+    copy(s.saturation, i.m_SunSaturation);
+    copy(s.folder, i.m_SunFolder);
+}
+
+template <typename Animation, typename Info, typename Copy>
+void animationFields(Animation& a, Info& i, Copy copy) {
+    copy(a.frames, i.m_AnimFrames);
+    copy(a.passes, i.m_AnimPasses);
+    copy(a.flags, i.m_AnimFlags);
+    copy(a.cameraPath, i.m_CameraPath);
+    copy(a.targetPath, i.m_TargetPath);
+    copy(a.folder, i.m_AnimFolder);
+    copy(a.size, i.m_AnimSize);
+    copy(a.startFrame, i.m_AnimStartFrame);
+    copy(a.maxFrame, i.m_AnimMaxFrame);
+    copy(a.brightness, i.m_AnimBrightness);
+    copy(a.burn, i.m_AnimBurn);
+    copy(a.saturation, i.m_AnimSaturation);
+    copy(a.fov, i.m_AnimFOV);
+}
+
+template <typename Task, typename Info, typename Copy>
+void taskFields(Task& n, Info& t, Copy copy) {
+    copy(n.view, t.m_View);
+    copy(n.passes, t.m_Passes);
+    copy(n.note, t.m_Note);
+    copy(n.output, t.m_Output);
+    copy(n.outputType, t.m_OutputType);
+    copy(n.lighting, t.m_Lighting);
+    copy(n.override, t.m_bOverride);
+    copy(n.width, t.m_Width);
+    copy(n.height, t.m_Height);
 }
 
 QJsonArray vec(const Vec3& v) { return QJsonArray{v.x, v.y, v.z}; }
@@ -23,35 +92,16 @@ constexpr double kHuge = 1e30;
 constexpr int kMaxInt = std::numeric_limits<int>::max();
 
 // Collects the first problem and keeps going with defaults, so the caller refuses the whole store.
-class Reader {
+class Reader : public JsonReader {
 public:
-    QString problem;
-
-    void fail(const QString& what) {
-        if (problem.isEmpty()) problem = what;
-    }
-    double number(const QJsonObject& o, const char* key, double fallback, double lo, double hi) {
-        const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isUndefined()) return fallback;
-        if (!v.isDouble() || !std::isfinite(v.toDouble()) || v.toDouble() < lo || v.toDouble() > hi) {
-            fail(QStringLiteral("the navigation value \"%1\" is out of range").arg(QLatin1String(key)));
-            return fallback;
-        }
-        return v.toDouble();
-    }
+    Reader() : JsonReader(QStringLiteral("navigation value")) {}
     float real(const QJsonObject& o, const char* key, float fallback, double lo = -kHuge, double hi = kHuge) {
         return float(number(o, key, fallback, lo, hi));
     }
     int integer(const QJsonObject& o, const char* key, int fallback, int lo, int hi) {
         const double v = number(o, key, fallback, lo, hi);
-        if (v != std::floor(v)) fail(QStringLiteral("the navigation value \"%1\" is not whole").arg(QLatin1String(key)));
+        if (v != std::floor(v)) failValue(key, "is not whole");
         return int(v);
-    }
-    QString text(const QJsonObject& o, const char* key) {
-        const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isUndefined()) return {};
-        if (!v.isString()) fail(QStringLiteral("the navigation value \"%1\" is not text").arg(QLatin1String(key)));
-        return v.toString();
     }
     std::vector<double> numbers(const QJsonObject& o, const char* key, int count) {
         const QJsonValue v = o.value(QLatin1String(key));
@@ -59,12 +109,12 @@ public:
         const QJsonArray a = v.toArray();
         std::vector<double> out;
         if (!v.isArray() || a.size() != count) {
-            fail(QStringLiteral("the navigation value \"%1\" has the wrong shape").arg(QLatin1String(key)));
+            failValue(key, "has the wrong shape");
             return {};
         }
         for (const QJsonValue& e : a) {
             if (!e.isDouble() || !std::isfinite(e.toDouble())) {
-                fail(QStringLiteral("the navigation value \"%1\" is not a list of numbers").arg(QLatin1String(key)));
+                failValue(key, "is not a list of numbers");
                 return {};
             }
             out.push_back(e.toDouble());
@@ -79,7 +129,7 @@ public:
         const auto n = numbers(o, key, 2);
         if (n.empty()) return;
         for (int i = 0; i < 2; ++i) {
-            if (n[i] < lo || n[i] > hi) fail(QStringLiteral("the navigation value \"%1\" is out of range").arg(QLatin1String(key)));
+            if (n[i] < lo || n[i] > hi) failValue(key, "is out of range");
             else out[i] = float(n[i]);
         }
     }
@@ -88,7 +138,7 @@ public:
         if (n.empty()) return;
         for (int i = 0; i < 2; ++i) {
             if (n[i] < lo || n[i] > hi || n[i] != std::floor(n[i]))
-                fail(QStringLiteral("the navigation value \"%1\" is out of range").arg(QLatin1String(key)));
+                failValue(key, "is out of range");
             else out[i] = int(n[i]);
         }
     }
@@ -351,107 +401,29 @@ bool NavStore::isEmpty() const {
 
 NavSunStudy NavStore::sunStudyOf(const CNavInfo& i) {
     NavSunStudy s;
-    s.type = i.m_SunType;
-    s.flags = i.m_SunFlags;
-    s.daysPerFrame = i.m_SunDaysPerFrame;
-    s.minutesPerFrame = i.m_SunMinutesPerFrame;
-    s.minutes = i.m_SunMinutes;
-    s.days = i.m_SunDays;
-    s.day = i.m_SunDay;
-    s.time = i.m_SunTime;
-    s.startFrame = i.m_SunStartFrame;
-    s.maxFrame = i.m_SunMaxFrame;
-    s.passes = i.m_SunPasses;
-    s.size[0] = i.m_SunSize[0];
-    s.size[1] = i.m_SunSize[1];
-    s.brightness = i.m_SunBrightness;
-    s.burn = i.m_SunBurn;
-    s.saturation = i.m_SunSaturation;
-    s.folder = fromZ(i.m_SunFolder);
+    sunStudyFields(s, i, ToRecord{});
     return s;
 }
 
-void NavStore::applySunStudy(const NavSunStudy& s, CNavInfo& i) {
-    i.m_SunType = s.type;
-    i.m_SunFlags = s.flags;
-    i.m_SunDaysPerFrame = s.daysPerFrame;
-    i.m_SunMinutesPerFrame = s.minutesPerFrame;
-    i.m_SunMinutes = s.minutes;
-    i.m_SunDays = s.days;
-    i.m_SunDay = s.day;
-    i.m_SunTime = s.time;
-    i.m_SunStartFrame = s.startFrame;
-    i.m_SunMaxFrame = s.maxFrame;
-    i.m_SunPasses = s.passes;
-    i.m_SunSize[0] = s.size[0];
-    i.m_SunSize[1] = s.size[1];
-    i.m_SunBrightness = s.brightness;
-    i.m_SunBurn = s.burn;
-    i.m_SunSaturation = s.saturation;
-    toZ(s.folder, i.m_SunFolder, zem::kNameChars);
-}
+void NavStore::applySunStudy(const NavSunStudy& s, CNavInfo& i) { sunStudyFields(s, i, ToInfo{}); }
 
 NavAnimation NavStore::animationOf(const CNavInfo& i) {
     NavAnimation a;
-    a.frames = i.m_AnimFrames;
-    a.passes = i.m_AnimPasses;
-    a.flags = i.m_AnimFlags;
-    a.cameraPath = fromZ(i.m_CameraPath);
-    a.targetPath = fromZ(i.m_TargetPath);
-    a.folder = fromZ(i.m_AnimFolder);
-    a.size[0] = i.m_AnimSize[0];
-    a.size[1] = i.m_AnimSize[1];
-    a.startFrame = i.m_AnimStartFrame;
-    a.maxFrame = i.m_AnimMaxFrame;
-    a.brightness = i.m_AnimBrightness;
-    a.burn = i.m_AnimBurn;
-    a.saturation = i.m_AnimSaturation;
-    a.fov = i.m_AnimFOV;
+    animationFields(a, i, ToRecord{});
     return a;
 }
 
-void NavStore::applyAnimation(const NavAnimation& a, CNavInfo& i) {
-    i.m_AnimFrames = a.frames;
-    i.m_AnimPasses = a.passes;
-    i.m_AnimFlags = a.flags;
-    toZ(a.cameraPath, i.m_CameraPath, zem::kNameChars);
-    toZ(a.targetPath, i.m_TargetPath, zem::kNameChars);
-    toZ(a.folder, i.m_AnimFolder, zem::kNameChars);
-    i.m_AnimSize[0] = a.size[0];
-    i.m_AnimSize[1] = a.size[1];
-    i.m_AnimStartFrame = a.startFrame;
-    i.m_AnimMaxFrame = a.maxFrame;
-    i.m_AnimBrightness = a.brightness;
-    i.m_AnimBurn = a.burn;
-    i.m_AnimSaturation = a.saturation;
-    i.m_AnimFOV = a.fov;
-}
+void NavStore::applyAnimation(const NavAnimation& a, CNavInfo& i) { animationFields(a, i, ToInfo{}); }
 
 NavTask NavStore::taskOf(const CTaskInfo& t) {
     NavTask n;
-    n.view = fromZ(t.m_View);
-    n.passes = t.m_Passes;
-    n.note = fromZ(t.m_Note);
-    n.output = fromZ(t.m_Output);
-    n.outputType = t.m_OutputType;
-    n.lighting = fromZ(t.m_Lighting);
-    n.override = t.m_bOverride;
-    n.width = t.m_Width;
-    n.height = t.m_Height;
+    taskFields(n, t, ToRecord{});
     return n;
 }
 
 CTaskInfo NavStore::taskInfoOf(const NavTask& n) {
     CTaskInfo t;
-    toZ(n.view, t.m_View, zem::kNameChars);
-    t.m_Passes = n.passes;
-    toZ(n.note, t.m_Note, zem::kNameChars);
-    toZ(n.output, t.m_Output, zem::kPathChars);
-    t.m_OutputType = n.outputType;
-    toZ(n.lighting, t.m_Lighting, zem::kPathChars);
-    t.m_bOverride = n.override;
-    t.m_Width = n.width;
-    t.m_Height = n.height;
+    taskFields(n, t, ToInfo{});
     return t;
 }
 

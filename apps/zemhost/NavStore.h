@@ -12,9 +12,21 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
+
+namespace nav {
+// Names and paths across the navigation interface, which passes them as null-terminated UTF-16.
+inline QString fromZ(const ZChar* text) { return text ? QString::fromUtf16(text) : QString(); }
+// Writes at most size - 1 code units and the terminator.
+inline void toZ(const QString& text, ZChar* out, int size) {
+    const int n = std::min<int>(int(text.size()), size - 1);
+    for (int i = 0; i < n; ++i) out[i] = text.at(i).unicode();
+    out[n] = 0;
+}
+}  // namespace nav
 
 // One stored WalkAbout view. Lengths in metres, angles in radians.
 struct NavViewRecord {

@@ -1,6 +1,7 @@
 // zemhost: the host application that plays the CAD program's part.
 #include "CommandLine.h"
 #include "FarmNode.h"
+#include "HostLog.h"
 #include "HostWindow.h"
 #include "ModelImporter.h"
 
@@ -38,6 +39,7 @@ static int writeLanguageTemplate(int argc, char** argv) {
 int main(int argc, char** argv) {
     // The model reader's child process (see ModelImporter): no window, no settings.
     if (const int result = ModelImporter::runWorker(argc, argv); result >= 0) return result;
+    HostLog::install();
     if (const int result = writeLanguageTemplate(argc, argv); result >= 0) return result;
     const CommandLine cmd = CommandLine::parse(argc, argv);
     if (cmd.action == CommandLine::Action::Error) {

@@ -4,7 +4,7 @@
 #include "lighting/KyColorPicker/ColorBar.h"
 #include "lighting/KyColorPicker/ColorPicker1.h"
 #include "lighting/KyColorPicker/ColorSwatch.h"
-#include "lighting/KyColorPicker/IgnoreScope.h"
+#include "shell/IgnoreGuard.h"
 #include "shell/WinFormsLocalizer.h"
 
 #include <QEvent>
@@ -15,7 +15,7 @@
 using KyColorPicker::CColorPickerNative;
 using KyColorPicker::ColorBar;
 using KyColorPicker::ColorSwatch;
-using KyColorPicker::IgnoreScope;
+using zem::IgnoreGuard;
 
 ColorControl::ColorControl(QWidget* parent)
     : QWidget(parent), m_pNative(std::make_unique<CColorPickerNative>()) {
@@ -97,7 +97,7 @@ void ColorControl::SetColor(const float* rgb, bool raiseEvent) {
 void ColorControl::GetColor(float* rgb) const { m_pNative->GetRGB(rgb); }
 
 void ColorControl::FillEdits() {
-    IgnoreScope ignore(m_bIgnore);
+    IgnoreGuard ignore(m_bIgnore);
     const float* rgb = m_pNative->GetRGB();
     for (int i = 0; i < 3; ++i) m_pEdits[i]->setValue(CColorPickerNative::ToByte(rgb[i]));
 }

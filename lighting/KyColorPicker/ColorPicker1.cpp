@@ -3,7 +3,7 @@
 #include "lighting/KyColorPicker/CColorPickerNative.h"
 #include "lighting/KyColorPicker/ColorBar.h"
 #include "lighting/KyColorPicker/ColorSwatch.h"
-#include "lighting/KyColorPicker/IgnoreScope.h"
+#include "shell/IgnoreGuard.h"
 #include "shell/WinFormsLocalizer.h"
 
 #include <QLabel>
@@ -15,7 +15,7 @@
 using KyColorPicker::CColorPickerNative;
 using KyColorPicker::ColorBar;
 using KyColorPicker::ColorSwatch;
-using KyColorPicker::IgnoreScope;
+using zem::IgnoreGuard;
 
 namespace {
 
@@ -138,7 +138,7 @@ void ColorPicker1::SetColor(const float* rgb) {
     m_pOldColor->SetRGB(m_pNative->GetRGB());
     m_pOldColor->update();
     {
-        IgnoreScope ignore(m_bIgnore);
+        IgnoreGuard ignore(m_bIgnore);
         UpdateDisplay();
     }
     FillRgbEdits();
@@ -157,7 +157,7 @@ void ColorPicker1::UpdateDisplay() {
 }
 
 void ColorPicker1::FillRgbEdits() {
-    IgnoreScope ignore(m_bIgnore);
+    IgnoreGuard ignore(m_bIgnore);
     const float* rgb = m_pNative->GetRGB();
     m_pRedEdit->setValue(CColorPickerNative::ToByte(rgb[0]));
     m_pGreenEdit->setValue(CColorPickerNative::ToByte(rgb[1]));
@@ -165,7 +165,7 @@ void ColorPicker1::FillRgbEdits() {
 }
 
 void ColorPicker1::FillHsvEdits() {
-    IgnoreScope ignore(m_bIgnore);
+    IgnoreGuard ignore(m_bIgnore);
     const float* hsv = m_pNative->GetHSV();
     m_pHueEdit->setValue(HueToEdit(hsv[0]));
     m_pSaturationEdit->setValue(PercentToEdit(hsv[1]));
@@ -225,7 +225,7 @@ void ColorPicker1::Palette_Mouse(int x, int y) {
     m_pPaletteBar->MouseIn(x, y, hsv);
     m_pNative->SetHSV(hsv);
     {
-        IgnoreScope ignore(m_bIgnore);
+        IgnoreGuard ignore(m_bIgnore);
         m_pSaturationEdit->setValue(PercentToEdit(hsv[1]));
     }
     const int valueBefore = m_pValueEdit->value();

@@ -10,6 +10,7 @@
 #include "shell/StringCatalog.h"
 #include "shell/WinFormsLocalizer.h"
 #include "shell/WindowRegistry.h"
+#include "shell/FileFilter.h"
 
 #include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKyLight.h>
@@ -65,18 +66,6 @@ QString qtFilter(const QString& filter) {
     }
     return filters.join(QStringLiteral(";;"));
 }
-
-// File dialogs leave the process's current folder as they found it.
-class CurrentFolderKeeper {
-public:
-    CurrentFolderKeeper() : m_folder(QDir::currentPath()) {}
-    ~CurrentFolderKeeper() { QDir::setCurrent(m_folder); }
-    CurrentFolderKeeper(const CurrentFolderKeeper&) = delete;
-    CurrentFolderKeeper& operator=(const CurrentFolderKeeper&) = delete;
-
-private:
-    QString m_folder;
-};
 
 }  // namespace
 
@@ -517,7 +506,7 @@ void LightPropsForm::Browse_Click() {
     if (m_nLights == 0) return;
     QString path;
     {
-        CurrentFolderKeeper keeper;
+        zem::CurrentFolderKeeper keeper;
         path = zem::dialogs().openFile(this, QString(), FileName->text(), qtFilter(zem::localString(30)));
     }
     if (path.isEmpty()) return;

@@ -44,8 +44,7 @@ QPushButton* swatch(QWidget* parent, const char* name) {
 
 }  // namespace
 
-ColorSkyForm::ColorSkyForm(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("ColorSkyForm"));
+ColorSkyForm::ColorSkyForm(QWidget* parent) : SkyFormBase(parent, "ColorSkyForm", 0) {
     typeDropdown = new zem::DropDownList(this);
     typeDropdown->setObjectName(QStringLiteral("typeDropdown"));
     typeDropdown->addItems({tr("Solid Color"), tr("Two Color Gradient"), tr("Three Color Gradient")});
@@ -124,16 +123,7 @@ ColorSkyForm::ColorSkyForm(QWidget* parent) : QWidget(parent) {
     connect(Channel, &QSpinBox::valueChanged, this, &ColorSkyForm::Channel_ValueChanged);
 }
 
-void ColorSkyForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_bLoaded) return;
-    m_bLoaded = true;
-    ColorSkyForm_Load();
-}
-
-void ColorSkyForm::ColorSkyForm_Load() { WinFormsLocalizer::LocalizeForm(this); }
-
-CKyDoc* ColorSkyForm::doc() const { return m_pHost ? m_pHost->GetDoc() : nullptr; }
+void ColorSkyForm::Load() { WinFormsLocalizer::LocalizeForm(this); }
 
 QPushButton* ColorSkyForm::colorButton(int index) const {
     return index == TopColor ? topColor : index == MiddleColor ? middleColor : bottomColor;

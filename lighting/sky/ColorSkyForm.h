@@ -1,29 +1,19 @@
 // The colour-and-image panel of a sky or background: a solid colour or a two- or three-colour
 // vertical gradient with the elevations at which each colour is reached, an optional intensity,
-// the sky's lighting channel and, with "Use Image", the image panel. It edits the document of
-// m_pHost for its target m_Which (0 visible, 1 reflected, 2 refracted background, 3 the sky) at
-// once and raises BackgroundChanged after a user change. UI thread only; owned by the page that
-// shows it; m_pHost is never owned.
+// the sky's lighting channel and, with "Use Image", the image panel. It raises BackgroundChanged
+// after a user change.
 #pragma once
+
+#include "SkyFormBase.h"
 
 #include <QColor>
 #include <QPointer>
-#include <QWidget>
 
-class CCPServices;
-class CKyDoc;
 class ImageSkyForm;
 class QCheckBox;
-class QLabel;
-class QPushButton;
 class QSpinBox;
 
-namespace zem {
-class DropDownList;
-class NumberBox;
-}  // namespace zem
-
-class ColorSkyForm : public QWidget {
+class ColorSkyForm : public SkyFormBase {
     Q_OBJECT
 public:
     // Colour indices of the gradient.
@@ -38,9 +28,6 @@ public:
     // The image panel shown while "Use Image" is ticked, or null.
     ImageSkyForm* ImagePanel() const;
 
-    int m_Which = 0;
-    CCPServices* m_pHost = nullptr;
-    int m_bIgnore = 0;
     int m_HasIntensity = 0;
 
     zem::DropDownList* typeDropdown = nullptr;
@@ -68,15 +55,10 @@ public:
     void bgIntensity_ValueChanged();
     void Channel_ValueChanged();
 
-signals:
-    void BackgroundChanged(QObject* sender);
-
 protected:
-    void showEvent(QShowEvent* event) override;
+    void Load() override;
 
 private:
-    CKyDoc* doc() const;
-    void ColorSkyForm_Load();
     void GradientLayout();
     void FillImagePart();
     void ShowColor(int index, const float rgb[3]);
@@ -85,5 +67,4 @@ private:
 
     QColor m_colors[3];
     QPointer<ImageSkyForm> m_pImage;
-    bool m_bLoaded = false;
 };

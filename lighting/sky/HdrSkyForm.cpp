@@ -1,15 +1,10 @@
 #include "HdrSkyForm.h"
 
-#include "HdrButtonPicture.h"
 #include "SkyAngles.h"
 
-#include "host/CCPServices.h"
 #include "lighting/sun/AzDisplay.h"
-#include "lighting/tab/FileFilter.h"
-#include "shell/Dialogs.h"
 #include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
-#include "shell/WinFormsLocalizer.h"
 #include "shell/WindowRegistry.h"
 
 #include <kyobjects/CKyDoc.h>
@@ -39,25 +34,14 @@ zem::NumberBox* valueBox(QWidget* parent, const char* name, double maximum) {
 
 }  // namespace
 
-HdrSkyForm::HdrSkyForm(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("HdrSkyForm"));
-    m_BrowseText = tr("Browse...");
-    m_BrowseTip = tr("Select HDRi File...");
-    BrowseHdr = new QPushButton(m_BrowseText, this);
-    BrowseHdr->setObjectName(QStringLiteral("BrowseHdr"));
-    BrowseHdr->setToolTip(m_BrowseTip);
-    BrowseHdr->setFixedSize(kButtonWidth, kButtonHeight);
+HdrSkyForm::HdrSkyForm(QWidget* parent)
+    : SkyPictureForm(parent, "HdrSkyForm", CKyDoc::kTargetSky, "BrowseHdr", tr("Select HDRi File..."), kButtonWidth,
+                     kButtonHeight, "HdrRotation") {
+    BrowseHdr = m_picture;
+    HdrRotation = m_rotation;
     Mirror = new QCheckBox(tr("Don't Reverse Left and Right"), this);
     Mirror->setObjectName(QStringLiteral("Mirror"));
     Mirror->setVisible(false);
-    HdrRotation = new zem::NumberBox(this);
-    HdrRotation->setObjectName(QStringLiteral("HdrRotation"));
-    HdrRotation->setRange(-180, 180);
-    HdrRotation->setSingleStep(1.0);
-    HdrRotation->setDecimals(2);
-    m_pAzDisplay = new KyAzDisplay::AzDisplay(this);
-    m_pAzDisplay->setObjectName(QStringLiteral("azDisplay"));
-    m_pAzDisplay->setFixedSize(120, 120);
     SkyIntensity = valueBox(this, "SkyIntensity", 100000);
     Saturation = valueBox(this, "Saturation", 1);
     HdrBlur = valueBox(this, "HdrBlur", 100000);
@@ -87,50 +71,44 @@ HdrSkyForm::HdrSkyForm(QWidget* parent) : QWidget(parent) {
     layout->addLayout(grid);
     layout->addStretch(1);
     setFixedWidth(260);
+    // Tab goes from the picture to the mirror switch, then down the panel.
+    setTabOrder(BrowseHdr, Mirror);
 
     connect(BrowseHdr, &QPushButton::clicked, this, &HdrSkyForm::BrowseHdr_Click);
-    connect(HdrRotation, &zem::NumberBox::valueChanged, this, &HdrSkyForm::HdrRotation_ValueChanged);
-    connect(m_pAzDisplay, &KyAzDisplay::AzDisplay::AngleChosen, this, [this](double degrees) { HdrRotation->setValue(degrees); });
-    connect(SkyIntensity, &zem::NumberBox::valueChanged, this, &HdrSkyForm::SkyIntensity_ValueChanged);
-    connect(Saturation, &zem::NumberBox::valueChanged, this, &HdrSkyForm::Saturation_ValueChanged);
-    connect(HdrBlur, &zem::NumberBox::valueChanged, this, &HdrSkyForm::HdrBlur_ValueChanged);
+    BindRotation(&CKyDoc::GetBgHdrRotation, &CKyDoc::SetBgHdrRotation, false, true);
+    auto notify = [this] { emit BackgroundChanged(this); };
+    // Intensity and saturation belong to the sky; another target shows them at 1, disabled.
+    m_values
+        .number(SkyIntensity,
+                [this](const CKyDoc& d) { return m_Which == CKyDoc::kTargetSky ? d.GetHdrIntensity() : 1.0f; },
+                &CKyDoc::SetHdrIntensity)
+        .then(notify);
+    m_values
+        .number(Saturation,
+                [this](const CKyDoc& d) {
+                    return m_Which == CKyDoc::kTargetSky ? d.GetBgHdrSaturation(CKyDoc::kTargetSky) : 1.0f;
+                },
+                [](CKyDoc& d, float saturation) { d.SetBgHdrSaturation(saturation, CKyDoc::kTargetSky); })
+        .then(notify);
+    m_values.number(HdrBlur, &CKyDoc::GetHdrBlur, &CKyDoc::SetHdrBlur).then(notify);
     connect(Channel, &QComboBox::currentIndexChanged, this, &HdrSkyForm::Channel_SelectedIndexChanged);
 }
 
-void HdrSkyForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_bLoaded) return;
-    m_bLoaded = true;
-    HdrSkyForm_Load();
-}
-
-void HdrSkyForm::HdrSkyForm_Load() {
-    BrowseHdr->setText(m_BrowseText);
-    BrowseHdr->setToolTip(m_BrowseTip);
-    WinFormsLocalizer::LocalizeForm(this);
-    m_BrowseText = BrowseHdr->text();
-    m_BrowseTip = BrowseHdr->toolTip();
+void HdrSkyForm::Load() {
+    Localize();
     GetHdrImage();
 }
-
-CKyDoc* HdrSkyForm::doc() const { return m_pHost ? m_pHost->GetDoc() : nullptr; }
 
 void HdrSkyForm::Reset() {
     CKyDoc* d = doc();
     if (!d) return;
     zem::IgnoreGuard ignore(m_bIgnore);
-    HdrRotation->setRange(-180, 180);
-    HdrRotation->setSingleStep(1.0);
-    HdrRotation->setDecimals(2);
+    ResetRotationBox();
     GetHdrImage();
-    HdrRotation->setValue(zem::toDegrees(d->GetBgHdrRotation(m_Which)));
-    HdrRotation_ValueChanged();
-    const bool sky = m_Which == 3;
+    const bool sky = m_Which == CKyDoc::kTargetSky;
     SkyIntensity->setEnabled(sky);
     Saturation->setEnabled(sky);
-    HdrBlur->setValue(static_cast<double>(d->GetHdrBlur()));
-    SkyIntensity->setValue(sky ? static_cast<double>(d->GetHdrIntensity()) : 1.0);
-    Saturation->setValue(sky ? static_cast<double>(d->GetBgHdrSaturation(3)) : 1.0);
+    m_values.fill();
     InitChannels();
     const int last = Channel->count() - 1;
     Channel->setCurrentIndex(last >= 0 ? std::clamp(d->GetSkyChannel(), 0, last) : -1);
@@ -148,56 +126,11 @@ void HdrSkyForm::InitChannels() {
     Channel->setEnabled(count > 1);
 }
 
-void HdrSkyForm::GetHdrImage() {
-    CKyDoc* d = doc();
-    if (!d) return;
-    const int kind = zem::showHdrOnButton(BrowseHdr, m_pHost, d->GetBgHdrFilename(m_Which), kButtonWidth,
-                                          m_BrowseText, m_BrowseTip);
-    Mirror->setVisible(kind == CKyHdrImage::kLatLong);
-}
+void HdrSkyForm::GetHdrImage() { Mirror->setVisible(ShowHdrPicture() == CKyHdrImage::kLatLong); }
 
 void HdrSkyForm::BrowseHdr_Click() {
-    CKyDoc* d = doc();
-    if (!d) return;
-    QString path;
-    {
-        zem::CurrentFolderKeeper keeper;
-        path = zem::dialogs().openFile(this, QString(), QString::fromStdU16String(d->GetBgHdrFilename(m_Which)),
-                                       zem::qtFileFilter(QStringLiteral("HDRI(*.hdr)|*.hdr")));
-    }
-    if (path.isEmpty()) return;
-    doc()->SetBgHdrFilename(path.toStdU16String(), m_Which);
+    if (!ChooseHdrPicture()) return;
     GetHdrImage();
-    emit BackgroundChanged(this);
-}
-
-void HdrSkyForm::HdrRotation_ValueChanged() {
-    m_pAzDisplay->m_Azimuth = zem::toRadians(HdrRotation->valueDouble());
-    m_pAzDisplay->update();
-    CKyDoc* d = doc();
-    if (m_bIgnore || !d) return;
-    d->SetBgHdrRotation(zem::toRadians(HdrRotation->valueDouble()), m_Which);
-    emit BackgroundChanged(this);
-}
-
-void HdrSkyForm::SkyIntensity_ValueChanged() {
-    CKyDoc* d = doc();
-    if (m_bIgnore || !d) return;
-    d->SetHdrIntensity(SkyIntensity->value().toFloat());
-    emit BackgroundChanged(this);
-}
-
-void HdrSkyForm::Saturation_ValueChanged() {
-    CKyDoc* d = doc();
-    if (m_bIgnore || !d) return;
-    d->SetBgHdrSaturation(Saturation->value().toFloat(), 3);
-    emit BackgroundChanged(this);
-}
-
-void HdrSkyForm::HdrBlur_ValueChanged() {
-    CKyDoc* d = doc();
-    if (m_bIgnore || !d) return;
-    d->SetHdrBlur(HdrBlur->value().toFloat());
     emit BackgroundChanged(this);
 }
 

@@ -6,13 +6,12 @@
 #include "SkyAngles.h"
 
 #include "host/CCPServices.h"
-#include "lighting/sun/AzDisplay.h"
 #include "lighting/tab/DropDownList.h"
-#include "lighting/tab/FileFilter.h"
+#include "shell/FileFilter.h"
 #include "shell/Dialogs.h"
+#include "lighting/sun/AzDisplay.h"
 #include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
-#include "shell/WinFormsLocalizer.h"
 #include "shell/WindowRegistry.h"
 #include "shell/ZemStringTable.h"
 
@@ -31,103 +30,58 @@
 
 ZEM_REGISTER_WINDOW(ImageSkyForm);
 
-ImageSkyForm::ImageSkyForm(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("ImageSkyForm"));
-    m_BrowseText = tr("Browse...");
-    m_BrowseTip = tr("Select Image...");
-    imageButton = new QPushButton(m_BrowseText, this);
-    imageButton->setObjectName(QStringLiteral("imageButton"));
-    imageButton->setToolTip(m_BrowseTip);
-    imageButton->setFixedSize(kButtonWidth, kButtonHeight);
-    Projection = new zem::DropDownList(this);
-    Projection->setObjectName(QStringLiteral("Projection"));
-    Projection->addItems({tr("Planar"), tr("Cylindrical"), tr("Spherical")});
-    ImageAz = new zem::NumberBox(this);
-    ImageAz->setObjectName(QStringLiteral("ImageAz"));
-    ImageAz->setRange(-180, 180);
-    ImageAz->setSingleStep(1.0);
-    ImageAz->setDecimals(2);
-    m_pAzDisplay = new KyAzDisplay::AzDisplay(this);
-    m_pAzDisplay->setObjectName(QStringLiteral("azDisplay"));
-    m_pAzDisplay->setFixedSize(120, 120);
+ImageSkyForm::ImageSkyForm(QWidget* parent)
+    : SkyPictureForm(parent, "ImageSkyForm", 0, "imageButton", tr("Select Image..."), kButtonWidth, kButtonHeight,
+                     "ImageAz") {
+    imageButton = m_picture;
+    ImageAz = m_rotation;
     labelImageAz = new QLabel(tr("Rotation:"), this);
     labelImageAz->setObjectName(QStringLiteral("labelImageAz"));
-    auto* labelProjection = new QLabel(tr("Projection:"), this);
-    labelProjection->setObjectName(QStringLiteral("labelProjection"));
 
     auto* grid = new QGridLayout();
     grid->addWidget(imageButton, 0, 0, 1, 2, Qt::AlignLeft);
-    grid->addWidget(labelProjection, 1, 0);
-    grid->addWidget(Projection, 1, 1);
+    AddProjectionList(grid, 1);
     grid->addWidget(m_pAzDisplay, 2, 0, 1, 2, Qt::AlignHCenter);
     grid->addWidget(labelImageAz, 3, 0);
     grid->addWidget(ImageAz, 3, 1);
-    placement = new zem::ProjectionControls(this, grid, 4, [this] { return doc(); }, m_bIgnore, m_Which);
+    AddPlacement(grid, 4);
     grid->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(grid);
     layout->addStretch(1);
     setFixedWidth(260);
+    // Tab goes from the picture to its projection, then down the panel.
+    setTabOrder(imageButton, Projection);
 
     connect(imageButton, &QPushButton::clicked, this, &ImageSkyForm::imageButton_Click);
-    connect(Projection, &QComboBox::currentIndexChanged, this, &ImageSkyForm::Projection_SelectedIndexChanged);
-    connect(Projection, &zem::DropDownList::DropDown, this, [this] {
-        if (m_pHost) m_pHost->SetDropDownOpen(1);
-    });
-    connect(Projection, &zem::DropDownList::DropDownClosed, this, [this] {
-        if (m_pHost) m_pHost->SetDropDownOpen(0);
-    });
-    connect(ImageAz, &zem::NumberBox::valueChanged, this, &ImageSkyForm::ImageAz_ValueChanged);
-    connect(m_pAzDisplay, &KyAzDisplay::AzDisplay::AngleChosen, this, [this](double degrees) { ImageAz->setValue(degrees); });
+    BindRotation(&CKyDoc::GetBgImageRotation, &CKyDoc::SetBgImageRotation, false, false);
+    m_values
+        .list(Projection, [this](const CKyDoc& d) { return std::clamp(d.GetBackgroundProjection(m_Which), 0, 2); },
+              [this](CKyDoc& d, int projection) { d.SetBackgroundProjection(projection, m_Which); })
+        .then([this] { SetVisibility(labelImageAz); });
 }
 
-void ImageSkyForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_bLoaded) return;
-    m_bLoaded = true;
-    ImageSkyForm_Load();
-}
-
-void ImageSkyForm::ImageSkyForm_Load() {
+void ImageSkyForm::Load() {
+    // A picture already on the button keeps it; only the browse text and tip are translated.
     const QString text = imageButton->text();
     const QString tip = imageButton->toolTip();
-    imageButton->setText(m_BrowseText);
-    imageButton->setToolTip(m_BrowseTip);
-    WinFormsLocalizer::LocalizeForm(this);
-    m_BrowseText = imageButton->text();
-    m_BrowseTip = imageButton->toolTip();
+    Localize();
     if (text.isEmpty()) {
         imageButton->setText(text);
         imageButton->setToolTip(tip);
     }
 }
 
-CKyDoc* ImageSkyForm::doc() const { return m_pHost ? m_pHost->GetDoc() : nullptr; }
-
 void ImageSkyForm::Reset() {
     CKyDoc* d = doc();
     if (!d) return;
     zem::IgnoreGuard ignore(m_bIgnore);
-    ImageAz->setRange(-180, 180);
-    ImageAz->setSingleStep(1.0);
-    ImageAz->setDecimals(2);
-    ImageAz->setValue(zem::toDegrees(d->GetBgImageRotation(m_Which)));
-    ImageAz_ValueChanged();
+    ResetRotationBox();
     RefreshImageButton();
-    Projection->setCurrentIndex(std::clamp(d->GetBackgroundProjection(m_Which), 0, 2));
-    SetVisibility();
+    m_values.fill();
+    SetVisibility(labelImageAz);
     placement->Fill(*d);
-}
-
-void ImageSkyForm::SetVisibility() {
-    const int projection = Projection->currentIndex();
-    const bool around = projection == zem::ProjectionControls::Cylindrical ||
-                        projection == zem::ProjectionControls::Spherical;
-    ImageAz->setVisible(around);
-    m_pAzDisplay->setVisible(around);
-    labelImageAz->setVisible(around);
-    placement->SetVisibility(projection);
 }
 
 void ImageSkyForm::RefreshImageButton() {
@@ -174,20 +128,4 @@ void ImageSkyForm::imageButton_Click() {
     // A picture that does not load is still the chosen background; it shows once it can be read.
     if (loaded <= 0) d->SetBackgroundImageFile(file, m_Which);
     RefreshImageButton();
-}
-
-void ImageSkyForm::Projection_SelectedIndexChanged() {
-    CKyDoc* d = doc();
-    if (m_bIgnore || !d || Projection->currentIndex() < 0) return;
-    d->SetBackgroundProjection(Projection->currentIndex(), m_Which);
-    SetVisibility();
-}
-
-void ImageSkyForm::ImageAz_ValueChanged() {
-    // The dial follows the box while the form fills itself too.
-    m_pAzDisplay->m_Azimuth = zem::toRadians(ImageAz->valueDouble());
-    m_pAzDisplay->update();
-    CKyDoc* d = doc();
-    if (m_bIgnore || !d) return;
-    d->SetBgImageRotation(zem::toRadians(ImageAz->valueDouble()), m_Which);
 }

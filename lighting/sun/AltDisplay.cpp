@@ -1,21 +1,11 @@
 #include "AltDisplay.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
 namespace KyAzDisplay {
-
-namespace {
-constexpr double kMousePi = 3.141593;
-}  // namespace
-
-AltDisplay::AltDisplay(QWidget* parent) : QPushButton(parent) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-}
 
 double AltDisplay::AngleAt(const QPoint& point, const QSize& size) {
     const int cx = size.width() / 2;
@@ -36,17 +26,7 @@ void AltDisplay::paintEvent(QPaintEvent*) {
     painter.drawArc(box, -90 * 16, 180 * 16);  // the right half: from below through the horizon to above
     const double r = box.width() / 2.0;
     const double c = r + 20.0;
-    const double angle = static_cast<double>(m_Altitude);
-    painter.drawLine(QPointF(c, c), QPointF(c + std::cos(angle) * r, c - std::sin(angle) * r));
+    DrawHand(painter, QPointF(c, c), r, static_cast<double>(m_Altitude));
 }
-
-void AltDisplay::Mouse(QMouseEvent* event) {
-    if (event->buttons() != Qt::LeftButton) return;
-    emit AngleChosen(AngleAt(event->position().toPoint(), size()));
-}
-
-void AltDisplay::mousePressEvent(QMouseEvent* event) { Mouse(event); }
-void AltDisplay::mouseMoveEvent(QMouseEvent* event) { Mouse(event); }
-void AltDisplay::mouseReleaseEvent(QMouseEvent*) {}
 
 }  // namespace KyAzDisplay

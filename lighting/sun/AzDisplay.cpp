@@ -1,6 +1,5 @@
 #include "AzDisplay.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -8,15 +7,9 @@
 namespace KyAzDisplay {
 
 namespace {
-// The dial's own constants: a quarter turn and pi as the mouse handling has always used them.
+// A quarter turn as the dial has always drawn it.
 constexpr float kQuarterTurn = 1.57079f;
-constexpr double kMousePi = 3.141593;
 }  // namespace
-
-AzDisplay::AzDisplay(QWidget* parent) : QPushButton(parent) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-}
 
 double AzDisplay::AngleAt(const QPoint& point, const QSize& size) {
     const int cx = size.width() / 2;
@@ -40,19 +33,8 @@ void AzDisplay::paintEvent(QPaintEvent*) {
     painter.drawEllipse(box);
     const double r = box.width() / 2.0;
     const double c = r + 20.0;
-    const double angle = static_cast<double>(-m_Azimuth + kQuarterTurn);
     painter.setPen(pen);
-    painter.drawLine(QPointF(c, c), QPointF(c + std::cos(angle) * r, c - std::sin(angle) * r));
+    DrawHand(painter, QPointF(c, c), r, static_cast<double>(-m_Azimuth + kQuarterTurn));
 }
-
-void AzDisplay::Mouse(QMouseEvent* event) {
-    if (event->buttons() != Qt::LeftButton) return;
-    emit AngleChosen(AngleAt(event->position().toPoint(), size()));
-}
-
-void AzDisplay::mousePressEvent(QMouseEvent* event) { Mouse(event); }
-void AzDisplay::mouseMoveEvent(QMouseEvent* event) { Mouse(event); }
-// The dial is a drawing surface, not a button: a release clicks nothing.
-void AzDisplay::mouseReleaseEvent(QMouseEvent*) {}
 
 }  // namespace KyAzDisplay

@@ -37,7 +37,6 @@ constexpr float kPi = 3.1415927410125732f;
 
 double toDegrees(float radians) { return static_cast<double>(radians * 180.0f / kPi); }
 float toRadians(double degrees) { return static_cast<float>(degrees) * kPi / 180.0f; }
-float boxValue(const zem::NumberBox* box) { return static_cast<float>(box->valueDouble()); }
 
 constexpr int kLabelX = 9;
 constexpr int kLabelWidth = 138;
@@ -197,14 +196,7 @@ void SunForm2::BuildControls() {
     connect(TimeTrackBar, &QSlider::valueChanged, this, &SunForm2::TimeTrackBar_Scroll);
     connect(Time, &QTimeEdit::timeChanged, this, &SunForm2::Time_ValueChanged);
     connect(Date, &QDateEdit::dateChanged, this, &SunForm2::Date_ValueChanged);
-    for (zem::NumberBox* box : {Latitude, Longitude, TimeZone})
-        connect(box, &zem::NumberBox::valueChanged, this, &SunForm2::Location_ValueChanged);
-    connect(DaylightTime, &QCheckBox::toggled, this, &SunForm2::Location_ValueChanged);
-    connect(Cloudiness, &zem::NumberBox::valueChanged, this, &SunForm2::Cloudiness_ValueChanged);
-    connect(Intensity, &zem::NumberBox::valueChanged, this, &SunForm2::Intensity_ValueChanged);
-    connect(solarHighlight, &zem::NumberBox::valueChanged, this, &SunForm2::solarHighlight_ValueChanged);
-    connect(AutoSkyIntensity, &zem::NumberBox::valueChanged, this, &SunForm2::AutoSkyIntensity_ValueChanged);
-    connect(SkySaturation, &zem::NumberBox::valueChanged, this, &SunForm2::SkySaturation_ValueChanged);
+    BindValues();
     connect(SunChannel, &QComboBox::currentIndexChanged, this, &SunForm2::SunChannel_SelectedIndexChanged);
     connect(SkyChannel, &QComboBox::currentIndexChanged, this, &SunForm2::SkyChannel_SelectedIndexChanged);
     connect(SunChannel->lineEdit(), &QLineEdit::textEdited, this, [this] {
@@ -213,6 +205,24 @@ void SunForm2::BuildControls() {
     connect(SkyChannel->lineEdit(), &QLineEdit::textEdited, this, [this] {
         if (!m_bIgnore) m_SkyTextChanged = 1;
     });
+}
+
+void SunForm2::BindValues() {
+    // The place and the date decide where the sun stands.
+    auto place = [this] {
+        SetSunAngles();
+        RaiseSunChanged();
+    };
+    auto light = [this] { RaiseSunChanged(); };
+    m_sunValues.number(Latitude, &CKySun::Latitude, &CKySun::SetLatitude).then(place);
+    m_sunValues.number(Longitude, &CKySun::Longitude, &CKySun::SetLongitude).then(place);
+    m_sunValues.number(TimeZone, &CKySun::TimeZone, &CKySun::SetTimeZone).then(place);
+    m_sunValues.check(DaylightTime, &CKySun::DaylightTime, &CKySun::SetDaylightTime).then(place);
+    m_skyValues.number(AutoSkyIntensity, &CKyDoc::GetSkyIntensity, &CKyDoc::SetSkyIntensity).then(light);
+    m_skyValues.number(SkySaturation, &CKyDoc::GetSkylightSaturation, &CKyDoc::SetSkylightSaturation).then(light);
+    m_sunValues.number(Intensity, &CKySun::Intensity, &CKySun::SetIntensity).then(light);
+    m_sunValues.number(solarHighlight, &CKySun::Highlight, &CKySun::SetHighlight).then(light);
+    m_sunValues.number(Cloudiness, &CKySun::Cloudiness, &CKySun::SetCloudiness).then(light);
 }
 
 void SunForm2::showEvent(QShowEvent* event) {
@@ -246,19 +256,12 @@ void SunForm2::Reset() {
     const CKySun& sun = *doc->Sun();
     EnableControls();
     zem::IgnoreGuard guard(m_bIgnore);
-    Latitude->setValue(static_cast<double>(sun.Latitude()));
-    Longitude->setValue(static_cast<double>(sun.Longitude()));
-    TimeZone->setValue(static_cast<double>(sun.TimeZone()));
+    m_sunValues.fill();
+    m_skyValues.fill();
     Date->setDate(zem::SunCalendar::DateOf(sun.Date(), Date->date().year()));
     ShowTime(sun.Time());
-    DaylightTime->setChecked(sun.DaylightTime() != 0);
-    AutoSkyIntensity->setValue(static_cast<double>(doc->GetSkyIntensity()));
-    SkySaturation->setValue(static_cast<double>(doc->GetSkylightSaturation()));
     FillChannelList(SunChannel, sun.Channel());
     FillChannelList(SkyChannel, doc->GetSkyChannel());
-    Intensity->setValue(static_cast<double>(sun.Intensity()));
-    solarHighlight->setValue(static_cast<double>(sun.Highlight()));
-    Cloudiness->setValue(static_cast<double>(sun.Cloudiness()));
     North->setValue(std::clamp(toDegrees(sun.North()), -180.0, 180.0));
     m_pNorthDisplay->m_Azimuth = sun.North();
     m_pNorthDisplay->update();
@@ -297,7 +300,7 @@ void SunForm2::EnableControls() {
                              static_cast<QWidget*>(Date), static_cast<QWidget*>(Time),
                              static_cast<QWidget*>(TimeTrackBar)})
         control->setEnabled(!direct);
-    const bool autoSky = doc->GetSkyOn() != 0 && doc->GetSkyType() == 1;
+    const bool autoSky = doc->GetSkyOn() != 0 && doc->GetSkyType() == CKyDoc::kSkyAuto;
     const bool channels = doc->NumLightingChannels() > 1;
     AutoSkyIntensity->setEnabled(autoSky);
     SkySaturation->setEnabled(autoSky);
@@ -407,53 +410,6 @@ void SunForm2::Date_ValueChanged() {
     if (m_bIgnore || !sun) return;
     sun->SetDate(zem::SunCalendar::DayNumber(Date->date()));
     SetSunAngles();
-    RaiseSunChanged();
-}
-
-void SunForm2::Location_ValueChanged() {
-    CKySun* sun = Sun();
-    if (m_bIgnore || !sun) return;
-    const QObject* source = sender();
-    if (source == Latitude) sun->SetLatitude(boxValue(Latitude));
-    else if (source == Longitude) sun->SetLongitude(boxValue(Longitude));
-    else if (source == TimeZone) sun->SetTimeZone(boxValue(TimeZone));
-    else if (source == DaylightTime) sun->SetDaylightTime(DaylightTime->isChecked() ? 1 : 0);
-    SetSunAngles();
-    RaiseSunChanged();
-}
-
-void SunForm2::Cloudiness_ValueChanged() {
-    CKySun* sun = Sun();
-    if (m_bIgnore || !sun) return;
-    sun->SetCloudiness(boxValue(Cloudiness));
-    RaiseSunChanged();
-}
-
-void SunForm2::Intensity_ValueChanged() {
-    CKySun* sun = Sun();
-    if (m_bIgnore || !sun) return;
-    sun->SetIntensity(boxValue(Intensity));
-    RaiseSunChanged();
-}
-
-void SunForm2::solarHighlight_ValueChanged() {
-    CKySun* sun = Sun();
-    if (m_bIgnore || !sun) return;
-    sun->SetHighlight(boxValue(solarHighlight));
-    RaiseSunChanged();
-}
-
-void SunForm2::AutoSkyIntensity_ValueChanged() {
-    CKyDoc* doc = Doc();
-    if (m_bIgnore || !doc) return;
-    doc->SetSkyIntensity(boxValue(AutoSkyIntensity));
-    RaiseSunChanged();
-}
-
-void SunForm2::SkySaturation_ValueChanged() {
-    CKyDoc* doc = Doc();
-    if (m_bIgnore || !doc) return;
-    doc->SetSkylightSaturation(boxValue(SkySaturation));
     RaiseSunChanged();
 }
 

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include "shell/SettingBindings.h"
+
 class CCPServices;
 class CKyDoc;
 class CKySun;
@@ -66,6 +68,10 @@ public:
     QComboBox* SunChannel = nullptr;
     QComboBox* SkyChannel = nullptr;
 
+    // The controls bound to the sun and to the document's sky values.
+    const zem::SettingBindings<CKySun>& SunBindings() const { return m_sunValues; }
+    const zem::SettingBindings<CKyDoc>& SkyBindings() const { return m_skyValues; }
+
 signals:
     // Raised after the user changed a sun or sky value; sender is this form.
     void SunChanged(QObject* sender);
@@ -97,16 +103,15 @@ private:
     void TimeTrackBar_Scroll();
     void Time_ValueChanged();
     void Date_ValueChanged();
-    void Location_ValueChanged();
-    void Cloudiness_ValueChanged();
-    void Intensity_ValueChanged();
-    void solarHighlight_ValueChanged();
-    void AutoSkyIntensity_ValueChanged();
-    void SkySaturation_ValueChanged();
     void SunChannel_SelectedIndexChanged();
     void SkyChannel_SelectedIndexChanged();
     void Date_DropDown(int open);
 
+    void BindValues();
+
     QWidget* m_pCalendarPopup = nullptr;
     bool m_bLoaded = false;
+    // The sun's place and light, and the sky's light, bound to the document.
+    zem::SettingBindings<CKySun> m_sunValues{m_bIgnore, [this] { return Sun(); }};
+    zem::SettingBindings<CKyDoc> m_skyValues{m_bIgnore, [this] { return Doc(); }};
 };

@@ -70,22 +70,6 @@ void frameAround(QWidget* button) {
     frame->setGeometry(button->geometry().adjusted(-1, -1, 1, 1));
     frame->lower();
 }
-
-QString qtFilter(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList both;
-        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            both << p.toLower();
-            if (p.toUpper() != p.toLower()) both << p.toUpper();
-        }
-        both.removeDuplicates();
-        filters << parts[i] + QStringLiteral(" (") + both.join(u' ') + u')';
-    }
-    return filters.join(QStringLiteral(";;"));
-}
-
 QString text(const char16_t* english, int id) { return QString::fromUtf16(ZemStringTable::LocalizeString(english, id)); }
 
 const char16_t* utf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }

@@ -36,8 +36,6 @@ QComboBox* comboBox(QWidget* parent, const QString& name, const QStringList& ite
 // A thin frame around a colour button, so that a white colour still shows where the button is.
 void frameAround(QWidget* button);
 
-// "Name|*.a;*.b" as a Qt file-dialog filter, each pattern in lower and upper case.
-QString qtFilter(const QString& filter);
 // A text from the string table by number, English when untranslated.
 QString text(const char16_t* english, int id);
 const char16_t* utf16(const QString& text);

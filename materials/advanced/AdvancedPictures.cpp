@@ -3,6 +3,7 @@
 #include "shell/PictureFileReader.h"
 
 #include "AdvancedControls.h"
+#include "shell/FileFilter.h"
 
 #include <kyobjects/CKyImageMap.h>
 #include <kyobjects/SettingsStore.h>
@@ -38,6 +39,6 @@ void applyStorage(CKyImageMap& map, int linked, int embedded) {
     if (!file.empty()) map.Load(file.c_str());
 }
 
-QString imageFilter() { return qtFilter(QStringLiteral("Image Files|*.jpg;*.png;*.tif;*.bmp")); }
+QString imageFilter() { return zem::qtFileFilter(QStringLiteral("Image Files|*.jpg;*.png;*.tif;*.bmp")); }
 
 }  // namespace zem::advanced

@@ -19,6 +19,7 @@
 #include "shell/StringCatalog.h"
 #include "shell/WinFormsLocalizer.h"
 #include "shell/WindowRegistry.h"
+#include "shell/FileFilter.h"
 
 #include <kyobjects/CKyMaterial.h>
 
@@ -482,7 +483,7 @@ void _MEAdvanced::RemoveProcedure() {
 void _MEAdvanced::LoadNode() {
     if (!m_pMaterial) return;
     const QString path = zem::dialogs().openFile(this, QString(), m_MaterialDirectory,
-                                                 qtFilter(text(u"Material Files(*.KyMaterial)|*.KyMaterial", 34)));
+                                                 zem::qtFileFilter(text(u"Material Files(*.KyMaterial)|*.KyMaterial", 34)));
     if (path.isEmpty()) return;
     m_MaterialDirectory = QFileInfo(path).absolutePath();
     auto loaded = std::make_unique<CKyMaterial>();
@@ -498,7 +499,7 @@ void _MEAdvanced::LoadNode() {
 void _MEAdvanced::SaveNode() {
     if (!m_pMaterial) return;
     const QString path = zem::dialogs().saveFile(this, QString(), m_MaterialDirectory,
-                                                 qtFilter(text(u"Material Files(*.KyMaterial)|*.KyMaterial", 35)));
+                                                 zem::qtFileFilter(text(u"Material Files(*.KyMaterial)|*.KyMaterial", 35)));
     if (path.isEmpty()) return;
     m_MaterialDirectory = QFileInfo(path).absolutePath();
     if (m_pMaterial->MaterialTreeDepth() != 0) m_pMaterial->SetName(utf16(QFileInfo(path).completeBaseName()), 0);

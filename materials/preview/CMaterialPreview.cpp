@@ -39,7 +39,7 @@ CMaterialPreview::CMaterialPreview() : m_pDoc(std::make_unique<CKyDoc>()) {
     doc.SetSkyStudioOn(0);
     doc.SetLuminairesOn(0);
     doc.SetIndirectLightingOn(0);
-    doc.SetSkyType(2);
+    doc.SetSkyType(CKyDoc::kSkyHdr);
     doc.SetHdrFilename(u"rnl_probe.hdr");
     doc.SetAmbientType(1);
     doc.SetMaxThreads(4);

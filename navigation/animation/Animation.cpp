@@ -54,8 +54,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
     return l;
 }
 
-int intOf(const zem::NumberBox* box) { return static_cast<int>(box->valueDouble()); }
-
 }  // namespace
 
 Animation::Animation(CNavInfo* pInfo, CCPServices* pHost, QWidget* parent)
@@ -188,20 +186,7 @@ Animation::Animation(CNavInfo* pInfo, CCPServices* pHost, QWidget* parent)
     connect(AnimationList, &QComboBox::currentIndexChanged, this, &Animation::AnimationList_SelectedIndexChanged);
     connect(Camera, &QPushButton::clicked, this, &Animation::Camera_Click);
     connect(Target, &QPushButton::clicked, this, &Animation::Target_Click);
-    connect(hasTarget, &QCheckBox::toggled, this, &Animation::hasTarget_CheckedChanged);
-    connect(Frames, &zem::NumberBox::valueChanged, this, &Animation::Frames_ValueChanged);
-    connect(Passes, &zem::NumberBox::valueChanged, this, &Animation::Passes_ValueChanged);
-    connect(ResX, &zem::NumberBox::valueChanged, this, &Animation::ResX_ValueChanged);
-    connect(ResY, &zem::NumberBox::valueChanged, this, &Animation::ResY_ValueChanged);
-    connect(FOV, &zem::NumberBox::valueChanged, this, &Animation::FOV_ValueChanged);
-    connect(Brightness, &zem::NumberBox::valueChanged, this, &Animation::Brightness_ValueChanged);
-    connect(Burn, &zem::NumberBox::valueChanged, this, &Animation::Burn_ValueChanged);
-    connect(Saturation, &zem::NumberBox::valueChanged, this, &Animation::Saturation_ValueChanged);
-    connect(AutoExposure, &QCheckBox::toggled, this, &Animation::AutoExposure_CheckedChanged);
-    connect(Alpha, &QCheckBox::toggled, this, &Animation::Alpha_CheckedChanged);
-    connect(allFrames, &QRadioButton::toggled, this, &Animation::allFrames_CheckedChanged);
-    connect(StartFrame, &zem::NumberBox::valueChanged, this, &Animation::StartFrame_ValueChanged);
-    connect(MaxFrame, &zem::NumberBox::valueChanged, this, &Animation::MaxFrame_ValueChanged);
+    bindControls();
     connect(Preview, &QPushButton::clicked, this, &Animation::Preview_Click);
     connect(Raytrace, &QPushButton::clicked, this, &Animation::Raytrace_Click);
     connect(Farm, &QPushButton::clicked, this, &Animation::Farm_Click);
@@ -227,23 +212,7 @@ void Animation::FillControls()
     if (!m_pInfo)
         return;
     zem::IgnoreGuard guard(m_bIgnore);
-    const CNavInfo& r = *m_pInfo;
-    hasTarget->setChecked((r.m_AnimFlags & kTargetPath) != 0);
-    AutoExposure->setChecked((r.m_AnimFlags & kAutoExposure) != 0);
-    Alpha->setChecked((r.m_AnimFlags & kAlpha) != 0);
-    allFrames->setChecked((r.m_AnimFlags & kAllFrames) != 0);
-    someFrames->setChecked((r.m_AnimFlags & kAllFrames) == 0);
-    Frames->setValue(r.m_AnimFrames);
-    Passes->setValue(r.m_AnimPasses);
-    ResX->setValue(r.m_AnimSize[0]);
-    ResY->setValue(r.m_AnimSize[1]);
-    const double degrees = static_cast<double>(r.m_AnimFOV * 180.0f / kPi);
-    FOV->setValue(std::clamp(degrees, 5.0, 155.0));
-    Brightness->setValue(static_cast<double>(r.m_AnimBrightness));
-    Burn->setValue(static_cast<double>(r.m_AnimBurn));
-    Saturation->setValue(static_cast<double>(r.m_AnimSaturation));
-    StartFrame->setValue(r.m_AnimStartFrame);
-    showMaxFrame();
+    m_bindings.fill();
     enableFrameRange();
     UpdatePathControls();
 }
@@ -293,12 +262,77 @@ void Animation::enableFrameRange()
     label9->setEnabled(some);
 }
 
-void Animation::setFlag(int bit, bool on)
+void Animation::bindControls()
 {
-    if (on)
-        m_pInfo->m_AnimFlags |= bit;
-    else
-        m_pInfo->m_AnimFlags &= ~bit;
+    auto& b = m_bindings;
+    // Every change leaves the stored animation the list shows.
+    auto leaveList = [this] { clearListSelection(); };
+    auto flag = [](int bit) {
+        return std::pair{[bit](const CNavInfo& r) { return (r.m_AnimFlags & bit) != 0 ? 1 : 0; },
+                         [bit](CNavInfo& r, int on) {
+                             if (on)
+                                 r.m_AnimFlags |= bit;
+                             else
+                                 r.m_AnimFlags &= ~bit;
+                         }};
+    };
+    // The frame counts and sizes are whole numbers: a typed fraction is cut off.
+    auto count = [](int CNavInfo::*field) {
+        return std::pair{[field](const CNavInfo& r) { return static_cast<double>(r.*field); },
+                         [field](CNavInfo& r, double value) { r.*field = static_cast<int>(value); }};
+    };
+    auto real = [](float CNavInfo::*field) {
+        return std::pair{[field](const CNavInfo& r) { return r.*field; },
+                         [field](CNavInfo& r, float value) { r.*field = value; }};
+    };
+    const auto target = flag(kTargetPath);
+    b.check(hasTarget, target.first, target.second).then([this] {
+        clearListSelection();
+        UpdatePathControls();
+    });
+    const auto exposure = flag(kAutoExposure);
+    b.check(AutoExposure, exposure.first, exposure.second).then(leaveList);
+    const auto alpha = flag(kAlpha);
+    b.check(Alpha, alpha.first, alpha.second).then(leaveList);
+    // "All Frames" is entry 0, "From" entry 1.
+    const auto all = flag(kAllFrames);
+    b.choice({allFrames, someFrames}, [all](const CNavInfo& r) { return 1 - all.first(r); },
+             [all](CNavInfo& r, int entry) { all.second(r, entry == 0 ? 1 : 0); })
+        .then([this] {
+            clearListSelection();
+            enableFrameRange();
+        });
+    const auto frames = count(&CNavInfo::m_AnimFrames);
+    b.number(Frames, frames.first, frames.second).then([this] {
+        clearListSelection();
+        showMaxFrame();
+    });
+    const auto passes = count(&CNavInfo::m_AnimPasses);
+    b.number(Passes, passes.first, passes.second).then(leaveList);
+    b.number(ResX, [](const CNavInfo& r) { return static_cast<double>(r.m_AnimSize[0]); },
+             [](CNavInfo& r, double value) { r.m_AnimSize[0] = static_cast<int>(value); })
+        .then(leaveList);
+    b.number(ResY, [](const CNavInfo& r) { return static_cast<double>(r.m_AnimSize[1]); },
+             [](CNavInfo& r, double value) { r.m_AnimSize[1] = static_cast<int>(value); })
+        .then(leaveList);
+    // The field of view is shown in degrees and kept in radians.
+    b.number(FOV,
+             [](const CNavInfo& r) { return std::clamp(static_cast<double>(r.m_AnimFOV * 180.0f / kPi), 5.0, 155.0); },
+             [](CNavInfo& r, float degrees) { r.m_AnimFOV = degrees * kPi / 180.0f; })
+        .then(leaveList);
+    const auto brightness = real(&CNavInfo::m_AnimBrightness);
+    b.number(Brightness, brightness.first, brightness.second).then(leaveList);
+    const auto burn = real(&CNavInfo::m_AnimBurn);
+    b.number(Burn, burn.first, burn.second).then(leaveList);
+    const auto saturation = real(&CNavInfo::m_AnimSaturation);
+    b.number(Saturation, saturation.first, saturation.second).then(leaveList);
+    const auto start = count(&CNavInfo::m_AnimStartFrame);
+    b.number(StartFrame, start.first, start.second).then(leaveList);
+    // The last frame shows at most the number of frames.
+    b.number(MaxFrame,
+             [](const CNavInfo& r) { return static_cast<double>(std::min(r.m_AnimMaxFrame, r.m_AnimFrames)); },
+             [](CNavInfo& r, double value) { r.m_AnimMaxFrame = static_cast<int>(value); })
+        .then(leaveList);
 }
 
 void Animation::clearListSelection()
@@ -346,121 +380,6 @@ void Animation::Target_Click()
 {
     clearListSelection();
     closeWith(kRequestTargetPath, false);
-}
-
-void Animation::hasTarget_CheckedChanged()
-{
-    if (m_bIgnore || !m_pInfo)
-        return;
-    setFlag(kTargetPath, hasTarget->isChecked());
-    clearListSelection();
-    UpdatePathControls();
-}
-
-void Animation::Frames_ValueChanged()
-{
-    if (m_bIgnore || !m_pInfo)
-        return;
-    m_pInfo->m_AnimFrames = intOf(Frames);
-    clearListSelection();
-    showMaxFrame();
-}
-
-void Animation::Passes_ValueChanged()
-{
-    if (m_bIgnore || !m_pInfo)
-        return;
-    m_pInfo->m_AnimPasses = intOf(Passes);
-    clearListSelection();
-}
-
-void Animation::ResX_ValueChanged()
-{
-    if (m_bIgnore || !m_pInfo)
-        return;
-    m_pInfo->m_AnimSize[0] = intOf(ResX);
-    clearListSelection();
-}
-
-void Animation::ResY_ValueChanged()
-{
-    if (m_bIgnore || !m_pInfo)
-        return;
-    m_pInfo->m_AnimSize[1] = intOf(ResY);
-    clearListSelection();
-}
-
-void Animation::FOV_ValueChanged()
-{
-    if (m_bIgnore || !m_pInfo)
-        return;
-    m_pInfo->m_AnimFOV = static_cast<float>(FOV->valueDouble()) * kPi / 180.0f;
-    clearListSelection();
-}
-
-void Animation::Brightness_ValueChanged()
-{
-    if (m_bIgnore || !m_pInfo)
-        return;
-    m_pInfo->m_AnimBrightness = static_cast<float>(Brightness->valueDouble());
-    clearListSelection();
-}
-
-void Animation::Burn_ValueChanged()
-{
-    if (m_bIgnore || !m_pInfo)
-        return;
-    m_pInfo->m_AnimBurn = static_cast<float>(Burn->valueDouble());
-    clearListSelection();
-}
-
-void Animation::Saturation_ValueChanged()
-{
-    if (m_bIgnore || !m_pInfo)
-        return;
-    m_pInfo->m_AnimSaturation = static_cast<float>(Saturation->valueDouble());
-    clearListSelection();
-}
-
-void Animation::AutoExposure_CheckedChanged()
-{
-    if (m_bIgnore || !m_pInfo)
-        return;
-    setFlag(kAutoExposure, AutoExposure->isChecked());
-    clearListSelection();
-}
-
-void Animation::Alpha_CheckedChanged()
-{
-    if (m_bIgnore || !m_pInfo)
-        return;
-    setFlag(kAlpha, Alpha->isChecked());
-    clearListSelection();
-}
-
-void Animation::allFrames_CheckedChanged()
-{
-    if (m_bIgnore || !m_pInfo)
-        return;
-    setFlag(kAllFrames, allFrames->isChecked());
-    clearListSelection();
-    enableFrameRange();
-}
-
-void Animation::StartFrame_ValueChanged()
-{
-    if (m_bIgnore || !m_pInfo)
-        return;
-    m_pInfo->m_AnimStartFrame = intOf(StartFrame);
-    clearListSelection();
-}
-
-void Animation::MaxFrame_ValueChanged()
-{
-    if (m_bIgnore || !m_pInfo)
-        return;
-    m_pInfo->m_AnimMaxFrame = intOf(MaxFrame);
-    clearListSelection();
 }
 
 void Animation::closeWith(int request, bool saveLast)

@@ -6,6 +6,8 @@
 // navigation object and host services are the WalkAbout window's.
 #pragma once
 
+#include "shell/SettingBindings.h"
+
 #include "host/ZemTypes.h"
 
 #include <QDialog>
@@ -87,6 +89,8 @@ public:
 
     // Fills every control from the record (change handling suppressed).
     void FillControls();
+    // The animation's values bound to the camera's settings.
+    const zem::SettingBindings<CNavInfo>& Bindings() const { return m_bindings; }
     // Describes the paths and enables the controls that depend on them.
     void UpdatePathControls();
     // Refills AnimationList with the stored animations (change handling suppressed).
@@ -96,20 +100,6 @@ public:
     void AnimationList_SelectedIndexChanged();
     void Camera_Click();
     void Target_Click();
-    void hasTarget_CheckedChanged();
-    void Frames_ValueChanged();
-    void Passes_ValueChanged();
-    void ResX_ValueChanged();
-    void ResY_ValueChanged();
-    void FOV_ValueChanged();
-    void Brightness_ValueChanged();
-    void Burn_ValueChanged();
-    void Saturation_ValueChanged();
-    void AutoExposure_CheckedChanged();
-    void Alpha_CheckedChanged();
-    void allFrames_CheckedChanged();
-    void StartFrame_ValueChanged();
-    void MaxFrame_ValueChanged();
     void Preview_Click();
     void Raytrace_Click();
     void Farm_Click();
@@ -119,11 +109,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void setFlag(int bit, bool on);
+    void bindControls();
     void clearListSelection();
     void showMaxFrame();
     void enableFrameRange();
     void closeWith(int request, bool saveLast);
 
     bool m_bLocalized = false;
+    zem::SettingBindings<CNavInfo> m_bindings{m_bIgnore, [this] { return m_pInfo; }};
 };

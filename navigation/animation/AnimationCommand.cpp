@@ -28,13 +28,8 @@ void AnimationCommand::SetTarget(zem::ProductionTarget target) { m_target = std:
 
 void AnimationCommand::Run()
 {
-    if (m_target.window)
-        m_target.window->setFocus();
-    if (m_target.host && m_target.host->IsRenderWindowOpen()) {
-        zem::dialogs().message(m_target.window, QMessageBox::Warning, zem::localString(182), zem::localString(181),
-                               QMessageBox::Ok, QMessageBox::Ok);
+    if (!zem::productionMayStart(m_target, 182, 181))
         return;
-    }
     CNavInfo* nav = m_target.nav;
     if (!nav)
         return;

@@ -21,13 +21,8 @@ void BatchCommand::SetTarget(zem::ProductionTarget target) { m_target = std::mov
 
 void BatchCommand::Run()
 {
-    if (m_target.window)
-        m_target.window->setFocus();
-    if (m_target.host && m_target.host->IsRenderWindowOpen()) {
-        zem::dialogs().message(m_target.window, QMessageBox::Warning, zem::localString(84), zem::localString(83),
-                               QMessageBox::Ok, QMessageBox::Ok);
+    if (!zem::productionMayStart(m_target, 84, 83))
         return;
-    }
     if (!m_target.nav)
         return;
     if (!pBatchForm)

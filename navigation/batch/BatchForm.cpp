@@ -39,18 +39,6 @@ namespace {
 const ZChar kWorkingJob[] = u"__LAST__";
 
 // "Name|*.a|Other|*.b" as a Qt filter string; the filter number is the entry's index + 1.
-QString qtFilter(const QString& filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(u';', u' ');
-        filters << parts[i] + QStringLiteral(" (") + patterns + u')';
-    }
-    return filters.join(QStringLiteral(";;"));
-}
-
 // The output type of a file name when the dialog did not say which filter was chosen.
 int typeOfExtension(const QString& path)
 {
@@ -299,7 +287,7 @@ void BatchForm::AddJobs_Click()
     }
     int number = 0;
     const QString proposed = jobPath.isEmpty() ? view : jobPath + u'/' + view;
-    const QString path = zem::dialogs().saveFileAs(this, QString(), proposed, qtFilter(zem::localString(59)), &number);
+    const QString path = zem::dialogs().saveFileAs(this, QString(), proposed, zem::Dialogs::fromPairs(zem::localString(59)), &number);
     if (path.isEmpty())
         return;
     if (path.size() >= zem::kPathChars) {
@@ -420,7 +408,7 @@ void BatchForm::editOutput(int row)
     CTaskInfo& task = m_pTask[row];
     int number = task.m_OutputType;
     const QString current = text(task.m_Output, zem::kPathChars);
-    const QString path = zem::dialogs().saveFileAs(this, QString(), current, qtFilter(zem::localString(60)), &number);
+    const QString path = zem::dialogs().saveFileAs(this, QString(), current, zem::Dialogs::fromPairs(zem::localString(60)), &number);
     if (path.isEmpty())
         return;
     if (const QString shared = SharedOutputName(path, row); !shared.isEmpty()) {
@@ -439,7 +427,7 @@ void BatchForm::editOutput(int row)
 void BatchForm::editLighting(int row)
 {
     const QString path =
-        zem::dialogs().openFile(this, QString(), schemePath, qtFilter(zem::localString(61)));
+        zem::dialogs().openFile(this, QString(), schemePath, zem::Dialogs::fromPairs(zem::localString(61)));
     if (path.isEmpty())
         return;
     if (!store(m_pTask[row].m_Lighting, zem::kPathChars, path)) {

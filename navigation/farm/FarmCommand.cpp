@@ -150,7 +150,7 @@ bool FarmCommand::SingleImage()
         view->Resolution(width, height);
     nav->SetOutputSize(width, height);
     nav->LoadView(kWorkingView, 1);
-    if (nav->GetProjection() == 2) {
+    if (nav->GetProjection() == CNavInfo::kPanorama) {
         const int w = view->PanoramaWidth() & ~3;
         view->SetResolution(w, w / 2);
     }

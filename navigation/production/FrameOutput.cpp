@@ -8,17 +8,7 @@
 #include <QDir>
 #include <QImageWriter>
 
-#include <algorithm>
-#include <thread>
-#include <vector>
-
 namespace zem {
-
-namespace {
-
-uchar byteOf(float value) { return static_cast<uchar>(std::clamp(static_cast<int>(value * 255.0f + 0.5f), 0, 255)); }
-
-}  // namespace
 
 QString FrameOutput::frameFileName(const QString& folder, int index) {
     const QString base = folder.isEmpty() ? QDir::currentPath() : folder;
@@ -28,38 +18,9 @@ QString FrameOutput::frameFileName(const QString& folder, int index) {
 
 QImage FrameOutput::readPicture(const CKyView& view, bool withAlpha) {
     if (!view.RaytraceImageExists()) return {};
-    if (withAlpha) return exportImage8(view, true);
-    int width = 0, height = 0;
-    view.Resolution(width, height);
-    if (width <= 0 || height <= 0) return {};
-    // Filled in place as 24-bit rows: a frame of the largest size would need a second,
-    // 32-bit copy otherwise.
-    QImage picture(width, height, QImage::Format_RGB888);
-    if (picture.isNull()) return {};
-    auto rows = [&](int first, int last) {
-        float c[4];
-        for (int y = first; y < last; ++y) {
-            // The view counts rows from the bottom, the picture from the top.
-            uchar* row = picture.scanLine(height - 1 - y);
-            for (int x = 0; x < width; ++x) {
-                view.PixelColor(x, y, c, 0);
-                row[3 * x] = byteOf(c[0]);
-                row[3 * x + 1] = byteOf(c[1]);
-                row[3 * x + 2] = byteOf(c[2]);
-            }
-        }
-    };
-    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16);
-    if (workers == 1 || static_cast<long long>(width) * height < 65536) {
-        rows(0, height);
-        return picture;
-    }
-    // Pixel reads are independent and lock-free: rows are shared out over the cores.
-    std::vector<std::thread> threads;
-    const int chunk = (height + workers - 1) / workers;
-    for (int first = 0; first < height; first += chunk) threads.emplace_back(rows, first, std::min(height, first + chunk));
-    for (std::thread& t : threads) t.join();
-    return picture;
+    // Without alpha in 24-bit rows: a frame of the largest size would need a second, 32-bit
+    // copy otherwise.
+    return exportImage8(view, withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
 }
 
 FrameOutput::Result FrameOutput::writePicture(const QImage& picture, const QString& path, const char* format,

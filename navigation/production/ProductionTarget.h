@@ -26,4 +26,9 @@ struct ProductionTarget {
     std::function<void()> repaint;
 };
 
+// Where every production command starts: the window takes the focus, and while the render window
+// is open the command is refused with the warning of its own title and message (string-table
+// numbers). True when the command may go on.
+bool productionMayStart(const ProductionTarget& target, int titleId, int messageId);
+
 }  // namespace zem

@@ -27,12 +27,7 @@ void SlideShowCommand::SetTarget(zem::ProductionTarget target) {
 }
 
 void SlideShowCommand::Run() {
-    if (m_target.window) m_target.window->setFocus();
-    if (m_target.host && m_target.host->IsRenderWindowOpen()) {
-        zem::dialogs().message(m_target.window, QMessageBox::Warning, zem::localString(78), zem::localString(77),
-                               QMessageBox::Ok, QMessageBox::Ok);
-        return;
-    }
+    if (!zem::productionMayStart(m_target, 78, 77)) return;
     if (!pSlideForm) pSlideForm = new SlideShowForm(nullptr, nullptr, m_target.window);
     pSlideForm->m_pInfo = m_target.nav;
     pSlideForm->m_pHost = m_target.host;

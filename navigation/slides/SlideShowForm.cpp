@@ -165,15 +165,7 @@ void SlideShowForm::BuildControls() {
 }
 
 WindowShadePanel* SlideShowForm::AddPanel(const QString& title, QWidget* content) {
-    auto* shade = new WindowShadePanel();
-    shade->setObjectName(content->objectName() + QStringLiteral("Shade"));
-    shade->SetText(title);
-    shade->ImageList = windowShadeImages;
-    shade->resize(shade->width(), content->height() + WindowShadePanel::kHeaderHeight);
-    shade->SetPage(content);
-    shade->expandedSize = shade->height();
-    shade->bExpanded = 0;
-    shade->resize(shade->width(), WindowShadePanel::kHeaderHeight);
+    auto* shade = WindowShadePanel::collapsedOver(content, title, windowShadeImages);
     panel1->AddShade(shade);
     return shade;
 }

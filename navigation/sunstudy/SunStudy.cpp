@@ -151,38 +151,64 @@ void SunStudy::BuildControls() {
     layout->addLayout(buttons);
     resize(340, 520);
 
-    connect(Type, &QComboBox::currentIndexChanged, this, &SunStudy::Type_SelectedIndexChanged);
     connect(Date, &QDateEdit::dateChanged, this, &SunStudy::Date_ValueChanged);
     connect(Time, &QTimeEdit::timeChanged, this, &SunStudy::Time_ValueChanged);
-    connect(showText, &QCheckBox::toggled, this, &SunStudy::showText_CheckedChanged);
     connect(OK, &QPushButton::clicked, this, &SunStudy::OK_Click);
     connect(Raytrace, &QPushButton::clicked, this, &SunStudy::Raytrace_Click);
-    auto bindInt = [this](zem::NumberBox* box, int CNavInfo::*member) {
-        connect(box, &zem::NumberBox::valueChanged, this, [this, box, member] {
-            if (m_pInfo) WriteInt(box, m_pInfo->*member);
+    bindControls();
+}
+
+void SunStudy::bindControls() {
+    // Every change leaves the stored sun study the list shows.
+    auto changed = [this] { Changed(); };
+    m_bindings
+        .list(Type, [](const CNavInfo& info) { return info.m_SunType == 1 ? 1 : 0; },
+              [](CNavInfo& info, int type) { info.m_SunType = std::max(0, type); })
+        .then([this] {
+            EnableControls();
+            Changed();
         });
+    // Counts are whole numbers: a typed fraction is cut off.
+    auto count = [this, changed](zem::NumberBox* box, int CNavInfo::*member) {
+        m_bindings
+            .number(box, [member](const CNavInfo& info) { return static_cast<double>(info.*member); },
+                    [member](CNavInfo& info, double value) { info.*member = static_cast<int>(value); })
+            .then(changed);
     };
-    auto bindFloat = [this](zem::NumberBox* box, float CNavInfo::*member) {
-        connect(box, &zem::NumberBox::valueChanged, this, [this, box, member] {
-            if (m_pInfo) WriteFloat(box, m_pInfo->*member);
-        });
+    auto real = [this, changed](zem::NumberBox* box, float CNavInfo::*member) {
+        m_bindings
+            .number(box, [member](const CNavInfo& info) { return info.*member; },
+                    [member](CNavInfo& info, float value) { info.*member = value; })
+            .then(changed);
     };
-    bindInt(Minutes, &CNavInfo::m_SunMinutes);
-    bindInt(MinutesPerFrame, &CNavInfo::m_SunMinutesPerFrame);
-    bindInt(Days, &CNavInfo::m_SunDays);
-    bindInt(DaysPerFrame, &CNavInfo::m_SunDaysPerFrame);
-    bindInt(passesPerFrame, &CNavInfo::m_SunPasses);
-    bindInt(StartFrame, &CNavInfo::m_SunStartFrame);
-    bindInt(MaxFrame, &CNavInfo::m_SunMaxFrame);
-    bindFloat(Brightness, &CNavInfo::m_SunBrightness);
-    bindFloat(Burn, &CNavInfo::m_SunBurn);
-    bindFloat(Saturation, &CNavInfo::m_SunSaturation);
-    connect(ResX, &zem::NumberBox::valueChanged, this, [this] {
-        if (m_pInfo) WriteInt(ResX, m_pInfo->m_SunSize[0]);
-    });
-    connect(ResY, &zem::NumberBox::valueChanged, this, [this] {
-        if (m_pInfo) WriteInt(ResY, m_pInfo->m_SunSize[1]);
-    });
+    count(Minutes, &CNavInfo::m_SunMinutes);
+    count(MinutesPerFrame, &CNavInfo::m_SunMinutesPerFrame);
+    count(Days, &CNavInfo::m_SunDays);
+    count(DaysPerFrame, &CNavInfo::m_SunDaysPerFrame);
+    count(passesPerFrame, &CNavInfo::m_SunPasses);
+    m_bindings
+        .number(ResX, [](const CNavInfo& info) { return static_cast<double>(info.m_SunSize[0]); },
+                [](CNavInfo& info, double value) { info.m_SunSize[0] = static_cast<int>(value); })
+        .then(changed);
+    m_bindings
+        .number(ResY, [](const CNavInfo& info) { return static_cast<double>(info.m_SunSize[1]); },
+                [](CNavInfo& info, double value) { info.m_SunSize[1] = static_cast<int>(value); })
+        .then(changed);
+    real(Brightness, &CNavInfo::m_SunBrightness);
+    real(Burn, &CNavInfo::m_SunBurn);
+    real(Saturation, &CNavInfo::m_SunSaturation);
+    count(StartFrame, &CNavInfo::m_SunStartFrame);
+    count(MaxFrame, &CNavInfo::m_SunMaxFrame);
+    // Bit 1 of the flags: the date and time are written on the frames.
+    m_bindings
+        .check(showText, [](const CNavInfo& info) { return (info.m_SunFlags & 1) != 0; },
+               [](CNavInfo& info, bool on) {
+                   if (on)
+                       info.m_SunFlags |= 1;
+                   else
+                       info.m_SunFlags &= ~1;
+               })
+        .then(changed);
 }
 
 void SunStudy::showEvent(QShowEvent* event) {
@@ -207,22 +233,9 @@ void SunStudy::SetControls() {
     if (!m_pInfo) return;
     zem::IgnoreGuard guard(m_bIgnore);
     const CNavInfo& info = *m_pInfo;
-    Type->setCurrentIndex(info.m_SunType == 1 ? 1 : 0);
     Date->setDate(firstOfYear().addDays(info.m_SunDay - 1));
     Time->setTime(QTime(0, 0).addSecs(static_cast<qint64>(info.m_SunTime) * 60));
-    Minutes->setValue(static_cast<double>(info.m_SunMinutes));
-    MinutesPerFrame->setValue(static_cast<double>(info.m_SunMinutesPerFrame));
-    Days->setValue(static_cast<double>(info.m_SunDays));
-    DaysPerFrame->setValue(static_cast<double>(info.m_SunDaysPerFrame));
-    passesPerFrame->setValue(static_cast<double>(info.m_SunPasses));
-    ResX->setValue(static_cast<double>(info.m_SunSize[0]));
-    ResY->setValue(static_cast<double>(info.m_SunSize[1]));
-    Brightness->setValue(static_cast<double>(info.m_SunBrightness));
-    Burn->setValue(static_cast<double>(info.m_SunBurn));
-    Saturation->setValue(static_cast<double>(info.m_SunSaturation));
-    StartFrame->setValue(static_cast<double>(info.m_SunStartFrame));
-    MaxFrame->setValue(static_cast<double>(info.m_SunMaxFrame));
-    showText->setChecked((info.m_SunFlags & 1) != 0);
+    m_bindings.fill();
 }
 
 void SunStudy::EnableControls() {
@@ -235,25 +248,6 @@ void SunStudy::EnableControls() {
 
 void SunStudy::Changed() { SunStudyList->setCurrentIndex(-1); }
 
-void SunStudy::WriteInt(zem::NumberBox* box, int& member) {
-    if (m_bIgnore) return;
-    member = static_cast<int>(box->valueDouble());
-    Changed();
-}
-
-void SunStudy::WriteFloat(zem::NumberBox* box, float& member) {
-    if (m_bIgnore) return;
-    member = box->value().toFloat();
-    Changed();
-}
-
-void SunStudy::Type_SelectedIndexChanged() {
-    if (m_bIgnore || !m_pInfo) return;
-    m_pInfo->m_SunType = std::max(0, Type->currentIndex());
-    EnableControls();
-    Changed();
-}
-
 void SunStudy::Date_ValueChanged() {
     if (m_bIgnore || !m_pInfo) return;
     m_pInfo->m_SunDay = Date->date().dayOfYear();
@@ -264,15 +258,6 @@ void SunStudy::Time_ValueChanged() {
     if (m_bIgnore || !m_pInfo) return;
     const QTime time = Time->time();
     m_pInfo->m_SunTime = time.hour() * 60 + time.minute();
-    Changed();
-}
-
-void SunStudy::showText_CheckedChanged() {
-    if (m_bIgnore || !m_pInfo) return;
-    if (showText->isChecked())
-        m_pInfo->m_SunFlags |= 1;
-    else
-        m_pInfo->m_SunFlags &= ~1;
     Changed();
 }
 

@@ -5,6 +5,8 @@
 // every showing and not owned. UI thread only.
 #pragma once
 
+#include "shell/SettingBindings.h"
+
 #include <QDialog>
 
 class CNavInfo;
@@ -57,6 +59,9 @@ public:
     void SetControls();
     // Daily: minutes enabled, days disabled; seasonal the reverse.
     void EnableControls();
+    // The study's values bound to the camera's sun study; the date and time have handlers of
+    // their own.
+    const zem::SettingBindings<CNavInfo>& Bindings() const { return m_bindings; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,15 +70,14 @@ private:
     void BuildControls();
     void FillSunStudyList();
     void Changed();
-    void WriteInt(zem::NumberBox* box, int& member);
-    void WriteFloat(zem::NumberBox* box, float& member);
+    void bindControls();
 
-    void Type_SelectedIndexChanged();
     void Date_ValueChanged();
     void Time_ValueChanged();
-    void showText_CheckedChanged();
     void SunStudyList_SelectedIndexChanged();
     void saveSunStudy_Click();
     void OK_Click();
     void Raytrace_Click();
+
+    zem::SettingBindings<CNavInfo> m_bindings{m_bIgnore, [this] { return m_pInfo; }};
 };

@@ -17,12 +17,7 @@ SunStudyCommand::SunStudyCommand(zem::ProductionTarget target, QObject* parent)
 }
 
 void SunStudyCommand::Run() {
-    if (m_target.window) m_target.window->setFocus();
-    if (m_target.host && m_target.host->IsRenderWindowOpen()) {
-        zem::dialogs().message(m_target.window, QMessageBox::Warning, zem::localString(82), zem::localString(81),
-                               QMessageBox::Ok, QMessageBox::Ok);
-        return;
-    }
+    if (!zem::productionMayStart(m_target, 82, 81)) return;
     if (!pSunStudy) pSunStudy = new SunStudy(nullptr, m_target.window);
     pSunStudy->m_pInfo = m_target.nav;
     if (pSunStudy->exec() != SunStudy::kResultRender) return;

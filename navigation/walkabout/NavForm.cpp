@@ -2,6 +2,10 @@
 
 #include "BackgroundPreview.h"
 #include "NavDisplay.h"
+#include "WalkAboutBackgroundPage.h"
+#include "WalkAboutControls.h"
+#include "WalkAboutEffectsPage.h"
+#include "WalkAboutMainPage.h"
 
 #include "host/CCPServices.h"
 #include "host/CNavInfo.h"
@@ -45,7 +49,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -62,35 +65,11 @@
 
 ZEM_REGISTER_WINDOW(NavForm);
 
+using namespace zem::walkabout;
+
 namespace {
 
-constexpr float kPi = 3.1415927f;
 const char16_t kLastView[] = u"__LAST__";
-
-// round(x) of this window: x + 0.5 truncated toward zero.
-int roundHalf(double x) { return static_cast<int>(x + 0.5); }
-
-const ZChar* z(const QString& text) { return reinterpret_cast<const ZChar*>(text.utf16()); }
-
-QString fromZ(const ZChar* text) { return text ? QString::fromUtf16(text) : QString(); }
-
-void copyText(const QString& text, ZChar* out, int size) {
-    const int n = std::min<int>(int(text.size()), size - 1);
-    for (int i = 0; i < n; ++i) out[i] = text.at(i).unicode();
-    out[n] = 0;
-}
-
-// "Name|*.a;*.b|Other|*.c" as a Qt filter list "Name (*.a *.b);;Other (*.c)".
-QString qtFilter(const QString& filter) {
-    const QStringList parts = filter.split(u'|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(u';', u' ');
-        filters << parts[i] + QStringLiteral(" (") + patterns + u')';
-    }
-    return filters.join(QStringLiteral(";;"));
-}
 
 // A rectangle given by a corner and a signed width and height, made positive.
 QRect positiveRect(int left, int top, int width, int height) {
@@ -105,36 +84,8 @@ QRect positiveRect(int left, int top, int width, int height) {
     return QRect(left, top, width, height);
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-zem::NumberBox* numberBox(QWidget* parent, const char* name, double lo, double hi, double step, int decimals) {
-    auto* box = new zem::NumberBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setRange(lo, hi);
-    box->setSingleStep(step);
-    box->setDecimals(decimals);
-    return box;
-}
-
-QSpinBox* spinBox(QWidget* parent, const char* name, int lo, int hi, int step) {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setRange(lo, hi);
-    box->setSingleStep(step);
-    return box;
-}
-
-QIcon glyph(void (*paint)(QPainter&)) {
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    paint(p);
-    return QIcon(pixmap);
+QIcon walkaboutIcon(const char* name) {
+    return QIcon(QStringLiteral(":/zem/walkabout/%1.svg").arg(QLatin1String(name)));
 }
 
 }  // namespace
@@ -158,18 +109,18 @@ NavForm::NavForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
     panel1 = new QTabWidget(this);
     panel1->setObjectName(QStringLiteral("panel1"));
-    tabPage1 = buildMainPage();
-    tabPage2 = buildBackgroundPage();
-    tabPage3 = buildSpecialFxPage();
-    panel1->addTab(tabPage1, tr("Main"));
-    panel1->addTab(tabPage2, tr("Background"));
-    panel1->addTab(tabPage3, tr("Special FX"));
+    mainPage = new WalkAboutMainPage(*this);
+    backgroundPage = new WalkAboutBackgroundPage(*this);
+    effectsPage = new WalkAboutEffectsPage(*this);
+    panel1->addTab(mainPage, tr("Main"));
+    panel1->addTab(backgroundPage, tr("Background"));
+    panel1->addTab(effectsPage, tr("Special FX"));
     panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(panel1);
 
     // Texts the window writes while it runs.
-    zem::keepText(SpeedVal);
-    zem::keepText(totalPixelsLabel);
+    zem::keepText(findChild<QLabel*>(QStringLiteral("SpeedVal")));
+    zem::keepText(findChild<QLabel*>(QStringLiteral("totalPixelsLabel")));
     WinFormsLocalizer::LocalizeForm(this);
 }
 
@@ -183,18 +134,7 @@ void NavForm::buildToolStrip() {
     toolStrip1->setIconSize(QSize(20, 20));
     ToolstripColors::Install(toolStrip1);
 
-    Raytrace = toolStrip1->addAction(glyph([](QPainter& p) {
-                                         p.setPen(QPen(QColor(120, 60, 0), 1.2));
-                                         p.setBrush(QColor(255, 190, 40));
-                                         p.drawEllipse(QRectF(4, 4, 12, 12));
-                                         p.setPen(QPen(QColor(220, 130, 0), 1.5));
-                                         for (int i = 0; i < 8; ++i) {
-                                             const double a = i * kPi / 4;
-                                             p.drawLine(QPointF(10 + 7.5 * std::cos(a), 10 + 7.5 * std::sin(a)),
-                                                        QPointF(10 + 9.5 * std::cos(a), 10 + 9.5 * std::sin(a)));
-                                         }
-                                     }),
-                                     tr("Start Raytracing"));
+    Raytrace = toolStrip1->addAction(walkaboutIcon("raytrace"), tr("Start Raytracing"));
     Raytrace->setObjectName(QStringLiteral("Raytrace"));
     Raytrace->setToolTip(tr("Render WalkAbout Viewport"));
 
@@ -212,106 +152,33 @@ void NavForm::buildToolStrip() {
     NamedViewList->setMinimumWidth(150);
     NamedViewList->setInsertPolicy(QComboBox::InsertAlphabetically);
     toolStrip1->addWidget(NamedViewList);
-    NamedViews = toolStrip1->addAction(glyph([](QPainter& p) {
-                                           p.setPen(QPen(QColor(40, 60, 100), 1.2));
-                                           p.setBrush(QColor(200, 220, 245));
-                                           p.drawRect(QRectF(2.5, 4.5, 13, 10));
-                                           p.setBrush(QColor(255, 210, 60));
-                                           p.drawPolygon(QPolygonF({QPointF(15, 1), QPointF(16.6, 5), QPointF(20, 5.5),
-                                                                    QPointF(17.4, 8), QPointF(18.2, 12), QPointF(15, 10),
-                                                                    QPointF(11.8, 12), QPointF(12.6, 8), QPointF(10, 5.5),
-                                                                    QPointF(13.4, 5)}));
-                                       }),
-                                       tr("Save Current View..."));
+    NamedViews = toolStrip1->addAction(walkaboutIcon("namedviews"), tr("Save Current View..."));
     NamedViews->setObjectName(QStringLiteral("NamedViews"));
     toolStrip1->addSeparator();
 
-    SetCurrentViewButton = toolStrip1->addAction(glyph([](QPainter& p) {
-                                                     p.setPen(QPen(QColor(40, 60, 100), 1.2));
-                                                     p.setBrush(QColor(200, 220, 245));
-                                                     p.drawRect(QRectF(2.5, 7.5, 15, 10));
-                                                     p.setBrush(QColor(40, 120, 40));
-                                                     p.drawPolygon(QPolygonF({QPointF(10, 1), QPointF(15, 6), QPointF(5, 6)}));
-                                                 }),
-                                                 zem::withHostName(tr("Set Current {host} Viewport")));
+    SetCurrentViewButton =
+        toolStrip1->addAction(walkaboutIcon("setcurrentview"), zem::withHostName(tr("Set Current {host} Viewport")));
     SetCurrentViewButton->setObjectName(QStringLiteral("SetCurrentView"));
     SetCurrentViewButton->setToolTip(zem::withHostName(tr("Set Current {host} Viewport")));
-    GetCurrentViewButton = toolStrip1->addAction(glyph([](QPainter& p) {
-                                                     p.setPen(QPen(QColor(40, 60, 100), 1.2));
-                                                     p.setBrush(QColor(200, 220, 245));
-                                                     p.drawRect(QRectF(2.5, 2.5, 15, 10));
-                                                     p.setBrush(QColor(40, 80, 160));
-                                                     p.drawPolygon(QPolygonF({QPointF(10, 19), QPointF(15, 14), QPointF(5, 14)}));
-                                                 }),
-                                                 zem::withHostName(tr("Get Current {host} Viewport")));
+    GetCurrentViewButton =
+        toolStrip1->addAction(walkaboutIcon("getcurrentview"), zem::withHostName(tr("Get Current {host} Viewport")));
     GetCurrentViewButton->setObjectName(QStringLiteral("GetCurrentView"));
     GetCurrentViewButton->setToolTip(zem::withHostName(tr("Get Current {host} Viewport")));
     toolStrip1->addSeparator();
 
-    Cloud = toolStrip1->addAction(glyph([](QPainter& p) {
-                                      p.setPen(QPen(QColor(60, 80, 120), 1.2));
-                                      p.setBrush(QColor(225, 235, 250));
-                                      QPainterPath cloud;
-                                      cloud.addEllipse(QRectF(2, 8, 8, 8));
-                                      cloud.addEllipse(QRectF(6, 4, 9, 9));
-                                      cloud.addEllipse(QRectF(11, 8, 7, 8));
-                                      cloud.addRect(QRectF(6, 11, 8, 5));
-                                      p.drawPath(cloud.simplified());
-                                  }),
-                                  tr("Cloud Rendering"));
+    Cloud = toolStrip1->addAction(walkaboutIcon("cloud"), tr("Cloud Rendering"));
     Cloud->setObjectName(QStringLiteral("Cloud"));
     Cloud->setEnabled(false);
-    Farm = toolStrip1->addAction(glyph([](QPainter& p) {
-                                     p.setPen(QPen(QColor(50, 50, 60), 1.1));
-                                     for (int i = 0; i < 3; ++i) {
-                                         p.setBrush(QColor(170 + 20 * i, 180 + 20 * i, 200));
-                                         p.drawRect(QRectF(3.5, 2.5 + 5.5 * i, 13, 4));
-                                         p.drawPoint(QPointF(14, 4.5 + 5.5 * i));
-                                     }
-                                 }),
-                                 tr("Farm..."));
+    Farm = toolStrip1->addAction(walkaboutIcon("farm"), tr("Farm..."));
     Farm->setObjectName(QStringLiteral("Farm"));
-    Animation = toolStrip1->addAction(glyph([](QPainter& p) {
-                                          p.setPen(QPen(QColor(60, 60, 60), 1.1));
-                                          p.setBrush(QColor(90, 90, 100));
-                                          p.drawRect(QRectF(2.5, 3.5, 15, 13));
-                                          p.setBrush(QColor(240, 240, 240));
-                                          for (int i = 0; i < 4; ++i) {
-                                              p.drawRect(QRectF(4 + 3.5 * i, 4.5, 2, 2));
-                                              p.drawRect(QRectF(4 + 3.5 * i, 13.5, 2, 2));
-                                          }
-                                          p.setBrush(QColor(120, 180, 230));
-                                          p.drawRect(QRectF(4.5, 7.5, 11, 5));
-                                      }),
-                                      tr("Animation..."));
+    Animation = toolStrip1->addAction(walkaboutIcon("animation"), tr("Animation..."));
     Animation->setObjectName(QStringLiteral("Animation"));
-    Slides = toolStrip1->addAction(glyph([](QPainter& p) {
-                                       p.setPen(QPen(QColor(70, 70, 70), 1.2));
-                                       p.setBrush(QColor(250, 250, 250));
-                                       p.drawRect(QRectF(6.5, 2.5, 11, 9));
-                                       p.setBrush(QColor(160, 200, 240));
-                                       p.drawRect(QRectF(2.5, 7.5, 11, 9));
-                                   }),
-                                   tr("3D Slide Show Animation"));
+    Slides = toolStrip1->addAction(walkaboutIcon("slides"), tr("3D Slide Show Animation"));
     Slides->setObjectName(QStringLiteral("Slides"));
     toolStrip1->addSeparator();
-    buttonSunStudy = toolStrip1->addAction(glyph([](QPainter& p) {
-                                               p.setPen(QPen(QColor(200, 120, 0), 1.4));
-                                               p.drawArc(QRectF(2, 6, 16, 16), 0, 180 * 16);
-                                               p.setBrush(QColor(255, 200, 40));
-                                               p.drawEllipse(QRectF(12, 3, 6, 6));
-                                               p.drawLine(QPointF(1, 14), QPointF(19, 14));
-                                           }),
-                                           tr("Sun Study..."));
+    buttonSunStudy = toolStrip1->addAction(walkaboutIcon("sunstudy"), tr("Sun Study..."));
     buttonSunStudy->setObjectName(QStringLiteral("buttonSunStudy"));
-    Batch = toolStrip1->addAction(glyph([](QPainter& p) {
-                                      p.setPen(QPen(QColor(60, 60, 60), 1.1));
-                                      for (int i = 2; i >= 0; --i) {
-                                          p.setBrush(QColor(255 - 30 * i, 250 - 20 * i, 220 - 20 * i));
-                                          p.drawRect(QRectF(2.5 + 2.5 * i, 1.5 + 2.5 * i, 11, 12));
-                                      }
-                                  }),
-                                  tr("Batch..."));
+    Batch = toolStrip1->addAction(walkaboutIcon("batch"), tr("Batch..."));
     Batch->setObjectName(QStringLiteral("Batch"));
 
     connect(Raytrace, &QAction::triggered, this, &NavForm::Raytrace_Click);
@@ -330,206 +197,6 @@ void NavForm::buildToolStrip() {
     timer1->setObjectName(QStringLiteral("timer1"));
     timer1->setInterval(100);
     connect(timer1, &QTimer::timeout, this, &NavForm::timer1_Tick);
-}
-
-QWidget* NavForm::buildMainPage() {
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("tabPage1"));
-    auto* row = new QHBoxLayout(page);
-
-    auto* camera = new QGridLayout();
-    int r = 0;
-    camera->addWidget(label(page, "projectionLabel", tr("Projection:")), r, 0);
-    Projection = new QComboBox(page);
-    Projection->setObjectName(QStringLiteral("Projection"));
-    Projection->addItems({tr("Perspective"), tr("Two-point Perspective"), tr("Panorama")});
-    camera->addWidget(Projection, r++, 1, 1, 2);
-    camera->addWidget(label(page, "fovLabel", tr("Field of View:")), r, 0);
-    FOV = new QSlider(Qt::Horizontal, page);
-    FOV->setObjectName(QStringLiteral("FOV"));
-    FOV->setRange(5, 150);
-    FOV->setTickInterval(15);
-    FOV->setTickPosition(QSlider::TicksBelow);
-    camera->addWidget(FOV, r, 1);
-    FOVSpin = numberBox(page, "FOVSpin", 5, 150, 1, 2);
-    FOVSpin->setFixedWidth(72);
-    camera->addWidget(FOVSpin, r++, 2);
-    camera->addWidget(label(page, "motionLabel", tr("Motion:")), r, 0);
-    MotionDropdown = new QComboBox(page);
-    MotionDropdown->setObjectName(QStringLiteral("MotionDropdown"));
-    MotionDropdown->addItems({tr("Walkthrough"), tr("Flyover")});
-    camera->addWidget(MotionDropdown, r++, 1, 1, 2);
-    camera->addWidget(label(page, "speedLabel", tr("Increment:")), r, 0);
-    Speed = new QSlider(Qt::Horizontal, page);
-    Speed->setObjectName(QStringLiteral("Speed"));
-    Speed->setRange(1, 300);
-    Speed->setTickInterval(30);
-    Speed->setTickPosition(QSlider::TicksBelow);
-    Speed->setValue(100);
-    camera->addWidget(Speed, r, 1);
-    SpeedVal = label(page, "SpeedVal", QStringLiteral("0.00"));
-    camera->addWidget(SpeedVal, r++, 2);
-    camera->addWidget(label(page, "displayLabel", tr("Display:")), r, 0);
-    Display = new QComboBox(page);
-    Display->setObjectName(QStringLiteral("Display"));
-    Display->addItems({tr("Shaded"), tr("Wireframe")});
-    camera->addWidget(Display, r++, 1, 1, 2);
-    RenderRegion = new QCheckBox(tr("Render Region"), page);
-    RenderRegion->setObjectName(QStringLiteral("RenderRegion"));
-    camera->addWidget(RenderRegion, r, 0, 1, 2);
-    selectRegion = new QPushButton(tr("Select"), page);
-    selectRegion->setObjectName(QStringLiteral("selectRegion"));
-    camera->addWidget(selectRegion, r++, 2);
-    row->addLayout(camera, 3);
-
-    auto* resolution = new QGroupBox(tr("Resolution"), page);
-    resolution->setObjectName(QStringLiteral("resolutionBox"));
-    auto* grid = new QGridLayout(resolution);
-    radioViewport = new QRadioButton(tr("Viewport"), resolution);
-    radioViewport->setObjectName(QStringLiteral("radioViewport"));
-    radioPixels = new QRadioButton(tr("Pixels"), resolution);
-    radioPixels->setObjectName(QStringLiteral("radioPixels"));
-    radioPixels->setChecked(true);
-    radioPrint = new QRadioButton(tr("Print"), resolution);
-    radioPrint->setObjectName(QStringLiteral("radioPrint"));
-    r = 0;
-    grid->addWidget(radioViewport, r, 0);
-    totalPixelsLabel = label(resolution, "totalPixelsLabel", zem::localString(u"Total Pixels:", 74));
-    grid->addWidget(totalPixelsLabel, r, 1);
-    totalPixels = spinBox(resolution, "totalPixels", 10000, 30000000, 10000);
-    grid->addWidget(totalPixels, r++, 2, 1, 3);
-    grid->addWidget(radioPixels, r, 0);
-    pixelWidthLabel = label(resolution, "pixelWidthLabel", tr("X:"));
-    grid->addWidget(pixelWidthLabel, r, 1);
-    pixelWidth = spinBox(resolution, "pixelWidth", 16, 16000, 2);
-    grid->addWidget(pixelWidth, r, 2);
-    pixelHeightLabel = label(resolution, "pixelHeightLabel", tr("Y:"));
-    grid->addWidget(pixelHeightLabel, r, 3);
-    pixelHeight = spinBox(resolution, "pixelHeight", 16, 16000, 2);
-    grid->addWidget(pixelHeight, r++, 4);
-    grid->addWidget(radioPrint, r, 0);
-    pageUnitsLabel = label(resolution, "pageUnitsLabel", tr("Units:"));
-    grid->addWidget(pageUnitsLabel, r, 1);
-    pageUnits = new QComboBox(resolution);
-    pageUnits->setObjectName(QStringLiteral("pageUnits"));
-    pageUnits->addItems({zem::localString(u"Inches", 167), zem::localString(u"Centimeters", 168)});
-    zem::keepText(pageUnits);
-    grid->addWidget(pageUnits, r, 2);
-    pageDensityLabel = label(resolution, "pageDensityLabel", tr("Density:"));
-    grid->addWidget(pageDensityLabel, r, 3);
-    pageDensity = spinBox(resolution, "pageDensity", 0, 10000, 10);
-    grid->addWidget(pageDensity, r++, 4);
-    pageWidthLabel = label(resolution, "pageWidthLabel", tr("X:"));
-    grid->addWidget(pageWidthLabel, r, 1);
-    pageWidth = numberBox(resolution, "pageWidth", 0, 1000, 2, 2);
-    grid->addWidget(pageWidth, r, 2);
-    pageHeightLabel = label(resolution, "pageHeightLabel", tr("Y:"));
-    grid->addWidget(pageHeightLabel, r, 3);
-    pageHeight = numberBox(resolution, "pageHeight", 0, 1000, 2, 2);
-    grid->addWidget(pageHeight, r++, 4);
-    row->addWidget(resolution, 4);
-
-    connect(Projection, &QComboBox::currentIndexChanged, this, &NavForm::Projection_SelectedIndexChanged);
-    connect(FOV, &QSlider::valueChanged, this, &NavForm::FOV_Scroll);
-    connect(FOVSpin, &zem::NumberBox::valueChanged, this, &NavForm::FOVSpin_ValueChanged);
-    connect(MotionDropdown, &QComboBox::currentIndexChanged, this, &NavForm::MotionDropdown_SelectedIndexChanged);
-    connect(Speed, &QSlider::valueChanged, this, &NavForm::Speed_Scroll);
-    // Entering the speed track bar hands the keyboard back to the display.
-    Speed->installEventFilter(this);
-    connect(Display, &QComboBox::currentIndexChanged, this, &NavForm::Display_SelectedIndexChanged);
-    connect(RenderRegion, &QCheckBox::toggled, this, &NavForm::RenderRegion_CheckedChanged);
-    connect(selectRegion, &QPushButton::clicked, this, &NavForm::selectRegion_Click);
-    connect(radioViewport, &QRadioButton::toggled, this, [this](bool on) { if (on) radio_CheckedChanged(1); });
-    connect(radioPixels, &QRadioButton::toggled, this, [this](bool on) { if (on) radio_CheckedChanged(2); });
-    connect(radioPrint, &QRadioButton::toggled, this, [this](bool on) { if (on) radio_CheckedChanged(3); });
-    connect(totalPixels, &QSpinBox::valueChanged, this, &NavForm::totalPixels_ValueChanged);
-    connect(pixelWidth, &QSpinBox::valueChanged, this, &NavForm::pixelRes_ValueChanged);
-    connect(pixelHeight, &QSpinBox::valueChanged, this, &NavForm::pixelRes_ValueChanged);
-    connect(pageWidth, &zem::NumberBox::valueChanged, this, &NavForm::pageSize_ValueChanged);
-    connect(pageHeight, &zem::NumberBox::valueChanged, this, &NavForm::pageSize_ValueChanged);
-    connect(pageUnits, &QComboBox::currentIndexChanged, this, &NavForm::pageUnits_SelectedIndexChanged);
-    connect(pageDensity, &QSpinBox::valueChanged, this, &NavForm::pageDensity_ValueChanged);
-    return page;
-}
-
-QWidget* NavForm::buildBackgroundPage() {
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("tabPage2"));
-    auto* row = new QHBoxLayout(page);
-    auto* left = new QVBoxLayout();
-    checkImage = new QCheckBox(tr("Background Image"), page);
-    checkImage->setObjectName(QStringLiteral("checkImage"));
-    left->addWidget(checkImage);
-    imageButton = new QPushButton(page);
-    imageButton->setObjectName(QStringLiteral("imageButton"));
-    imageButton->setFixedSize(160, 100);
-    imageButton->setIconSize(QSize(152, 92));
-    left->addWidget(imageButton);
-    left->addStretch(1);
-    row->addLayout(left);
-
-    auto* grid = new QGridLayout();
-    FixAspect = new QCheckBox(tr("Maintain Aspect Ratio"), page);
-    FixAspect->setObjectName(QStringLiteral("FixAspect"));
-    grid->addWidget(FixAspect, 0, 0, 1, 4);
-    grid->addWidget(label(page, "xScaleLabel", tr("XScale:")), 1, 0);
-    XScale = numberBox(page, "XScale", 0.01, 1000000, 0.01, 3);
-    XScale->setValue(1.0);
-    grid->addWidget(XScale, 1, 1);
-    grid->addWidget(label(page, "yScaleLabel", tr("YScale:")), 1, 2);
-    YScale = numberBox(page, "YScale", 0.01, 1000000, 0.01, 3);
-    YScale->setValue(1.0);
-    grid->addWidget(YScale, 1, 3);
-    grid->addWidget(label(page, "xOffsetLabel", tr("XOffset:")), 2, 0);
-    XOffset = numberBox(page, "XOffset", -1000, 1000, 0.01, 3);
-    grid->addWidget(XOffset, 2, 1);
-    grid->addWidget(label(page, "yOffsetLabel", tr("YOffset:")), 2, 2);
-    YOffset = numberBox(page, "YOffset", -1000, 1000, 0.01, 3);
-    grid->addWidget(YOffset, 2, 3);
-    grid->setRowStretch(3, 1);
-    row->addLayout(grid, 1);
-
-    connect(checkImage, &QCheckBox::toggled, this, &NavForm::checkImage_CheckedChanged);
-    connect(imageButton, &QPushButton::clicked, this, &NavForm::imageButton_Click);
-    connect(FixAspect, &QCheckBox::toggled, this, &NavForm::FixAspect_CheckedChanged);
-    connect(XScale, &zem::NumberBox::valueChanged, this, &NavForm::bgScale_ValueChanged);
-    connect(YScale, &zem::NumberBox::valueChanged, this, &NavForm::bgScale_ValueChanged);
-    connect(XOffset, &zem::NumberBox::valueChanged, this, &NavForm::bgOffset_ValueChanged);
-    connect(YOffset, &zem::NumberBox::valueChanged, this, &NavForm::bgOffset_ValueChanged);
-    return page;
-}
-
-QWidget* NavForm::buildSpecialFxPage() {
-    auto* page = new QWidget();
-    page->setObjectName(QStringLiteral("tabPage3"));
-    auto* row = new QHBoxLayout(page);
-    auto* dof = new QGroupBox(tr("Depth of Field"), page);
-    dof->setObjectName(QStringLiteral("depthOfFieldBox"));
-    auto* dofGrid = new QGridLayout(dof);
-    dofGrid->addWidget(label(dof, "strengthLabel", tr("Strength:")), 0, 0);
-    DepthOfField = numberBox(dof, "DepthOfField", 0, 10, 0.01, 3);
-    dofGrid->addWidget(DepthOfField, 0, 1);
-    dofGrid->addWidget(label(dof, "focalDistanceLabel", tr("Focal Distance:")), 1, 0);
-    FocalDistance = numberBox(dof, "FocalDistance", 0, 100000000, 1, 2);
-    dofGrid->addWidget(FocalDistance, 1, 1);
-    row->addWidget(dof);
-    auto* clip = new QGroupBox(tr("Clipping Planes"), page);
-    clip->setObjectName(QStringLiteral("clippingBox"));
-    auto* clipGrid = new QGridLayout(clip);
-    clipGrid->addWidget(label(clip, "nearLabel", tr("Near:")), 0, 0);
-    nearClip = numberBox(clip, "nearClip", 0, 100000000, 1, 2);
-    clipGrid->addWidget(nearClip, 0, 1);
-    clipGrid->addWidget(label(clip, "farLabel", tr("Far:")), 1, 0);
-    farClip = numberBox(clip, "farClip", 0, 100000000, 1, 2);
-    clipGrid->addWidget(farClip, 1, 1);
-    row->addWidget(clip);
-    row->addStretch(1);
-
-    connect(DepthOfField, &zem::NumberBox::valueChanged, this, &NavForm::DepthOfField_ValueChanged);
-    connect(FocalDistance, &zem::NumberBox::valueChanged, this, &NavForm::FocalDistance_ValueChanged);
-    connect(nearClip, &zem::NumberBox::valueChanged, this, &NavForm::clip_ValueChanged);
-    connect(farClip, &zem::NumberBox::valueChanged, this, &NavForm::clip_ValueChanged);
-    return page;
 }
 
 // ---- opening and closing ------------------------------------------------------------------------
@@ -599,7 +266,6 @@ void NavForm::closeEvent(QCloseEvent* event) {
 }
 
 bool NavForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Speed && event->type() == QEvent::Enter) focusDisplay();
     if (watched == displayHolder && event->type() == QEvent::Resize && m_Initialized) {
         SizeDisplay();
         PositionBackground();
@@ -657,16 +323,16 @@ void NavForm::ResolveResolution(int& x, int& y) {
 
 float NavForm::Aspect() {
     const int projection = m_pInfo->GetProjection();
-    if (projection == 2) return 0.5f;
+    if (projection == CNavInfo::kPanorama) return 0.5f;
     float a = 1.0f;
     CKyView* view = m_pInfo->m_pNavView;
     const int type = view ? view->ResolutionType() : 0;
-    if (type >= 1 && type <= 3) {
+    if (type >= CKyView::kResolutionViewport && type <= CKyView::kResolutionPrint) {
         int w = 0, h = 0;
         ResolveResolution(w, h);
         if (w > 0 && h > 0) a = float(h) / float(w);
     }
-    if (projection == 1) {
+    if (projection == CNavInfo::kTwoPointPerspective) {
         const float s = m_pInfo->GetVerticalShift();
         const float t = std::tan(m_pInfo->GetFOV() / 2.0f);
         if (t > 0.0f) a = a + std::fabs(s) * a / (t * a);
@@ -708,7 +374,7 @@ void NavForm::Draw() {
 QRect NavForm::FinalFrame() {
     const int dw = m_pDisplay->width();
     const int dh = m_pDisplay->height();
-    if (m_pInfo->GetProjection() != 1) return QRect(0, 0, dw, dh);
+    if (m_pInfo->GetProjection() != CNavInfo::kTwoPointPerspective) return QRect(0, 0, dw, dh);
     int w = 0, h = 0;
     ResolveResolution(w, h);
     const int frameHeight = w > 0 ? roundHalf(double(dw) * h / w) : dh;
@@ -718,12 +384,12 @@ QRect NavForm::FinalFrame() {
 
 QRect NavForm::RegionRectangle() {
     const int projection = m_pInfo->GetProjection();
-    if (!RenderRegion->isChecked() || projection == 2) return {};
+    if (!mainPage->RegionChecked() || projection == CNavInfo::kPanorama) return {};
     const int dw = m_pDisplay->width();
     const int dh = m_pDisplay->height();
     int H = dh;
     int o = 0;
-    if (projection == 1) {
+    if (projection == CNavInfo::kTwoPointPerspective) {
         int w = 0, h = 0;
         ResolveResolution(w, h);
         H = w > 0 ? roundHalf(double(dw) * h / w) : dh;
@@ -738,7 +404,7 @@ QRect NavForm::RegionRectangle() {
 
 void NavForm::drawOverlays(QPainter& painter) {
     const int projection = m_pInfo->GetProjection();
-    if (projection == 1) {
+    if (projection == CNavInfo::kTwoPointPerspective) {
         const QRect frame = FinalFrame();
         const int dw = m_pDisplay->width();
         const int dh = m_pDisplay->height();
@@ -783,7 +449,7 @@ void NavForm::focusDisplay() {
 
 void NavForm::afterTilt() {
     // The frame's aspect follows the vertical shift of two-point perspective.
-    if (m_pInfo->GetProjection() != 1) return;
+    if (m_pInfo->GetProjection() != CNavInfo::kTwoPointPerspective) return;
     SizeDisplay();
     m_pInfo->RedrawDisplay(zem::WindowWrapper::handleOf(m_pDisplay));
 }
@@ -793,80 +459,12 @@ void NavForm::afterMovement() {
     clearViewSelection();
 }
 
-void NavForm::SetResolutionControls() {
-    const bool panorama = m_pInfo && m_pInfo->GetProjection() == 2;
-    CKyView* view = m_pInfo ? m_pInfo->m_pNavView : nullptr;
-    const int type = view ? view->ResolutionType() : 2;
-    const bool total = panorama || type == 1;
-    const bool pixels = !panorama && type == 2;
-    const bool print = !panorama && type == 3;
-    for (QWidget* w : {static_cast<QWidget*>(totalPixels), static_cast<QWidget*>(totalPixelsLabel)}) w->setEnabled(total);
-    for (QWidget* w : std::initializer_list<QWidget*>{pixelWidth, pixelHeight, pixelWidthLabel, pixelHeightLabel})
-        w->setEnabled(pixels);
-    for (QWidget* w : std::initializer_list<QWidget*>{pageUnits, pageUnitsLabel, pageWidth, pageWidthLabel, pageHeight,
-                                                     pageHeightLabel, pageDensity, pageDensityLabel})
-        w->setEnabled(print);
-}
-
 void NavForm::SetControls() {
     if (!m_pInfo) return;
     zem::IgnoreGuard guard(m_bIgnore);
-    const int projection = m_pInfo->GetProjection();
-    Projection->setCurrentIndex(std::clamp(projection, 0, 2));
-    const float fovDeg = m_pInfo->GetFOV() * 180.0f / kPi;
-    FOV->setValue(std::clamp(roundHalf(fovDeg), 5, 150));
-    FOVSpin->setValue(std::clamp(double(fovDeg), 5.0, 150.0));
-    MotionDropdown->setCurrentIndex(std::clamp(m_pInfo->GetMotion(), 0, 1));
-    const float speed = m_pInfo->GetSpeed();
-    Speed->setValue(std::clamp(roundHalf(double(speed) * 100.0), 1, 300));
-    SpeedVal->setText(QString::number(double(speed), 'f', 2));
-    Display->setCurrentIndex(std::clamp(m_pInfo->GetDisplayMode(), 0, 1));
-
-    CKyView* view = m_pInfo->m_pNavView;
-    const bool panorama = projection == 2;
-    const std::initializer_list<QWidget*> resolutionControls{
-        radioViewport, radioPixels,   radioPrint,     pixelWidth, pixelHeight,     pixelWidthLabel, pixelHeightLabel,
-        pageUnits,     pageUnitsLabel, pageWidth,     pageWidthLabel, pageHeight, pageHeightLabel, pageDensity,
-        pageDensityLabel};
-    for (QWidget* w : resolutionControls) w->setVisible(!panorama);
-    if (view) {
-        if (panorama) {
-            totalPixels->setRange(100, 20000);
-            totalPixels->setSingleStep(2);
-            totalPixels->setValue(view->PanoramaWidth());
-            totalPixelsLabel->setText(zem::localString(u"Width:", 75));
-        } else {
-            totalPixels->setRange(10000, 30000000);
-            totalPixels->setSingleStep(10000);
-            totalPixels->setValue(view->TotalPixels());
-            totalPixelsLabel->setText(zem::localString(u"Total Pixels:", 74));
-            const int type = view->ResolutionType();
-            radioViewport->setChecked(type == 1);
-            radioPixels->setChecked(type == 2);
-            radioPrint->setChecked(type == 3);
-            int pw = 0, ph = 0;
-            view->PixelRes(pw, ph);
-            pixelWidth->setValue(pw);
-            pixelHeight->setValue(ph);
-            float sw = 0, sh = 0;
-            view->PageSize(sw, sh);
-            pageWidth->setValue(double(sw));
-            pageHeight->setValue(double(sh));
-            pageDensity->setValue(view->Density());
-            pageUnits->setCurrentIndex(std::clamp(view->PageUnits(), 0, 1));
-        }
-        DepthOfField->setValue(double(view->DepthOfField()));
-        if (m_pHost) {
-            FocalDistance->setValue(double(m_pHost->MetersToDrawingUnits(m_pDoc, view->FocalDistance())));
-            nearClip->setValue(std::max(0.0, double(m_pHost->MetersToDrawingUnits(m_pDoc, view->NearClippingPlane()))));
-            farClip->setValue(std::max(0.0, double(m_pHost->MetersToDrawingUnits(m_pDoc, view->FarClippingPlane()))));
-        }
-        RenderRegion->setChecked(view->UseRegion() != 0);
-    }
-    SetResolutionControls();
+    mainPage->Fill();
+    effectsPage->Fill();
     Farm->setEnabled(m_pHost && m_pHost->GetFarmFolder(nullptr) == 1);
-    RenderRegion->setEnabled(projection == 0 || projection == 1);
-    selectRegion->setEnabled(RenderRegion->isEnabled() && RenderRegion->isChecked());
 }
 
 // ---- navigation input ---------------------------------------------------------------------------
@@ -880,7 +478,7 @@ void NavForm::display_KeyDown(QKeyEvent* event) {
         k = s * 0.5f;
     else if (mods & Qt::ShiftModifier)
         k = s * 2.0f;
-    const bool walk = m_pInfo->GetMotion() == 0;
+    const bool walk = m_pInfo->GetMotion() == CNavInfo::kWalkthrough;
     switch (event->key()) {
     case Qt::Key_Up: walk ? m_pInfo->WalkForward(k) : m_pInfo->FlyForward(k); break;
     case Qt::Key_Down: walk ? m_pInfo->WalkForward(-k) : m_pInfo->FlyForward(-k); break;
@@ -898,7 +496,7 @@ void NavForm::display_MouseWheel(QWheelEvent* event) {
     const int n = (event->angleDelta().y() * QApplication::wheelScrollLines()) / 120;
     if (n == 0) return;
     const float s = m_pInfo->GetSpeed();
-    if (m_pInfo->GetMotion() == 0)
+    if (m_pInfo->GetMotion() == CNavInfo::kWalkthrough)
         m_pInfo->WalkForward(float(n) * s);
     else
         m_pInfo->FlyForward(float(n) * 0.5f * s);
@@ -947,7 +545,7 @@ void NavForm::display_MouseMove(QMouseEvent* event) {
     m_MouseLocation = pos;
     if (dx == 0 && dy == 0) return;
     const float step = 0.2f * m_pInfo->GetSpeed();
-    const bool walk = m_pInfo->GetMotion() == 0;
+    const bool walk = m_pInfo->GetMotion() == CNavInfo::kWalkthrough;
     const bool left = m_bButton == 1;
     if (std::abs(dx) >= std::abs(dy)) {
         if (left)
@@ -973,7 +571,7 @@ void NavForm::display_MouseUp(QMouseEvent* event) {
             QPointF q = event->position();
             const double W = m_pDisplay->width();
             double H = m_pDisplay->height();
-            if (m_pInfo->GetProjection() == 1) {
+            if (m_pInfo->GetProjection() == CNavInfo::kTwoPointPerspective) {
                 int w = 0, h = 0;
                 ResolveResolution(w, h);
                 const double frameHeight = w > 0 ? roundHalf(W * h / w) : H;
@@ -1002,6 +600,14 @@ void NavForm::display_MouseUp(QMouseEvent* event) {
     focusDisplay();
 }
 
+void NavForm::BeginRegionPick() {
+    m_pDisplay->setCursor(Qt::CrossCursor);
+    toolStrip1->setEnabled(false);
+    panel1->setEnabled(false);
+    m_bRegion = 1;
+    focusDisplay();
+}
+
 void NavForm::finishRegionPick() {
     m_pDisplay->unsetCursor();
     m_bRegion = 0;
@@ -1013,255 +619,11 @@ void NavForm::finishRegionPick() {
 
 // ---- main page ----------------------------------------------------------------------------------
 
-void NavForm::Speed_Scroll() {
-    if (m_bIgnore || !m_pInfo) return;
-    const float value = float(Speed->value()) * 0.01f;
-    m_pInfo->SetSpeed(value);
-    SpeedVal->setText(QString::number(double(value), 'f', 2));
-}
-
-void NavForm::FOV_Scroll() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->SetFOV(float(FOV->value()) * kPi / 180.0f);
-    {
-        zem::IgnoreGuard guard(m_bIgnore);
-        FOVSpin->setValue(double(FOV->value()));
-    }
-    Draw();
-    clearViewSelection();
-    focusDisplay();
-}
-
-void NavForm::FOVSpin_ValueChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->SetFOV(float(FOVSpin->valueDouble()) * kPi / 180.0f);
-    zem::IgnoreGuard guard(m_bIgnore);
-    FOV->setValue(std::clamp(roundHalf(m_pInfo->GetFOV() * 180.0f / kPi), 5, 150));
-    NamedViewList->setCurrentIndex(-1);
-}
-
-void NavForm::Projection_SelectedIndexChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->SetProjection(Projection->currentIndex());
-    SizeDisplay();
-    m_pInfo->RedrawDisplay(zem::WindowWrapper::handleOf(m_pDisplay));
-    // A panorama has no background picture; leaving it brings the picture back.
-    if (Projection->currentIndex() == 2) {
-        m_pInfo->ShowBackground(0);
-    } else {
-        m_pInfo->ShowBackground(1);
-        PositionBackground();
-    }
-    Draw();
-    SetControls();
-    clearViewSelection();
-}
-
-void NavForm::MotionDropdown_SelectedIndexChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->SetMotion(MotionDropdown->currentIndex());
-    focusDisplay();
-}
-
-void NavForm::Display_SelectedIndexChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->SetDisplayMode(std::clamp(Display->currentIndex(), 0, 1));
-    Draw();
-}
-
-void NavForm::radio_CheckedChanged(int type) {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetResolutionType(type);
-    SetResolutionControls();
-    refreshFrame();
-    clearViewSelection();
-}
-
-void NavForm::totalPixels_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    if (m_pInfo->GetProjection() == 2)
-        m_pInfo->m_pNavView->SetPanoramaWidth(totalPixels->value());
-    else
-        m_pInfo->m_pNavView->SetTotalPixels(totalPixels->value());
-    clearViewSelection();
-}
-
-void NavForm::pixelRes_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetPixelRes(pixelWidth->value(), pixelHeight->value());
-    refreshFrame();
-    clearViewSelection();
-}
-
-void NavForm::pageSize_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetPageSize(float(pageWidth->valueDouble()), float(pageHeight->valueDouble()));
-    refreshFrame();
-    clearViewSelection();
-}
-
-void NavForm::pageUnits_SelectedIndexChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetPageUnits(pageUnits->currentIndex());
-    clearViewSelection();
-}
-
-void NavForm::pageDensity_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetDensity(pageDensity->value());
-    clearViewSelection();
-}
-
-void NavForm::RenderRegion_CheckedChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    selectRegion->setEnabled(RenderRegion->isEnabled() && RenderRegion->isChecked());
-    Draw();
-}
-
-void NavForm::selectRegion_Click() {
-    if (!m_Initialized) return;
-    m_pDisplay->setCursor(Qt::CrossCursor);
-    toolStrip1->setEnabled(false);
-    panel1->setEnabled(false);
-    m_bRegion = 1;
-    focusDisplay();
-}
-
 // ---- background page ----------------------------------------------------------------------------
 
-void NavForm::ResetBgControls() {
-    if (!m_pInfo) return;
-    zem::IgnoreGuard guard(m_bIgnore);
-    const bool on = (m_pInfo->m_BgFlags & 1) != 0;
-    const bool keep = (m_pInfo->m_BgFlags & 2) != 0;
-    checkImage->setChecked(on);
-    FixAspect->setChecked(keep);
-    XOffset->setValue(-double(m_pInfo->m_BgOffset[0]));
-    YOffset->setValue(-double(m_pInfo->m_BgOffset[1]));
-    XScale->setValue(double(m_pInfo->m_BgScale[0]));
-    YScale->setValue(double(m_pInfo->m_BgScale[1]));
-    for (QWidget* w : std::initializer_list<QWidget*>{imageButton, XOffset, YOffset, YScale, FixAspect}) w->setEnabled(on);
-    XScale->setEnabled(on && !keep);
-
-    imageButton->setIcon(QIcon());
-    imageButton->setToolTip(QString());
-    CKyToolkit* toolkit = m_pHost ? m_pHost->GetToolkit() : nullptr;
-    if (!toolkit || m_pInfo->m_BgImage[0] == 0) return;
-    ZChar found[zem::kPathChars] = {};
-    if (!toolkit->FindFile(m_pInfo->m_BgImage, found)) return;
-    showBackgroundPicture(fromZ(found));
-}
-
-void NavForm::showBackgroundPicture(const QString& path) {
-    const QImage picture = BackgroundPreview::make(path, m_pInfo->m_bBgHdr != 0);
-    imageButton->setIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
-    imageButton->setToolTip(path);
-}
-
-QString NavForm::askBackgroundFile() {
-    const QString saved = QDir::currentPath();
-    const QString path = zem::dialogs().openFile(
-        this, tr("Background Image"), backgroundPath,
-        qtFilter(zem::localString(u"Image Files|*.jpg;*.png;*.tif;*.bmp;*.hdr", 248)));
-    QDir::setCurrent(saved);
-    if (!path.isEmpty()) backgroundPath = QFileInfo(path).absolutePath();
-    return path;
-}
-
-void NavForm::checkImage_CheckedChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    if (!checkImage->isChecked()) {
-        m_pInfo->SetBackground(u"");
-        m_pInfo->m_BgImage[0] = 0;
-        m_pInfo->m_BgFlags &= ~1;
-        ResetBgControls();
-        Draw();
-        clearViewSelection();
-        return;
-    }
-    if (imageButton->icon().isNull()) {
-        const QString path = askBackgroundFile();
-        if (!path.isEmpty()) {
-            m_pInfo->m_BgFlags |= 1;
-            copyText(path, m_pInfo->m_BgImage, zem::kPathChars);
-        }
-    }
-    if (m_pInfo->m_BgImage[0] != 0) {
-        m_pInfo->SetBackground(m_pInfo->m_BgImage);
-        PositionBackground();
-    }
-    ResetBgControls();
-    Draw();
-    clearViewSelection();
-}
-
-void NavForm::imageButton_Click() {
-    if (!m_Initialized) return;
-    const QString path = askBackgroundFile();
-    if (path.isEmpty()) return;
-    m_pInfo->m_BgFlags |= 1;
-    m_pInfo->SetBackground(z(path));
-    PositionBackground();
-    showBackgroundPicture(path);
-    copyText(path, m_pInfo->m_BgImage, zem::kPathChars);
-    Draw();
-    clearViewSelection();
-}
-
-void NavForm::FixAspect_CheckedChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    if (FixAspect->isChecked())
-        m_pInfo->m_BgFlags |= 2;
-    else
-        m_pInfo->m_BgFlags &= ~2;
-    XScale->setEnabled(checkImage->isChecked() && !FixAspect->isChecked());
-    PositionBackground();
-    Draw();
-    clearViewSelection();
-}
-
-void NavForm::bgScale_ValueChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->m_BgScale[0] = float(XScale->valueDouble());
-    m_pInfo->m_BgScale[1] = float(YScale->valueDouble());
-    PositionBackground();
-    Draw();
-    clearViewSelection();
-}
-
-void NavForm::bgOffset_ValueChanged() {
-    if (m_bIgnore || !m_Initialized) return;
-    m_pInfo->m_BgOffset[0] = -float(XOffset->valueDouble());
-    m_pInfo->m_BgOffset[1] = -float(YOffset->valueDouble());
-    PositionBackground();
-    Draw();
-    clearViewSelection();
-}
+void NavForm::ResetBgControls() { backgroundPage->Reset(); }
 
 // ---- special effects ----------------------------------------------------------------------------
-
-void NavForm::DepthOfField_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetDepthOfField(float(DepthOfField->valueDouble()));
-    clearViewSelection();
-}
-
-void NavForm::FocalDistance_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    m_pInfo->m_pNavView->SetFocalDistance(m_pHost->DrawingUnitsToMeters(m_pDoc, float(FocalDistance->valueDouble())));
-    clearViewSelection();
-}
-
-void NavForm::clip_ValueChanged() {
-    if (m_bIgnore || !m_Initialized || !m_pInfo->m_pNavView) return;
-    CKyView* view = m_pInfo->m_pNavView;
-    if (sender() == nearClip)
-        view->SetNearClippingPlane(m_pHost->DrawingUnitsToMeters(m_pDoc, float(nearClip->valueDouble())));
-    else
-        view->SetFarClippingPlane(m_pHost->DrawingUnitsToMeters(m_pDoc, float(farClip->valueDouble())));
-    Draw();
-    clearViewSelection();
-}
 
 // ---- tool strip ---------------------------------------------------------------------------------
 
@@ -1272,7 +634,7 @@ void NavForm::Raytrace_Click() {
     m_pInfo->m_DisplaySize[1] = m_pDisplay->height();
     CKyView* view = m_pInfo->m_pNavView;
     if (view) {
-        if (RenderRegion->isChecked() && m_pInfo->GetProjection() != 2) {
+        if (mainPage->RegionChecked() && m_pInfo->GetProjection() != CNavInfo::kPanorama) {
             view->SetUseRegion(1);
             view->SetRegion(rStartX, rStopX, rStartY, rStopY);
         } else {
@@ -1410,7 +772,7 @@ void NavForm::Cloud_Click() {
     m_bExporting = true;
     Cloud->setEnabled(false);
     const QString saved = QDir::currentPath();
-    const QString path = zem::dialogs().saveFile(this, tr("Cloud Rendering"), QString(), qtFilter(QStringLiteral("ZemModel|*.ZemModel")));
+    const QString path = zem::dialogs().saveFile(this, tr("Cloud Rendering"), QString(), zem::Dialogs::fromPairs(QStringLiteral("ZemModel|*.ZemModel")));
     QDir::setCurrent(saved);
     if (!path.isEmpty()) ExportModel(path);
     m_bExporting = false;

@@ -19,14 +19,9 @@ class CKyDoc;
 class CNavInfo;
 class NavDisplay;
 class QAction;
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPainter;
-class QPushButton;
-class QRadioButton;
-class QSlider;
-class QSpinBox;
 class QTabWidget;
 class QTimer;
 class QToolBar;
@@ -35,9 +30,9 @@ class BatchCommand;
 class FarmCommand;
 class SlideShowCommand;
 class SunStudyCommand;
-namespace zem {
-class NumberBox;
-}
+class WalkAboutBackgroundPage;
+class WalkAboutEffectsPage;
+class WalkAboutMainPage;
 
 class NavForm : public QWidget {
     Q_OBJECT
@@ -80,65 +75,6 @@ public:
     float rStopY = 0.75f;
     QRect regionRectangle;
     QPoint regionStartPoint;
-    QString backgroundPath;
-
-    // Controls, by their names.
-    QToolBar* toolStrip1 = nullptr;
-    QAction* GetCurrentViewButton = nullptr;  // "GetCurrentView"
-    QAction* SetCurrentViewButton = nullptr;  // "SetCurrentView"
-    QAction* Raytrace = nullptr;
-    QAction* NamedViews = nullptr;
-    QAction* Batch = nullptr;
-    QAction* buttonSunStudy = nullptr;
-    QAction* Animation = nullptr;
-    QAction* Farm = nullptr;
-    QAction* Slides = nullptr;
-    QAction* Cloud = nullptr;
-    QComboBox* NamedViewList = nullptr;
-    QLabel* toolStripLabel1 = nullptr;
-    QWidget* displayHolder = nullptr;
-    QTabWidget* panel1 = nullptr;
-    QWidget* tabPage1 = nullptr;
-    QWidget* tabPage2 = nullptr;
-    QWidget* tabPage3 = nullptr;
-    QComboBox* Projection = nullptr;
-    QSlider* FOV = nullptr;
-    zem::NumberBox* FOVSpin = nullptr;
-    QComboBox* MotionDropdown = nullptr;
-    QSlider* Speed = nullptr;
-    QLabel* SpeedVal = nullptr;
-    QComboBox* Display = nullptr;
-    QCheckBox* RenderRegion = nullptr;
-    QPushButton* selectRegion = nullptr;
-    QRadioButton* radioViewport = nullptr;
-    QRadioButton* radioPixels = nullptr;
-    QRadioButton* radioPrint = nullptr;
-    QLabel* totalPixelsLabel = nullptr;
-    QSpinBox* totalPixels = nullptr;
-    QLabel* pixelWidthLabel = nullptr;
-    QSpinBox* pixelWidth = nullptr;
-    QLabel* pixelHeightLabel = nullptr;
-    QSpinBox* pixelHeight = nullptr;
-    QLabel* pageUnitsLabel = nullptr;
-    QComboBox* pageUnits = nullptr;
-    QLabel* pageWidthLabel = nullptr;
-    zem::NumberBox* pageWidth = nullptr;
-    QLabel* pageHeightLabel = nullptr;
-    zem::NumberBox* pageHeight = nullptr;
-    QLabel* pageDensityLabel = nullptr;
-    QSpinBox* pageDensity = nullptr;
-    QCheckBox* checkImage = nullptr;
-    QPushButton* imageButton = nullptr;
-    QCheckBox* FixAspect = nullptr;
-    zem::NumberBox* XScale = nullptr;
-    zem::NumberBox* YScale = nullptr;
-    zem::NumberBox* XOffset = nullptr;
-    zem::NumberBox* YOffset = nullptr;
-    zem::NumberBox* DepthOfField = nullptr;
-    zem::NumberBox* FocalDistance = nullptr;
-    zem::NumberBox* nearClip = nullptr;
-    zem::NumberBox* farClip = nullptr;
-    QTimer* timer1 = nullptr;
 
     // The production commands, each made on first use and kept with its dialog.
     SlideShowCommand* m_pSlideShow = nullptr;
@@ -155,28 +91,6 @@ public:
     void display_MouseUp(QMouseEvent* event);
     void display_MouseWheel(QWheelEvent* event);
     void display_KeyDown(QKeyEvent* event);
-    void Speed_Scroll();
-    void FOV_Scroll();
-    void FOVSpin_ValueChanged();
-    void Projection_SelectedIndexChanged();
-    void MotionDropdown_SelectedIndexChanged();
-    void Display_SelectedIndexChanged();
-    void radio_CheckedChanged(int type);
-    void totalPixels_ValueChanged();
-    void pixelRes_ValueChanged();
-    void pageSize_ValueChanged();
-    void pageUnits_SelectedIndexChanged();
-    void pageDensity_ValueChanged();
-    void checkImage_CheckedChanged();
-    void imageButton_Click();
-    void FixAspect_CheckedChanged();
-    void bgScale_ValueChanged();
-    void bgOffset_ValueChanged();
-    void DepthOfField_ValueChanged();
-    void FocalDistance_ValueChanged();
-    void clip_ValueChanged();
-    void RenderRegion_CheckedChanged();
-    void selectRegion_Click();
     void Raytrace_Click();
     void GetCurrentView_Click();
     void SetCurrentView_Click();
@@ -199,11 +113,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The pages share the window's camera, host and flags and its refresh steps.
+    friend class WalkAboutMainPage;
+    friend class WalkAboutBackgroundPage;
+    friend class WalkAboutEffectsPage;
+
     void buildToolStrip();
-    QWidget* buildMainPage();
-    QWidget* buildBackgroundPage();
-    QWidget* buildSpecialFxPage();
-    void SetResolutionControls();
+    // The display takes the next drag as the render region.
+    void BeginRegionPick();
     // The farm jobs of every kind, made on first use.
     FarmCommand& FarmJobs();
     void refreshFrame();
@@ -213,12 +130,30 @@ private:
     void afterMovement();
     // After a tilt: two-point perspective resizes the display to the new shift.
     void afterTilt();
-    QString askBackgroundFile();
-    void showBackgroundPicture(const QString& path);
     void updatePickCursor(const QPoint& pos);
     void finishRegionPick();
     void drawOverlays(QPainter& painter);
 
     bool m_bShownOnce = false;
     bool m_bExporting = false;
+
+    QToolBar* toolStrip1 = nullptr;
+    QAction* GetCurrentViewButton = nullptr;  // "GetCurrentView"
+    QAction* SetCurrentViewButton = nullptr;  // "SetCurrentView"
+    QAction* Raytrace = nullptr;
+    QAction* NamedViews = nullptr;
+    QAction* Batch = nullptr;
+    QAction* buttonSunStudy = nullptr;
+    QAction* Animation = nullptr;
+    QAction* Farm = nullptr;
+    QAction* Slides = nullptr;
+    QAction* Cloud = nullptr;
+    QComboBox* NamedViewList = nullptr;
+    QLabel* toolStripLabel1 = nullptr;
+    QWidget* displayHolder = nullptr;
+    QTabWidget* panel1 = nullptr;
+    WalkAboutMainPage* mainPage = nullptr;          // "tabPage1"
+    WalkAboutBackgroundPage* backgroundPage = nullptr;  // "tabPage2"
+    WalkAboutEffectsPage* effectsPage = nullptr;    // "tabPage3"
+    QTimer* timer1 = nullptr;
 };

@@ -4,10 +4,14 @@
 #include "kyobjects/CKyImageMap.h"
 #include "kyobjects/CKyMaterial.h"
 #include "kyobjects/CKyMaterialImage.h"
+#include "kyobjects/KyLog.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -136,11 +140,29 @@ TEST(ImageMapLoad, UnsupportedBrokenAndOversizedFilesChangeNothing)
     } cases[] = {{"truncated.png", CKyImageMap::kBroken}, {"truncated.jpg", CKyImageMap::kBroken},
         {"header.jpg", CKyImageMap::kBroken}, {"notes.txt", CKyImageMap::kUnsupported},
         {"fake.jpg", CKyImageMap::kUnsupported}, {"huge.bmp", CKyImageMap::kBroken}, {"none.png", CKyImageMap::kCannotRead}};
+    // Why a picture was refused goes to the log under zem.files, naming the picture.
+    static std::mutex lock;
+    static std::vector<std::string> logged;
+    ky::log::setSink({[](ky::log::Level, const char*) { return true; },
+                      [](ky::log::Level level, const char* category, std::string_view message) {
+                          std::lock_guard<std::mutex> hold(lock);
+                          if (level == ky::log::Level::Warning && category == std::string_view(ky::log::kFiles))
+                              logged.emplace_back(message);
+                      }});
     for (const auto& c : cases) {
+        logged.clear();
         EXPECT_EQ(map.Load(kytest::u16(folder / c.file).c_str()), c.result) << c.file;
         EXPECT_EQ(map.Pixels(), pixels) << c.file << " replaced the picture";
         EXPECT_EQ(std::u16string(map.FileName()), kytest::u16(folder / "good.png")) << c.file;
+        std::lock_guard<std::mutex> hold(lock);
+        if (c.result == CKyImageMap::kCannotRead) {
+            EXPECT_TRUE(logged.empty()) << c.file << ": the caller hears of a file it cannot read";
+            continue;
+        }
+        ASSERT_EQ(logged.size(), 1u) << c.file;
+        EXPECT_EQ(logged[0].rfind((folder / c.file).string() + ": ", 0), 0u) << logged[0];
     }
+    ky::log::setSink({});
     EXPECT_LE(map.Load(nullptr), 0);
 }
 
@@ -418,13 +440,13 @@ TEST(ImageMapSampling, TheRenderersTextureIsLinearFromTheBottomAndSharedByCopies
     ASSERT_GT(map.Load(kytest::u16(folder / "m.png").c_str()), 0);
     const auto texture = map.Pixels()->LinearTexture();
     ASSERT_NE(texture, nullptr);
-    ASSERT_EQ(texture->width, 4);
-    ASSERT_EQ(texture->height, 2);
+    ASSERT_EQ(texture->width(), 4);
+    ASSERT_EQ(texture->height(), 2);
     // Bottom row first: black, grey 128, yellow, cyan; then red, green, blue, white.
-    EXPECT_NEAR(texture->pixels[1].g, std::pow((128 / 255.0 + 0.055) / 1.055, 2.4), 1e-4);
-    EXPECT_NEAR(texture->pixels[2].r, 1.0f, 1e-6f);
-    EXPECT_NEAR(texture->pixels[4].r, 1.0f, 1e-6f);
-    EXPECT_NEAR(texture->pixels[4].g, 0.0f, 1e-6f);
+    EXPECT_NEAR(texture->texel(1, 0).g, std::pow((128 / 255.0 + 0.055) / 1.055, 2.4), 1e-4);
+    EXPECT_NEAR(texture->texel(2, 0).r, 1.0f, 1e-6f);
+    EXPECT_NEAR(texture->texel(0, 1).r, 1.0f, 1e-6f);
+    EXPECT_NEAR(texture->texel(0, 1).g, 0.0f, 1e-6f);
     const CKyImageMap copy(map);
     EXPECT_EQ(copy.Pixels()->LinearTexture().get(), texture.get());
 }

@@ -13,15 +13,15 @@ namespace {
 
 using namespace kytest;
 
-std::shared_ptr<Texture> greyTexture(int w, int h, const std::function<float(int, int)>& value)
+std::shared_ptr<const Texture> greyTexture(int w, int h, const std::function<float(int, int)>& value)
 {
-    auto t = std::make_shared<Texture>();
-    t->width = w;
-    t->height = h;
+    TextureTexels t;
+    t.width = w;
+    t.height = h;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            t->pixels.push_back(Rgb(value(x, y)));
-    return t;
+            t.pixels.push_back(Rgb(value(x, y)));
+    return Texture::make(t);
 }
 
 Material displacing(std::shared_ptr<const Texture> image, float heightMeters, float facetMeters, float zOffset)
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A checker of 2 x 2 squares, each 4 x 4 pixels, over a tile of 1 m: white squares at the
 // bottom left and top right.
-std::shared_ptr<Texture> checker()
+std::shared_ptr<const Texture> checker()
 {
     return greyTexture(8, 8, [](int x, int y) { return (x / 4 + y / 4) % 2 == 0 ? 1.0f : 0.0f; });
 }

@@ -1,8 +1,9 @@
-// Sampling flat emitters: drawn by solid angle near them and by area far away, glowing
-// triangles and area lights give the irradiance the polygon formula predicts at every distance
-// either way, the density a sample reports is the one a ray that hits the emitter is weighed
-// with, and a two-sided glowing panel between two plates lights both alike whichever way its
-// triangles wind.
+// Sampling emitters with area: flat ones drawn by solid angle near them and by area far away,
+// glowing triangles and area lights give the irradiance the polygon formula predicts at every
+// distance either way; glowing spheres, drawn by the cone they cover or by area, give the same
+// irradiance and light a floor as the formula says in every engine; the density a sample
+// reports is the one a ray that hits the emitter is weighed with; and a two-sided glowing panel
+// between two plates lights both alike whichever way its triangles wind.
 #include "RenderFixtures.h"
 
 #include "lights/LightSet.h"
@@ -167,6 +168,81 @@ TEST(SolidAngleSampling, AreaLightGivesThePolygonIrradianceEitherWayAndNothingBe
     }
 }
 
+TEST(SolidAngleSampling, GlowingSphereGivesTheSameIrradianceByItsConeAndByItsArea)
+{
+    // A sphere of 0.4 m at z = 1 glowing with L. Facing its centre from outside, the irradiance
+    // is pi L sin^2 of the half-angle it covers; from inside, pi L whichever way the surface
+    // faces. Turned away (the cap partly below the surface's horizon) both strategies agree.
+    auto scene = std::make_shared<Scene>();
+    Material glow;
+    glow.baseColor = Rgb(1.0f);
+    glow.glow = 0.2f;
+    Mesh m;
+    m.spheres.push_back({Vec3(0, 0, 1), 0.4f, scene->addMaterial(glow)});
+    scene->addInstance(scene->addMesh(std::move(m)), Transform());
+    ASSERT_TRUE(scene->commit().ok);
+    const double radiance = glow.glowLuminance();
+    struct SphereCase {
+        const char* name;
+        Vec3 p, n;
+        double expected;  // pi L sin^2, or 0 where no formula is at hand
+        bool areaConverges;
+        // How far a point drawn on the surface by area and the point a ray along its direction
+        // meets may disagree in their densities: 20 m away, the surface's normal at a grazing
+        // point is known only to about 1e-5 in single precision.
+        double areaPdfTolerance = 2e-3;
+    };
+    auto facing = [&](double d) { return M_PI * radiance * 0.16 / (d * d); };
+    const SphereCase cases[] = {
+        {"touching", {0, 0, 0.59f}, {0, 0, 1}, facing(0.41), false},
+        {"close", {0, 0, 0.4f}, {0, 0, 1}, facing(0.6), true},
+        {"beside, turned away", {0.5f, 0.2f, 0.7f}, normalize(Vec3(0.2f, 1.0f, 0.3f)), 0.0, true},
+        {"far", {3.0f, 0, -19.0f}, normalize(Vec3(-3.0f, 0, 20.0f)), facing(std::sqrt(9.0 + 400.0)), true, 0.05},
+        {"inside", {0.1f, 0, 1.1f}, normalize(Vec3(1, 1, 0)), M_PI * radiance, true},
+    };
+    const LightSet cone(*scene, 1.0f, LightSet::kAreaLightLoopLimit, LightSelection::Tree, EmitterSampling::PerPoint);
+    const LightSet area(*scene, 1.0f, LightSet::kAreaLightLoopLimit, LightSelection::Tree, EmitterSampling::Area);
+    for (const SphereCase& c : cases) {
+        const Estimate byCone = estimate(cone, c.p, c.n, 0);
+        EXPECT_LT(byCone.worstPdfMismatch, 2e-3) << c.name;
+        if (c.expected > 0.0) {
+            EXPECT_NEAR(byCone.irradiance, c.expected, 0.01 * c.expected) << c.name;
+        }
+        if (!c.areaConverges)
+            continue;
+        const Estimate byArea = estimate(area, c.p, c.n, 0, 800000);
+        EXPECT_LT(byArea.worstPdfMismatch, c.areaPdfTolerance) << c.name;
+        EXPECT_NEAR(byArea.irradiance, byCone.irradiance, 0.02 * byCone.irradiance) << c.name;
+    }
+}
+
+TEST(SolidAngleSampling, GlowingSphereLightsTheFloorBelowAsTheFormulaSaysInEveryEngine)
+{
+    // A sphere of 0.3 m glowing 1.2 m above a floor of albedo 0.5, looked at straight below it:
+    // L_floor = 0.5 L sin^2, light samples and rays that hit the sphere weighed together.
+    for (Engine engine : {Engine::PathTracer, Engine::Standard, Engine::Hybrid}) {
+        auto scene = std::make_shared<Scene>();
+        Material floor, glow;
+        floor.baseColor = Rgb(0.5f);
+        glow.baseColor = Rgb(1.0f);
+        glow.glow = 0.2f;
+        scene->addInstance(scene->addMesh(floorMesh(6.0f, scene->addMaterial(floor))), Transform());
+        Mesh ball;
+        ball.spheres.push_back({Vec3(0, 0, 1.2f), 0.3f, scene->addMaterial(glow)});
+        scene->addInstance(scene->addMesh(std::move(ball)), Transform());
+        ASSERT_TRUE(scene->commit().ok);
+        RenderSettings settings;
+        settings.engine = engine;
+        settings.ambient = AmbientLevel::Off;
+        settings.maxBounces = 1;
+        settings.indirect = IndirectMode::Off;
+        const Camera cam = lookAt({0, 0, 0.85f}, {0, 0, 0}, 0.004f, {0, 1, 0});
+        const double seen = centreLuminance(*render(scene, cam, 8, 8, settings, 64).film, 4);
+        const double expected = 0.5 * glow.glowLuminance() * (0.3 * 0.3) / (1.2 * 1.2);
+        EXPECT_NEAR(seen, expected, 0.03 * expected) << int(engine);
+    }
+}
+
 // The luminance of the plate straight below (up = false) or above a glowing 0.5 m square
 // panel at height z between two large plates, the floor and a ceiling 2 m up: a camera just
 // beside the panel's centre looks at it. flipped: the panel's triangles wind the other way. The
@@ -232,7 +308,7 @@ TEST(TwoSidedGlow, PanelBetweenTwoPlatesLightsBothAsTheFormulaSaysWhicheverWayIt
 
 TEST(TwoSidedGlow, PlatesLitThroughEachOtherStayAlike)
 {
-    for (Engine engine : {Engine::PathTracer, Engine::Standard}) {
+    for (Engine engine : {Engine::PathTracer, Engine::Standard, Engine::Hybrid}) {
         const double below = plateLuminance(engine, 1.0f, false, false, 1, 0.0f);
         const double belowAll = plateLuminance(engine, 1.0f, false, false, 4, 0.5f);
         const double aboveAll = plateLuminance(engine, 1.0f, false, true, 4, 0.5f);

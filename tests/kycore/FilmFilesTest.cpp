@@ -216,6 +216,60 @@ TEST(FilmFiles, NativeImageReopensToTheSameFilm) {
     EXPECT_FLOAT_EQ(infoBack.multipliers[1], 3.0f);
 }
 
+TEST(FilmFiles, NativeImageKeepsTheFeaturesSoTheReopenedImageDenoisesAsTheFilm) {
+    const auto film = renderedFilm();
+    const fs::path p = tempDir() / "features.ZemImage";
+    for (const bool denoiseFinal : {false, true}) {
+        NativeImageInfo info;
+        info.denoiseFinal = denoiseFinal;
+        ASSERT_TRUE(writeNativeFile(*film, info, p).ok);
+        std::shared_ptr<Film> back;
+        NativeImageInfo infoBack;
+        ASSERT_TRUE(readNativeFile(p, back, infoBack).ok);
+        EXPECT_EQ(infoBack.denoiseFinal, denoiseFinal);
+        EXPECT_EQ(back->featureData(), film->featureData());
+    }
+    std::shared_ptr<Film> back;
+    NativeImageInfo info;
+    ASSERT_TRUE(readNativeFile(p, back, info).ok);
+    DenoisedFilm live, reopened;
+    ASSERT_TRUE(denoiseFilm(*film, live).ok);
+    ASSERT_TRUE(denoiseFilm(*back, reopened).ok);
+    const ChannelMultipliers mult = unitMultipliers();
+    int differ = 0;
+    for (int y = 0; y < film->height(); ++y)
+        for (int x = 0; x < film->width(); ++x) {
+            const Rgb a = live.combined(x, y, mult), b = reopened.combined(x, y, mult);
+            differ += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_EQ(differ, 0);
+    // Features that claim more samples than the pixel has are refused.
+    std::vector<float>& features = film->featureData();
+    const float kept = features[Film::kFeatureFloats - 1];
+    features[Film::kFeatureFloats - 1] = float(film->sampleCount(0, 0) + 1);
+    ASSERT_TRUE(writeNativeFile(*film, NativeImageInfo{}, p).ok);
+    features[Film::kFeatureFloats - 1] = kept;
+    std::shared_ptr<Film> refused;
+    EXPECT_FALSE(readNativeFile(p, refused, info).ok);
+    EXPECT_EQ(refused, nullptr);
+}
+
+TEST(FilmFiles, NativeImagesOfTheFirstVersionStillReadWithoutFeatures) {
+    const fs::path p = fs::path(ZEM_TEST_DATA_DIR) / ".." / "tests" / "fuzz" / "corpus" / "native_image" / "two.ZemImage";
+    std::ifstream in(p, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 12u);
+    ASSERT_EQ(bytes[8], 1) << "the sample is not of version 1";
+    std::shared_ptr<Film> film;
+    NativeImageInfo info;
+    ASSERT_TRUE(readNativeFile(p, film, info).ok);
+    EXPECT_EQ(film->width(), 2);
+    EXPECT_EQ(film->height(), 1);
+    EXPECT_FALSE(info.denoiseFinal);
+    for (float v : film->featureData())
+        EXPECT_EQ(v, 0.0f);
+}
+
 TEST(FilmFiles, CancelledNativeWriteLeavesThePreviousFile) {
     const auto film = renderedFilm();
     const fs::path p = tempDir() / "keep.ZemImage";

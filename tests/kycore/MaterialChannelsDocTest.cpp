@@ -74,8 +74,8 @@ TEST(DocumentChannels, StandardMapCarriesItsChannelsAndStoredValues) {
     // Colours are linear; intensities and heights are the values as stored: a mid grey of the
     // file is half, not the fifth its light is.
     ASSERT_TRUE(cm.values);
-    EXPECT_NEAR(cm.values->pixels[5].g, 128.0f / 255.0f, 1e-4f);
-    EXPECT_NEAR(cm.image->pixels[5].g, 0.2158f, 2e-3f);
+    EXPECT_NEAR(cm.values->texel(1, 1).g, 128.0f / 255.0f, 1e-4f);
+    EXPECT_NEAR(cm.image->texel(1, 1).g, 0.2158f, 2e-3f);
 }
 
 TEST(DocumentChannels, ColourOnlyMapNeedsNoStoredValues) {
@@ -118,8 +118,8 @@ TEST_P(DocumentMapKinds, ReachTheShadingAsTheirKind) {
     EXPECT_FALSE(cm.colorChannel);
     EXPECT_FLOAT_EQ(cm.normalStrength, 1.5f);
     EXPECT_TRUE(cm.invertChannels);
-    EXPECT_NEAR(cm.image->pixels[0].r, 128.0f / 255.0f, 1e-4f);
-    EXPECT_NEAR(cm.image->pixels[0].b, 1.0f, 1e-4f);
+    EXPECT_NEAR(cm.image->texel(0, 0).r, 128.0f / 255.0f, 1e-4f);
+    EXPECT_NEAR(cm.image->texel(0, 0).b, 1.0f, 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, DocumentMapKinds,
@@ -184,7 +184,7 @@ TEST(DocumentChannels, FloatPicturesKeepTheirValues) {
     m.SetImage(0, &map);
     const Material normal = CKySceneBuilder::TranslateMaterial(m, 0);
     ASSERT_TRUE(normal.colorMaps[0].image);
-    EXPECT_FLOAT_EQ(normal.colorMaps[0].image->pixels[3].r, 0.5f);
+    EXPECT_FLOAT_EQ(normal.colorMaps[0].image->texel(1, 1).r, 0.5f);
     TextureFrame frame;
     frame.dpdu = Vec3(1, 0, 0);
     frame.dpdv = Vec3(0, 1, 0);
@@ -198,7 +198,7 @@ TEST(DocumentChannels, FloatPicturesKeepTheirValues) {
     m.SetImage(0, &map);
     const Material bumped = CKySceneBuilder::TranslateMaterial(m, 0);
     ASSERT_TRUE(bumped.colorMaps[0].values);
-    EXPECT_FLOAT_EQ(bumped.colorMaps[0].values->pixels[0].g, 0.5f);
+    EXPECT_FLOAT_EQ(bumped.colorMaps[0].values->texel(0, 0).g, 0.5f);
 }
 
 // Root procedure of `type` with two leaves of grey `first` and `second`.
@@ -265,8 +265,8 @@ TEST_P(DocumentBlendPicture, GivesTheSecondChildsShare) {
     EXPECT_FLOAT_EQ(n.imageTileWidthMeters, 0.5f);
     EXPECT_FLOAT_EQ(n.imageTileHeightMeters, 0.25f);
     EXPECT_TRUE(n.imageMirrorTiles);
-    EXPECT_NEAR(n.image->pixels[0].r, c.expectedWeights[0], 2e-3f) << c.name;
-    EXPECT_NEAR(n.image->pixels[1].r, c.expectedWeights[1], 2e-3f) << c.name;
+    EXPECT_NEAR(n.image->texel(0, 0).r, c.expectedWeights[0], 2e-3f) << c.name;
+    EXPECT_NEAR(n.image->texel(1, 0).r, c.expectedWeights[1], 2e-3f) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -24,19 +24,24 @@ namespace {
 
 constexpr float kDegrees = 180.0f / kPi;
 
-// A w x h picture whose texel (x, y) (row 0 at the bottom) has the given value.
-std::shared_ptr<Texture> picture(int w, int h, const std::function<Rgb(int, int)>& texel)
+// The texels of a w x h picture whose texel (x, y) (row 0 at the bottom) has the given value.
+TextureTexels texelsOf(int w, int h, const std::function<Rgb(int, int)>& texel)
 {
-    auto tex = std::make_shared<Texture>();
-    tex->width = w;
-    tex->height = h;
+    TextureTexels tex;
+    tex.width = w;
+    tex.height = h;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            tex->pixels.push_back(texel(x, y));
+            tex.pixels.push_back(texel(x, y));
     return tex;
 }
 
-std::shared_ptr<Texture> uniformPicture(const Rgb& c)
+std::shared_ptr<const Texture> picture(int w, int h, const std::function<Rgb(int, int)>& texel)
+{
+    return Texture::make(texelsOf(w, h, texel));
+}
+
+std::shared_ptr<const Texture> uniformPicture(const Rgb& c)
 {
     return picture(4, 4, [c](int, int) { return c; });
 }
@@ -66,9 +71,10 @@ class Channels : public ::testing::TestWithParam<ChannelCase> {};
 
 TEST_P(Channels, TakeTheirShareOfThePicturesValue) {
     const ChannelCase& c = GetParam();
-    auto image = uniformPicture(Rgb(c.pictureValue));
+    TextureTexels texels = texelsOf(4, 4, [&c](int, int) { return Rgb(c.pictureValue); });
     if (c.coverage < 1.0f)
-        image->coverage.assign(16, c.coverage);
+        texels.coverage.assign(16, c.coverage);
+    const auto image = Texture::make(texels);
     Material m;
     m.reflectionIntensity = c.ownReflection;
     m.transparency = c.ownTransparency;
@@ -164,7 +170,7 @@ TEST(ChannelColours, InvertedColourChannelShowsTheNegative) {
 // ---- Channels, rendered ---------------------------------------------------------------------
 
 // A 16 x 1 picture: the left half white, the right half black.
-std::shared_ptr<Texture> halfWhite()
+std::shared_ptr<const Texture> halfWhite()
 {
     return picture(16, 1, [](int x, int) { return Rgb(x < 8 ? 1.0f : 0.0f); });
 }
@@ -237,9 +243,14 @@ TextureFrame flatFrame(const Vec3& dpdu = {1, 0, 0}, const Vec3& dpdv = {0, 1, 0
 }
 
 // A 64 x 1 picture rising linearly from black to white across the tile.
-std::shared_ptr<Texture> ramp()
+TextureTexels rampTexels()
 {
-    return picture(64, 1, [](int x, int) { return Rgb((float(x) + 0.5f) / 64.0f); });
+    return texelsOf(64, 1, [](int x, int) { return Rgb((float(x) + 0.5f) / 64.0f); });
+}
+
+std::shared_ptr<const Texture> ramp()
+{
+    return Texture::make(rampTexels());
 }
 
 struct BumpCase {
@@ -298,9 +309,9 @@ TEST(BumpMap, FlatPictureMaskAndMissingFrameChangeNothing) {
     flat.colorMaps[0].bump = 5.0f;
     EXPECT_NEAR(dot(MapShading::perturbNormal(flat, 0.05f, 0.05f, flatFrame(), up, up), up), 1.0f, 1e-6f);
     Material masked;
-    auto image = ramp();
-    image->coverage.assign(64, 0.0f);
-    masked.colorMaps[0] = channelMap(image, 0.2f);
+    TextureTexels uncovered = rampTexels();
+    uncovered.coverage.assign(64, 0.0f);
+    masked.colorMaps[0] = channelMap(Texture::make(uncovered), 0.2f);
     masked.colorMaps[0].bump = 5.0f;
     EXPECT_NEAR(dot(MapShading::perturbNormal(masked, 0.05f, 0.05f, flatFrame(), up, up), up), 1.0f, 1e-6f);
     Material ramped;
@@ -310,7 +321,7 @@ TEST(BumpMap, FlatPictureMaskAndMissingFrameChangeNothing) {
 }
 
 // A normal map's picture as stored: 0.5 + 0.5 * the tangent-space normal.
-std::shared_ptr<Texture> normalPicture(const Vec3& n)
+std::shared_ptr<const Texture> normalPicture(const Vec3& n)
 {
     const Vec3 u = normalize(n);
     return uniformPicture(Rgb(0.5f + 0.5f * u.x, 0.5f + 0.5f * u.y, 0.5f + 0.5f * u.z));

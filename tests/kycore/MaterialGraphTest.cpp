@@ -281,13 +281,13 @@ TEST(PatternedMaterial, SameImageOnAnyThreadCount) {
 // A 4 x 4 picture, white, whose coverage is 0 (a hole) on the listed texels and 1 elsewhere.
 std::shared_ptr<const Texture> maskPicture(const std::vector<int>& holes)
 {
-    auto tex = std::make_shared<Texture>();
-    tex->width = tex->height = 4;
-    tex->pixels.assign(16, Rgb(1.0f));
-    tex->coverage.assign(16, 1.0f);
+    TextureTexels tex;
+    tex.width = tex.height = 4;
+    tex.pixels.assign(16, Rgb(1.0f));
+    tex.coverage.assign(16, 1.0f);
     for (int h : holes)
-        tex->coverage[size_t(h)] = 0.0f;
-    return tex;
+        tex.coverage[size_t(h)] = 0.0f;
+    return Texture::make(tex);
 }
 
 // A black plate whose only map cuts holes of the picture, tiled every `tile` metres.

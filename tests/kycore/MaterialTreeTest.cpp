@@ -151,11 +151,13 @@ TEST(MaterialTree, TransparentColourMaskCutsHoles) {
     ASSERT_TRUE(out.colorMaps[0].image);
     EXPECT_TRUE(out.colorMaps[0].transparentMask);
     EXPECT_FALSE(out.colorMaps[0].colorChannel);
-    const auto& coverage = out.colorMaps[0].image->coverage;
-    ASSERT_EQ(coverage.size(), 16u);
+    const Texture& picture = *out.colorMaps[0].image;
+    ASSERT_TRUE(picture.hasCoverage());
+    ASSERT_EQ(picture.width(), 4);
+    ASSERT_EQ(picture.height(), 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_FLOAT_EQ(coverage[size_t(y * 4 + x)], x == 0 ? 0.0f : 1.0f) << x << "," << y;
+            EXPECT_FLOAT_EQ(picture.coverageTexel(x, y), x == 0 ? 0.0f : 1.0f) << x << "," << y;
 
     auto scene = std::make_shared<Scene>();
     scene->addInstance(scene->addMesh(floorMesh(5.0f, scene->addMaterial(out))), Transform());

@@ -1,5 +1,6 @@
-// Renders through the kernel with the scene environment: the furnace under a constant HDR, and
-// the three backgrounds that camera, mirror and glass see independently of the lighting sky.
+// Renders through the kernel with the scene environment: the backgrounds that camera, mirror and
+// glass see independently of the lighting sky. (The furnace under a constant HDR and the floor
+// under the noon sun and sky are rows of the engines' physics table, tests/kycore/PhysicsTest.cpp.)
 #include "kycore/RenderFixtures.h"
 #include "kycore/SceneEnvironment.h"
 
@@ -45,21 +46,6 @@ Rgb centre(const Film& film)
 
 }  // namespace
 
-TEST(EnvironmentRender, DiffuseSphereUnderAConstantHdrIsTheFurnaceAnswer) {
-    for (const Engine engine : {Engine::PathTracer, Engine::Standard}) {
-        SceneEnvironment::Setup setup;
-        setup.skyBackdrop = constantHdr(3.0f);
-        setup.sunOn = false;
-        setup.skyChannel = 2;
-        auto scene = sphereScene(0.5f, std::make_shared<SceneEnvironment>(setup));
-        ASSERT_TRUE(scene->commit().ok);
-        const RenderRun run = render(scene, lookAt({0, -4, 0}, {0, 0, 0}, 0.45f), 24, 24, quick(engine), 16, nullptr, nullptr, 3);
-        EXPECT_NEAR(centre(*run.film).luminance(), 1.5, 0.03) << int(engine);
-        EXPECT_NEAR(run.film->channelValue(0, 0, kBackgroundChannel).g, 3.0, 1e-3);
-        EXPECT_NEAR(run.film->channelValue(12, 12, 2).g, 1.5, 0.05);
-    }
-}
-
 TEST(EnvironmentRender, CameraMirrorAndGlassEachSeeTheirOwnBackground) {
     const struct { const char* name; bool mirror; Rgb expected; } cases[] = {
         {"mirror", true, {0, 1, 0}},
@@ -98,29 +84,5 @@ TEST(EnvironmentRender, CameraMirrorAndGlassEachSeeTheirOwnBackground) {
         const Rgb corner = run.film->combined(0, 0, unitMultipliers());
         EXPECT_NEAR(corner.r, 5.0f, 1e-3f) << c.name;
         EXPECT_NEAR(corner.g, 0.0f, 1e-3f) << c.name;
-    }
-}
-
-// A diffuse floor under the clear noon sun and sky shows albedo / pi times the illuminance the
-// daylight model predicts.
-TEST(EnvironmentRender, DiffusePlaneUnderNoonSunAndSkyShowsThePredictedIlluminance) {
-    DaylightSettings d;
-    d.sunDirection = normalize(Vec3{0.3f, -0.4f, 0.86f});
-    auto sky = std::make_shared<const DaylightSky>(d);
-    const double predicted = sky->sun().normalIlluminance().luminance() * sky->sun().direction().z
-        + sky->skyIlluminance().luminance();
-    for (const Engine engine : {Engine::PathTracer, Engine::Standard}) {
-        SceneEnvironment::Setup setup;
-        setup.daylight = sky;
-        auto scene = std::make_shared<Scene>();
-        Material m;
-        m.baseColor = Rgb(0.5f);
-        scene->addInstance(scene->addMesh(floorMesh(1000.0f, scene->addMaterial(m))), Transform());
-        scene->setEnvironment(std::make_shared<SceneEnvironment>(setup));
-        ASSERT_TRUE(scene->commit().ok);
-        RenderSettings s = quick(engine);
-        s.maxBounces = 1;  // the path tracer weighs light samples against the bounce that follows
-        const RenderRun run = render(scene, lookAt({0, 0, 2}, {0, 0.001f, 0}, 0.3f), 24, 24, s, 32, nullptr, nullptr, 1);
-        EXPECT_NEAR(centreLuminance(*run.film, 6), 0.5 * predicted / kPi, 0.03 * 0.5 * predicted / kPi) << "engine " << int(engine);
     }
 }

@@ -9,8 +9,11 @@
 #include "lighting/tab/DeleteLightForm.h"
 #include "lighting/tab/NameForm.h"
 #include "lighting/sun/SunForm2.h"
+#include "lighting/tab/DropDownList.h"
+#include "lighting/tab/LightsPage.h"
 #include "lighting/tabLighting.h"
 #include "shell/NumberBox.h"
+#include "support/FindChild.h"
 #include "support/ModalDriver.h"
 #include "support/RecordingHost.h"
 #include "support/ScriptedDialogs.h"
@@ -23,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -35,6 +39,14 @@
 #include <vector>
 
 namespace {
+
+using zem::test::child;
+
+// Leaves a list as the user's focus does.
+void leave(QComboBox* list) {
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(list->lineEdit(), &out);
+}
 
 using zem::test::toUtf8;
 
@@ -66,7 +78,7 @@ struct Fixture {
     }
     QStringList pages() const {
         QStringList names;
-        for (int i = 0; i < tab.lightsTabControl->count(); ++i) names << tab.lightsTabControl->widget(i)->objectName();
+        for (int i = 0; i < child<QTabWidget>(tab, "lightsTabControl")->count(); ++i) names << child<QTabWidget>(tab, "lightsTabControl")->widget(i)->objectName();
         return names;
     }
     QString presetName() const {
@@ -89,9 +101,9 @@ TEST(LightingTab, LightListShowsPatternOutputAndStrengthWholeAtTheDockWidth) {
     Fixture f;
     f.tab.resize(290, 760);
     f.tab.show();
-    f.tab.lightsTabControl->setCurrentWidget(f.tab.lightsTab);
+    child<QTabWidget>(f.tab, "lightsTabControl")->setCurrentWidget(child<QWidget>(f.tab, "lightsTab"));
     f.tab.UpdateLightingLights();
-    QTreeWidget* list = f.tab.LightList;
+    QTreeWidget* list = child<QTreeWidget>(f.tab, "LightList");
     auto check = [list](bool fitsInView) {
         QApplication::processEvents();
         const QFontMetrics metrics = list->fontMetrics();
@@ -151,12 +163,12 @@ TEST(LightingTab, ThePresetListSelectsTheDocumentsPreset) {
         f.doc.m_LightingPreset = c.code;
         f.doc.SetLightingPresetName(c.name);
         f.tab.Reset();
-        ASSERT_EQ(f.tab.lightingPreset->count(), 7);
-        EXPECT_EQ(f.tab.lightingPreset->itemText(5), "Evening");
-        EXPECT_EQ(f.tab.lightingPreset->currentIndex(), c.index);
-        EXPECT_EQ(f.tab.lightingPreset->currentText(), c.shown);
+        ASSERT_EQ(child<QComboBox>(f.tab, "lightingPreset")->count(), 7);
+        EXPECT_EQ(child<QComboBox>(f.tab, "lightingPreset")->itemText(5), "Evening");
+        EXPECT_EQ(child<QComboBox>(f.tab, "lightingPreset")->currentIndex(), c.index);
+        EXPECT_EQ(child<QComboBox>(f.tab, "lightingPreset")->currentText(), c.shown);
         EXPECT_EQ(f.presetName(), QString::fromUtf16(c.nameAfter));
-        EXPECT_EQ(f.tab.removePreset->isEnabled(), c.index > 4);
+        EXPECT_EQ(child<QAction>(f.tab, "removePreset")->isEnabled(), c.index > 4);
         EXPECT_FALSE(f.host.log.called("LoadLightingScheme"));
         EXPECT_FALSE(f.host.log.called("RefreshDocument"));
     }
@@ -169,7 +181,7 @@ TEST(LightingTab, ChoosingABuiltInPresetAppliesItAndCustomAppliesNothing) {
     f.reset();
     f.doc.SetAmbientMultiplier(7.0f);
 
-    f.tab.lightingPreset->setCurrentIndex(tabLighting::ExteriorEntry);
+    child<QComboBox>(f.tab, "lightingPreset")->setCurrentIndex(tabLighting::ExteriorEntry);
     CKyDoc expected;
     expected.SetLightingFromPreset(CKyDoc::kPresetStudio);
     expected.SetAmbientMultiplier(7.0f);
@@ -178,12 +190,12 @@ TEST(LightingTab, ChoosingABuiltInPresetAppliesItAndCustomAppliesNothing) {
     EXPECT_TRUE(f.doc.LightingSettings() == expected.LightingSettings());
     EXPECT_EQ(f.host.log.count("RefreshDocument"), 1);
     // The pages are refilled from the applied preset.
-    EXPECT_EQ(f.tab.SunLight->currentIndex(), f.doc.GetSunOn());
-    EXPECT_EQ(f.tab.lightingPreset->currentIndex(), tabLighting::ExteriorEntry);
+    EXPECT_EQ(child<QComboBox>(f.tab, "SunLight")->currentIndex(), f.doc.GetSunOn());
+    EXPECT_EQ(child<QComboBox>(f.tab, "lightingPreset")->currentIndex(), tabLighting::ExteriorEntry);
 
     f.host.log.clear();
     f.doc.SetAmbientMultiplier(3.0f);
-    f.tab.lightingPreset->setCurrentIndex(tabLighting::CustomEntry);
+    child<QComboBox>(f.tab, "lightingPreset")->setCurrentIndex(tabLighting::CustomEntry);
     EXPECT_EQ(f.doc.m_LightingPreset, CKyDoc::kPresetCustom);
     EXPECT_EQ(f.presetName(), "");
     EXPECT_EQ(f.doc.GetAmbientMultiplier(), 3.0f);
@@ -198,12 +210,12 @@ TEST(LightingTab, AStoredSchemeIsLoadedByTheHostAndNamedOnlyWhenLoaded) {
         f.doc.m_LightingPreset = CKyDoc::kPresetExterior;
         f.reset();
         f.host.log.setAnswer("LoadLightingScheme", loads);
-        f.tab.lightingPreset->setCurrentIndex(5);
+        child<QComboBox>(f.tab, "lightingPreset")->setCurrentIndex(5);
         EXPECT_EQ(firstArg(f.host, "LoadLightingScheme"), "Evening");
         EXPECT_EQ(f.doc.m_LightingPreset, CKyDoc::kPresetCustom);
         EXPECT_EQ(f.host.log.count("RefreshDocument"), 1);
         EXPECT_EQ(f.presetName(), loads ? "Evening" : "");
-        EXPECT_EQ(f.tab.lightingPreset->currentIndex(), loads ? 5 : tabLighting::CustomEntry);
+        EXPECT_EQ(child<QComboBox>(f.tab, "lightingPreset")->currentIndex(), loads ? 5 : tabLighting::CustomEntry);
     }
 }
 
@@ -214,18 +226,18 @@ TEST(LightingTab, ChangesLeaveAPresetAsTheirRuleSays) {
         void (*change)(tabLighting&);
         int indexAfter;  // -1: stays where it was
     } cases[] = {
-        {"ambient multiplier, built-in", false, [](tabLighting& t) { t.AmbientMultiplier->setValue(2.5); }, -1},
-        {"ambient multiplier, scheme", true, [](tabLighting& t) { t.AmbientMultiplier->setValue(2.5); }, 4},
-        {"sky, built-in", false, [](tabLighting& t) { t.SkyLight->setCurrentIndex(0); }, 4},
-        {"sky, scheme", true, [](tabLighting& t) { t.SkyLight->setCurrentIndex(0); }, 4},
-        {"studio brightness, built-in", false, [](tabLighting& t) { t.Studio->toggle(); }, 4},
-        {"reflective bounces, built-in", false, [](tabLighting& t) { t.ReflectiveBounces->setValue(3); }, -1},
-        {"reflective bounces, scheme", true, [](tabLighting& t) { t.ReflectiveBounces->setValue(3); }, 4},
-        {"engine, scheme", true, [](tabLighting& t) { t.Engine->setCurrentIndex(1); }, -1},
-        {"lights per pass, scheme", true, [](tabLighting& t) { t.LightsPerPass->setValue(9); }, -1},
-        {"background type, built-in", false, [](tabLighting& t) { t.bgType->setCurrentIndex(0); }, 4},
-        {"background intensity, built-in", false, [](tabLighting& t) { t.bgIntensity->setValue(4.0); }, -1},
-        {"background intensity, scheme", true, [](tabLighting& t) { t.bgIntensity->setValue(4.0); }, 4},
+        {"ambient multiplier, built-in", false, [](tabLighting& t) { child<zem::NumberBox>(t, "AmbientMultiplier")->setValue(2.5); }, -1},
+        {"ambient multiplier, scheme", true, [](tabLighting& t) { child<zem::NumberBox>(t, "AmbientMultiplier")->setValue(2.5); }, 4},
+        {"sky, built-in", false, [](tabLighting& t) { child<QComboBox>(t, "SkyLight")->setCurrentIndex(0); }, 4},
+        {"sky, scheme", true, [](tabLighting& t) { child<QComboBox>(t, "SkyLight")->setCurrentIndex(0); }, 4},
+        {"studio brightness, built-in", false, [](tabLighting& t) { child<QCheckBox>(t, "Studio")->toggle(); }, 4},
+        {"reflective bounces, built-in", false, [](tabLighting& t) { child<QSpinBox>(t, "ReflectiveBounces")->setValue(3); }, -1},
+        {"reflective bounces, scheme", true, [](tabLighting& t) { child<QSpinBox>(t, "ReflectiveBounces")->setValue(3); }, 4},
+        {"engine, scheme", true, [](tabLighting& t) { child<QComboBox>(t, "Engine")->setCurrentIndex(1); }, -1},
+        {"lights per pass, scheme", true, [](tabLighting& t) { child<QSpinBox>(t, "LightsPerPass")->setValue(9); }, -1},
+        {"background type, built-in", false, [](tabLighting& t) { child<QComboBox>(t, "bgType")->setCurrentIndex(0); }, 4},
+        {"background intensity, built-in", false, [](tabLighting& t) { child<zem::NumberBox>(t, "bgIntensity")->setValue(4.0); }, -1},
+        {"background intensity, scheme", true, [](tabLighting& t) { child<zem::NumberBox>(t, "bgIntensity")->setValue(4.0); }, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,11 +247,11 @@ TEST(LightingTab, ChangesLeaveAPresetAsTheirRuleSays) {
         f.doc.m_LightingPreset = c.storedScheme ? CKyDoc::kPresetCustom : CKyDoc::kPresetExterior;
         f.doc.SetLightingPresetName(c.storedScheme ? u"Evening" : u"");
         f.reset();
-        const int before = f.tab.lightingPreset->currentIndex();
+        const int before = child<QComboBox>(f.tab, "lightingPreset")->currentIndex();
         ASSERT_EQ(before, c.storedScheme ? 5 : 1);
         c.change(f.tab);
         const int expected = c.indexAfter < 0 ? before : c.indexAfter;
-        EXPECT_EQ(f.tab.lightingPreset->currentIndex(), expected);
+        EXPECT_EQ(child<QComboBox>(f.tab, "lightingPreset")->currentIndex(), expected);
         EXPECT_EQ(f.doc.m_LightingPreset,
                   expected == 4 || c.storedScheme ? CKyDoc::kPresetCustom : CKyDoc::kPresetExterior);
         EXPECT_EQ(f.presetName(), expected == 5 ? "Evening" : "");
@@ -281,24 +293,24 @@ TEST(LightingTab, SwitchingSourcesAppendsNewPagesAndRefillsThem) {
     f.reset();
     ASSERT_EQ(f.pages(), (QStringList{"sunTab", "backgroundTab", "advancedTab"}));
 
-    f.tab.ArtificialLights->setCurrentIndex(1);
+    child<QComboBox>(f.tab, "ArtificialLights")->setCurrentIndex(1);
     EXPECT_EQ(f.doc.GetLuminairesOn(), 1);
     EXPECT_EQ(f.pages(), (QStringList{"sunTab", "backgroundTab", "advancedTab", "lightsTab"}));
     EXPECT_EQ(f.host.log.count("ListLights"), 1);
-    EXPECT_EQ(f.tab.lightsTabControl->currentIndex(), 0);
+    EXPECT_EQ(child<QTabWidget>(f.tab, "lightsTabControl")->currentIndex(), 0);
 
-    f.tab.SkyLight->setCurrentIndex(3);  // "Color and Image"
+    child<QComboBox>(f.tab, "SkyLight")->setCurrentIndex(3);  // "Color and Image"
     EXPECT_EQ(f.doc.GetSkyOn(), 1);
     EXPECT_EQ(f.doc.GetSkyType(), 3);
     EXPECT_EQ(f.pages(), (QStringList{"sunTab", "backgroundTab", "advancedTab", "lightsTab", "skyTab"}));
-    auto* sky = f.tab.skyTab->findChild<ColorSkyForm*>();
+    auto* sky = child<QWidget>(f.tab, "skyTab")->findChild<ColorSkyForm*>();
     ASSERT_NE(sky, nullptr);
     EXPECT_EQ(sky->m_Which, 3);
     EXPECT_EQ(sky->m_HasIntensity, 1);
 
-    f.tab.SunLight->setCurrentIndex(0);
+    child<QComboBox>(f.tab, "SunLight")->setCurrentIndex(0);
     EXPECT_EQ(f.pages(), (QStringList{"backgroundTab", "advancedTab", "lightsTab", "skyTab"}));
-    f.tab.SkyLight->setCurrentIndex(0);
+    child<QComboBox>(f.tab, "SkyLight")->setCurrentIndex(0);
     EXPECT_EQ(f.doc.GetSkyOn(), 0);
     EXPECT_EQ(f.pages(), (QStringList{"backgroundTab", "advancedTab", "lightsTab"}));
 }
@@ -309,19 +321,19 @@ TEST(LightingTab, AnOlderImageSkyBecomesAColourSkyWithItsImage) {
     f.doc.SetSkyType(4);
     f.doc.SetUseBackgroundImage(0, 3);
     f.tab.Reset();
-    EXPECT_EQ(f.tab.SkyLight->currentText(), "Color and Image");
+    EXPECT_EQ(child<QComboBox>(f.tab, "SkyLight")->currentText(), "Color and Image");
     EXPECT_EQ(f.doc.GetSkyType(), 3);
     EXPECT_EQ(f.doc.GetUseBackgroundImage(3), 1);
-    auto* sky = f.tab.skyTab->findChild<ColorSkyForm*>();
+    auto* sky = child<QWidget>(f.tab, "skyTab")->findChild<ColorSkyForm*>();
     ASSERT_NE(sky, nullptr);
     EXPECT_TRUE(sky->useImage->isChecked());
 
     f.doc.SetSkyType(2);
     f.tab.Reset();
-    EXPECT_EQ(f.tab.skyTab->findChild<ColorSkyForm*>(), nullptr);
-    ASSERT_NE(f.tab.pHdrForm, nullptr);
-    EXPECT_EQ(f.tab.pHdrForm->parentWidget(), f.tab.skyTab);
-    EXPECT_EQ(f.tab.pHdrForm->m_Which, 3);
+    EXPECT_EQ(child<QWidget>(f.tab, "skyTab")->findChild<ColorSkyForm*>(), nullptr);
+    ASSERT_NE(f.tab.findChild<HdrSkyForm*>(), nullptr);
+    EXPECT_EQ(f.tab.findChild<HdrSkyForm*>()->parentWidget(), child<QWidget>(f.tab, "skyTab"));
+    EXPECT_EQ(f.tab.findChild<HdrSkyForm*>()->m_Which, 3);
 }
 
 TEST(LightingTab, BackgroundTypesAreStoredPerChannel) {
@@ -345,19 +357,19 @@ TEST(LightingTab, BackgroundTypesAreStoredPerChannel) {
         f.doc.SetCustomRefractedSkyOn(c.entry >= 2 ? 1 : 2);
         f.doc.SetBackgroundType(3, c.channel);
         f.reset();
-        f.tab.bgChannel->setCurrentIndex(c.channel);
-        EXPECT_EQ(f.tab.m_bgChannel, c.channel);
-        EXPECT_EQ(f.tab.bgType->count(), c.channel == 0 ? 3 : 4);
-        f.tab.bgType->setCurrentIndex(c.entry);
+        child<QComboBox>(f.tab, "bgChannel")->setCurrentIndex(c.channel);
+        EXPECT_EQ(child<QComboBox>(f.tab, "bgChannel")->currentIndex(), c.channel);
+        EXPECT_EQ(child<QComboBox>(f.tab, "bgType")->count(), c.channel == 0 ? 3 : 4);
+        child<QComboBox>(f.tab, "bgType")->setCurrentIndex(c.entry);
         const int custom = c.channel == 0   ? f.doc.GetCustomVisibleSkyOn()
                            : c.channel == 1 ? f.doc.GetCustomReflectedSkyOn()
                                             : f.doc.GetCustomRefractedSkyOn();
         EXPECT_EQ(custom, c.custom);
         EXPECT_EQ(f.doc.GetBackgroundType(c.channel), c.bgType < 0 ? 3 : c.bgType);
         // The page was refilled: the entry stays and the panel holds the matching form.
-        EXPECT_EQ(f.tab.bgType->currentIndex(), c.entry);
-        EXPECT_EQ(f.tab.panel1->findChild<ColorSkyForm*>() != nullptr, c.entry == 0);
-        EXPECT_EQ(f.tab.panel1->findChild<HdrBgForm*>() != nullptr, c.entry == 1);
+        EXPECT_EQ(child<QComboBox>(f.tab, "bgType")->currentIndex(), c.entry);
+        EXPECT_EQ(child<QWidget>(f.tab, "panel1")->findChild<ColorSkyForm*>() != nullptr, c.entry == 0);
+        EXPECT_EQ(child<QWidget>(f.tab, "panel1")->findChild<HdrBgForm*>() != nullptr, c.entry == 1);
         EXPECT_EQ(f.doc.m_LightingPreset, CKyDoc::kPresetCustom);
     }
 }
@@ -386,14 +398,14 @@ TEST(LightingTab, TheBackgroundsPageShowsEachChannelsSetting) {
         if (c.channel == 2) f.doc.SetCustomRefractedSkyOn(c.custom);
         f.doc.SetBackgroundType(c.type, c.channel);
         f.doc.SetBgMultiplier(2.5f, c.channel);
-        f.tab.m_bgChannel = c.channel;
+        child<QComboBox>(f.tab, "bgChannel")->setCurrentIndex(c.channel);
         f.tab.Reset();
-        EXPECT_EQ(f.tab.bgType->currentText(), c.shown);
-        EXPECT_EQ(f.tab.bgIntensity->displayText(), "2.500");
+        EXPECT_EQ(child<QComboBox>(f.tab, "bgType")->currentText(), c.shown);
+        EXPECT_EQ(child<zem::NumberBox>(f.tab, "bgIntensity")->displayText(), "2.500");
         EXPECT_EQ(f.doc.GetBackgroundType(c.channel), c.typeAfter);
         EXPECT_EQ(f.doc.GetUseBackgroundImage(c.channel), c.useImageAfter);
-        auto* colour = f.tab.panel1->findChild<ColorSkyForm*>();
-        auto* hdr = f.tab.panel1->findChild<HdrBgForm*>();
+        auto* colour = child<QWidget>(f.tab, "panel1")->findChild<ColorSkyForm*>();
+        auto* hdr = child<QWidget>(f.tab, "panel1")->findChild<HdrBgForm*>();
         EXPECT_EQ(colour != nullptr, QString(c.shown) == "Color and Image");
         EXPECT_EQ(hdr != nullptr, QString(c.shown) == "Hdri");
         if (colour) {
@@ -418,14 +430,14 @@ TEST(LightingTab, AdvancedPageShowsAndWritesTheDocument) {
     f.doc.SetLightsPerPass(40);
     f.doc.SetColorBleed(0.25f);
     f.reset();
-    EXPECT_EQ(f.tab.Engine->currentText(), "Hybrid");
-    EXPECT_EQ(f.tab.SkyLight->currentIndex(), 3);
-    EXPECT_EQ(f.tab.Ambient->currentText(), "Low");
-    EXPECT_EQ(f.tab.Indirect->currentText(), "Interior");
-    EXPECT_EQ(f.tab.indirectBounces->value(), 3);
-    EXPECT_EQ(f.tab.ReflectiveBounces->value(), 12);
-    EXPECT_EQ(f.tab.LightsPerPass->value(), 40);
-    EXPECT_EQ(f.tab.ColorBleed->displayText(), "0.250");
+    EXPECT_EQ(child<QComboBox>(f.tab, "Engine")->currentText(), "Hybrid");
+    EXPECT_EQ(child<QComboBox>(f.tab, "SkyLight")->currentIndex(), 3);
+    EXPECT_EQ(child<QComboBox>(f.tab, "Ambient")->currentText(), "Low");
+    EXPECT_EQ(child<QComboBox>(f.tab, "Indirect")->currentText(), "Interior");
+    EXPECT_EQ(child<QSpinBox>(f.tab, "indirectBounces")->value(), 3);
+    EXPECT_EQ(child<QSpinBox>(f.tab, "ReflectiveBounces")->value(), 12);
+    EXPECT_EQ(child<QSpinBox>(f.tab, "LightsPerPass")->value(), 40);
+    EXPECT_EQ(child<zem::NumberBox>(f.tab, "ColorBleed")->displayText(), "0.250");
 
     struct Write {
         const char* what;
@@ -433,21 +445,21 @@ TEST(LightingTab, AdvancedPageShowsAndWritesTheDocument) {
         bool (*check)(const CKyDoc&);
         bool refresh;
     } writes[] = {
-        {"engine", [](tabLighting& t) { t.Engine->setCurrentIndex(1); },
+        {"engine", [](tabLighting& t) { child<QComboBox>(t, "Engine")->setCurrentIndex(1); },
          [](const CKyDoc& d) { return d.Engine() == CKyDoc::kEnginePathTracer; }, true},
-        {"ambient", [](tabLighting& t) { t.Ambient->setCurrentIndex(0); },
+        {"ambient", [](tabLighting& t) { child<QComboBox>(t, "Ambient")->setCurrentIndex(0); },
          [](const CKyDoc& d) { return d.GetAmbientType() == 1; }, false},
-        {"caustics", [](tabLighting& t) { t.DisableCaustics->setChecked(true); },
+        {"caustics", [](tabLighting& t) { child<QCheckBox>(t, "DisableCaustics")->setChecked(true); },
          [](const CKyDoc& d) { return d.GetCausticsDisabled() == 1; }, true},
-        {"alpha", [](tabLighting& t) { t.NoTransAlpha->setChecked(true); },
+        {"alpha", [](tabLighting& t) { child<QCheckBox>(t, "NoTransAlpha")->setChecked(true); },
          [](const CKyDoc& d) { return d.NoTransparentAlpha() == 1; }, false},
-        {"portals", [](tabLighting& t) { t.AutoDaylight->setChecked(true); },
+        {"portals", [](tabLighting& t) { child<QCheckBox>(t, "AutoDaylight")->setChecked(true); },
          [](const CKyDoc& d) { return d.GetAutoDaylightPortalsOn() == 1; }, true},
-        {"refractive", [](tabLighting& t) { t.RefractiveBounces->setValue(0); },
+        {"refractive", [](tabLighting& t) { child<QSpinBox>(t, "RefractiveBounces")->setValue(0); },
          [](const CKyDoc& d) { return d.GetRefractiveBounces() == 0; }, false},
-        {"bleed", [](tabLighting& t) { t.ColorBleed->setValue(0.75); },
+        {"bleed", [](tabLighting& t) { child<zem::NumberBox>(t, "ColorBleed")->setValue(0.75); },
          [](const CKyDoc& d) { return d.GetColorBleed() == 0.75f; }, false},
-        {"indirect", [](tabLighting& t) { t.Indirect->setCurrentIndex(2); },
+        {"indirect", [](tabLighting& t) { child<QComboBox>(t, "Indirect")->setCurrentIndex(2); },
          [](const CKyDoc& d) { return d.GetIndirectLightingOn() == 2; }, false},
     };
     for (const Write& w : writes) {
@@ -478,15 +490,15 @@ TEST(LightingTab, TheEngineDecidesWhichControlsAreEnabled) {
         f.doc.SetIndirectLightingOn(c.indirect);
         f.doc.EnableFog(c.fog);
         f.tab.Reset();
-        for (QWidget* w : {static_cast<QWidget*>(f.tab.AutoDaylight), static_cast<QWidget*>(f.tab.Indirect),
-                           static_cast<QWidget*>(f.tab.Ambient), static_cast<QWidget*>(f.tab.AmbientMultiplier),
-                           static_cast<QWidget*>(f.tab.MonteCarlo), static_cast<QWidget*>(f.tab.LightsPerPass)})
+        for (QWidget* w : {static_cast<QWidget*>(child<QCheckBox>(f.tab, "AutoDaylight")), static_cast<QWidget*>(child<QComboBox>(f.tab, "Indirect")),
+                           static_cast<QWidget*>(child<QComboBox>(f.tab, "Ambient")), static_cast<QWidget*>(child<zem::NumberBox>(f.tab, "AmbientMultiplier")),
+                           static_cast<QWidget*>(child<QCheckBox>(f.tab, "MonteCarlo")), static_cast<QWidget*>(child<QSpinBox>(f.tab, "LightsPerPass"))})
             EXPECT_EQ(w->isEnabled(), c.standardControls) << w->objectName().toStdString();
-        EXPECT_EQ(f.tab.indirectBounces->isEnabled(), c.bounces);
-        EXPECT_EQ(f.tab.Fog->isEnabled(), c.fogBox);
-        EXPECT_EQ(f.tab.fogScatter->isEnabled(), c.fogScatter);
-        EXPECT_EQ(f.tab.MoreFog->isEnabled(), c.fogScatter);
-        EXPECT_EQ(f.tab.Fog->isChecked(), c.fog == 1);
+        EXPECT_EQ(child<QSpinBox>(f.tab, "indirectBounces")->isEnabled(), c.bounces);
+        EXPECT_EQ(child<QCheckBox>(f.tab, "Fog")->isEnabled(), c.fogBox);
+        EXPECT_EQ(child<zem::NumberBox>(f.tab, "fogScatter")->isEnabled(), c.fogScatter);
+        EXPECT_EQ(child<QPushButton>(f.tab, "MoreFog")->isEnabled(), c.fogScatter);
+        EXPECT_EQ(child<QCheckBox>(f.tab, "Fog")->isChecked(), c.fog == 1);
     }
 }
 
@@ -494,12 +506,12 @@ TEST(LightingTab, FogSwitchReachesTheDocumentAndTheHost) {
     Fixture f;
     f.doc.SetEngine(CKyDoc::kEnginePathTracer);
     f.reset();
-    ASSERT_FALSE(f.tab.fogScatter->isEnabled());
-    f.tab.Fog->setChecked(true);
+    ASSERT_FALSE(child<zem::NumberBox>(f.tab, "fogScatter")->isEnabled());
+    child<QCheckBox>(f.tab, "Fog")->setChecked(true);
     EXPECT_EQ(f.doc.IsFogEnabled(), 1);
     EXPECT_EQ(firstArg(f.host, "EnableFog"), "1");
-    EXPECT_TRUE(f.tab.fogScatter->isEnabled());
-    f.tab.fogScatter->setValue(0.4);
+    EXPECT_TRUE(child<zem::NumberBox>(f.tab, "fogScatter")->isEnabled());
+    child<zem::NumberBox>(f.tab, "fogScatter")->setValue(0.4);
     EXPECT_FLOAT_EQ(f.doc.FogDensity(), 0.4f);
     EXPECT_EQ(f.host.log.count("RefreshDocument"), 1);
     EXPECT_EQ(f.doc.m_LightingPreset, CKyDoc::kPresetExterior);
@@ -510,30 +522,28 @@ TEST(LightingTab, GlowChannelListFollowsTheChannelsAndRenames) {
     f.doc.SetNumLightingChannels(6);
     f.doc.SetGlowChannel(5);
     f.reset();
-    ASSERT_EQ(f.tab.MaterialGlowChannel->count(), 6);
-    EXPECT_TRUE(f.tab.MaterialGlowChannel->isEnabled());
-    EXPECT_EQ(f.tab.MaterialGlowChannel->currentText(), "Channel 6");
+    ASSERT_EQ(child<QComboBox>(f.tab, "MaterialGlowChannel")->count(), 6);
+    EXPECT_TRUE(child<QComboBox>(f.tab, "MaterialGlowChannel")->isEnabled());
+    EXPECT_EQ(child<QComboBox>(f.tab, "MaterialGlowChannel")->currentText(), "Channel 6");
 
-    f.tab.Channels->setValue(3);
+    child<QSpinBox>(f.tab, "Channels")->setValue(3);
     EXPECT_EQ(f.doc.NumLightingChannels(), 3);
-    ASSERT_EQ(f.tab.MaterialGlowChannel->count(), 3);
-    EXPECT_EQ(f.tab.MaterialGlowChannel->currentText(), "Channel 3");
+    ASSERT_EQ(child<QComboBox>(f.tab, "MaterialGlowChannel")->count(), 3);
+    EXPECT_EQ(child<QComboBox>(f.tab, "MaterialGlowChannel")->currentText(), "Channel 3");
     EXPECT_EQ(f.doc.GlowChannel(), 5);  // a fill writes nothing
 
-    f.tab.MaterialGlowChannel->setCurrentIndex(1);
+    child<QComboBox>(f.tab, "MaterialGlowChannel")->setCurrentIndex(1);
     EXPECT_EQ(f.doc.GlowChannel(), 1);
-    f.tab.MaterialGlowChannel->lineEdit()->setText("Lamps");
-    emit f.tab.MaterialGlowChannel->lineEdit()->textEdited("Lamps");
-    EXPECT_EQ(f.tab.m_GlowTextChanged, 1);
-    f.tab.MaterialGlowChannel_Leave();
+    child<QComboBox>(f.tab, "MaterialGlowChannel")->lineEdit()->setText("Lamps");
+    emit child<QComboBox>(f.tab, "MaterialGlowChannel")->lineEdit()->textEdited("Lamps");
+    leave(child<QComboBox>(f.tab, "MaterialGlowChannel"));
     EXPECT_EQ(f.doc.ChannelName(1), u"Lamps");
     EXPECT_EQ(f.host.log.count("ChannelNamesChanged"), 1);
-    EXPECT_EQ(f.tab.m_GlowTextChanged, 0);
-    f.tab.MaterialGlowChannel_Leave();  // nothing typed since
+    leave(child<QComboBox>(f.tab, "MaterialGlowChannel"));  // nothing typed since
     EXPECT_EQ(f.host.log.count("ChannelNamesChanged"), 1);
 
-    f.tab.Channels->setValue(1);
-    EXPECT_FALSE(f.tab.MaterialGlowChannel->isEnabled());
+    child<QSpinBox>(f.tab, "Channels")->setValue(1);
+    EXPECT_FALSE(child<QComboBox>(f.tab, "MaterialGlowChannel")->isEnabled());
 }
 
 TEST(LightingTab, LightSelectionEnablesCommandsAndReachesTheHostOnlyFromTheUser) {
@@ -543,22 +553,22 @@ TEST(LightingTab, LightSelectionEnablesCommandsAndReachesTheHostOnlyFromTheUser)
     f.addRow(11, u"A");
     f.addRow(12, u"B");
     f.addRow(13, u"C");
-    EXPECT_FALSE(f.tab.deleteLight->isEnabled());
-    EXPECT_FALSE(f.tab.aimLight->isEnabled());
+    EXPECT_FALSE(child<QAction>(f.tab, "deleteLight")->isEnabled());
+    EXPECT_FALSE(child<QAction>(f.tab, "aimLight")->isEnabled());
 
     f.tab.SelectLight(12, 1);  // the host selects: no echo
-    EXPECT_TRUE(f.tab.aimLight->isEnabled());
+    EXPECT_TRUE(child<QAction>(f.tab, "aimLight")->isEnabled());
     EXPECT_FALSE(f.host.log.called("SelectLights"));
 
-    f.tab.LightList->topLevelItem(0)->setSelected(true);
-    EXPECT_TRUE(f.tab.deleteLight->isEnabled());
-    EXPECT_FALSE(f.tab.aimLight->isEnabled());
+    child<QTreeWidget>(f.tab, "LightList")->topLevelItem(0)->setSelected(true);
+    EXPECT_TRUE(child<QAction>(f.tab, "deleteLight")->isEnabled());
+    EXPECT_FALSE(child<QAction>(f.tab, "aimLight")->isEnabled());
     ASSERT_EQ(f.host.log.count("SelectLights"), 1);
     EXPECT_EQ(f.host.log.callsTo("SelectLights").front().args[1], "2");
 
     f.host.log.clear();
     f.tab.SelectAllLights(0);
-    EXPECT_FALSE(f.tab.deleteLight->isEnabled());
+    EXPECT_FALSE(child<QAction>(f.tab, "deleteLight")->isEnabled());
     EXPECT_FALSE(f.host.log.called("SelectLights"));
 }
 
@@ -575,8 +585,8 @@ TEST(LightingTab, RemoveLightDialogRemovesDeletesOrCancels) {
         f.addRow(21, u"A");
         f.addRow(22, u"B");
         f.addRow(23, u"C");
-        f.tab.LightList->topLevelItem(0)->setSelected(true);
-        f.tab.LightList->topLevelItem(2)->setSelected(true);
+        child<QTreeWidget>(f.tab, "LightList")->topLevelItem(0)->setSelected(true);
+        child<QTreeWidget>(f.tab, "LightList")->topLevelItem(2)->setSelected(true);
         f.host.log.clear();
         QString title;
         zem::test::whenModal(
@@ -586,14 +596,14 @@ TEST(LightingTab, RemoveLightDialogRemovesDeletesOrCancels) {
                 dialog->findChild<QPushButton*>(c.button)->click();
             },
             "DeleteLightForm");
-        f.tab.deleteLight->trigger();
+        child<QAction>(f.tab, "deleteLight")->trigger();
         EXPECT_EQ(title, "Remove Light");
         EXPECT_EQ(f.host.log.count("DeleteLight"), c.deletes);
         EXPECT_EQ(f.host.log.count("RemoveLightInfo"), c.removes);
         if (c.deletes) {
             EXPECT_EQ(f.host.log.callsTo("DeleteLight")[1].args[1], "23");
         }
-        EXPECT_EQ(f.tab.LightList->topLevelItemCount(), c.rowsLeft);
+        EXPECT_EQ(child<QTreeWidget>(f.tab, "LightList")->topLevelItemCount(), c.rowsLeft);
     }
 }
 
@@ -603,9 +613,9 @@ TEST(LightingTab, AimTakesTheFirstSelectedLight) {
     f.reset();
     f.addRow(31, u"A");
     f.addRow(32, u"B");
-    f.tab.LightList->topLevelItem(1)->setSelected(true);
+    child<QTreeWidget>(f.tab, "LightList")->topLevelItem(1)->setSelected(true);
     f.host.log.clear();
-    f.tab.aimLightMenuItem->trigger();
+    child<QAction>(f.tab, "aimLightMenuItem")->trigger();
     EXPECT_EQ(f.host.log.callsTo("GetLight").at(0).args[1], "32");
     EXPECT_EQ(f.host.log.callsTo("AimLight").at(0).args[1], "32");
 }
@@ -623,21 +633,21 @@ TEST(LightingTab, NewLightsAreHandedToTheHost) {
     Fixture f;
     f.doc.SetLuminairesOn(1);
     f.reset();
-    f.tab.omniLight->trigger();
-    f.tab.spotLight->trigger();
-    f.tab.areaLight->trigger();
+    child<QAction>(f.tab, "omniLight")->trigger();
+    child<QAction>(f.tab, "spotLight")->trigger();
+    child<QAction>(f.tab, "areaLight")->trigger();
     EXPECT_EQ(f.host.log.count("AddLight"), 3);
 
     f.host.log.clear();
     f.dialogs.paths = {QString(), bad, good};
-    f.tab.photometricLight->trigger();  // cancelled
-    EXPECT_TRUE(f.tab.iesPath.isEmpty());
-    f.tab.photometricLight->trigger();  // not loadable
+    child<QAction>(f.tab, "photometricLight")->trigger();  // cancelled
+    EXPECT_TRUE(child<LightsPage>(f.tab, "lightsTab")->iesPath.isEmpty());
+    child<QAction>(f.tab, "photometricLight")->trigger();  // not loadable
     EXPECT_FALSE(f.host.log.called("AddLight"));
-    EXPECT_EQ(f.tab.iesPath, folder.filePath("missing"));
-    f.tab.photometricLight->trigger();
+    EXPECT_EQ(child<LightsPage>(f.tab, "lightsTab")->iesPath, folder.filePath("missing"));
+    child<QAction>(f.tab, "photometricLight")->trigger();
     EXPECT_EQ(f.host.log.count("AddLight"), 1);
-    EXPECT_EQ(f.tab.iesPath, folder.path());
+    EXPECT_EQ(child<LightsPage>(f.tab, "lightsTab")->iesPath, folder.path());
     ASSERT_EQ(f.dialogs.count("openFile"), 3);
     EXPECT_EQ(f.dialogs.asked[0].text, QStringLiteral("IES File (*.ies *.IES)"));
 }
@@ -685,7 +695,7 @@ TEST(LightingTab, StorePresetAsksUntilANameIsGivenThenAppliesIt) {
     };
     zem::test::whenModal(answer, "NameForm");
     f.host.schemes << "Night";
-    f.tab.storePreset->trigger();
+    child<QAction>(f.tab, "storePreset")->trigger();
     EXPECT_EQ(shown, 4);
     EXPECT_EQ(offered, (QStringList{"<Custom>", "Evening"}));
     // The names of the list's own entries are refused with a word, and the dialog asks again.
@@ -693,19 +703,19 @@ TEST(LightingTab, StorePresetAsksUntilANameIsGivenThenAppliesIt) {
     EXPECT_EQ(f.host.log.count("SaveLightingScheme"), 1);
     EXPECT_EQ(firstArg(f.host, "SaveLightingScheme"), "Night");
     EXPECT_EQ(f.host.log.count("ListLightingSchemes"), 1);
-    EXPECT_EQ(f.tab.lightingPreset->currentText(), "Night");
+    EXPECT_EQ(child<QComboBox>(f.tab, "lightingPreset")->currentText(), "Night");
     EXPECT_EQ(firstArg(f.host, "LoadLightingScheme"), "Night");
     EXPECT_EQ(f.presetName(), "Night");
-    EXPECT_TRUE(f.tab.removePreset->isEnabled());
+    EXPECT_TRUE(child<QAction>(f.tab, "removePreset")->isEnabled());
 
     // Removing it: the host forgets it and the lighting becomes custom.
     f.host.log.clear();
-    f.tab.removePreset->trigger();
+    child<QAction>(f.tab, "removePreset")->trigger();
     EXPECT_EQ(firstArg(f.host, "DeleteLightingScheme"), "Night");
-    EXPECT_EQ(f.tab.lightingPreset->count(), 6);
-    EXPECT_EQ(f.tab.lightingPreset->currentIndex(), tabLighting::CustomEntry);
+    EXPECT_EQ(child<QComboBox>(f.tab, "lightingPreset")->count(), 6);
+    EXPECT_EQ(child<QComboBox>(f.tab, "lightingPreset")->currentIndex(), tabLighting::CustomEntry);
     EXPECT_EQ(f.presetName(), "");
-    EXPECT_FALSE(f.tab.removePreset->isEnabled());
+    EXPECT_FALSE(child<QAction>(f.tab, "removePreset")->isEnabled());
 }
 
 TEST(LightingTab, StorePresetCancelledOrRefusedChangesNothing) {
@@ -722,12 +732,12 @@ TEST(LightingTab, StorePresetCancelledOrRefusedChangesNothing) {
                 else form->reject();
             },
             "NameForm");
-        f.tab.storePreset->trigger();
+        child<QAction>(f.tab, "storePreset")->trigger();
         EXPECT_EQ(f.host.log.count("SaveLightingScheme"), confirm ? 1 : 0);
         EXPECT_FALSE(f.host.log.called("ListLightingSchemes"));
         EXPECT_EQ(f.presetName(), "");
         EXPECT_EQ(f.doc.m_LightingPreset, CKyDoc::kPresetExterior);
-        EXPECT_EQ(f.tab.lightingPreset->currentIndex(), tabLighting::ExteriorEntry);
+        EXPECT_EQ(child<QComboBox>(f.tab, "lightingPreset")->currentIndex(), tabLighting::ExteriorEntry);
     }
 }
 
@@ -739,7 +749,7 @@ TEST(LightingTab, SchemeFilesRoundTripAndABrokenFileChangesNothing) {
     f.doc.SetNumLightingChannels(3);
     f.reset();
     f.dialogs.paths = {path};
-    f.tab.saveLightingScheme->trigger();
+    child<QAction>(f.tab, "saveLightingScheme")->trigger();
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(f.tab.saveLightingSchemePath, folder.path());
     EXPECT_EQ(f.dialogs.asked.back().kind, "saveFile");
@@ -748,9 +758,9 @@ TEST(LightingTab, SchemeFilesRoundTripAndABrokenFileChangesNothing) {
     f.doc.SetAmbientMultiplier(1.0f);
     f.doc.SetNumLightingChannels(1);
     f.dialogs.paths = {path};
-    f.tab.openLightingScheme->trigger();
+    child<QAction>(f.tab, "openLightingScheme")->trigger();
     EXPECT_TRUE(f.doc.LightingSettings() == saved);
-    EXPECT_EQ(f.tab.Channels->value(), 3);
+    EXPECT_EQ(child<QSpinBox>(f.tab, "Channels")->value(), 3);
     EXPECT_EQ(f.tab.openLightingSchemePath, folder.path());
 
     const QString broken = folder.filePath("broken.ZemLighting");
@@ -761,7 +771,7 @@ TEST(LightingTab, SchemeFilesRoundTripAndABrokenFileChangesNothing) {
     }
     f.host.log.clear();
     f.dialogs.paths = {broken};
-    f.tab.openLightingScheme->trigger();
+    child<QAction>(f.tab, "openLightingScheme")->trigger();
     EXPECT_TRUE(f.doc.LightingSettings() == saved);
     EXPECT_FALSE(f.host.log.called("RefreshDocument"));
     ASSERT_EQ(f.dialogs.count("message"), 1);
@@ -774,7 +784,7 @@ TEST(LightingTab, SchemeFilesRoundTripAndABrokenFileChangesNothing) {
     }();
     f.doc.SetAmbientMultiplier(9.0f);
     f.dialogs.paths = {folder.filePath("missing/other.ZemLighting")};
-    f.tab.saveLightingScheme->trigger();
+    child<QAction>(f.tab, "saveLightingScheme")->trigger();
     ASSERT_EQ(f.dialogs.count("message"), 2);
     EXPECT_EQ(f.dialogs.asked.back().title, "Lighting Scheme Not Saved");
     QFile file(path);
@@ -787,7 +797,7 @@ TEST(LightingTab, ASchemeNamedWithoutExtensionIsSavedAsASchemeFile) {
     Fixture f;
     f.reset();
     f.dialogs.paths = {folder.filePath("night")};
-    f.tab.saveLightingScheme->trigger();
+    child<QAction>(f.tab, "saveLightingScheme")->trigger();
     EXPECT_FALSE(QFile::exists(folder.filePath("night")));
     EXPECT_TRUE(QFile::exists(folder.filePath("night.ZemLighting")));
     EXPECT_FALSE(f.dialogs.asked.back().filterText.contains(QStringLiteral(") (")));
@@ -808,9 +818,9 @@ TEST(LightingTab, ScreenshotOfEveryPage) {
     f.addRow(1, u"Pendant");
     f.addRow(2, u"Spot 1");
     EXPECT_EQ(f.pages().size(), 5);
-    for (int i = 0; i < f.tab.lightsTabControl->count(); ++i) {
-        f.tab.lightsTabControl->setCurrentIndex(i);
-        zem::test::saveScreenshot(&f.tab, "tabLighting-" + f.tab.lightsTabControl->widget(i)->objectName());
+    for (int i = 0; i < child<QTabWidget>(f.tab, "lightsTabControl")->count(); ++i) {
+        child<QTabWidget>(f.tab, "lightsTabControl")->setCurrentIndex(i);
+        zem::test::saveScreenshot(&f.tab, "tabLighting-" + child<QTabWidget>(f.tab, "lightsTabControl")->widget(i)->objectName());
     }
 }
 
@@ -822,17 +832,17 @@ TEST(LightingTab, TheSunFormIsMadeOnceAndRefilledWithThePage) {
     f.doc.m_LightingPreset = CKyDoc::kPresetCustom;
     f.doc.SetLightingPresetName(u"Evening");
     f.tab.Reset();
-    auto* sun = f.tab.sunTab->findChild<SunForm2*>();
+    auto* sun = child<QWidget>(f.tab, "sunTab")->findChild<SunForm2*>();
     ASSERT_NE(sun, nullptr);
-    EXPECT_EQ(sun, f.tab.m_pSunForm);
+    EXPECT_EQ(sun, f.tab.findChild<SunForm2*>());
     EXPECT_EQ(sun->m_pHost, &f.host);
     f.tab.Reset();
-    EXPECT_EQ(f.tab.sunTab->findChildren<SunForm2*>().size(), 1);
-    EXPECT_EQ(f.tab.m_pSunForm, sun);
-    EXPECT_EQ(f.tab.lightingPreset->currentIndex(), 5);
+    EXPECT_EQ(child<QWidget>(f.tab, "sunTab")->findChildren<SunForm2*>().size(), 1);
+    EXPECT_EQ(f.tab.findChild<SunForm2*>(), sun);
+    EXPECT_EQ(child<QComboBox>(f.tab, "lightingPreset")->currentIndex(), 5);
     // A change in the sun form: the stored scheme no longer describes the lighting.
     emit sun->SunChanged(sun);
-    EXPECT_EQ(f.tab.lightingPreset->currentIndex(), tabLighting::CustomEntry);
+    EXPECT_EQ(child<QComboBox>(f.tab, "lightingPreset")->currentIndex(), tabLighting::CustomEntry);
     EXPECT_EQ(f.presetName(), "");
 }
 
@@ -845,9 +855,9 @@ TEST(LightingTab, PropertiesEditTheSelectedLightsAndWriteThemBackOnOk) {
         f.addRow(41, u"A");
         f.addRow(42, u"B");
         f.addRow(43, u"C");
-        f.tab.LightList->topLevelItem(0)->setSelected(true);
-        f.tab.LightList->topLevelItem(2)->setSelected(true);
-        EXPECT_TRUE(f.tab.lightProperties->isEnabled());
+        child<QTreeWidget>(f.tab, "LightList")->topLevelItem(0)->setSelected(true);
+        child<QTreeWidget>(f.tab, "LightList")->topLevelItem(2)->setSelected(true);
+        EXPECT_TRUE(child<QAction>(f.tab, "lightProperties")->isEnabled());
         f.host.log.clear();
         int edited = 0;
         zem::test::whenModal(
@@ -860,14 +870,14 @@ TEST(LightingTab, PropertiesEditTheSelectedLightsAndWriteThemBackOnOk) {
                 else form->reject();
             },
             "LightPropsForm");
-        f.tab.propertiesMenuItem->trigger();
+        child<QAction>(f.tab, "propertiesMenuItem")->trigger();
         EXPECT_EQ(edited, 2);
         ASSERT_EQ(f.host.log.count("GetLight"), 2);
         EXPECT_EQ(f.host.log.callsTo("GetLight")[1].args[1], "43");
         EXPECT_EQ(f.host.log.count("SetLight"), ok ? 2 : 0);
         // Rows written back show the light as this tab formats it; the untouched row stays.
-        EXPECT_EQ(f.tab.LightList->topLevelItem(0)->text(tabLighting::PatternColumn), ok ? "Omnidirectional" : "Spot");
-        EXPECT_EQ(f.tab.LightList->topLevelItem(1)->text(tabLighting::PatternColumn), "Spot");
+        EXPECT_EQ(child<QTreeWidget>(f.tab, "LightList")->topLevelItem(0)->text(tabLighting::PatternColumn), ok ? "Omnidirectional" : "Spot");
+        EXPECT_EQ(child<QTreeWidget>(f.tab, "LightList")->topLevelItem(1)->text(tabLighting::PatternColumn), "Spot");
     }
 }
 
@@ -881,7 +891,7 @@ TEST(LightingTab, MoreFogEditsEveryFogValueOnOkOnly) {
         f.doc.SetFogAbsorption(0.1f);
         f.doc.SetFogColor(0.5f, 0.25f, 1.0f);
         f.reset();
-        ASSERT_TRUE(f.tab.MoreFog->isEnabled());
+        ASSERT_TRUE(child<QPushButton>(f.tab, "MoreFog")->isEnabled());
         QString shownScatter;
         zem::test::whenModal(
             [&](QDialog* dialog) {
@@ -895,12 +905,12 @@ TEST(LightingTab, MoreFogEditsEveryFogValueOnOkOnly) {
                 else fog->reject();
             },
             "FogForm");
-        f.tab.MoreFog->click();
+        child<QPushButton>(f.tab, "MoreFog")->click();
         EXPECT_EQ(shownScatter, "0.200");
         EXPECT_FLOAT_EQ(f.doc.FogDensity(), ok ? 0.6f : 0.2f);
         EXPECT_FLOAT_EQ(f.doc.FogAbsorption(), ok ? 0.3f : 0.1f);
         EXPECT_FLOAT_EQ(f.doc.FogScatterDirection(), ok ? -0.5f : 0.0f);
-        EXPECT_EQ(f.tab.fogScatter->displayText(), ok ? "0.600" : "0.200");
+        EXPECT_EQ(child<zem::NumberBox>(f.tab, "fogScatter")->displayText(), ok ? "0.600" : "0.200");
         float rgb[3];
         f.doc.FogColor(rgb);
         EXPECT_NEAR(rgb[1], ok ? 64.0f / 255.0f : 0.25f, 1e-6);  // shown as bytes, written back from them
@@ -914,8 +924,9 @@ TEST(LightingTab, DropDownListsTellTheHostWhenTheyOpenAndClose) {
     f.tab.resize(300, 760);
     f.tab.show();
     f.reset();
-    for (zem::DropDownList* list : {f.tab.lightingPreset, f.tab.bgType, f.tab.bgChannel, f.tab.SkyLight, f.tab.SunLight,
-                                    f.tab.ArtificialLights, f.tab.Indirect, f.tab.Ambient, f.tab.Engine}) {
+    for (const char* name : {"lightingPreset", "bgType", "bgChannel", "SkyLight", "SunLight", "ArtificialLights",
+                             "Indirect", "Ambient", "Engine"}) {
+        auto* list = child<zem::DropDownList>(f.tab, name);
         SCOPED_TRACE(list->objectName().toStdString());
         f.host.log.clear();
         list->showPopup();
@@ -934,12 +945,12 @@ TEST(LightingTab, ChannelNamesReportedByTheHostRefreshTheLists) {
     f.doc.SetSkyOn(1);
     f.doc.SetSkyType(2);
     f.reset();
-    ASSERT_NE(f.tab.pHdrForm, nullptr);
+    ASSERT_NE(f.tab.findChild<HdrSkyForm*>(), nullptr);
     f.doc.SetChannelName(2, u"Neon");
     f.doc.SetChannelName(0, u"Daylight");
     f.tab.tabLighting_InitChannels();
-    EXPECT_EQ(f.tab.MaterialGlowChannel->currentText(), "Neon");
-    EXPECT_EQ(f.tab.pHdrForm->Channel->itemText(0), "Daylight");
+    EXPECT_EQ(child<QComboBox>(f.tab, "MaterialGlowChannel")->currentText(), "Neon");
+    EXPECT_EQ(f.tab.findChild<HdrSkyForm*>()->Channel->itemText(0), "Daylight");
     EXPECT_EQ(f.doc.GlowChannel(), 2);
 }
 
@@ -957,7 +968,7 @@ TEST(LightingTab, AtMostTheFirst2048SelectedLightsAreEdited) {
             dialog->accept();
         },
         "LightPropsForm");
-    f.tab.lightProperties->trigger();
+    child<QAction>(f.tab, "lightProperties")->trigger();
     EXPECT_EQ(edited, tabLighting::kMaxEditedLights);
     EXPECT_EQ(f.host.log.count("GetLight"), tabLighting::kMaxEditedLights);
     EXPECT_EQ(f.host.log.count("SetLight"), tabLighting::kMaxEditedLights);

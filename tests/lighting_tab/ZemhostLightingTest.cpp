@@ -8,6 +8,7 @@
 #include "shell/ControlPanelForm.h"
 #include "shell/NumberBox.h"
 #include "shell/WindowShadePanel.h"
+#include "support/FindChild.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 
@@ -20,6 +21,8 @@
 using namespace zemhost_test;
 
 using ZemhostLighting = WindowTest;
+
+using zem::test::child;
 
 TEST_F(ZemhostLighting, TheTabShowsAndEditsTheSampleDrawingsLighting) {
     ASSERT_TRUE(window->openPath(QStringLiteral(ZEM_TEST_DATA_DIR "/samples/Courtyard.zemdrawing")));
@@ -35,36 +38,36 @@ TEST_F(ZemhostLighting, TheTabShowsAndEditsTheSampleDrawingsLighting) {
 
     // The courtyard: sun and automatic sky, no artificial lights.
     QStringList pages;
-    for (int i = 0; i < tab->lightsTabControl->count(); ++i) pages << tab->lightsTabControl->widget(i)->objectName();
+    for (int i = 0; i < child<QTabWidget>(*tab, "lightsTabControl")->count(); ++i) pages << child<QTabWidget>(*tab, "lightsTabControl")->widget(i)->objectName();
     EXPECT_EQ(pages, (QStringList{"sunTab", "backgroundTab", "advancedTab"}));
-    EXPECT_EQ(tab->SkyLight->currentText(), "Auto");
-    ASSERT_TRUE(tab->m_pSunForm);
-    EXPECT_EQ(tab->m_pSunForm->parentWidget(), tab->sunTab);
+    EXPECT_EQ(child<QComboBox>(*tab, "SkyLight")->currentText(), "Auto");
+    ASSERT_TRUE(tab->findChild<SunForm2*>());
+    EXPECT_EQ(tab->findChild<SunForm2*>()->parentWidget(), child<QWidget>(*tab, "sunTab"));
 
-    tab->AmbientMultiplier->setValue(1.75);
+    child<zem::NumberBox>(*tab, "AmbientMultiplier")->setValue(1.75);
     EXPECT_FLOAT_EQ(host().GetDoc()->GetAmbientMultiplier(), 1.75f);
 
     // Stored as a scheme by the host, listed back and applied from the list.
     zem::test::acceptWhenModal([](QDialog* dialog) {
         qobject_cast<NameForm*>(dialog)->comboBox1->setEditText(QStringLiteral("Courtyard noon"));
     }, QStringLiteral("NameForm"));
-    tab->storePreset->trigger();
-    EXPECT_EQ(tab->lightingPreset->currentText(), "Courtyard noon");
+    child<QAction>(*tab, "storePreset")->trigger();
+    EXPECT_EQ(child<QComboBox>(*tab, "lightingPreset")->currentText(), "Courtyard noon");
     const std::u16string_view stored = host().GetDoc()->LightingPresetName();
     EXPECT_EQ(std::u16string(stored), u"Courtyard noon");
 
-    tab->AmbientMultiplier->setValue(3.0);
-    EXPECT_EQ(tab->lightingPreset->currentIndex(), tabLighting::CustomEntry);
-    tab->lightingPreset->setCurrentIndex(tab->lightingPreset->findText(QStringLiteral("Courtyard noon")));
+    child<zem::NumberBox>(*tab, "AmbientMultiplier")->setValue(3.0);
+    EXPECT_EQ(child<QComboBox>(*tab, "lightingPreset")->currentIndex(), tabLighting::CustomEntry);
+    child<QComboBox>(*tab, "lightingPreset")->setCurrentIndex(child<QComboBox>(*tab, "lightingPreset")->findText(QStringLiteral("Courtyard noon")));
     EXPECT_FLOAT_EQ(host().GetDoc()->GetAmbientMultiplier(), 1.75f);
-    EXPECT_EQ(tab->AmbientMultiplier->displayText(), "1.750");
+    EXPECT_EQ(child<zem::NumberBox>(*tab, "AmbientMultiplier")->displayText(), "1.750");
 
-    tab->ArtificialLights->setCurrentIndex(1);
+    child<QComboBox>(*tab, "ArtificialLights")->setCurrentIndex(1);
     QTest::qWait(50);
-    for (int i = 0; i < tab->lightsTabControl->count(); ++i) {
-        tab->lightsTabControl->setCurrentIndex(i);
+    for (int i = 0; i < child<QTabWidget>(*tab, "lightsTabControl")->count(); ++i) {
+        child<QTabWidget>(*tab, "lightsTabControl")->setCurrentIndex(i);
         QTest::qWait(20);
         zem::test::saveScreenshot(window.get(),
-                                  QStringLiteral("zemhost_lighting_") + tab->lightsTabControl->widget(i)->objectName());
+                                  QStringLiteral("zemhost_lighting_") + child<QTabWidget>(*tab, "lightsTabControl")->widget(i)->objectName());
     }
 }

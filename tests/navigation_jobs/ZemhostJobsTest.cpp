@@ -357,6 +357,54 @@ TEST_F(ZemhostJobsTest, DenoiseFinalImageReachesAnimationAndFarmFrames)
     }
 }
 
+// A single picture shared out over a farm, in strips (Standard engine) or in passes (Path
+// Tracer), with "Denoise Final Image": the parts carry the denoiser's features, and the picture
+// joined from them is denoised as one, nearer to a picture of ten times the passes than the raw
+// joined picture of the same samples is.
+TEST_F(ZemhostJobsTest, DenoiseFinalImageDenoisesThePictureJoinedFromItsParts)
+{
+    host().GetDoc()->m_AutoSaveFormat = CKyDoc::kSavePng;
+    nav->m_pNavView->SetResolution(40, 70);
+    int jobs = 0;
+    const auto farmPicture = [&](int passes, int denoise) {
+        host().GetDoc()->SetDenoiseFinal(denoise);
+        const QString farm = folder + QStringLiteral("/farm%1").arg(++jobs);
+        EXPECT_TRUE(QDir().mkpath(farm));
+        EXPECT_TRUE(SettingsStore().writeString(u"Farm", reinterpret_cast<const char16_t*>(farm.utf16())));
+        FarmCommand command(target());
+        zem::test::whenModal([passes](QDialog* d) {
+            auto* job = qobject_cast<FarmJob*>(d);
+            job->Passes->setValue(double(passes));
+            job->KO->click();
+        }, QStringLiteral("FarmJob"));
+        EXPECT_TRUE(command.SingleImage());
+        const QString job = farm + QStringLiteral("/ZemJob-Image");
+        CKyFarmJob written;
+        EXPECT_EQ(written.Open(job.toStdString()), 1) << written.LastError();
+        EXPECT_GE(written.Tasks().size(), 2u);
+        const NodeRun run = runNode(farm);
+        EXPECT_EQ(run.code, 0) << run.out.toStdString() << run.err.toStdString();
+        return QImage(job + QStringLiteral("/Image.png"));
+    };
+    const auto distance = [](const QImage& a, const QImage& b) {
+        double d = 0.0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                d += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+        return d;
+    };
+    for (const int engine : {CKyDoc::kEngineStandard, CKyDoc::kEnginePathTracer}) {
+        SCOPED_TRACE(engine);
+        host().GetDoc()->SetEngine(engine);
+        const QImage raw = farmPicture(12, 0), denoised = farmPicture(12, 1), reference = farmPicture(240, 0);
+        ASSERT_EQ(raw.size(), QSize(40, 70));
+        ASSERT_EQ(denoised.size(), raw.size());
+        ASSERT_EQ(reference.size(), raw.size());
+        EXPECT_GT(distance(raw, reference), 0.0);
+        EXPECT_LT(distance(denoised, reference), 0.7 * distance(raw, reference));
+    }
+}
+
 TEST_F(ZemhostJobsTest, ARenderNodeMarksAJobWithABrokenModelFailed)
 {
     const QString farm = folder + QStringLiteral("/farm");

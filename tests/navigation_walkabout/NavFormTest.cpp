@@ -4,6 +4,7 @@
 #include "navigation/walkabout/NavDisplay.h"
 #include "navigation/walkabout/NavForm.h"
 #include "shell/NumberBox.h"
+#include "support/FindChild.h"
 #include "support/ModalDriver.h"
 #include "support/RecordingHost.h"
 #include "support/RecordingNav.h"
@@ -42,6 +43,8 @@ using zem::test::RecordingHost;
 using zem::test::RecordingNav;
 
 namespace {
+
+using zem::test::child;
 
 // Also notes the view's region switch at the moment the host is asked to render.
 class TestNav : public RecordingNav {
@@ -133,10 +136,10 @@ TEST_F(NavFormTest, OpensByAttachingTheDisplayAndLoadingTheWorkingView) {
     for (const char* op : {"SetBackground", "SetBackgroundFrame", "SetDisplayMode", "SetAspect", "RedrawDisplay", "ListViews"})
         EXPECT_TRUE(nav.log.called(op)) << op;
     // The view list is sorted and nothing is selected.
-    ASSERT_EQ(f.NamedViewList->count(), 2);
-    EXPECT_EQ(f.NamedViewList->itemText(0), "Entrance");
-    EXPECT_EQ(f.NamedViewList->itemText(1), "Patio");
-    EXPECT_EQ(f.NamedViewList->currentIndex(), -1);
+    ASSERT_EQ(child<QComboBox>(f, "NamedViewList")->count(), 2);
+    EXPECT_EQ(child<QComboBox>(f, "NamedViewList")->itemText(0), "Entrance");
+    EXPECT_EQ(child<QComboBox>(f, "NamedViewList")->itemText(1), "Patio");
+    EXPECT_EQ(child<QComboBox>(f, "NamedViewList")->currentIndex(), -1);
     EXPECT_EQ(f.m_pDisplay->m_pInfo, &nav);
     zem::test::saveScreenshot(&f, QStringLiteral("navform-recording"));
 }
@@ -271,17 +274,17 @@ TEST_F(NavFormTest, DragsPickTheirAxisByTheLargerMoveAndTiesGoHorizontal) {
 TEST_F(NavFormTest, MovingClearsTheViewSelectionAndChoosingAViewLoadsIt) {
     NavForm& f = open();
     nav.log.clear();
-    f.NamedViewList->setCurrentIndex(1);
+    child<QComboBox>(f, "NamedViewList")->setCurrentIndex(1);
     const auto load = nav.log.callsTo("LoadView");
     ASSERT_EQ(load.size(), 1u);
     EXPECT_EQ(load[0].args, (std::vector<std::string>{"Patio", "0"}));
-    EXPECT_EQ(f.NamedViewList->currentIndex(), 1);
+    EXPECT_EQ(child<QComboBox>(f, "NamedViewList")->currentIndex(), 1);
     QTest::keyClick(f.m_pDisplay, Qt::Key_Left);
-    EXPECT_EQ(f.NamedViewList->currentIndex(), -1);
+    EXPECT_EQ(child<QComboBox>(f, "NamedViewList")->currentIndex(), -1);
     // A view the host no longer has: nothing else happens.
     nav.log.queueAnswer("LoadView", 0);
     nav.log.clear();
-    f.NamedViewList->setCurrentIndex(0);
+    child<QComboBox>(f, "NamedViewList")->setCurrentIndex(0);
     EXPECT_EQ(nav.log.names(), (std::vector<std::string>{"LoadView"}));
 }
 
@@ -294,40 +297,40 @@ TEST_F(NavFormTest, FieldOfViewIsClampedToTheTrackBarsRange) {
     for (const auto& c : cases) {
         nav.fov = c.degrees * 3.1415927f / 180.0f;
         open();
-        EXPECT_EQ(form->FOV->value(), c.track) << c.degrees;
-        EXPECT_NEAR(form->FOVSpin->valueDouble(), c.spin, 0.006) << c.degrees;
+        EXPECT_EQ(child<QSlider>(*form, "FOV")->value(), c.track) << c.degrees;
+        EXPECT_NEAR(child<zem::NumberBox>(*form, "FOVSpin")->valueDouble(), c.spin, 0.006) << c.degrees;
     }
     nav.log.clear();
-    form->FOV->setValue(90);
+    child<QSlider>(*form, "FOV")->setValue(90);
     const auto set = nav.log.callsTo("SetFOV");
     ASSERT_EQ(set.size(), 1u);
     EXPECT_EQ(set[0].args[0], zem::test::describe(90.0f * 3.1415927f / 180.0f));
-    EXPECT_DOUBLE_EQ(form->FOVSpin->valueDouble(), 90.0);
+    EXPECT_DOUBLE_EQ(child<zem::NumberBox>(*form, "FOVSpin")->valueDouble(), 90.0);
 }
 
 TEST_F(NavFormTest, PanoramaShowsOnlyTheWidthAndADisplayTwiceAsWideAsHigh) {
     NavForm& f = open();
     nav.log.setAnswer("GetProjection", 2);
     nav.log.clear();
-    f.Projection->setCurrentIndex(2);
+    child<QComboBox>(f, "Projection")->setCurrentIndex(2);
     EXPECT_EQ(nav.log.callsTo("SetProjection").at(0).args[0], "2");
     const auto show = nav.log.callsTo("ShowBackground");
     ASSERT_EQ(show.size(), 1u);
     EXPECT_EQ(show[0].args[0], "0");
-    for (QWidget* w : std::initializer_list<QWidget*>{f.pixelWidth, f.pixelHeight, f.pageWidth, f.pageHeight, f.pageDensity,
-                                                     f.pageUnits, f.radioViewport, f.radioPixels, f.radioPrint})
+    for (QWidget* w : std::initializer_list<QWidget*>{child<QSpinBox>(f, "pixelWidth"), child<QSpinBox>(f, "pixelHeight"), child<zem::NumberBox>(f, "pageWidth"), child<zem::NumberBox>(f, "pageHeight"), child<QSpinBox>(f, "pageDensity"),
+                                                     child<QComboBox>(f, "pageUnits"), child<QRadioButton>(f, "radioViewport"), child<QRadioButton>(f, "radioPixels"), child<QRadioButton>(f, "radioPrint")})
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
-    EXPECT_EQ(f.totalPixelsLabel->text(), "Width:");
-    EXPECT_EQ(f.totalPixels->minimum(), 100);
-    EXPECT_EQ(f.totalPixels->maximum(), 20000);
-    EXPECT_EQ(f.totalPixels->value(), view->PanoramaWidth());
+    EXPECT_EQ(child<QLabel>(f, "totalPixelsLabel")->text(), "Width:");
+    EXPECT_EQ(child<QSpinBox>(f, "totalPixels")->minimum(), 100);
+    EXPECT_EQ(child<QSpinBox>(f, "totalPixels")->maximum(), 20000);
+    EXPECT_EQ(child<QSpinBox>(f, "totalPixels")->value(), view->PanoramaWidth());
     EXPECT_EQ(f.m_pDisplay->width(), 2 * f.m_pDisplay->height());
-    EXPECT_FALSE(f.RenderRegion->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>(f, "RenderRegion")->isEnabled());
 
     // Leaving the panorama brings the background picture back.
     nav.log.setAnswer("GetProjection", 0);
     nav.log.clear();
-    f.Projection->setCurrentIndex(0);
+    child<QComboBox>(f, "Projection")->setCurrentIndex(0);
     const auto shown = nav.log.callsTo("ShowBackground");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].args[0], "1");
@@ -336,7 +339,7 @@ TEST_F(NavFormTest, PanoramaShowsOnlyTheWidthAndADisplayTwiceAsWideAsHigh) {
 TEST_F(NavFormTest, TwoPointBandAndRegionFollowTheSignOfTheShift) {
     NavForm& f = open();
     nav.log.setAnswer("GetProjection", 1);
-    f.RenderRegion->setChecked(true);
+    child<QCheckBox>(f, "RenderRegion")->setChecked(true);
     const float t = std::tan(nav.fov / 2.0f);
     for (float shift : {0.2f, -0.2f}) {
         nav.log.setAnswer("GetVerticalShift", shift);
@@ -359,7 +362,7 @@ TEST_F(NavFormTest, TwoPointBandAndRegionFollowTheSignOfTheShift) {
 
 TEST_F(NavFormTest, ARegionDraggedEitherWayGivesTheSameFractionsClampedToTheFrame) {
     NavForm& f = open();
-    f.RenderRegion->setChecked(true);
+    child<QCheckBox>(f, "RenderRegion")->setChecked(true);
     const int w = f.m_pDisplay->width(), h = f.m_pDisplay->height();
     const QPoint a(w / 4, h / 4), b(3 * w / 4, 3 * h / 4);
     const struct {
@@ -367,13 +370,13 @@ TEST_F(NavFormTest, ARegionDraggedEitherWayGivesTheSameFractionsClampedToTheFram
     } drags[] = {{a, b}, {b, a}, {a, {w + 50, h + 80}}};
     std::vector<std::array<float, 4>> results;
     for (const auto& d : drags) {
-        f.selectRegion->click();
-        EXPECT_FALSE(f.toolStrip1->isEnabled());
-        EXPECT_FALSE(f.panel1->isEnabled());
+        child<QPushButton>(f, "selectRegion")->click();
+        EXPECT_FALSE(child<QToolBar>(f, "toolStrip1")->isEnabled());
+        EXPECT_FALSE(child<QTabWidget>(f, "panel1")->isEnabled());
         drag(Qt::LeftButton, d.from, d.to);
         EXPECT_EQ(f.m_bRegion, 0);
-        EXPECT_TRUE(f.toolStrip1->isEnabled());
-        EXPECT_TRUE(f.panel1->isEnabled());
+        EXPECT_TRUE(child<QToolBar>(f, "toolStrip1")->isEnabled());
+        EXPECT_TRUE(child<QTabWidget>(f, "panel1")->isEnabled());
         results.push_back({f.rStartX, f.rStopX, f.rStartY, f.rStopY});
     }
     EXPECT_EQ(results[0], results[1]) << "from lower right to upper left gives the same fractions";
@@ -384,7 +387,7 @@ TEST_F(NavFormTest, ARegionDraggedEitherWayGivesTheSameFractionsClampedToTheFram
     EXPECT_FLOAT_EQ(results[2][1], 1.0f) << "clamped to the right edge";
     EXPECT_FLOAT_EQ(results[2][2], 0.0f) << "clamped to the bottom edge";
     // A button up while picking without a drag ends the pick and keeps the region.
-    f.selectRegion->click();
+    child<QPushButton>(f, "selectRegion")->click();
     QTest::mouseClick(f.m_pDisplay, Qt::RightButton, {}, a);
     EXPECT_EQ(f.m_bRegion, 0);
     EXPECT_EQ((std::array<float, 4>{f.rStartX, f.rStopX, f.rStartY, f.rStopY}), results[2]);
@@ -393,7 +396,7 @@ TEST_F(NavFormTest, ARegionDraggedEitherWayGivesTheSameFractionsClampedToTheFram
 TEST_F(NavFormTest, TheInteractiveRenderUsesTheRegionExceptInPanorama) {
     NavForm& f = open();
     host.doc->SetMaxPass(33);
-    f.RenderRegion->setChecked(true);
+    child<QCheckBox>(f, "RenderRegion")->setChecked(true);
     const struct {
         int projection;
         bool region;
@@ -402,7 +405,7 @@ TEST_F(NavFormTest, TheInteractiveRenderUsesTheRegionExceptInPanorama) {
         nav.log.setAnswer("GetProjection", c.projection);
         nav.log.clear();
         view->SetUseRegion(0);
-        f.Raytrace->trigger();
+        child<QAction>(f, "Raytrace")->trigger();
         const auto render = nav.log.callsTo("Render");
         ASSERT_EQ(render.size(), 1u);
         EXPECT_EQ(render[0].args, (std::vector<std::string>{"ptr", "33", "0", "1", "1"}));
@@ -419,12 +422,12 @@ TEST_F(NavFormTest, TheInteractiveRenderUsesTheRegionExceptInPanorama) {
 
 TEST_F(NavFormTest, TheResolutionPanelEditsTheViewAndEnablesItsGroup) {
     NavForm& f = open();
-    f.radioPrint->setChecked(true);
+    child<QRadioButton>(f, "radioPrint")->setChecked(true);
     EXPECT_EQ(view->ResolutionType(), 3);
-    EXPECT_TRUE(f.pageWidth->isEnabled());
-    EXPECT_FALSE(f.pixelWidth->isEnabled());
-    EXPECT_FALSE(f.totalPixels->isEnabled());
-    f.pageWidth->setValue(10.0);
+    EXPECT_TRUE(child<zem::NumberBox>(f, "pageWidth")->isEnabled());
+    EXPECT_FALSE(child<QSpinBox>(f, "pixelWidth")->isEnabled());
+    EXPECT_FALSE(child<QSpinBox>(f, "totalPixels")->isEnabled());
+    child<zem::NumberBox>(f, "pageWidth")->setValue(10.0);
     float pw = 0, ph = 0;
     view->PageSize(pw, ph);
     EXPECT_FLOAT_EQ(pw, 10.0f);
@@ -432,13 +435,13 @@ TEST_F(NavFormTest, TheResolutionPanelEditsTheViewAndEnablesItsGroup) {
     f.ResolveResolution(x, y);
     EXPECT_EQ(x, 100000);
     EXPECT_EQ(y, int(ph * 10000.0f + 0.5f));
-    f.radioViewport->setChecked(true);
-    EXPECT_TRUE(f.totalPixels->isEnabled());
+    child<QRadioButton>(f, "radioViewport")->setChecked(true);
+    EXPECT_TRUE(child<QSpinBox>(f, "totalPixels")->isEnabled());
     f.ResolveResolution(x, y);
     EXPECT_EQ(x, host.viewportWidth);
     EXPECT_EQ(y, host.viewportHeight);
-    f.radioPixels->setChecked(true);
-    f.pixelWidth->setValue(1000);
+    child<QRadioButton>(f, "radioPixels")->setChecked(true);
+    child<QSpinBox>(f, "pixelWidth")->setValue(1000);
     int w = 0, h = 0;
     view->PixelRes(w, h);
     EXPECT_EQ(w, 1000);
@@ -446,32 +449,32 @@ TEST_F(NavFormTest, TheResolutionPanelEditsTheViewAndEnablesItsGroup) {
 
 TEST_F(NavFormTest, TheBackgroundPageWritesTheRecordAndClearsTheImage) {
     NavForm& f = open();
-    f.panel1->setCurrentIndex(1);
-    EXPECT_FALSE(f.imageButton->isEnabled()) << "no image shown yet";
+    child<QTabWidget>(f, "panel1")->setCurrentIndex(1);
+    EXPECT_FALSE(child<QPushButton>(f, "imageButton")->isEnabled()) << "no image shown yet";
     const QString picture = QDir::temp().filePath(QStringLiteral("bg.png"));
     QImage(8, 4, QImage::Format_RGB32).save(picture);
     dialogs.paths.push_back(picture);
     nav.log.clear();
-    f.checkImage->setChecked(true);
+    child<QCheckBox>(f, "checkImage")->setChecked(true);
     EXPECT_EQ(QString::fromUtf16(nav.m_BgImage), picture);
     EXPECT_EQ(nav.m_BgFlags & 1, 1);
     ASSERT_FALSE(nav.log.callsTo("SetBackground").empty());
     EXPECT_EQ(nav.log.callsTo("SetBackground").back().args[0], picture.toStdString());
-    EXPECT_TRUE(f.XOffset->isEnabled());
-    EXPECT_FALSE(f.XScale->isEnabled()) << "the aspect is kept: X follows Y";
-    f.XOffset->setValue(0.5);
+    EXPECT_TRUE(child<zem::NumberBox>(f, "XOffset")->isEnabled());
+    EXPECT_FALSE(child<zem::NumberBox>(f, "XScale")->isEnabled()) << "the aspect is kept: X follows Y";
+    child<zem::NumberBox>(f, "XOffset")->setValue(0.5);
     EXPECT_FLOAT_EQ(nav.m_BgOffset[0], -0.5f) << "the record holds the negated offset";
-    f.FixAspect->setChecked(false);
+    child<QCheckBox>(f, "FixAspect")->setChecked(false);
     EXPECT_EQ(nav.m_BgFlags & 2, 0);
-    EXPECT_TRUE(f.XScale->isEnabled());
-    f.XScale->setValue(2.0);
+    EXPECT_TRUE(child<zem::NumberBox>(f, "XScale")->isEnabled());
+    child<zem::NumberBox>(f, "XScale")->setValue(2.0);
     EXPECT_FLOAT_EQ(nav.m_BgScale[0], 2.0f);
     nav.log.clear();
-    f.checkImage->setChecked(false);
+    child<QCheckBox>(f, "checkImage")->setChecked(false);
     EXPECT_EQ(nav.log.callsTo("SetBackground").at(0).args[0], "");
     EXPECT_EQ(nav.m_BgImage[0], 0);
     EXPECT_EQ(nav.m_BgFlags & 1, 0);
-    EXPECT_FALSE(f.XOffset->isEnabled());
+    EXPECT_FALSE(child<zem::NumberBox>(f, "XOffset")->isEnabled());
 }
 
 TEST_F(NavFormTest, SpecialEffectsShowDrawingUnitsAndWriteMetres) {
@@ -479,11 +482,11 @@ TEST_F(NavFormTest, SpecialEffectsShowDrawingUnitsAndWriteMetres) {
     view->SetFocalDistance(2.5f);
     view->SetNearClippingPlane(-1.0f);
     NavForm& f = open();
-    EXPECT_DOUBLE_EQ(f.FocalDistance->valueDouble(), 250.0);
-    EXPECT_DOUBLE_EQ(f.nearClip->valueDouble(), 0.0) << "a clipping value below 0 shows as 0";
-    f.farClip->setValue(1000.0);
+    EXPECT_DOUBLE_EQ(child<zem::NumberBox>(f, "FocalDistance")->valueDouble(), 250.0);
+    EXPECT_DOUBLE_EQ(child<zem::NumberBox>(f, "nearClip")->valueDouble(), 0.0) << "a clipping value below 0 shows as 0";
+    child<zem::NumberBox>(f, "farClip")->setValue(1000.0);
     EXPECT_FLOAT_EQ(view->FarClippingPlane(), 10.0f);
-    f.DepthOfField->setValue(1.5);
+    child<zem::NumberBox>(f, "DepthOfField")->setValue(1.5);
     EXPECT_FLOAT_EQ(view->DepthOfField(), 1.5f);
 }
 
@@ -496,10 +499,10 @@ TEST_F(NavFormTest, CloudRenderingIsOfferedOnlyForThePathTracingEngines) {
     for (const auto& c : cases) {
         host.doc->SetEngine(c.engine);
         f.timer1_Tick();
-        EXPECT_EQ(f.Cloud->isEnabled(), c.enabled) << "engine " << c.engine;
+        EXPECT_EQ(child<QAction>(f, "Cloud")->isEnabled(), c.enabled) << "engine " << c.engine;
     }
-    EXPECT_TRUE(f.timer1->isActive());
-    EXPECT_EQ(f.timer1->interval(), 100);
+    EXPECT_TRUE(child<QTimer>(f, "timer1")->isActive());
+    EXPECT_EQ(child<QTimer>(f, "timer1")->interval(), 100);
 }
 
 TEST_F(NavFormTest, CloudRenderingWritesTheWorkingViewWithThePreparedModel) {
@@ -511,13 +514,13 @@ TEST_F(NavFormTest, CloudRenderingWritesTheWorkingViewWithThePreparedModel) {
     // Cancelled: nothing is stored or written.
     dialogs.paths.push_back(QString());
     nav.log.clear();
-    f.Cloud->trigger();
+    child<QAction>(f, "Cloud")->trigger();
     EXPECT_FALSE(nav.log.called("SaveView"));
-    EXPECT_TRUE(f.Cloud->isEnabled()) << "enabled again afterwards";
+    EXPECT_TRUE(child<QAction>(f, "Cloud")->isEnabled()) << "enabled again afterwards";
 
     const QString path = QDir::temp().filePath(QStringLiteral("walk.ZemModel"));
     dialogs.paths.push_back(path);
-    f.Cloud->trigger();
+    child<QAction>(f, "Cloud")->trigger();
     std::vector<std::string> steps;
     for (const Call& c : nav.log.calls())
         if (c.name == "SaveView" || c.name == "SetOutputSize" || c.name == "LoadView" || c.name == "UpdateModel")
@@ -537,7 +540,7 @@ TEST_F(NavFormTest, CloudRenderingWritesTheWorkingViewWithThePreparedModel) {
     const QString other = QDir::temp().filePath(QStringLiteral("never.ZemModel"));
     dialogs.paths.push_back(other);
     dialogs.buttons.push_back(QMessageBox::Ok);
-    f.Cloud->trigger();
+    child<QAction>(f, "Cloud")->trigger();
     EXPECT_FALSE(QFileInfo::exists(other));
     EXPECT_EQ(dialogs.count("message"), 1);
 }
@@ -548,10 +551,10 @@ TEST_F(NavFormTest, ProductionToolsRefuseWhileARenderWindowIsOpen) {
     const struct {
         QAction* button;
         const char* text;
-    } cases[] = {{f.Slides, "Close the Active Render Window Before Starting"},
-                 {f.buttonSunStudy, "Close the Active Render Window Before Starting"},
-                 {f.Batch, "Close the Active Render Window Before Starting"},
-                 {f.Animation, "Close the Active Render Window Before Starting"}};
+    } cases[] = {{child<QAction>(f, "Slides"), "Close the Active Render Window Before Starting"},
+                 {child<QAction>(f, "buttonSunStudy"), "Close the Active Render Window Before Starting"},
+                 {child<QAction>(f, "Batch"), "Close the Active Render Window Before Starting"},
+                 {child<QAction>(f, "Animation"), "Close the Active Render Window Before Starting"}};
     for (const auto& c : cases) {
         dialogs.asked.clear();
         dialogs.buttons.push_back(QMessageBox::Ok);
@@ -584,42 +587,42 @@ TEST_F(NavFormTest, SavingAViewAsksForANameUntilOneIsGivenAndSelectsItWithoutLoa
     });
     nav.log.clear();
     nav.views = {u"Patio", u"Entrance", u"Garden"};
-    f.NamedViews->trigger();
+    child<QAction>(f, "NamedViews")->trigger();
     EXPECT_EQ(offered, (QStringList{"Entrance", "Patio"}));
     const auto save = nav.log.callsTo("SaveView");
     ASSERT_EQ(save.size(), 1u);
     EXPECT_EQ(save[0].args[0], "Garden");
-    EXPECT_EQ(f.NamedViewList->currentText(), "Garden");
-    EXPECT_EQ(f.NamedViewList->count(), 3);
+    EXPECT_EQ(child<QComboBox>(f, "NamedViewList")->currentText(), "Garden");
+    EXPECT_EQ(child<QComboBox>(f, "NamedViewList")->count(), 3);
     EXPECT_FALSE(nav.log.called("LoadView")) << "the camera does not jump";
 
     // Closing the dialog ends the command without saving.
     zem::test::whenModal([](QDialog* d) { d->reject(); });
     nav.log.clear();
-    f.NamedViews->trigger();
+    child<QAction>(f, "NamedViews")->trigger();
     EXPECT_FALSE(nav.log.called("SaveView"));
 }
 
 TEST_F(NavFormTest, TheSpeedTrackBarSetsTheSpeedAndHandsTheFocusBack) {
     NavForm& f = open();
     nav.log.clear();
-    f.Speed->setValue(250);
+    child<QSlider>(f, "Speed")->setValue(250);
     const auto set = nav.log.callsTo("SetSpeed");
     ASSERT_EQ(set.size(), 1u);
     EXPECT_EQ(set[0].args[0], zem::test::describe(2.5f));
-    EXPECT_EQ(f.SpeedVal->text(), "2.50");
-    f.Speed->setFocus();
+    EXPECT_EQ(child<QLabel>(f, "SpeedVal")->text(), "2.50");
+    child<QSlider>(f, "Speed")->setFocus();
     QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(f.Speed, &enter);
+    QApplication::sendEvent(child<QSlider>(f, "Speed"), &enter);
     EXPECT_TRUE(f.m_pDisplay->hasFocus() || QApplication::focusWidget() == f.m_pDisplay);
 }
 
 TEST_F(NavFormTest, TheFarmButtonIsOfferedOnlyWithAFarmFolder) {
     NavForm& f = open();
-    EXPECT_FALSE(f.Farm->isEnabled());
+    EXPECT_FALSE(child<QAction>(f, "Farm")->isEnabled());
     host.farmFolder = u"/srv/farm";
     f.SetControls();
-    EXPECT_TRUE(f.Farm->isEnabled());
+    EXPECT_TRUE(child<QAction>(f, "Farm")->isEnabled());
     const auto asked = host.log.callsTo("GetFarmFolder");
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back().args[0], "null") << "asked without a buffer";

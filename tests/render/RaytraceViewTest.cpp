@@ -1,5 +1,7 @@
 #include "render/CRaytraceView.h"
+#include "render/LuminanceHistogramView.h"
 #include "render/RTDisplay.h"
+#include "render/FalseColourLegend.h"
 #include "render/RaytraceForm.h"
 #include "support/QtPrint.h"
 #include "support/RecordingHost.h"
@@ -253,6 +255,70 @@ TEST(RaytraceView, ShowDenoisedImageOptionOfTheContextMenu) {
     EXPECT_DOUBLE_EQ(roughness(b.view), raw);
     emit b.form->contextMenuStrip1->aboutToShow();
     EXPECT_FALSE(option->isChecked());
+}
+
+// With the denoised image shown, the histogram counts it and the false colours paint it: at two
+// passes many of the sphere's pixels are still black, the denoised image has hardly any, and its
+// false colours change far less from pixel to pixel. The rendered image's figures come back
+// unchanged with its own display.
+TEST(RaytraceView, HistogramAndFalseColoursFollowTheDenoisedImageWhenItIsShown) {
+    Bridge b;
+    skySphere(b);
+    renderPasses(b, 2);
+    b.form->resize(420, 360);
+    b.form->show();
+    const auto choose = [&](int choice) {
+        const int row = b.form->DisplayOption->findData(choice);
+        ASSERT_GE(row, 0) << choice;
+        emit b.form->DisplayOption->activated(row);
+    };
+    // Colour steps between horizontal neighbours of the display's image area (40 x 30).
+    const auto displayRoughness = [&] {
+        const QImage shown = b.form->rtDisplay->grab().toImage();
+        double r = 0.0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 1; x < 40; ++x) {
+                const QRgb a = shown.pixel(x - 1, y), c = shown.pixel(x, y);
+                r += std::abs(qRed(a) - qRed(c)) + std::abs(qGreen(a) - qGreen(c)) + std::abs(qBlue(a) - qBlue(c));
+            }
+        return r;
+    };
+    choose(CKyView::kDisplayFalseColour);
+    const kycore::LuminanceHistogram raw = b.form->Histogram->histogram();
+    const double rawRoughness = displayRoughness();
+    ASSERT_GT(raw.below, 40u) << "too few black pixels to tell";
+    zem::test::saveScreenshotAfter(b.form, QStringLiteral("render-window-false-colour"), 300);
+
+    choose(RaytraceForm::kDisplayDenoisedFalseColour);
+    EXPECT_EQ(b.view.Denoise(), 1);
+    EXPECT_EQ(b.view.DisplayMode(), CKyView::kDisplayFalseColour);
+    EXPECT_FALSE(b.form->Legend->isHidden());
+    const kycore::LuminanceHistogram denoised = b.form->Histogram->histogram();
+    EXPECT_EQ(denoised.pixels, raw.pixels);
+    EXPECT_LT(denoised.below, raw.below / 4);
+    EXPECT_LT(displayRoughness(), 0.7 * rawRoughness);
+    zem::test::saveScreenshotAfter(b.form, QStringLiteral("render-window-denoised-false-colour"), 300);
+
+    // The denoised image itself keeps the denoised histogram.
+    choose(RaytraceForm::kDisplayDenoised);
+    EXPECT_EQ(b.view.DisplayMode(), CKyView::kDisplayImage);
+    EXPECT_TRUE(b.form->Legend->isHidden());
+    EXPECT_EQ(b.form->Histogram->histogram().below, denoised.below);
+    zem::test::saveScreenshotAfter(b.form, QStringLiteral("render-window-denoised-histogram"), 300);
+
+    // The context menu's option keeps the false colours and switches what they show.
+    choose(CKyView::kDisplayFalseColour);
+    EXPECT_EQ(b.view.Denoise(), 0);
+    EXPECT_EQ(b.form->Histogram->histogram().counts, raw.counts);
+    EXPECT_EQ(b.form->Histogram->histogram().below, raw.below);
+    QAction* option = b.form->findChild<QAction*>(QStringLiteral("showDenoised"));
+    ASSERT_NE(option, nullptr);
+    option->trigger();
+    EXPECT_EQ(b.form->DisplayOption->currentData().toInt(), RaytraceForm::kDisplayDenoisedFalseColour);
+    EXPECT_EQ(b.form->Histogram->histogram().below, denoised.below);
+    option->trigger();
+    EXPECT_EQ(b.form->DisplayOption->currentData().toInt(), CKyView::kDisplayFalseColour);
+    EXPECT_EQ(b.form->Histogram->histogram().counts, raw.counts);
 }
 
 // A real render of a grey sphere under the sky, saved automatically at pass 2 of 3: with the

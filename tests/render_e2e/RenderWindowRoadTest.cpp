@@ -10,6 +10,7 @@
 #include "render/RaytraceForm.h"
 #include "shell/ControlPanelForm.h"
 #include "shell/NumberBox.h"
+#include "support/FindChild.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 
@@ -31,6 +32,8 @@
 using zemhost_test::WindowTest;
 
 namespace {
+
+using zem::test::child;
 
 // Starts the panel's render of the viewport and waits until the window shows its end state.
 RaytraceForm* renderAndWait(zemhost_test::RecordingBridge*, HostWindow& window, CRaytraceView* view) {
@@ -125,7 +128,7 @@ TEST_F(WindowTest, ChannelNamesFromTheChannelWindowReachTheLightingTab) {
     auto* panel = window->findChild<ControlPanelForm*>();
     ASSERT_NE(panel, nullptr);
     panel->pTabLighting->tabLighting_InitChannels();
-    ASSERT_EQ(panel->pTabLighting->MaterialGlowChannel->count(), 3);
+    ASSERT_EQ(child<QComboBox>(*panel->pTabLighting, "MaterialGlowChannel")->count(), 3);
     ChannelForm channels;
     channels.m_pView = host().GetRenderView();
     channels.m_pDoc = doc;
@@ -135,7 +138,7 @@ TEST_F(WindowTest, ChannelNamesFromTheChannelWindowReachTheLightingTab) {
     ASSERT_TRUE(window->saveAs(folder + QStringLiteral("/channels.zemdrawing")));
     channels.textBox[0]->selectAll();
     QTest::keyClicks(channels.textBox[0], QStringLiteral("Lamps"));
-    EXPECT_EQ(panel->pTabLighting->MaterialGlowChannel->itemText(0), QStringLiteral("Lamps"));
+    EXPECT_EQ(child<QComboBox>(*panel->pTabLighting, "MaterialGlowChannel")->itemText(0), QStringLiteral("Lamps"));
     EXPECT_TRUE(window->isModified());
 }
 

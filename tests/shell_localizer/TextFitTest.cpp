@@ -1,6 +1,7 @@
 // Every window of the library, in English and in German at its default size: no label, button,
 // check box, group title, column header or tab shows less than its whole text, and no control is
 // pushed out of its window or into a tool bar's overflow.
+#include "support/FindChild.h"
 #include "support/Screenshot.h"
 #include "support/RecordingHost.h"
 #include "support/ScriptedDialogs.h"
@@ -41,6 +42,8 @@
 #include <memory>
 
 namespace {
+
+using zem::test::child;
 
 // A text as drawn: mnemonic markers taken out; the widest of its lines.
 int textWidth(const QFontMetrics& metrics, QString text) {
@@ -292,8 +295,8 @@ TEST(TextFit, LightingPagesFilledFromADrawing) {
             auto* omni = new QTreeWidgetItem(QStringList{"X", "Light 1", zem::localString(202), "1200.0Lm", ""});
             tab.AddLightRow(omni);
             QStringList faults;
-            for (int i = 0; i < tab.lightsTabControl->count(); ++i) {
-                tab.lightsTabControl->setCurrentIndex(i);
+            for (int i = 0; i < child<QTabWidget>(tab, "lightsTabControl")->count(); ++i) {
+                child<QTabWidget>(tab, "lightsTabControl")->setCurrentIndex(i);
                 QApplication::processEvents();
                 FitChecker checker(&tab);
                 checker.checkAll();

@@ -1,5 +1,6 @@
 // The control panel: its sections, the bridge operations it carries out and the host call of
 // every toolbar and menu command.
+#include "support/FindChild.h"
 #include "support/RecordingHost.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedDialogs.h"
@@ -38,6 +39,8 @@ using zem::test::RecordingHost;
 using zem::test::ScriptedDialogs;
 
 namespace {
+
+using zem::test::child;
 
 struct Panel {
     RecordingHost host;
@@ -334,20 +337,20 @@ TEST(ControlPanelForm, ResetRefreshesLightingMaterialsRenderSettingsGroundPlaneO
     EXPECT_EQ(p.form->pTabRenderSettings->m_pHost, &p.host);
     EXPECT_EQ(p.form->pTabObjectProps->m_pHost, &p.host);
     EXPECT_TRUE(p.action("GroundPlane")->isChecked());
-    EXPECT_TRUE(p.form->pTabLighting->Fog->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(*p.form->pTabLighting, "Fog")->isChecked());
 
     p.host.log.setAnswer("IsGroundPlaneEnabled", 0);
     p.host.log.setAnswer("IsFogEnabled", 0);
     p.bridge.UpdateGroundPlane();
     EXPECT_FALSE(p.action("GroundPlane")->isChecked());
-    EXPECT_FALSE(p.form->pTabLighting->Fog->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(*p.form->pTabLighting, "Fog")->isChecked());
 }
 
 TEST(ControlPanelForm, LightingSchemesAreAppendedToThePresetList) {
     Panel p;
     EXPECT_EQ(p.bridge.AddLightingScheme(u"Evening"), 1);
     EXPECT_EQ(p.bridge.AddLightingScheme(u"Gallery"), 1);
-    QComboBox* presets = p.form->pTabLighting->lightingPreset;
+    QComboBox* presets = child<QComboBox>(*p.form->pTabLighting, "lightingPreset");
     ASSERT_EQ(presets->count(), 2);
     EXPECT_EQ(presets->itemText(0), "Evening");
     EXPECT_EQ(presets->itemText(1), "Gallery");

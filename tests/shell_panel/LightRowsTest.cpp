@@ -1,8 +1,10 @@
 // The rows the control panel adds to the lights list for the host, and the operations on them.
+#include "support/FindChild.h"
 #include "support/RecordingHost.h"
 
 #include "host/CControlPanelDlg.h"
 #include "host/FormPtr.h"
+#include "lighting/tab/LightsPage.h"
 #include "lighting/tabLighting.h"
 #include "shell/ControlPanelForm.h"
 
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using zem::test::child;
 
 struct Panel {
     zem::test::RecordingHost host;
@@ -25,7 +29,7 @@ struct Panel {
         form = bridge.m_pPanel->form();
         bridge.UpdateLights();
     }
-    QTreeWidget* list() const { return form->pTabLighting->LightList; }
+    QTreeWidget* list() const { return child<QTreeWidget>(*form->pTabLighting, "LightList"); }
     QStringList texts(int row) const {
         QStringList t;
         for (int c = 0; c < 5; ++c) t << list()->topLevelItem(row)->text(c);
@@ -98,7 +102,7 @@ TEST(LightRows, RemoveAndSelectByHostId) {
     EXPECT_TRUE(p.list()->topLevelItem(0)->isSelected());
     p.bridge.SelectAllLights(0);
     EXPECT_TRUE(p.list()->selectedItems().isEmpty());
-    EXPECT_EQ(p.form->pTabLighting->m_bNoPick, 0);
+    EXPECT_EQ(child<LightsPage>(*p.form->pTabLighting, "lightsTab")->m_bNoPick, 0);
     p.bridge.RemoveLight(7);
     ASSERT_EQ(p.list()->topLevelItemCount(), 1);
     EXPECT_EQ(p.list()->topLevelItem(0)->text(1), "B");

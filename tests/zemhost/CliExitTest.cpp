@@ -23,8 +23,9 @@ struct Outcome {
     QString out, err;
 };
 
-Outcome run(const QStringList& args) {
+Outcome run(const QStringList& args, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
+    p.setProcessEnvironment(environment);
     p.start(QStringLiteral(ZEM_TEST_BIN_DIR "/zemhost"), args);
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
@@ -294,4 +295,31 @@ TEST(CliExit, RenderProgressGoesToATerminalOnly) {
     const QString written = QString::fromUtf8(out.readAll());
     EXPECT_FALSE(written.contains(QStringLiteral("pass 1 of 2"))) << written.toStdString();
     EXPECT_TRUE(written.contains(QStringLiteral("passes in"))) << written.toStdString();
+}
+
+// The model reader's warnings reach the program's log under zem.import, from the reading process;
+// QT_LOGGING_RULES decides whether they are shown.
+TEST(CliExit, TheModelReadersWarningsFollowTheLoggingRules) {
+    QFile model(zemhost_test::tempFolder() + QStringLiteral("/cut.stl"));
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write("solid cut\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n");
+    model.close();
+    const QString warning = QStringLiteral("zem.import: cut.stl: STL: unexpected EOF");
+    const struct {
+        const char* rules;
+        bool shown;
+    } cases[] = {{nullptr, true}, {"zem.import.warning=false", false}, {"zem.*.warning=false\nzem.import.warning=true", true}};
+    for (const auto& c : cases) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        if (c.rules) environment.insert(QStringLiteral("QT_LOGGING_RULES"), QString::fromLatin1(c.rules));
+        const QString out = model.fileName() + QStringLiteral(".png");
+        const Outcome r = run({QStringLiteral("--render"), model.fileName(), QStringLiteral("--out"), out, QStringLiteral("--passes"),
+                               QStringLiteral("1"), QStringLiteral("--width"), QStringLiteral("16"), QStringLiteral("--height"),
+                               QStringLiteral("16")},
+                              environment);
+        const char* rules = c.rules ? c.rules : "(none)";
+        EXPECT_EQ(r.err.contains(warning), c.shown) << rules << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("zem-log"))) << "the reader's own lines stay between the processes";
+    }
 }

@@ -10,6 +10,7 @@
 #include "render/tabRenderSettings.h"
 #include "shell/ControlPanelForm.h"
 #include "shell/WindowShadePanel.h"
+#include "support/FindChild.h"
 #include "support/Screenshot.h"
 
 #include <kyobjects/CKyDoc.h>
@@ -26,6 +27,8 @@
 using namespace zemhost_test;
 
 namespace {
+
+using zem::test::child;
 
 double luminance(QRgb c) {
     const auto lin = [](int v) {
@@ -123,7 +126,7 @@ void ThemedWindow::checkTheWindowsFollowThePalette() {
     panel->findChild<WindowShadePanel*>(QStringLiteral("tabLightingShade"))->SetExpanded(true);
     window->controlPanel()->Update();
     tabLighting* lighting = panel->pTabLighting;
-    lighting->lightsTabControl->setCurrentWidget(lighting->sunTab);
+    child<QTabWidget>(*lighting, "lightsTabControl")->setCurrentWidget(child<QWidget>(*lighting, "sunTab"));
     QTest::qWait(50);
 
     host().LaunchRender(host().GetDoc(), 1, 1, 1);
@@ -145,7 +148,7 @@ void ThemedWindow::checkTheWindowsFollowThePalette() {
         for (QAction* a : bar->actions())
             if (a->text().startsWith(QStringLiteral("WalkAbout"))) walkAbout = bar->widgetForAction(a);
     if (!walkAbout) return ADD_FAILURE() << "no WalkAbout button";
-    QTabBar* tabs = lighting->lightsTabControl->tabBar();
+    QTabBar* tabs = child<QTabWidget>(*lighting, "lightsTabControl")->tabBar();
     auto* passLabel = render->infoBox->findChild<QLabel*>(QStringLiteral("passCaption"));
     if (!passLabel) return ADD_FAILURE() << "no statistics";
     const struct {
@@ -155,7 +158,7 @@ void ThemedWindow::checkTheWindowsFollowThePalette() {
     } parts[] = {
         {"render settings page", lookOf(settings->labelPasses), 4.5},
         {"lighting page tabs", lookOf(tabs, tabs->tabRect(tabs->currentIndex())), 4.5},
-        {"sun page dial", lookOf(lighting->m_pSunForm->m_pAzimuthDisplay), 3.0},
+        {"sun page dial", lookOf(lighting->findChild<SunForm2*>()->m_pAzimuthDisplay), 3.0},
         {"render window statistics", lookOf(passLabel), 4.5},
         {"stop note", lookOf(&note, note.label1->geometry()), 4.5},
         {"panel tool bar", lookOf(walkAbout), 4.5},

@@ -56,10 +56,10 @@ TEST(DrawingFile, RoundTripKeepsEveryPieceOfRenderData) {
     glass.textureBytes = QByteArray("\x89PNG fake", 9);
     ASSERT_TRUE(d->addMaterial(glass));
     d->setObjectMaterial(objectId, QStringLiteral("Clear Glass"));
-    ObjectRenderProps props;
-    props.thin = 1;
-    props.daylightPortal = 1;
-    props.tesselation = 2.5f;
+    CKyObjectProps props;
+    props.m_Thin = 1;
+    props.m_DaylightPortal = 1;
+    props.m_Tesselation = 2.5f;
     d->setObjectProps(objectId, props);
     d->setObjectGroundcover(objectId, QStringLiteral("/covers/grass.KyGroundcover"));
     Drawing::DocumentState state = d->documentState();

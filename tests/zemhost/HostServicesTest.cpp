@@ -106,9 +106,9 @@ TEST_F(HostServicesTest, AttachMaterialToPickedObjects) {
 TEST_F(HostServicesTest, ObjectPropertiesOfMixedSelection) {
     openBoxes();
     const int a = objectNamed("CubeA"), b = objectNamed("CubeB");
-    ObjectRenderProps thin;
-    thin.thin = 1;
-    thin.tesselation = 3.0f;
+    CKyObjectProps thin;
+    thin.m_Thin = 1;
+    thin.m_Tesselation = 3.0f;
     window->drawing().setObjectProps(a, thin);
     CObjPropInfo record;
     CObjPropInfo* p = &record;
@@ -132,11 +132,11 @@ TEST_F(HostServicesTest, ObjectPropertiesOfMixedSelection) {
     // 2 and a negative tessellation leave each object's own value.
     record.m_MonteCarlo = 1;
     host().SetObjectProperties(host().GetDoc(), p);
-    EXPECT_EQ(window->drawing().object(a)->props.thin, 1);
-    EXPECT_EQ(window->drawing().object(b)->props.thin, 0);
-    EXPECT_EQ(window->drawing().object(b)->props.monteCarlo, 1);
-    EXPECT_FLOAT_EQ(window->drawing().object(a)->props.tesselation, 3.0f);
-    EXPECT_FLOAT_EQ(window->drawing().object(b)->props.tesselation, 1.0f);
+    EXPECT_EQ(window->drawing().object(a)->props.m_Thin, 1);
+    EXPECT_EQ(window->drawing().object(b)->props.m_Thin, 0);
+    EXPECT_EQ(window->drawing().object(b)->props.m_MonteCarlo, 1);
+    EXPECT_FLOAT_EQ(window->drawing().object(a)->props.m_Tesselation, 3.0f);
+    EXPECT_FLOAT_EQ(window->drawing().object(b)->props.m_Tesselation, 1.0f);
 }
 
 TEST_F(HostServicesTest, PickDistanceBetweenTwoPoints) {
@@ -268,8 +268,8 @@ TEST_F(HostServicesTest, PrepareDocumentFillsGeometryInMetresAndLights) {
     DrawingLight dark;
     dark.hasInfo = false;
     d.addLight(dark);
-    ObjectRenderProps props;
-    props.thin = 1;
+    CKyObjectProps props;
+    props.m_Thin = 1;
     d.setObjectProps(objectNamed("CubeB"), props);
     EXPECT_EQ(host().IsModelChanged(), 1);
 

@@ -287,16 +287,16 @@ TEST_F(PlantsAndDecals, TheObjectPageShowsTheViewportSelectionAndChangesItsObjec
     EXPECT_EQ(page->Status->text(), QStringLiteral("CubeA Selected"));
     EXPECT_FALSE(page->listDecal->isHidden());
 
-    ObjectRenderProps thin;
-    thin.thin = 1;
+    CKyObjectProps thin;
+    thin.m_Thin = 1;
     window->drawing().setObjectProps(a, thin);
     window->viewport()->setSelection({a, b});
     EXPECT_EQ(page->Status->text(), QStringLiteral("Multiple Objects Selected"));
     EXPECT_EQ(page->checkThin->checkState(), Qt::PartiallyChecked);
     EXPECT_TRUE(page->listDecal->isHidden());
     page->checkThin->click();
-    EXPECT_EQ(window->drawing().object(a)->props.thin, 1);
-    EXPECT_EQ(window->drawing().object(b)->props.thin, 1);
+    EXPECT_EQ(window->drawing().object(a)->props.m_Thin, 1);
+    EXPECT_EQ(window->drawing().object(b)->props.m_Thin, 1);
     if (!qEnvironmentVariable("ZEM_SCREENSHOT_DIR").isEmpty()) {
         panel->shades->Shades()[0]->SetExpanded(true);
         QTest::qWait(50);

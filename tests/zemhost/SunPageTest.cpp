@@ -1,6 +1,7 @@
 // The lighting section's sun page inside zemhost: filling it stores nothing, a user's change is
 // stored, marks the drawing and is undone as one step.
 #include "WindowFixture.h"
+#include "support/FindChild.h"
 
 #include "lighting/sun/SunForm2.h"
 #include "lighting/tabLighting.h"
@@ -19,6 +20,8 @@ using namespace zemhost_test;
 using SunPageTest = WindowTest;
 
 namespace {
+
+using zem::test::child;
 
 QByteArray contents(const QString& path) {
     QFile f(path);
@@ -68,11 +71,11 @@ TEST_F(SunPageTest, OpeningThePageWritesNothingAndAUserChangeIsOneStep) {
         panel->findChild<WindowShadePanel*>(QStringLiteral("tabLightingShade"))->SetExpanded(true);
         window->controlPanel()->Update();
         tabLighting* lighting = panel->pTabLighting;
-        ASSERT_GE(lighting->lightsTabControl->indexOf(lighting->sunTab), 0) << c.what;
-        lighting->lightsTabControl->setCurrentWidget(lighting->sunTab);
+        ASSERT_GE(child<QTabWidget>(*lighting, "lightsTabControl")->indexOf(child<QWidget>(*lighting, "sunTab")), 0) << c.what;
+        child<QTabWidget>(*lighting, "lightsTabControl")->setCurrentWidget(child<QWidget>(*lighting, "sunTab"));
         QTest::qWait(20);
         window->controlPanel()->Update();
-        SunForm2* page = lighting->m_pSunForm;
+        SunForm2* page = lighting->findChild<SunForm2*>();
         ASSERT_TRUE(page && page->isVisible()) << c.what;
 
         EXPECT_TRUE(sun == stored) << c.what << ": the sun is as stored";

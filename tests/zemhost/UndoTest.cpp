@@ -1,5 +1,6 @@
 // Undo and redo of the changes the windows make to the drawing through the host services.
 #include "WindowFixture.h"
+#include "support/FindChild.h"
 
 #include "NavHost.h"
 
@@ -24,6 +25,8 @@ using namespace zemhost_test;
 using UndoTest = WindowTest;
 
 namespace {
+
+using zem::test::child;
 
 std::u16string u(const QString& s) { return s.toStdU16String(); }
 
@@ -66,7 +69,7 @@ TEST_F(UndoTest, EveryKindOfChangeIsUndoneAndRedoneByName) {
              info.m_Thin = 1;
              host().SetObjectProperties(doc, p);
          },
-         [&] { return QString::number(d.object(a)->props.thin); }},
+         [&] { return QString::number(d.object(a)->props.m_Thin); }},
         {QStringLiteral("Change decals"),
          [&] {
              CKyDecal decal;
@@ -201,7 +204,7 @@ TEST_F(UndoTest, TheLightsPageListsALightAgainWhenItsDeletionIsUndone) {
     window->controlPanel()->Update();
     auto* panel = window->findChild<ControlPanelForm*>();
     ASSERT_TRUE(panel);
-    QTreeWidget* list = panel->pTabLighting->LightList;
+    QTreeWidget* list = child<QTreeWidget>(*panel->pTabLighting, "LightList");
     ASSERT_EQ(list->topLevelItemCount(), 1);
 
     ASSERT_EQ(host().DeleteLight(host().GetDoc(), id), 1);

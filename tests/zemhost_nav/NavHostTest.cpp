@@ -380,11 +380,11 @@ TEST_F(NavHostTest, PathsPlaceTheCameraByLengthAlongThem) {
     } cases[] = {{0.0f, {0, 0, 0}}, {0.5f, {2, 0, 0}}, {0.75f, {3, 0, 0}}, {1.0f, {3, 1, 0}}, {2.0f, {3, 1, 0}}};
     for (const auto& c : cases) {
         Vec3 p;
-        ASSERT_TRUE(NavHost::pathPoint(path, c.t, &p));
+        ASSERT_TRUE(NavCameraPaths::pointAt(path, c.t, &p));
         EXPECT_NEAR(length(p - c.point), 0.0f, 1e-5f) << "t " << c.t;
     }
     Vec3 p;
-    EXPECT_FALSE(NavHost::pathPoint(NavPath{{{1, 1, 1}}}, 0.5f, &p)) << "one point is no path";
+    EXPECT_FALSE(NavCameraPaths::pointAt(NavPath{{{1, 1, 1}}}, 0.5f, &p)) << "one point is no path";
 
     NavStore s = window->drawing().navigation();
     s.paths[QStringLiteral("Path 1")] = path;

@@ -3,6 +3,7 @@
 #include "DrawingFile.h"
 #include "Fixtures.h"
 #include "NavStore.h"
+#include "support/RecordingNav.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -141,4 +142,50 @@ TEST(NavStore, DamagedEntriesRefuseTheDrawing) {
         EXPECT_FALSE(d) << c.what;
         EXPECT_TRUE(error.contains(QLatin1String(c.message))) << c.what << ": " << error.toStdString();
     }
+}
+
+// Sun studies, animations and batch tasks go to the navigation interface's blocks and come back
+// whole: every field of a record with no default value left, and the texts in the blocks.
+TEST(NavStore, StoredItemsCrossTheNavigationInterfaceWhole) {
+    NavSunStudy sun;
+    int n = 0;
+    for (int* field : {&sun.type, &sun.flags, &sun.daysPerFrame, &sun.minutesPerFrame, &sun.minutes, &sun.days,
+                       &sun.day, &sun.time, &sun.startFrame, &sun.maxFrame, &sun.passes, &sun.size[0], &sun.size[1]})
+        *field = 1000 + ++n;
+    sun.brightness = 0.25f;
+    sun.burn = 0.5f;
+    sun.saturation = 0.75f;
+    sun.folder = QStringLiteral("/tmp/sun \u00e9t\u00e9");
+    zem::test::RecordingNav nav;
+    CNavInfo& info = nav;
+    NavStore::applySunStudy(sun, info);
+    EXPECT_EQ(info.m_SunMaxFrame, 1010);
+    EXPECT_EQ(nav::fromZ(info.m_SunFolder), sun.folder);
+    EXPECT_EQ(NavStore::sunStudyOf(info), sun);
+
+    NavAnimation anim;
+    for (int* field : {&anim.frames, &anim.passes, &anim.flags, &anim.size[0], &anim.size[1], &anim.startFrame,
+                       &anim.maxFrame})
+        *field = 2000 + ++n;
+    anim.cameraPath = QStringLiteral("Path 1");
+    anim.targetPath = QStringLiteral("Path 2");
+    anim.folder = QStringLiteral("/tmp/fly");
+    anim.brightness = 0.125f;
+    anim.burn = 0.375f;
+    anim.saturation = 0.625f;
+    anim.fov = 0.5f;
+    NavStore::applyAnimation(anim, info);
+    EXPECT_EQ(nav::fromZ(info.m_TargetPath), anim.targetPath);
+    EXPECT_FLOAT_EQ(info.m_AnimFOV, 0.5f);
+    EXPECT_EQ(NavStore::animationOf(info), anim);
+
+    NavTask task{QStringLiteral("Entrance"), 33, QStringLiteral("dusk"), QStringLiteral("/tmp/out.exr"), 7,
+                 QStringLiteral("/tmp/night.ZemLighting"), 1, 1920, 1080};
+    const CTaskInfo block = NavStore::taskInfoOf(task);
+    EXPECT_EQ(nav::fromZ(block.m_Lighting), task.lighting);
+    EXPECT_EQ(block.m_Height, 1080);
+    EXPECT_EQ(NavStore::taskOf(block), task);
+    // A text longer than its block is cut to the block, terminated.
+    task.note = QString(400, QLatin1Char('x'));
+    EXPECT_EQ(NavStore::taskOf(NavStore::taskInfoOf(task)).note.size(), zem::kNameChars - 1);
 }

@@ -7,6 +7,7 @@
 #include "navigation/walkabout/NavDisplay.h"
 #include "navigation/walkabout/NavForm.h"
 #include "shell/ControlPanelForm.h"
+#include "support/FindChild.h"
 #include "support/Screenshot.h"
 
 #include <kyobjects/CKyView.h>
@@ -23,6 +24,8 @@
 using namespace zemhost_test;
 
 namespace {
+
+using zem::test::child;
 
 class NavWindowTest : public WindowTest {
 protected:
@@ -98,7 +101,7 @@ TEST_F(NavWindowTest, ClosingStoresTheWorkingViewAndTheNextWindowOpensOnIt) {
     EXPECT_FLOAT_EQ(reopened.x, eye.x);
     EXPECT_FLOAT_EQ(reopened.y, eye.y);
     EXPECT_FLOAT_EQ(reopened.z, eye.z);
-    EXPECT_EQ(second->NamedViewList->findText(QStringLiteral("__LAST__")) >= 0, true);
+    EXPECT_EQ(child<QComboBox>(*second, "NamedViewList")->findText(QStringLiteral("__LAST__")) >= 0, true);
 }
 
 TEST_F(NavWindowTest, TwoWindowsHaveTheirOwnNavigationObjects) {
@@ -147,7 +150,7 @@ TEST_F(NavWindowTest, TheSampleCourtyardWalksAndTurnsInItsPreview) {
     EXPECT_NE(moved, start);
     zem::test::saveScreenshot(window.get(), QStringLiteral("zemhost-with-walkabout"));
     zem::test::saveScreenshot(form, QStringLiteral("walkabout-courtyard"));
-    form->Projection->setCurrentIndex(2);
+    child<QComboBox>(*form, "Projection")->setCurrentIndex(2);
     QCoreApplication::processEvents();
     zem::test::saveScreenshot(form, QStringLiteral("walkabout-courtyard-panorama"));
 }
@@ -156,7 +159,7 @@ TEST_F(NavWindowTest, TwoPointPerspectiveGrowsTheDisplayByTheShiftAndMarksTheBan
     openBoxes();
     NavForm* form = open();
     ASSERT_TRUE(form);
-    form->Projection->setCurrentIndex(1);
+    child<QComboBox>(*form, "Projection")->setCurrentIndex(1);
     EXPECT_GT(double(form->m_pDisplay->height()) / form->m_pDisplay->width(), 0.76) << "the looking-down camera became a shift";
     // Dragging up with the left button tilts up: in two-point perspective the picture shifts.
     NavDisplay* d = form->m_pDisplay;
@@ -175,12 +178,12 @@ TEST_F(NavWindowTest, TwoPointPerspectiveGrowsTheDisplayByTheShiftAndMarksTheBan
     EXPECT_LT(nav->GetVerticalShift(), 0.0f);
     EXPECT_NEAR(keyed, 0.75 + std::abs(nav->GetVerticalShift()) / std::tan(nav->GetFOV() / 2.0), 0.02);
     EXPECT_EQ(form->FinalFrame().bottom(), d->height() - 1) << "a negative shift puts the band above the frame";
-    form->RenderRegion->setChecked(true);
-    form->panel1->setCurrentIndex(0);
+    child<QCheckBox>(*form, "RenderRegion")->setChecked(true);
+    child<QTabWidget>(*form, "panel1")->setCurrentIndex(0);
     zem::test::saveScreenshot(form, QStringLiteral("walkabout-two-point"));
-    form->panel1->setCurrentIndex(1);
+    child<QTabWidget>(*form, "panel1")->setCurrentIndex(1);
     zem::test::saveScreenshot(form, QStringLiteral("walkabout-background-page"));
-    form->panel1->setCurrentIndex(2);
+    child<QTabWidget>(*form, "panel1")->setCurrentIndex(2);
     zem::test::saveScreenshot(form, QStringLiteral("walkabout-fx-page"));
 }
 

@@ -59,6 +59,15 @@ public:
     // Values of m_AutoSaveFormat (writer numbers of the render window's save command).
     static constexpr int kSaveJpeg = 1, kSaveTiff = 2, kSaveTiffAlpha = 3, kSavePng = 4, kSavePngAlpha = 5,
                          kSaveHdr = 6, kSaveExr = 7, kSaveExrAlpha = 8, kSaveNative = 9;
+    // Values of GetSkyType: the sky of the sun's position, an HDR picture, a colour (gradient)
+    // with an optional picture, and the picture sky of older files (read as colour and picture).
+    static constexpr int kSkyAuto = 1, kSkyHdr = 2, kSkyColorAndImage = 3, kSkyImage = 4;
+    // Values of GetBackgroundType: a colour (with an optional picture), a picture (older files),
+    // an HDR picture around the scene, an HDR picture mapped planar or cylindrical.
+    static constexpr int kBgColor = 0, kBgImage = 1, kBgHdrSpherical = 2, kBgHdrMapped = 3;
+    // Targets of the background values: the visible, reflected and refracted backgrounds and the
+    // sky.
+    static constexpr int kTargetVisible = 0, kTargetReflected = 1, kTargetRefracted = 2, kTargetSky = 3;
     // Lighting-scheme file format version written by WriteLightingScheme.
     static constexpr int kLightingSchemeVersion = 1;
 

@@ -90,7 +90,7 @@ public:
     // add to it), live while the render runs; 0 without a render. Caller's (UI) thread.
     std::int64_t RaysCastThisImage() const;
     // Luminance histogram of the image as displayed (channel multipliers applied), from the
-    // film's linear values; bins between low and high cd/m^2, or the image's own decades when
+    // film's linear values, or the denoised image's while that is shown; bins between low and high cd/m^2, or the image's own decades when
     // low is 0. Empty (no counts) without an image. Any thread.
     kycore::LuminanceHistogram LuminanceHistogram(int bins, float low = 0.0f, float high = 0.0f) const;
     // cd/m^2 at the ends of the false-colour display (display mode 2).

@@ -36,6 +36,8 @@ KY_EXPORT bool copyTextCut(std::u16string_view text, KyChar* buffer, int size);
 // UTF-16 <-> UTF-8. Unpaired surrogates and invalid UTF-8 become U+FFFD.
 KY_EXPORT std::string toUtf8(std::u16string_view text);
 KY_EXPORT std::u16string fromUtf8(std::string_view text);
+// Invalid UTF-8 yields false and leaves `out` unchanged.
+KY_EXPORT bool fromUtf8Exact(std::string_view text, std::u16string& out);
 
 // A file-system path from UTF-16 text (UTF-8 on this platform) and back.
 KY_EXPORT std::filesystem::path toPath(std::u16string_view text);

@@ -71,9 +71,12 @@ std::string toUtf8(std::u16string_view text)
     return out;
 }
 
-std::u16string fromUtf8(std::string_view text)
+namespace {
+
+// Decodes into `out`, each invalid sequence as U+FFFD; false when there was one.
+bool decodeUtf8(std::string_view text, std::u16string& out)
 {
-    std::u16string out;
+    bool valid = true;
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
@@ -82,6 +85,8 @@ std::u16string fromUtf8(std::string_view text)
         std::size_t len = 1;
         if (b < 0x80) {
             c = b;
+        } else if ((b & 0xC0) == 0x80 || b >= 0xF8) {
+            valid = false;
         } else if ((b & 0xE0) == 0xC0) {
             len = 2;
         } else if ((b & 0xF0) == 0xE0) {
@@ -93,6 +98,7 @@ std::u16string fromUtf8(std::string_view text)
             if (i + len > text.size()) {
                 c = 0xFFFD;
                 len = 1;
+                valid = false;
             } else {
                 char32_t v = b & (0xFF >> (len + 1));
                 bool ok = true;
@@ -108,6 +114,7 @@ std::u16string fromUtf8(std::string_view text)
                 if (!ok || v < kMin[len] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
                     c = 0xFFFD;
                     len = 1;
+                    valid = false;
                 } else {
                     c = v;
                 }
@@ -122,7 +129,25 @@ std::u16string fromUtf8(std::string_view text)
         }
         i += len;
     }
+    return valid;
+}
+
+}  // namespace
+
+std::u16string fromUtf8(std::string_view text)
+{
+    std::u16string out;
+    decodeUtf8(text, out);
     return out;
+}
+
+bool fromUtf8Exact(std::string_view text, std::u16string& out)
+{
+    std::u16string decoded;
+    if (!decodeUtf8(text, decoded))
+        return false;
+    out = std::move(decoded);
+    return true;
 }
 
 std::filesystem::path toPath(std::u16string_view text)

@@ -14,13 +14,33 @@ void setSolidBackground(KyBackground& bg, float r, float g, float b)
     bg.m_Multiplier = 1.0f;
 }
 
+// The switches a preset sets; a negative sky type leaves the sky type as it is.
+struct PresetSwitches {
+    int code;
+    int sun, sky, skyType, studio, luminaires, indirect, bounces, ambient, autoPortals, customVisibleSky;
+};
+
+constexpr PresetSwitches kPresetSwitches[] = {
+    // An object on a seamless grey backdrop: soft light from a bright gradient dome.
+    {CKyDoc::kPresetStudio, 0, 1, 3, 1, 1, 2, 2, 1, 0, 0},
+    // Daylight outdoors: sun and physical sky, one exterior indirect bounce set.
+    {CKyDoc::kPresetExterior, 1, 1, 1, 0, 0, 2, 2, 2, 0, 0},
+    // Rooms lit by the daylight entering through their windows.
+    {CKyDoc::kPresetInteriorDaylight, 1, 1, 1, 0, 0, 1, 4, 1, 1, 0},
+    // Rooms at night, lit by their own lights; windows show a dark night background.
+    {CKyDoc::kPresetInteriorLighting, 0, 0, -1, 0, 1, 1, 3, 1, 0, 1},
+};
+
 }  // namespace
 
 int CKyDoc::SetLightingFromPreset(int preset)
 {
     const int code = preset == -1 ? m_LightingPreset : preset;
-    if (code != kPresetStudio && code != kPresetExterior && code != kPresetInteriorDaylight &&
-        code != kPresetInteriorLighting)
+    const PresetSwitches* switches = nullptr;
+    for (const PresetSwitches& p : kPresetSwitches)
+        if (p.code == code)
+            switches = &p;
+    if (!switches)
         return 0;
 
     KyLightingSettings& L = m_L;
@@ -28,7 +48,6 @@ int CKyDoc::SetLightingFromPreset(int preset)
     // shows the sky (or what the sky shows), physical strengths.
     L.m_SkyVisibilityOn = 1;
     L.m_SkyReflectedOn = 1;
-    L.m_CustomVisibleSkyOn = 0;
     L.m_CustomReflectedSkyOn = 0;
     L.m_CustomRefractedSkyOn = 0;
     L.m_SkyIntensity = 1.0f;
@@ -37,18 +56,20 @@ int CKyDoc::SetLightingFromPreset(int preset)
     m_Sun.SetIntensity(1.0f);
     m_Sun.SetHighlight(1.0f);
 
+    L.m_SunOn = switches->sun;
+    L.m_SkyOn = switches->sky;
+    if (switches->skyType >= 0)
+        L.m_SkyType = switches->skyType;
+    L.m_SkyStudioOn = switches->studio;
+    L.m_LuminairesOn = switches->luminaires;
+    L.m_IndirectLightingOn = switches->indirect;
+    L.m_NumIndirectBounces = switches->bounces;
+    L.m_AmbientType = switches->ambient;
+    L.m_AutoDaylightPortalsOn = switches->autoPortals;
+    L.m_CustomVisibleSkyOn = switches->customVisibleSky;
+
     switch (code) {
     case kPresetStudio: {
-        // An object on a seamless grey backdrop: soft light from a bright gradient dome.
-        L.m_SunOn = 0;
-        L.m_SkyOn = 1;
-        L.m_SkyType = 3;
-        L.m_SkyStudioOn = 1;
-        L.m_LuminairesOn = 1;
-        L.m_IndirectLightingOn = 2;
-        L.m_NumIndirectBounces = 2;
-        L.m_AmbientType = 1;
-        L.m_AutoDaylightPortalsOn = 0;
         KyBackground& sky = L.m_Backgrounds[3];
         sky.m_Type = 0;
         sky.m_UseImage = 0;
@@ -67,42 +88,12 @@ int CKyDoc::SetLightingFromPreset(int preset)
         break;
     }
     case kPresetExterior:
-        // Daylight outdoors: sun and physical sky, one exterior indirect bounce set.
-        L.m_SunOn = 1;
-        L.m_SkyOn = 1;
-        L.m_SkyType = 1;
-        L.m_SkyStudioOn = 0;
-        L.m_LuminairesOn = 0;
-        L.m_IndirectLightingOn = 2;
-        L.m_NumIndirectBounces = 2;
-        L.m_AmbientType = 2;
-        L.m_AutoDaylightPortalsOn = 0;
         m_Sun.SetCloudiness(0.0f);
         break;
-    case kPresetInteriorDaylight:
-        // Rooms lit by the daylight entering through their windows.
-        L.m_SunOn = 1;
-        L.m_SkyOn = 1;
-        L.m_SkyType = 1;
-        L.m_SkyStudioOn = 0;
-        L.m_LuminairesOn = 0;
-        L.m_IndirectLightingOn = 1;
-        L.m_NumIndirectBounces = 4;
-        L.m_AmbientType = 1;
-        L.m_AutoDaylightPortalsOn = 1;
-        break;
     case kPresetInteriorLighting:
-        // Rooms at night, lit by their own lights; windows show a dark night background.
-        L.m_SunOn = 0;
-        L.m_SkyOn = 0;
-        L.m_SkyStudioOn = 0;
-        L.m_LuminairesOn = 1;
-        L.m_IndirectLightingOn = 1;
-        L.m_NumIndirectBounces = 3;
-        L.m_AmbientType = 1;
-        L.m_AutoDaylightPortalsOn = 0;
-        L.m_CustomVisibleSkyOn = 1;
         setSolidBackground(L.m_Backgrounds[0], 0.02f, 0.025f, 0.04f);
+        break;
+    default:
         break;
     }
     m_LightingPreset = code;

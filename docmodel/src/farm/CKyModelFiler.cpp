@@ -6,6 +6,7 @@
 #include "kycore/InputFile.h"
 
 #include "core/AtomicFile.h"
+#include "core/Base64.h"
 #include "farm/KyByteWriter.h"
 #include "farm/KyModelFormat.h"
 #include "kyobjects/CKyDoc.h"
@@ -192,7 +193,7 @@ void lightElement(pugi::xml_node parent, const CKyLight& light, bool embed)
     if (kycore::readInputFile(file, std::size_t(kMaxPhotometryBytes), content) == kycore::InputStatus::Ok) {
         pugi::xml_node p = e.append_child("Photometry");
         p.append_attribute("length") = static_cast<unsigned long long>(content.size());
-        p.text() = ky::base64(content).c_str();
+        p.text() = ky::base64Encode(content.data(), content.size()).c_str();
     }
 }
 

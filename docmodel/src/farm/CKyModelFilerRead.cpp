@@ -5,6 +5,7 @@
 
 #include "kycore/InputFile.h"
 
+#include "core/Base64.h"
 #include "farm/KyByteReader.h"
 #include "farm/KyByteWriter.h"
 #include "farm/KyModelFormat.h"
@@ -340,45 +341,6 @@ std::string printed(pugi::xml_node node)
     return out.str();
 }
 
-// Strict base64 (the alphabet and final padding only).
-bool decodeBase64(std::string_view text, std::string& out)
-{
-    static const std::array<int, 256> table = [] {
-        std::array<int, 256> t{};
-        t.fill(-1);
-        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (int i = 0; i < 64; ++i)
-            t[static_cast<std::uint8_t>(alphabet[i])] = i;
-        return t;
-    }();
-    if (text.size() % 4 != 0)
-        return false;
-    out.clear();
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        int v[4];
-        int pad = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char c = text[i + static_cast<std::size_t>(k)];
-            const bool last = i + 4 == text.size();
-            if (c == '=' && last && k >= 2 && (k == 3 || text[i + 3] == '=')) {
-                v[k] = 0;
-                ++pad;
-            } else if (pad > 0 || (v[k] = table[static_cast<std::uint8_t>(c)]) < 0) {
-                return false;
-            }
-        }
-        const std::uint32_t n = (std::uint32_t(v[0]) << 18) | (std::uint32_t(v[1]) << 12) | (std::uint32_t(v[2]) << 6)
-                                | std::uint32_t(v[3]);
-        out += static_cast<char>(n >> 16);
-        if (pad < 2)
-            out += static_cast<char>((n >> 8) & 0xff);
-        if (pad < 1)
-            out += static_cast<char>(n & 0xff);
-    }
-    return true;
-}
-
 struct SceneValues {
     std::u16string name;
     int renderFlags = 0, maxPass = 0, engine = 0, maxThreads = 0, frameNumber = 0, lightingPreset = 0;
@@ -422,16 +384,17 @@ bool readLight(pugi::xml_node e, const std::u16string& folder, CKyLight& light, 
     if (!a.ok())
         return false;
     if (const pugi::xml_node p = e.child("Photometry")) {
-        std::string bytes;
+        std::vector<std::uint8_t> decoded;
         Attributes pa(p, error);
         const int length = pa.integer("length", 0, static_cast<long long>(ky::kMaxPhotometryBytes));
         if (!pa.ok())
             return false;
-        if (!decodeBase64(p.text().get(), bytes) || bytes.size() != static_cast<std::size_t>(length)) {
+        if (!ky::base64Decode(p.text().get(), static_cast<std::size_t>(length), false, decoded)
+            || decoded.size() != static_cast<std::size_t>(length)) {
             error = "the scene is damaged: the photometric data of light \"" + ky::toUtf8(light.Name()) + "\" is broken";
             return false;
         }
-        if (!light.LoadGoniometryText(file, bytes)) {
+        if (!light.LoadGoniometryText(file, std::string_view(reinterpret_cast<const char*>(decoded.data()), decoded.size()))) {
             error = "the photometric data of light \"" + ky::toUtf8(light.Name()) + "\" is not a photometric file";
             return false;
         }

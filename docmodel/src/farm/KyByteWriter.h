@@ -59,7 +59,4 @@ private:
 // 32-bit FNV-1a.
 std::uint32_t checksum(std::string_view bytes);
 
-// Standard base64 (RFC 4648) without line breaks.
-std::string base64(std::string_view bytes);
-
 }  // namespace ky

@@ -2,6 +2,7 @@
 
 #include "KyImageCodec.h"
 #include "kyobjects/CKyImageMap.h"
+#include "kyobjects/KyText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +18,9 @@ int CKyHdrImage::Init(const char16_t* path)
         return 0;
     std::vector<std::uint8_t> bytes;
     const std::u16string name(path);
-    if (kyimg::readFile(kyimg::toPath(name), CKyImageMap::kMaxFileBytes, bytes) != kyimg::ReadStatus::Ok)
+    if (kyimg::readFile(ky::toPath(name), CKyImageMap::kMaxFileBytes, bytes) != kyimg::ReadStatus::Ok)
         return 0;
-    kyimg::Decoded decoded = kyimg::decode(bytes.data(), bytes.size(), kyimg::toUtf8(name));
+    kyimg::Decoded decoded = kyimg::decode(bytes.data(), bytes.size(), ky::toUtf8(name));
     if (decoded.result != CKyImageMap::kLoaded)
         return 0;
     const CKyImagePixels& px = *decoded.pixels;

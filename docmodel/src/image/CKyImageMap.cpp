@@ -2,6 +2,7 @@
 
 #include "KyImageCodec.h"
 #include "kycore/HdrFiles.h"
+#include "kyobjects/KyText.h"
 
 #include <OpenImageIO/imageio.h>
 
@@ -51,7 +52,7 @@ int CKyImageMap::Load(const char16_t* path)
         return kCannotRead;
     const std::u16string name(path);
     std::vector<std::uint8_t> bytes;
-    switch (kyimg::readFile(kyimg::toPath(name), kMaxFileBytes, bytes)) {
+    switch (kyimg::readFile(ky::toPath(name), kMaxFileBytes, bytes)) {
     case kyimg::ReadStatus::CannotRead:
         return kCannotRead;
     case kyimg::ReadStatus::TooLarge:
@@ -59,7 +60,7 @@ int CKyImageMap::Load(const char16_t* path)
     case kyimg::ReadStatus::Ok:
         break;
     }
-    const kyimg::Decoded decoded = kyimg::decode(bytes.data(), bytes.size(), kyimg::toUtf8(name));
+    const kyimg::Decoded decoded = kyimg::decode(bytes.data(), bytes.size(), ky::toUtf8(name));
     if (decoded.result != kLoaded)
         return decoded.result;
     m_pPixels = decoded.pixels;
@@ -77,7 +78,7 @@ int CKyImageMap::LoadFromMemory(const std::uint8_t* bytes, std::size_t length, c
     if (length > kMaxFileBytes)
         return kBroken;
     const std::u16string name = fileName ? std::u16string(fileName) : std::u16string();
-    const kyimg::Decoded decoded = kyimg::decode(bytes, length, kyimg::toUtf8(name));
+    const kyimg::Decoded decoded = kyimg::decode(bytes, length, ky::toUtf8(name));
     if (decoded.result != kLoaded)
         return decoded.result;
     m_pPixels = decoded.pixels;
@@ -99,7 +100,7 @@ const char16_t* CKyImageMap::PictureFile() const
 {
     std::error_code ec;
     m_PictureFile.clear();
-    if (!m_FileName.empty() && (m_Linked || !m_Embedded || !m_pFileBytes) && std::filesystem::is_regular_file(kyimg::toPath(m_FileName), ec)) {
+    if (!m_FileName.empty() && (m_Linked || !m_Embedded || !m_pFileBytes) && std::filesystem::is_regular_file(ky::toPath(m_FileName), ec)) {
         m_PictureFile = m_FileName;
         return m_PictureFile.c_str();
     }
@@ -120,75 +121,29 @@ const char16_t* CKyImageMap::PictureFile() const
         if (!kyimg::writeFileAtomically(file, bytes.data(), bytes.size()))
             return m_PictureFile.c_str();
     }
-    m_PictureFile = kyimg::fromPath(file);
+    m_PictureFile = ky::fromPath(file);
     return m_PictureFile.c_str();
 }
 
-void CKyImageMap::SetStrength(float v)
-{
-    if (finite(v))
-        m_Strength = v;
-}
+// A setter that takes a finite value and keeps the old one for any other.
+#define KY_MAP_FINITE(Set, field) \
+    void CKyImageMap::Set(float v)  \
+    {                               \
+        if (finite(v))              \
+            field = v;              \
+    }
 
-void CKyImageMap::SetBump(float v)
-{
-    if (finite(v))
-        m_Bump = v;
-}
-
-void CKyImageMap::SetNormalBump(float v)
-{
-    if (finite(v))
-        m_NormalBump = v;
-}
-
-void CKyImageMap::SetDisplacementHeight(float metres)
-{
-    if (finite(metres))
-        m_DisplacementHeight = metres;
-}
-
-void CKyImageMap::SetFacetSize(float metres)
-{
-    if (finite(metres))
-        m_FacetSize = metres;
-}
-
-void CKyImageMap::SetZOffset(float v)
-{
-    if (finite(v))
-        m_ZOffset = v;
-}
-
-void CKyImageMap::SetTileWidth(float metres)
-{
-    if (finite(metres))
-        m_TileWidth = metres;
-}
-
-void CKyImageMap::SetTileHeight(float metres)
-{
-    if (finite(metres))
-        m_TileHeight = metres;
-}
-
-void CKyImageMap::SetRotation(float radians)
-{
-    if (finite(radians))
-        m_Rotation = radians;
-}
-
-void CKyImageMap::SetOffsetX(float v)
-{
-    if (finite(v))
-        m_OffsetX = v;
-}
-
-void CKyImageMap::SetOffsetY(float v)
-{
-    if (finite(v))
-        m_OffsetY = v;
-}
+KY_MAP_FINITE(SetStrength, m_Strength)
+KY_MAP_FINITE(SetBump, m_Bump)
+KY_MAP_FINITE(SetNormalBump, m_NormalBump)
+KY_MAP_FINITE(SetDisplacementHeight, m_DisplacementHeight)
+KY_MAP_FINITE(SetFacetSize, m_FacetSize)
+KY_MAP_FINITE(SetZOffset, m_ZOffset)
+KY_MAP_FINITE(SetTileWidth, m_TileWidth)
+KY_MAP_FINITE(SetTileHeight, m_TileHeight)
+KY_MAP_FINITE(SetRotation, m_Rotation)
+KY_MAP_FINITE(SetOffsetX, m_OffsetX)
+KY_MAP_FINITE(SetOffsetY, m_OffsetY)
 
 void CKyImageMap::MaskColor(float rgb[3]) const
 {
@@ -212,17 +167,8 @@ void CKyImageMap::SetMaskColor(float r, float g, float b)
     m_MaskColor[2] = b;
 }
 
-void CKyImageMap::SetMaskBlur(float v)
-{
-    if (finite(v))
-        m_MaskBlur = v;
-}
-
-void CKyImageMap::SetMaskSensitivity(float v)
-{
-    if (finite(v))
-        m_MaskSensitivity = v;
-}
+KY_MAP_FINITE(SetMaskBlur, m_MaskBlur)
+KY_MAP_FINITE(SetMaskSensitivity, m_MaskSensitivity)
 
 void CKyImageMap::MapCoordinates(float sMetres, float tMetres, float& u, float& v) const
 {
@@ -449,7 +395,7 @@ int CKyImageMap::WriteHdrFile(const char16_t* path, float avgLum, float maxLum, 
             written = std::max(written, lum[i] * s * gain[i] * double(kycore::kFileWhiteLuminance));
         }
     }
-    const kycore::Result r = kycore::writeRadianceFile(kyimg::toPath(path), px.Width(), px.Height(), rgb);
+    const kycore::Result r = kycore::writeRadianceFile(ky::toPath(path), px.Width(), px.Height(), rgb);
     if (r.ok && reachedMaximum)
         *reachedMaximum = float(written);
     return r.ok ? 1 : 0;

@@ -78,26 +78,18 @@ void CKyImagePixels::Sample(int x, int y, float rgba[4]) const
 std::shared_ptr<const kycore::Texture> CKyImagePixels::LinearTexture() const
 {
     std::call_once(m_TextureOnce, [this] {
-        auto texture = std::make_shared<kycore::Texture>();
-        texture->width = m_Width;
-        texture->height = m_Height;
-        texture->pixels.resize(std::size_t(m_Width) * std::size_t(m_Height));
         const std::size_t nc = std::size_t(m_Channels);
-        for (int row = 0; row < m_Height; ++row) {
-            // Stored from the top; the texture runs from the bottom.
-            const std::size_t src = std::size_t(m_Height - 1 - row) * std::size_t(m_Width) * nc;
-            kycore::Rgb* dst = texture->pixels.data() + std::size_t(row) * std::size_t(m_Width);
-            for (int x = 0; x < m_Width; ++x) {
-                const std::size_t at = src + std::size_t(x) * nc;
-                float v[3];
+        const bool isFloat = m_Format == Format::Float32;
+        m_pTexture = kycore::Texture::make(
+            m_Width, m_Height, false, false, isFloat ? kycore::TexelPrecision::Float : kycore::TexelPrecision::Linear16,
+            [&](int x, int row, float out[4]) {
+                // Stored from the top; the texture runs from the bottom.
+                const std::size_t at = (std::size_t(m_Height - 1 - row) * std::size_t(m_Width) + std::size_t(x)) * nc;
                 for (std::size_t c = 0; c < 3; ++c) {
                     const std::size_t k = at + (nc < 3 ? 0 : c);
-                    v[c] = m_Format == Format::UInt8 ? kyimg::srgbByteToLinear(m_Bytes[k]) : m_Floats[k];
+                    out[c] = isFloat ? m_Floats[k] : kyimg::srgbByteToLinear(m_Bytes[k]);
                 }
-                dst[x] = kycore::Rgb(v[0], v[1], v[2]);
-            }
-        }
-        m_pTexture = std::move(texture);
+            });
     });
     return m_pTexture;
 }

@@ -3,8 +3,10 @@
 #include "KyJpegDecoder.h"
 
 #include "kyobjects/CKyImageMap.h"
+#include "kyobjects/KyLog.h"
 
 #include "kycore/BoundedMemReader.h"
+#include "kycore/Checksum.h"
 #include "kycore/InputFile.h"
 #include "kycore/OutputFile.h"
 #include "kycore/PictureHeader.h"
@@ -21,105 +23,6 @@
 #include <unistd.h>
 
 namespace kyimg {
-
-std::string toUtf8(std::u16string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (std::uint32_t(text[i + 1]) - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD; // a lone surrogate cannot be written as UTF-8
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-bool fromUtf8(std::string_view text, std::u16string& out)
-{
-    std::u16string result;
-    result.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b0 = std::uint8_t(text[i]);
-        std::uint32_t c = 0;
-        int extra = 0;
-        if (b0 < 0x80) {
-            c = b0;
-        } else if ((b0 & 0xE0) == 0xC0) {
-            c = b0 & 0x1F;
-            extra = 1;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            c = b0 & 0x0F;
-            extra = 2;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            c = b0 & 0x07;
-            extra = 3;
-        } else {
-            return false;
-        }
-        if (extra > 0 && i + std::size_t(extra) >= text.size())
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto b = std::uint8_t(text[i + k]);
-            if ((b & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (b & 0x3F);
-        }
-        static constexpr std::uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-        if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return false;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            result += char16_t(0xD800 + (c >> 10));
-            result += char16_t(0xDC00 + (c & 0x3FF));
-        } else {
-            result += char16_t(c);
-        }
-        i += std::size_t(extra) + 1;
-    }
-    out = std::move(result);
-    return true;
-}
-
-std::u16string fromUtf8Lossy(std::string_view text)
-{
-    std::u16string out;
-    if (!fromUtf8(text, out)) {
-        out.clear();
-        for (char ch : text)
-            out += (std::uint8_t(ch) < 0x80) ? char16_t(ch) : char16_t(0xFFFD);
-    }
-    return out;
-}
-
-std::filesystem::path toPath(std::u16string_view text)
-{
-    return std::filesystem::path(toUtf8(text));
-}
-
-std::u16string fromPath(const std::filesystem::path& path)
-{
-    return fromUtf8Lossy(path.string());
-}
 
 ReadStatus readFile(const std::filesystem::path& path, std::size_t maxBytes, std::vector<std::uint8_t>& out)
 {
@@ -287,7 +190,9 @@ Decoded decodeProbed(const std::uint8_t* data, std::size_t length, Decoded out)
 
 } // namespace
 
-Decoded decode(const std::uint8_t* data, std::size_t length, std::string_view fileName)
+namespace {
+
+Decoded decodeChecked(const std::uint8_t* data, std::size_t length, std::string_view fileName)
 {
     Decoded out;
     out.format = pictureFormat(data, length, fileName);
@@ -306,21 +211,32 @@ Decoded decode(const std::uint8_t* data, std::size_t length, std::string_view fi
         return out;
     // The decoders throw on some damaged files (std::length_error, std::bad_alloc, their own
     // exceptions); none may leave this function.
+    const auto failed = [&](std::string message) {
+        Decoded refused;
+        refused.format = pictureFormat(data, length, fileName);
+        refused.result = CKyImageMap::kBroken;
+        refused.message = std::move(message);
+        return refused;
+    };
     try {
         return decodeProbed(data, length, std::move(out));
     } catch (const std::exception& e) {
-        Decoded failed;
-        failed.format = pictureFormat(data, length, fileName);
-        failed.result = CKyImageMap::kBroken;
-        failed.message = std::string("the picture could not be decoded: ") + e.what();
-        return failed;
+        return failed(std::string("the picture could not be decoded: ") + e.what());
     } catch (...) {
-        Decoded failed;
-        failed.format = pictureFormat(data, length, fileName);
-        failed.result = CKyImageMap::kBroken;
-        failed.message = "the picture could not be decoded";
-        return failed;
+        return failed("the picture could not be decoded");
     }
+}
+
+} // namespace
+
+Decoded decode(const std::uint8_t* data, std::size_t length, std::string_view fileName)
+{
+    Decoded out = decodeChecked(data, length, fileName);
+    // The windows learn only that a picture was refused; the log keeps why.
+    if (out.result != CKyImageMap::kLoaded)
+        ky::log::warning(ky::log::kFiles, (fileName.empty() ? std::string("an embedded picture") : std::string(fileName))
+                                              + ": " + out.message);
+    return out;
 }
 
 float srgbToLinear(float v)
@@ -350,12 +266,7 @@ float srgbByteToLinear(std::uint8_t v)
 
 std::uint64_t hashBytes(const std::uint8_t* data, std::size_t length)
 {
-    std::uint64_t h = 1469598103934665603ull;
-    for (std::size_t i = 0; i < length; ++i) {
-        h ^= data[i];
-        h *= 1099511628211ull;
-    }
-    return h;
+    return kycore::fnv1a64(data, length);
 }
 
 } // namespace kyimg

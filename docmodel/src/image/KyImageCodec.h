@@ -14,13 +14,6 @@
 
 namespace kyimg {
 
-std::string toUtf8(std::u16string_view text);
-// Invalid UTF-8 yields false (out unchanged).
-bool fromUtf8(std::string_view text, std::u16string& out);
-std::u16string fromUtf8Lossy(std::string_view text);
-std::filesystem::path toPath(std::u16string_view text);
-std::u16string fromPath(const std::filesystem::path& path);
-
 enum class ReadStatus { Ok, CannotRead, TooLarge };
 // Reads a whole regular file of at most maxBytes bytes (devices and pipes cannot be read).
 ReadStatus readFile(const std::filesystem::path& path, std::size_t maxBytes, std::vector<std::uint8_t>& out);

@@ -1,5 +1,6 @@
 #include "CKyLegacyLib.h"
 
+#include "kycore/Checksum.h"
 #include "kycore/InputFile.h"
 
 #include "core/AtomicFile.h"
@@ -11,15 +12,6 @@
 namespace {
 
 constexpr char kMagic[8] = {'K', 'Y', 'L', 'E', 'G', 'L', 'I', 'B'};
-
-std::uint32_t fnv1a(const std::uint8_t* bytes, std::size_t length) {
-    std::uint32_t hash = 2166136261u;
-    for (std::size_t i = 0; i < length; ++i) {
-        hash ^= bytes[i];
-        hash *= 16777619u;
-    }
-    return hash;
-}
 
 // Reads little-endian values from a byte range; every read checks the bounds first.
 class Reader {
@@ -115,7 +107,7 @@ CKyLegacyLib::Result CKyLegacyLib::OpenMemory(const void* data, std::size_t leng
     }
     if (!r.has(4)) return kBroken;
     const std::size_t checked = r.at();
-    if (r.u32() != fnv1a(bytes, checked)) return kBroken;
+    if (r.u32() != kycore::fnv1a32(bytes, checked)) return kBroken;
     if (r.at() != length) return kBroken;
 
     m_Nodes = std::move(nodes);
@@ -197,7 +189,7 @@ std::vector<std::uint8_t> CKyLegacyLib::Serialize(int kind, const std::vector<No
         put32(out, node.folder ? 0u : std::uint32_t(node.data.size()));
         if (!node.folder) out.insert(out.end(), node.data.begin(), node.data.end());
     }
-    put32(out, fnv1a(out.data(), out.size()));
+    put32(out, kycore::fnv1a32(out.data(), out.size()));
     return out;
 }
 

@@ -397,38 +397,22 @@ CKyMaterial CKyMaterial::SubtreeMaterial() const
 
 // ---- Leaf values --------------------------------------------------------------------------------
 
-#define KY_LEAF_FLOAT(Get, Set, field)                         \
-    float CKyMaterial::Get() const                             \
-    {                                                          \
-        return leafOf(Current()).field;                        \
-    }                                                          \
-    void CKyMaterial::Set(float v)                             \
-    {                                                          \
-        if (kymat::LeafValues* l = leafFor(Current()); l && finite(v)) \
-            l->field = v;                                      \
+// A value of the current node: its getter and a setter that takes what `accepts` lets through and
+// stores it as `stored`; a node of the other kind keeps its values.
+#define KY_NODE_VALUE(Type, valuesOf, valuesFor, Get, Set, field, accepts, stored) \
+    Type CKyMaterial::Get() const                                                \
+    {                                                                            \
+        return valuesOf(Current()).field;                                        \
+    }                                                                            \
+    void CKyMaterial::Set(Type v)                                                \
+    {                                                                            \
+        if (auto* values = valuesFor(Current()); values && (accepts))            \
+            values->field = (stored);                                            \
     }
 
-#define KY_LEAF_INT(Get, Set, field)                           \
-    int CKyMaterial::Get() const                               \
-    {                                                          \
-        return leafOf(Current()).field;                        \
-    }                                                          \
-    void CKyMaterial::Set(int v)                               \
-    {                                                          \
-        if (kymat::LeafValues* l = leafFor(Current()))         \
-            l->field = v;                                      \
-    }
-
-#define KY_LEAF_FLAG(Get, Set, field)                          \
-    int CKyMaterial::Get() const                               \
-    {                                                          \
-        return leafOf(Current()).field;                        \
-    }                                                          \
-    void CKyMaterial::Set(int v)                               \
-    {                                                          \
-        if (kymat::LeafValues* l = leafFor(Current()))         \
-            l->field = v ? 1 : 0;                              \
-    }
+#define KY_LEAF_FLOAT(Get, Set, field) KY_NODE_VALUE(float, leafOf, leafFor, Get, Set, field, finite(v), v)
+#define KY_LEAF_INT(Get, Set, field) KY_NODE_VALUE(int, leafOf, leafFor, Get, Set, field, true, v)
+#define KY_LEAF_FLAG(Get, Set, field) KY_NODE_VALUE(int, leafOf, leafFor, Get, Set, field, true, v ? 1 : 0)
 
 void CKyMaterial::Color(float rgb[3]) const
 {
@@ -591,27 +575,8 @@ void CKyMaterial::SetBumpScale(int pattern, const float xyz[3])
 
 // ---- Procedure values ---------------------------------------------------------------------------
 
-#define KY_PROC_FLOAT(Get, Set, field)                         \
-    float CKyMaterial::Get() const                             \
-    {                                                          \
-        return procOf(Current()).field;                        \
-    }                                                          \
-    void CKyMaterial::Set(float v)                             \
-    {                                                          \
-        if (kymat::ProcedureValues* p = procFor(Current()); p && finite(v)) \
-            p->field = v;                                      \
-    }
-
-#define KY_PROC_FLAG(Get, Set, field)                          \
-    int CKyMaterial::Get() const                               \
-    {                                                          \
-        return procOf(Current()).field;                        \
-    }                                                          \
-    void CKyMaterial::Set(int v)                               \
-    {                                                          \
-        if (kymat::ProcedureValues* p = procFor(Current()))    \
-            p->field = v ? 1 : 0;                              \
-    }
+#define KY_PROC_FLOAT(Get, Set, field) KY_NODE_VALUE(float, procOf, procFor, Get, Set, field, finite(v), v)
+#define KY_PROC_FLAG(Get, Set, field) KY_NODE_VALUE(int, procOf, procFor, Get, Set, field, true, v ? 1 : 0)
 
 KY_PROC_FLOAT(Proportion, SetProportion, proportion)
 KY_PROC_FLOAT(ProportionY, SetProportionY, proportionY)

@@ -1,9 +1,11 @@
 #include "kyobjects/CKyMaterialFile.h"
 
 #include "../image/KyImageCodec.h"
+#include "core/Base64.h"
 #include "KyMaterialNode.h"
 #include "kyobjects/CKyMaterial.h"
 #include "kyobjects/CKyToolkit.h"
+#include "kyobjects/KyText.h"
 
 #include <pugixml.hpp>
 
@@ -20,76 +22,6 @@
 using Node = CKyMaterial::Node;
 
 namespace {
-
-// ---- Base64 -----------------------------------------------------------------------------------
-
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64Encode(const std::uint8_t* data, std::size_t length)
-{
-    std::string out;
-    out.reserve((length + 2) / 3 * 4 + length / 57 + 2);
-    std::size_t line = 0;
-    for (std::size_t i = 0; i < length; i += 3) {
-        const std::uint32_t b0 = data[i];
-        const std::uint32_t b1 = i + 1 < length ? data[i + 1] : 0;
-        const std::uint32_t b2 = i + 2 < length ? data[i + 2] : 0;
-        const std::uint32_t v = (b0 << 16) | (b1 << 8) | b2;
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += i + 1 < length ? kAlphabet[(v >> 6) & 63] : '=';
-        out += i + 2 < length ? kAlphabet[v & 63] : '=';
-        if (++line == 19) { // 76 characters a line
-            out += '\n';
-            line = 0;
-        }
-    }
-    return out;
-}
-
-// Strict: only the alphabet, whitespace and final padding; false on anything else.
-bool base64Decode(const char* text, std::size_t maxBytes, std::vector<std::uint8_t>& out)
-{
-    static const auto table = [] {
-        std::array<int, 256> t {};
-        t.fill(-1);
-        for (int i = 0; i < 64; ++i)
-            t[std::size_t(std::uint8_t(kAlphabet[i]))] = i;
-        return t;
-    }();
-    const std::size_t textLength = std::strlen(text);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(std::min(textLength / 4 * 3, maxBytes));
-    std::uint32_t acc = 0;
-    int bits = 0;
-    int padding = 0;
-    std::size_t symbols = 0;
-    for (std::size_t i = 0; i < textLength; ++i) {
-        const auto c = std::uint8_t(text[i]);
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t')
-            continue;
-        if (c == '=') {
-            ++padding;
-            ++symbols;
-            continue;
-        }
-        if (padding > 0 || table[c] < 0)
-            return false;
-        ++symbols;
-        acc = (acc << 6) | std::uint32_t(table[c]);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            if (bytes.size() == maxBytes)
-                return false; // more bytes than declared
-            bytes.push_back(std::uint8_t((acc >> bits) & 0xFF));
-        }
-    }
-    if (symbols % 4 != 0 || padding > 2 || bytes.size() > maxBytes)
-        return false;
-    out = std::move(bytes);
-    return true;
-}
 
 // ---- Values as text -----------------------------------------------------------------------------
 
@@ -160,6 +92,8 @@ public:
     bool ok() const { return m_Ok; }
     void fail() { m_Ok = false; }
 
+    void value(const char* name, float& v) { get(name, v); }
+    void value(const char* name, int& v) { get(name, v); }
     void get(const char* name, float& v)
     {
         if (auto a = m_Node.attribute(name); a && !parseFloat(a.value(), v))
@@ -190,7 +124,7 @@ public:
         if (!a)
             return;
         std::u16string s;
-        if (!kyimg::fromUtf8(a.value(), s) || s.size() > maxLength)
+        if (!ky::fromUtf8Exact(a.value(), s) || s.size() > maxLength)
             m_Ok = false;
         else
             v = std::move(s);
@@ -220,8 +154,23 @@ void set3(pugi::xml_node& n, const char* name, const float* v)
 
 void setText(pugi::xml_node& n, const char* name, const std::u16string& v)
 {
-    n.append_attribute(name).set_value(kyimg::toUtf8(v).c_str());
+    n.append_attribute(name).set_value(ky::toUtf8(v).c_str());
 }
+
+// Writes attributes through the calls Attributes reads them with, so that one list of a record's
+// attributes serves reading and writing.
+class AttributeWriter {
+public:
+    explicit AttributeWriter(pugi::xml_node& node) : m_Node(node) {}
+    void value(const char* name, float v) { set(m_Node, name, v); }
+    void value(const char* name, int v) { set(m_Node, name, v); }
+    void flag(const char* name, int v) { set(m_Node, name, v); }
+    void triple(const char* name, const float* v) { set3(m_Node, name, v); }
+    void text(const char* name, const std::u16string& v, std::size_t) { setText(m_Node, name, v); }
+
+private:
+    pugi::xml_node& m_Node;
+};
 
 // Rewrites every "file" attribute below `node` that names a picture inside `folder` as a name
 // relative to it.
@@ -244,36 +193,44 @@ void relativizePictureNames(pugi::xml_node node, const std::filesystem::path& fo
 
 // A friend of CKyImageMap and CKyMaterial: the map and node (de)serialisation lives here.
 struct KyMaterialFileAccess {
+    // A map's attributes, in the order they are written; Io is Attributes or AttributeWriter.
+    template <typename Io, typename Map>
+    static void mapAttributes(Io& io, Map& m)
+    {
+        io.text("file", m.m_FileName, CKyMaterialFile::kMaxPathLength);
+        io.flag("linked", m.m_Linked);
+        io.flag("embedded", m.m_Embedded);
+        io.value("mapType", m.m_MapType);
+        io.value("strength", m.m_Strength);
+        io.value("bump", m.m_Bump);
+        io.value("normalBump", m.m_NormalBump);
+        io.value("displacementHeight", m.m_DisplacementHeight);
+        io.value("facetSize", m.m_FacetSize);
+        io.value("zOffset", m.m_ZOffset);
+        io.value("tileWidth", m.m_TileWidth);
+        io.value("tileHeight", m.m_TileHeight);
+        io.flag("mirrorTiles", m.m_MirrorTiles);
+        io.value("rotation", m.m_Rotation);
+        io.value("offsetX", m.m_OffsetX);
+        io.value("offsetY", m.m_OffsetY);
+        io.flag("colorChannel", m.m_ColorChannel);
+        io.flag("specularChannel", m.m_SpecularChannel);
+        io.flag("specularColorChannel", m.m_SpecularColorChannel);
+        io.flag("transparencyChannel", m.m_TransparencyChannel);
+        io.flag("transparentColorChannel", m.m_TransparentColorChannel);
+        io.flag("invertChannels", m.m_InvertChannels);
+        io.value("maskType", m.m_MaskType);
+        io.triple("maskColor", m.m_MaskColor);
+        io.value("maskBlur", m.m_MaskBlur);
+        io.value("maskSensitivity", m.m_MaskSensitivity);
+        io.flag("reverseMask", m.m_ReverseMask);
+        io.flag("transparentMask", m.m_TransparentMask);
+    }
+
     static void writeMap(pugi::xml_node& n, const CKyImageMap& m)
     {
-        setText(n, "file", m.m_FileName);
-        set(n, "linked", m.m_Linked);
-        set(n, "embedded", m.m_Embedded);
-        set(n, "mapType", m.m_MapType);
-        set(n, "strength", m.m_Strength);
-        set(n, "bump", m.m_Bump);
-        set(n, "normalBump", m.m_NormalBump);
-        set(n, "displacementHeight", m.m_DisplacementHeight);
-        set(n, "facetSize", m.m_FacetSize);
-        set(n, "zOffset", m.m_ZOffset);
-        set(n, "tileWidth", m.m_TileWidth);
-        set(n, "tileHeight", m.m_TileHeight);
-        set(n, "mirrorTiles", m.m_MirrorTiles);
-        set(n, "rotation", m.m_Rotation);
-        set(n, "offsetX", m.m_OffsetX);
-        set(n, "offsetY", m.m_OffsetY);
-        set(n, "colorChannel", m.m_ColorChannel);
-        set(n, "specularChannel", m.m_SpecularChannel);
-        set(n, "specularColorChannel", m.m_SpecularColorChannel);
-        set(n, "transparencyChannel", m.m_TransparencyChannel);
-        set(n, "transparentColorChannel", m.m_TransparentColorChannel);
-        set(n, "invertChannels", m.m_InvertChannels);
-        set(n, "maskType", m.m_MaskType);
-        set3(n, "maskColor", m.m_MaskColor);
-        set(n, "maskBlur", m.m_MaskBlur);
-        set(n, "maskSensitivity", m.m_MaskSensitivity);
-        set(n, "reverseMask", m.m_ReverseMask);
-        set(n, "transparentMask", m.m_TransparentMask);
+        AttributeWriter out(n);
+        mapAttributes(out, m);
         if (!m.m_Embedded)
             return;
         std::shared_ptr<const std::vector<std::uint8_t>> bytes = m.m_pFileBytes;
@@ -282,9 +239,9 @@ struct KyMaterialFileAccess {
             // A map without its picture's bytes (its file was missing when read): embed the file
             // as it is now, if it has come back.
             std::vector<std::uint8_t> fileBytes;
-            if (kyimg::readFile(kyimg::toPath(m.m_FileName), CKyImageMap::kMaxFileBytes, fileBytes) == kyimg::ReadStatus::Ok
+            if (kyimg::readFile(ky::toPath(m.m_FileName), CKyImageMap::kMaxFileBytes, fileBytes) == kyimg::ReadStatus::Ok
                 && !fileBytes.empty()) {
-                type = kyimg::extensionOf(kyimg::pictureFormat(fileBytes.data(), fileBytes.size(), kyimg::toUtf8(m.m_FileName)));
+                type = kyimg::extensionOf(kyimg::pictureFormat(fileBytes.data(), fileBytes.size(), ky::toUtf8(m.m_FileName)));
                 bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(fileBytes));
             }
         }
@@ -293,7 +250,7 @@ struct KyMaterialFileAccess {
         pugi::xml_node picture = n.append_child("Picture");
         picture.append_attribute("type").set_value(type.c_str());
         picture.append_attribute("length").set_value(static_cast<unsigned long long>(bytes->size()));
-        picture.append_child(pugi::node_pcdata).set_value(base64Encode(bytes->data(), bytes->size()).c_str());
+        picture.append_child(pugi::node_pcdata).set_value(ky::base64Encode(bytes->data(), bytes->size(), 76).c_str());
     }
 
     // Fills a map from its element. Embedded pictures must decode; a linked picture that cannot
@@ -301,34 +258,7 @@ struct KyMaterialFileAccess {
     static CKyMaterialFile::Result readMap(const pugi::xml_node& n, const std::u16string& folder, CKyImageMap& m)
     {
         Attributes a(n);
-        a.text("file", m.m_FileName, CKyMaterialFile::kMaxPathLength);
-        a.flag("linked", m.m_Linked);
-        a.flag("embedded", m.m_Embedded);
-        a.get("mapType", m.m_MapType);
-        a.get("strength", m.m_Strength);
-        a.get("bump", m.m_Bump);
-        a.get("normalBump", m.m_NormalBump);
-        a.get("displacementHeight", m.m_DisplacementHeight);
-        a.get("facetSize", m.m_FacetSize);
-        a.get("zOffset", m.m_ZOffset);
-        a.get("tileWidth", m.m_TileWidth);
-        a.get("tileHeight", m.m_TileHeight);
-        a.flag("mirrorTiles", m.m_MirrorTiles);
-        a.get("rotation", m.m_Rotation);
-        a.get("offsetX", m.m_OffsetX);
-        a.get("offsetY", m.m_OffsetY);
-        a.flag("colorChannel", m.m_ColorChannel);
-        a.flag("specularChannel", m.m_SpecularChannel);
-        a.flag("specularColorChannel", m.m_SpecularColorChannel);
-        a.flag("transparencyChannel", m.m_TransparencyChannel);
-        a.flag("transparentColorChannel", m.m_TransparentColorChannel);
-        a.flag("invertChannels", m.m_InvertChannels);
-        a.get("maskType", m.m_MaskType);
-        a.triple("maskColor", m.m_MaskColor);
-        a.get("maskBlur", m.m_MaskBlur);
-        a.get("maskSensitivity", m.m_MaskSensitivity);
-        a.flag("reverseMask", m.m_ReverseMask);
-        a.flag("transparentMask", m.m_TransparentMask);
+        mapAttributes(a, m);
         if (!a.ok())
             return CKyMaterialFile::kBroken;
 
@@ -341,7 +271,7 @@ struct KyMaterialFileAccess {
                 || std::size_t(declared) > CKyImageMap::kMaxFileBytes)
                 return CKyMaterialFile::kBroken;
             std::vector<std::uint8_t> bytes;
-            if (!base64Decode(picture.text().get(), std::size_t(declared), bytes) || bytes.size() != std::size_t(declared))
+            if (!ky::base64Decode(picture.text().get(), std::size_t(declared), true, bytes) || bytes.size() != std::size_t(declared))
                 return CKyMaterialFile::kBroken;
             const std::u16string name = m.m_FileName;
             // Bytes present are kept as embedded whatever the flag says: nothing read is lost
@@ -358,15 +288,15 @@ struct KyMaterialFileAccess {
         const std::u16string name = m.m_FileName;
         // A relative name is relative to the material's folder before anything else.
         std::vector<std::u16string> candidates;
-        const std::filesystem::path p = kyimg::toPath(name);
+        const std::filesystem::path p = ky::toPath(name);
         if (!folder.empty() && p.is_relative())
-            candidates.push_back(kyimg::fromPath(kyimg::toPath(folder) / p));
+            candidates.push_back(ky::fromPath(ky::toPath(folder) / p));
         candidates.push_back(name);
         if (!folder.empty())
-            candidates.push_back(kyimg::fromPath(kyimg::toPath(folder) / p.filename()));
+            candidates.push_back(ky::fromPath(ky::toPath(folder) / p.filename()));
         // Then the document model's file search (the "Search" folders, the data folders).
         if (const std::filesystem::path found = CKyToolkit().FindPath(name); !found.empty())
-            candidates.push_back(kyimg::fromPath(found));
+            candidates.push_back(ky::fromPath(found));
         const int embedded = m.m_Embedded;
         for (const std::u16string& candidate : candidates) {
             if (m.Load(candidate.c_str()) == CKyImageMap::kLoaded) {
@@ -381,44 +311,85 @@ struct KyMaterialFileAccess {
 
 namespace {
 
+// A leaf's and a procedure's own attributes, in the order they are written.
+template <typename Io, typename Leaf>
+void leafAttributes(Io& io, Leaf& l)
+{
+    io.triple("color", l.color);
+    io.value("reflectionIntensity", l.reflectionIntensity);
+    io.value("reflectionSharpness", l.reflectionSharpness);
+    io.value("highlightType", l.highlightType);
+    io.triple("highlightColor", l.highlightColor);
+    io.value("highlightSaturation", l.highlightSaturation);
+    io.value("fresnel", l.fresnel);
+    io.value("reflectionShader", l.reflectionShader);
+    io.value("reflectiveBounces", l.reflectiveBounces);
+    io.flag("reflectiveCaustics", l.reflectiveCaustics);
+    io.flag("glossy", l.glossy);
+    io.value("transparency", l.transparency);
+    io.value("ior", l.ior);
+    io.value("translucency", l.translucency);
+    io.value("transparencyFresnel", l.transparencyFresnel);
+    io.value("dispersion", l.dispersion);
+    io.value("saturation", l.saturation);
+    io.value("glow", l.glow);
+    io.value("scattering", l.scattering);
+    io.value("absorption", l.absorption);
+    io.value("scatteringDirection", l.scatteringDirection);
+    io.value("scatteringUnits", l.scatteringUnits);
+    io.value("absorptionUnits", l.absorptionUnits);
+    io.flag("blurryTransparency", l.blurryTransparency);
+    io.flag("noDaylightPortal", l.noDaylightPortal);
+}
+
+template <typename Io, typename Procedure>
+void procedureAttributes(Io& io, Procedure& p)
+{
+    io.value("proportion", p.proportion);
+    io.value("proportionY", p.proportionY);
+    io.value("blend", p.blend);
+    io.value("turbulence", p.turbulence);
+    io.value("nodeBump", p.nodeBump);
+    io.value("octaves", p.octaves);
+    io.flag("veneer", p.veneer);
+    io.flag("absoluteValue", p.absoluteValue);
+    io.triple("nodeScale", p.nodeScale);
+    io.value("angleStart", p.angleLimit[0]);
+    io.value("angleStop", p.angleLimit[1]);
+    io.value("exponent", p.exponent);
+    io.value("tileOffset", p.tileOffset);
+    io.triple("colorVariation", p.colorVariation);
+    io.triple("positionVariation", p.positionVariation);
+    io.flag("useImage", p.useImage);
+    io.flag("blendMirrorTiles", p.blendMirrorTiles);
+    io.flag("blendUseAlpha", p.blendUseAlpha);
+    io.flag("blendReverse", p.blendReverse);
+    io.value("blendTileWidth", p.blendTileWidth);
+    io.value("blendTileHeight", p.blendTileHeight);
+}
+
+template <typename Io, typename Bump>
+void bumpAttributes(Io& io, Bump& b)
+{
+    io.flag("enabled", b.enabled);
+    io.value("strength", b.strength);
+    io.triple("scale", b.scale);
+}
+
 void writeNode(pugi::xml_node parent, const Node& node)
 {
     if (node.leaf) {
         pugi::xml_node n = parent.append_child("Leaf");
         const kymat::LeafValues& l = node.leafValues;
         setText(n, "name", node.name);
-        set3(n, "color", l.color);
-        set(n, "reflectionIntensity", l.reflectionIntensity);
-        set(n, "reflectionSharpness", l.reflectionSharpness);
-        set(n, "highlightType", l.highlightType);
-        set3(n, "highlightColor", l.highlightColor);
-        set(n, "highlightSaturation", l.highlightSaturation);
-        set(n, "fresnel", l.fresnel);
-        set(n, "reflectionShader", l.reflectionShader);
-        set(n, "reflectiveBounces", l.reflectiveBounces);
-        set(n, "reflectiveCaustics", l.reflectiveCaustics);
-        set(n, "glossy", l.glossy);
-        set(n, "transparency", l.transparency);
-        set(n, "ior", l.ior);
-        set(n, "translucency", l.translucency);
-        set(n, "transparencyFresnel", l.transparencyFresnel);
-        set(n, "dispersion", l.dispersion);
-        set(n, "saturation", l.saturation);
-        set(n, "glow", l.glow);
-        set(n, "scattering", l.scattering);
-        set(n, "absorption", l.absorption);
-        set(n, "scatteringDirection", l.scatteringDirection);
-        set(n, "scatteringUnits", l.scatteringUnits);
-        set(n, "absorptionUnits", l.absorptionUnits);
-        set(n, "blurryTransparency", l.blurryTransparency);
-        set(n, "noDaylightPortal", l.noDaylightPortal);
+        AttributeWriter out(n);
+        leafAttributes(out, l);
         for (int i = 0; i < CKyMaterial::kBumpPatterns; ++i) {
             const kymat::BumpValues& b = l.bumps[std::size_t(i)];
             pugi::xml_node e = n.append_child("Bump");
             set(e, "pattern", i);
-            set(e, "enabled", b.enabled);
-            set(e, "strength", b.strength);
-            set3(e, "scale", b.scale);
+            AttributeWriter bumpOut(e);
+            bumpAttributes(bumpOut, b);
         }
         for (int i = 0; i < CKyMaterial::kMaxMaps; ++i) {
             if (!l.maps[std::size_t(i)])
@@ -433,27 +404,8 @@ void writeNode(pugi::xml_node parent, const Node& node)
     const kymat::ProcedureValues& p = node.procedure;
     set(n, "type", node.type);
     setText(n, "name", node.name);
-    set(n, "proportion", p.proportion);
-    set(n, "proportionY", p.proportionY);
-    set(n, "blend", p.blend);
-    set(n, "turbulence", p.turbulence);
-    set(n, "nodeBump", p.nodeBump);
-    set(n, "octaves", p.octaves);
-    set(n, "veneer", p.veneer);
-    set(n, "absoluteValue", p.absoluteValue);
-    set3(n, "nodeScale", p.nodeScale);
-    set(n, "angleStart", p.angleLimit[0]);
-    set(n, "angleStop", p.angleLimit[1]);
-    set(n, "exponent", p.exponent);
-    set(n, "tileOffset", p.tileOffset);
-    set3(n, "colorVariation", p.colorVariation);
-    set3(n, "positionVariation", p.positionVariation);
-    set(n, "useImage", p.useImage);
-    set(n, "blendMirrorTiles", p.blendMirrorTiles);
-    set(n, "blendUseAlpha", p.blendUseAlpha);
-    set(n, "blendReverse", p.blendReverse);
-    set(n, "blendTileWidth", p.blendTileWidth);
-    set(n, "blendTileHeight", p.blendTileHeight);
+    AttributeWriter out(n);
+    procedureAttributes(out, p);
     if (p.blendImage) {
         pugi::xml_node e = n.append_child("BlendImage");
         KyMaterialFileAccess::writeMap(e, *p.blendImage);
@@ -476,31 +428,7 @@ CKyMaterialFile::Result readNode(const pugi::xml_node& e, int depth, ReadContext
     if (std::strcmp(e.name(), "Leaf") == 0) {
         node.leaf = true;
         kymat::LeafValues& l = node.leafValues;
-        a.triple("color", l.color);
-        a.get("reflectionIntensity", l.reflectionIntensity);
-        a.get("reflectionSharpness", l.reflectionSharpness);
-        a.get("highlightType", l.highlightType);
-        a.triple("highlightColor", l.highlightColor);
-        a.get("highlightSaturation", l.highlightSaturation);
-        a.get("fresnel", l.fresnel);
-        a.get("reflectionShader", l.reflectionShader);
-        a.get("reflectiveBounces", l.reflectiveBounces);
-        a.flag("reflectiveCaustics", l.reflectiveCaustics);
-        a.flag("glossy", l.glossy);
-        a.get("transparency", l.transparency);
-        a.get("ior", l.ior);
-        a.get("translucency", l.translucency);
-        a.get("transparencyFresnel", l.transparencyFresnel);
-        a.get("dispersion", l.dispersion);
-        a.get("saturation", l.saturation);
-        a.get("glow", l.glow);
-        a.get("scattering", l.scattering);
-        a.get("absorption", l.absorption);
-        a.get("scatteringDirection", l.scatteringDirection);
-        a.get("scatteringUnits", l.scatteringUnits);
-        a.get("absorptionUnits", l.absorptionUnits);
-        a.flag("blurryTransparency", l.blurryTransparency);
-        a.flag("noDaylightPortal", l.noDaylightPortal);
+        leafAttributes(a, l);
         if (!a.ok())
             return CKyMaterialFile::kBroken;
         for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
@@ -512,9 +440,7 @@ CKyMaterialFile::Result readNode(const pugi::xml_node& e, int depth, ReadContext
                     return CKyMaterialFile::kBroken;
                 kymat::BumpValues& b = l.bumps[std::size_t(pattern)];
                 Attributes ba(c);
-                ba.flag("enabled", b.enabled);
-                ba.get("strength", b.strength);
-                ba.triple("scale", b.scale);
+                bumpAttributes(ba, b);
                 if (!ba.ok())
                     return CKyMaterialFile::kBroken;
             } else if (std::strcmp(c.name(), "Map") == 0) {
@@ -538,27 +464,7 @@ CKyMaterialFile::Result readNode(const pugi::xml_node& e, int depth, ReadContext
     if (!parseInt(e.attribute("type").value(), node.type))
         return CKyMaterialFile::kBroken;
     kymat::ProcedureValues& p = node.procedure;
-    a.get("proportion", p.proportion);
-    a.get("proportionY", p.proportionY);
-    a.get("blend", p.blend);
-    a.get("turbulence", p.turbulence);
-    a.get("nodeBump", p.nodeBump);
-    a.get("octaves", p.octaves);
-    a.flag("veneer", p.veneer);
-    a.flag("absoluteValue", p.absoluteValue);
-    a.triple("nodeScale", p.nodeScale);
-    a.get("angleStart", p.angleLimit[0]);
-    a.get("angleStop", p.angleLimit[1]);
-    a.get("exponent", p.exponent);
-    a.get("tileOffset", p.tileOffset);
-    a.triple("colorVariation", p.colorVariation);
-    a.triple("positionVariation", p.positionVariation);
-    a.flag("useImage", p.useImage);
-    a.flag("blendMirrorTiles", p.blendMirrorTiles);
-    a.flag("blendUseAlpha", p.blendUseAlpha);
-    a.flag("blendReverse", p.blendReverse);
-    a.get("blendTileWidth", p.blendTileWidth);
-    a.get("blendTileHeight", p.blendTileHeight);
+    procedureAttributes(a, p);
     if (!a.ok())
         return CKyMaterialFile::kBroken;
     int children = 0;
@@ -590,7 +496,7 @@ CKyMaterialFile::Result CKyMaterialFile::Read(const char16_t* path, CKyMaterial&
 {
     if (!path || !*path)
         return kCannotOpen;
-    const std::filesystem::path p = kyimg::toPath(path);
+    const std::filesystem::path p = ky::toPath(path);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(p, ec))
         return kCannotOpen;
@@ -605,7 +511,7 @@ CKyMaterialFile::Result CKyMaterialFile::Read(const char16_t* path, CKyMaterial&
     case kyimg::ReadStatus::Ok:
         break;
     }
-    return ReadMemory(bytes.data(), bytes.size(), kyimg::fromPath(p.parent_path()), material);
+    return ReadMemory(bytes.data(), bytes.size(), ky::fromPath(p.parent_path()), material);
 }
 
 CKyMaterialFile::Result CKyMaterialFile::ReadMemory(const void* data, std::size_t length, const std::u16string& folder, CKyMaterial& material)
@@ -652,7 +558,7 @@ CKyMaterialFile::Result CKyMaterialFile::ReadMemory(const void* data, std::size_
             if (!parseInt(c.attribute("length").value(), declared) || declared <= 0 || std::size_t(declared) > kMaxThumbnailBytes)
                 return kBroken;
             std::vector<std::uint8_t> bytes;
-            if (!base64Decode(c.text().get(), std::size_t(declared), bytes) || bytes.size() != std::size_t(declared))
+            if (!ky::base64Decode(c.text().get(), std::size_t(declared), true, bytes) || bytes.size() != std::size_t(declared))
                 return kBroken;
             fresh.SetThumbnail(bytes.data(), int(bytes.size()));
             continue;
@@ -695,11 +601,11 @@ std::string CKyMaterialFile::ToXml(const CKyMaterial& material, const std::u16st
         pugi::xml_node t = root.append_child("Thumbnail");
         t.append_attribute("length").set_value(static_cast<unsigned long long>(material.m_pThumbnailBytes->size()));
         t.append_child(pugi::node_pcdata)
-            .set_value(base64Encode(material.m_pThumbnailBytes->data(), material.m_pThumbnailBytes->size()).c_str());
+            .set_value(ky::base64Encode(material.m_pThumbnailBytes->data(), material.m_pThumbnailBytes->size(), 76).c_str());
     }
     writeNode(root, *material.m_pRoot);
     if (!folder.empty())
-        relativizePictureNames(root, std::filesystem::path(kyimg::toUtf8(folder)).lexically_normal());
+        relativizePictureNames(root, std::filesystem::path(ky::toUtf8(folder)).lexically_normal());
     std::ostringstream out;
     doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
     return out.str();
@@ -710,5 +616,5 @@ CKyMaterialFile::Result CKyMaterialFile::Write(const CKyMaterial& material, cons
     if (!path || !*path)
         return kCannotWrite;
     const std::string xml = ToXml(material);
-    return kyimg::writeFileAtomically(kyimg::toPath(path), xml.data(), xml.size()) ? kOk : kCannotWrite;
+    return kyimg::writeFileAtomically(ky::toPath(path), xml.data(), xml.size()) ? kOk : kCannotWrite;
 }

@@ -4,11 +4,18 @@
 #include "kyobjects/CKyMaterial.h"
 #include "kyobjects/CKyMaterialImage.h"
 #include "kyobjects/CKyToolkit.h"
+#include "image/KyImageCodec.h"
 #include "kycore/MaterialGraph.h"
+#include "kyobjects/CKyImagePixels.h"
 #include "render/CKyEnvironmentBuilder.h"
+#include "render/VertexWeld.h"
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace kycore;
 
@@ -19,80 +26,70 @@ Vec3 vec(const float v[3])
     return {v[0], v[1], v[2]};
 }
 
-// A picture as the kernel's linear texture, sampled at pixel centres (v = 0 the bottom row).
+bool floatPicture(const CKyImageMap& map)
+{
+    return map.Pixels()->SampleFormat() == CKyImagePixels::Format::Float32;
+}
+
+// A picture as the kernel's linear colour texture (v = 0 the bottom row), with the mask's
+// coverage per texel where the map has a mask. Maps without one share the picture's own.
 std::shared_ptr<const Texture> textureOf(const CKyImageMap& map)
 {
-    const int w = map.Width(), h = map.Height();
-    if (w <= 0 || h <= 0)
+    if (!map.Pixels() || map.Width() <= 0 || map.Height() <= 0)
         return nullptr;
-    auto tex = std::make_shared<Texture>();
-    tex->width = w;
-    tex->height = h;
-    tex->pixels.resize(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float rgba[4];
-            map.SampleLinear((float(x) + 0.5f) / float(w), (float(y) + 0.5f) / float(h), rgba);
-            tex->pixels[size_t(y) * size_t(w) + size_t(x)] = Rgb(rgba[0], rgba[1], rgba[2]);
-        }
-    // Masks: how much of the picture covers the surface, per pixel.
-    if (map.MaskType() != CKyImageMap::kMaskNone) {
-        tex->coverage.resize(size_t(w) * size_t(h));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                tex->coverage[size_t(y) * size_t(w) + size_t(x)] = std::clamp(map.PixelOpacity(x, y), 0.0f, 1.0f);
-    }
-    return tex;
+    if (map.MaskType() == CKyImageMap::kMaskNone)
+        return map.Pixels()->LinearTexture();
+    const CKyImagePixels& pixels = *map.Pixels();
+    const bool isFloat = floatPicture(map);
+    return Texture::make(map.Width(), map.Height(), false, true,
+                         isFloat ? TexelPrecision::Float : TexelPrecision::Linear16, [&](int x, int y, float out[4]) {
+                             float rgba[4];
+                             pixels.Sample(x, y, rgba);
+                             for (int c = 0; c < 3; ++c)
+                                 out[c] = isFloat ? rgba[c] : kyimg::srgbToLinear(rgba[c]);
+                             out[3] = std::clamp(map.PixelOpacity(x, y), 0.0f, 1.0f);
+                         });
 }
 
 // A picture's values as the file holds them (8-bit values / 255, not linearised; a float
 // picture's own values), for maps whose pictures are data: intensities, heights and normals.
-// With coverage, the mask's coverage per pixel as well.
-std::shared_ptr<Texture> storedTexture(const CKyImageMap& map, bool withCoverage)
+// With coverage, the mask's coverage per texel as well.
+std::shared_ptr<const Texture> storedTexture(const CKyImageMap& map, bool withCoverage)
 {
-    const int w = map.Width(), h = map.Height();
-    if (w <= 0 || h <= 0 || !map.Pixels())
+    if (!map.Pixels() || map.Width() <= 0 || map.Height() <= 0)
         return nullptr;
-    auto tex = std::make_shared<Texture>();
-    tex->width = w;
-    tex->height = h;
-    tex->pixels.resize(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float rgba[4];
-            map.Pixels()->Sample(x, y, rgba);
-            tex->pixels[size_t(y) * size_t(w) + size_t(x)] = Rgb(rgba[0], rgba[1], rgba[2]);
-        }
-    if (withCoverage && map.MaskType() != CKyImageMap::kMaskNone) {
-        tex->coverage.resize(size_t(w) * size_t(h));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                tex->coverage[size_t(y) * size_t(w) + size_t(x)] = std::clamp(map.PixelOpacity(x, y), 0.0f, 1.0f);
-    }
-    return tex;
+    const CKyImagePixels& pixels = *map.Pixels();
+    const bool coverage = withCoverage && map.MaskType() != CKyImageMap::kMaskNone;
+    // 16-bit levels hold every 8-bit value exactly and the coverage finely.
+    const TexelPrecision precision = floatPicture(map) ? TexelPrecision::Float
+                                     : coverage          ? TexelPrecision::Linear16
+                                                         : TexelPrecision::Byte;
+    return Texture::make(map.Width(), map.Height(), false, coverage, precision, [&](int x, int y, float out[4]) {
+        float rgba[4];
+        pixels.Sample(x, y, rgba);
+        out[0] = rgba[0];
+        out[1] = rgba[1];
+        out[2] = rgba[2];
+        if (coverage)
+            out[3] = std::clamp(map.PixelOpacity(x, y), 0.0f, 1.0f);
+    });
 }
 
-// A blend picture as the second child's share per pixel (grey): the stored values' luminance or
+// A blend picture as the second child's share per texel (grey): the stored values' luminance or
 // the alpha channel, reversed on request.
 std::shared_ptr<const Texture> blendWeights(const CKyImageMap& map, bool alpha, bool reverse)
 {
-    std::shared_ptr<Texture> tex = storedTexture(map, false);
-    if (!tex)
+    if (!map.Pixels() || map.Width() <= 0 || map.Height() <= 0)
         return nullptr;
-    const int w = tex->width, h = tex->height;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            Rgb& px = tex->pixels[size_t(y) * size_t(w) + size_t(x)];
-            float weight = px.luminance();
-            if (alpha) {
-                float rgba[4];
-                map.Pixels()->Sample(x, y, rgba);
-                weight = rgba[3];
-            }
-            weight = std::clamp(weight, 0.0f, 1.0f);
-            px = Rgb(reverse ? 1.0f - weight : weight);
-        }
-    return tex;
+    const CKyImagePixels& pixels = *map.Pixels();
+    return Texture::make(map.Width(), map.Height(), true, false,
+                         floatPicture(map) ? TexelPrecision::Float : TexelPrecision::Linear16,
+                         [&](int x, int y, float out[4]) {
+                             float rgba[4];
+                             pixels.Sample(x, y, rgba);
+                             const float weight = std::clamp(alpha ? rgba[3] : Rgb(rgba[0], rgba[1], rgba[2]).luminance(), 0.0f, 1.0f);
+                             out[0] = reverse ? 1.0f - weight : weight;
+                         });
 }
 
 float finiteOr(float v, float fallback)
@@ -180,7 +177,7 @@ Material translateLeaf(const CKyMaterial& m, int glowChannel)
         cm.bump = std::clamp(image->Bump(), -5.0f, 5.0f);
         if (cm.specularChannel || cm.transparencyChannel || cm.bump != 0.0f)
             cm.values = storedTexture(*image, false);
-        cm.transparentMask = image->TransparentMask() != 0 && !cm.image->coverage.empty();
+        cm.transparentMask = image->TransparentMask() != 0 && cm.image->hasCoverage();
         out.cutouts = out.cutouts || cm.transparentMask;
     }
     for (int pattern = 0; pattern < CKyMaterial::kBumpPatterns; ++pattern) {
@@ -268,6 +265,87 @@ bool portalLeaf(CKyMaterial& m, int depth, int path)
     if (depth >= 30)
         return false;
     return portalLeaf(m, depth + 1, path) || portalLeaf(m, depth + 1, path | (1 << depth));
+}
+
+
+// The render's copy of a document mesh. Vertices that agree in every value the render reads
+// (position, normal where the mesh is smooth, texture coordinates) become one (see VertexWeld).
+Mesh TranslateMesh(const CKyMesh& src, uint32_t materialCount, uint32_t defaultMaterial)
+{
+    Mesh m;
+    const auto& pos = src.Positions();
+    const auto& normals = src.Normals();
+    const auto& uvs = src.TexCoords();
+    const auto& idx = src.Indices();
+    const size_t vertices = pos.size() / 3;
+    const bool smooth = !src.IsFaceted() && normals.size() == pos.size();
+    const bool mapped = uvs.size() == 2 * vertices;
+    const bool reverse = src.ObjectProps().m_ReverseNormals != 0;
+
+    // The values of vertex v that the render reads, as bits.
+    const int words = 3 + (smooth ? 3 : 0) + (mapped ? 2 : 0);
+    auto valuesOf = [&](size_t v, uint32_t* out) {
+        std::memcpy(out, &pos[3 * v], 12);
+        if (smooth)
+            std::memcpy(out + 3, &normals[3 * v], 12);
+        if (mapped)
+            std::memcpy(out + (smooth ? 6 : 3), &uvs[2 * v], 8);
+    };
+    // Only a mesh with more vertices than faces has many to share (a closed surface whose faces
+    // share their corners has about half as many vertices as faces).
+    const ky::VertexWeld weld = vertices > idx.size() / 3 ? ky::weldVertices(vertices, words, valuesOf) : ky::VertexWeld{};
+    const std::vector<uint32_t>& kept = weld.kept;
+    const std::vector<uint32_t>& remap = weld.remap;
+    const bool welded = !kept.empty();
+    const size_t count = welded ? kept.size() : vertices;
+    auto source = [&](size_t v) { return welded ? size_t(kept[v]) : v; };
+
+    // Room for one vertex more: the render hands the vertices to Embree as they are, and
+    // Embree reads past the last one.
+    m.positions.reserve(count + 1);
+    m.positions.resize(count);
+    if (smooth)
+        m.normals.resize(count);
+    if (mapped)
+        m.uvs.resize(2 * count);
+    m.indices.resize(idx.size());
+    constexpr size_t kGrain = 65536;
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, count, kGrain), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t v = r.begin(); v != r.end(); ++v) {
+            const size_t from = source(v);
+            m.positions[v] = Vec3(pos[3 * from], pos[3 * from + 1], pos[3 * from + 2]);
+            if (smooth) {
+                const float* n = &normals[3 * from];
+                m.normals[v] = reverse ? Vec3(-n[0], -n[1], -n[2]) : Vec3(n[0], n[1], n[2]);
+            }
+            if (mapped) {
+                m.uvs[2 * v] = uvs[2 * from];
+                m.uvs[2 * v + 1] = uvs[2 * from + 1];
+            }
+        }
+    });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, idx.size(), kGrain), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t k = r.begin(); k != r.end(); ++k)
+            m.indices[k] = welded ? remap[size_t(idx[k])] : uint32_t(idx[k]);
+    });
+
+    // One material for every face needs no list.
+    const auto& fm = src.FaceMaterials();
+    const size_t faces = m.triangleCount();
+    auto faceMaterial = [&](size_t f) {
+        return f < fm.size() && fm[f] >= 0 && uint32_t(fm[f]) < materialCount ? uint32_t(fm[f]) : defaultMaterial;
+    };
+    bool uniform = true;
+    for (size_t f = 1; f < faces && uniform; ++f)
+        uniform = faceMaterial(f) == faceMaterial(0);
+    if (uniform) {
+        m.material = faces > 0 ? faceMaterial(0) : defaultMaterial;
+    } else {
+        m.faceMaterials.resize(faces);
+        for (size_t f = 0; f < faces; ++f)
+            m.faceMaterials[f] = faceMaterial(f);
+    }
+    return m;
 }
 
 }  // namespace
@@ -469,33 +547,19 @@ KyRenderJob CKySceneBuilder::Build(const CKyDoc& doc, const CKyView& view)
     const uint32_t defaultMaterial = scene->addMaterial(Material{});
 
     // Each mesh once, then placed where it stands (unless a prototype) and at its instances.
+    // The meshes are translated side by side, then added in the document's order.
     std::vector<int> meshIndex(size_t(doc.NumMeshes()), -1);
+    std::vector<Mesh> translated(size_t(doc.NumMeshes()));
+    tbb::parallel_for(0, doc.NumMeshes(), [&](int i) {
+        const CKyMesh* src = doc.Mesh(i);
+        if (src && src->NumFaces() > 0)
+            translated[size_t(i)] = TranslateMesh(*src, materialCount, defaultMaterial);
+    });
     for (int i = 0; i < doc.NumMeshes(); ++i) {
         const CKyMesh* src = doc.Mesh(i);
         if (!src || src->NumFaces() == 0)
             continue;
-        Mesh m;
-        const auto& pos = src->Positions();
-        m.positions.reserve(pos.size() / 3);
-        for (size_t k = 0; k + 2 < pos.size(); k += 3)
-            m.positions.push_back({pos[k], pos[k + 1], pos[k + 2]});
-        const bool reverse = src->ObjectProps().m_ReverseNormals != 0;
-        if (!src->IsFaceted() && src->Normals().size() == pos.size()) {
-            const auto& n = src->Normals();
-            for (size_t k = 0; k + 2 < n.size(); k += 3)
-                m.normals.push_back(Vec3(n[k], n[k + 1], n[k + 2]) * (reverse ? -1.0f : 1.0f));
-        }
-        if (src->TexCoords().size() == 2 * m.positions.size())
-            m.uvs = src->TexCoords();
-        const auto& idx = src->Indices();
-        m.indices.assign(idx.begin(), idx.end());
-        const auto& fm = src->FaceMaterials();
-        m.faceMaterials.reserve(fm.size());
-        for (int32_t f : fm)
-            m.faceMaterials.push_back(f >= 0 && uint32_t(f) < materialCount ? uint32_t(f) : defaultMaterial);
-        if (m.faceMaterials.size() != m.triangleCount())
-            m.faceMaterials.resize(m.triangleCount(), defaultMaterial);
-        meshIndex[size_t(i)] = int(scene->addMesh(std::move(m)));
+        meshIndex[size_t(i)] = int(scene->addMesh(std::move(translated[size_t(i)])));
     }
     // Daylight portals: objects marked as such, and with automatic portals every face whose
     // material lets light through (unless the material is marked as no portal).

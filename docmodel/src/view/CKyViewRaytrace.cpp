@@ -6,6 +6,7 @@
 #include "kyobjects/CKyNativeImageProgress.h"
 #include "kyobjects/CKyRaytraceNotify.h"
 #include "kyobjects/KyDisplaySink.h"
+#include "kyobjects/KyLog.h"
 #include "kycore/RenderView.h"
 #include "render/CKySceneBuilder.h"
 
@@ -114,7 +115,9 @@ int CKyView::startRender(bool resume)
     };
     if (!state->scene) {
         // The scene could not be built: the render begins and fails at once, as the caller
-        // expects of a render that cannot go on.
+        // expects of a render that cannot go on. Only the log hears why.
+        ky::log::warning(ky::log::kRender, "the render cannot start: "
+                                               + (job.error.empty() ? std::string("the scene could not be built") : job.error));
         CKyRaytraceNotify begin{CKyRaytraceNotify::kBegin, 0, 1, 0};
         self.Notify(&begin);
         CKyRaytraceNotify failure{CKyRaytraceNotify::kFailure, 0, 1, 0};
@@ -247,7 +250,8 @@ kycore::LuminanceHistogram CKyView::LuminanceHistogram(int bins, float low, floa
         return {};
     kycore::ChannelMultipliers mult;
     std::copy(m_ChannelMultipliers, m_ChannelMultipliers + kNumChannelMultipliers, mult.begin());
-    return kycore::luminanceHistogram(*film, mult, bins, low, high);
+    // The image shown: the denoised one while it is.
+    return kycore::luminanceHistogram(*film, mult, bins, low, high, m_pRender->view.shownDenoised());
 }
 
 void CKyView::SetFalseColourRange(float low, float high)
@@ -362,6 +366,10 @@ int CKyView::ReadNativeFile(const char16_t* path)
         return 0;
     if (!m_pRender)
         m_pRender = new RenderState;
+    // Set before any image was there, the denoised display and files hold for the one read.
+    if (m_pRender->view.showsDenoised() != (m_Denoise != 0))
+        m_pRender->view.setShowDenoised(m_Denoise != 0);
+    m_pRender->view.setDenoiseFiles(m_DenoiseFiles != 0);
     if (m_pRender->view.isRunning() || !m_pRender->view.readNative(pathOf(path)).ok)
         return 0;
     const kycore::ToneSettings tone = m_pRender->view.tone();

@@ -2,8 +2,9 @@
 // detail is kept), each pixel is replaced by a weighted mean of its neighbours' light, and the
 // result is multiplied by the albedo again. A neighbour's weight falls with its difference in
 // albedo, normal and depth, and with the difference of a pre-smoothed guide image measured
-// against the noise the pixel variance predicts. Two filters run at once, a narrow dense one and
-// a wide sparse one; each pixel takes their blend of least estimated error (the wide one's bias
+// against the noise the pixel variance predicts. Two filters run at once, a narrow dense one (a
+// plane fitted to the weighted light, so smooth gradients keep their slope) and a wide sparse
+// one (a weighted mean); each pixel takes their blend of least estimated error (the wide one's bias
 // is estimated from its departure from the narrow one beyond the noise). A pixel no neighbour
 // resembles keeps its own value; pixels with non-finite input are never read by others.
 // Works on any thread; no state between calls.

@@ -41,19 +41,23 @@ Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, con
 // Linear denoised image in Radiance RGBE, in the files' unit as the film's.
 Result writeHdrFile(const DenoisedFilm& denoised, const ChannelMultipliers& multipliers, const std::filesystem::path& path);
 
-// What a native image keeps besides the film.
+// What a native image keeps besides the film (whose features it keeps too, so that a reopened
+// image denoises as the film it was written from; images of version 1 have none).
 struct NativeImageInfo {
     ToneSettings tone;
     float adaptationLuminance = 0.0f;
     bool toneLocked = false;
     ChannelMultipliers multipliers{1, 1, 1, 1, 1, 1, 1, 1, 1};
+    // The render's settings asked for a denoised final image (pictures assembled from parts
+    // are then denoised).
+    bool denoiseFinal = false;
 };
 
 enum NativeProgressAction : int { NativeProgressUpdate = 2, NativeProgressFinished = 3, NativeProgressFailed = 4 };
 // Called with an action and the share complete 0..1; returning false cancels the write.
 using NativeProgress = std::function<bool(int action, float complete)>;
 
-constexpr uint32_t kNativeImageVersion = 1;
+constexpr uint32_t kNativeImageVersion = 2;
 
 Result writeNativeFile(const Film& film, const NativeImageInfo& info, const std::filesystem::path& path,
                        const NativeProgress& progress = nullptr);

@@ -11,6 +11,8 @@
 
 namespace kycore {
 
+class DenoisedFilm;
+
 struct LuminanceHistogram {
     // The bins split [low, high) into equal steps of log10(luminance); low > 0.
     float low = 0.0f;
@@ -29,12 +31,15 @@ struct LuminanceHistogram {
 // The whole decades around the image's luminances: from the decade below the dimmest pixel that
 // is not black (but at most six decades under the brightest) to the decade above the brightest.
 // An image without light gives 0.01 .. 1.
-void luminanceDecades(const Film& film, const ChannelMultipliers& multipliers, float& low, float& high);
+// With a denoised image of the film (of its size) given, its luminances are taken instead, at
+// the pixels with samples; so throughout.
+void luminanceDecades(const Film& film, const ChannelMultipliers& multipliers, float& low, float& high,
+                      const DenoisedFilm* denoised = nullptr);
 
 // Counts the pixels into bins between low and high; with low <= 0 or high <= low the range is
 // luminanceDecades. bins is at least 1.
 LuminanceHistogram luminanceHistogram(const Film& film, const ChannelMultipliers& multipliers, int bins,
-                                      float low = 0.0f, float high = 0.0f);
+                                      float low = 0.0f, float high = 0.0f, const DenoisedFilm* denoised = nullptr);
 
 // The false-colour scale: position 0 (dark) blue, through cyan, green and yellow, to red at 1.
 Rgb falseColour(float position);

@@ -83,7 +83,8 @@ public:
 
     // The display image, top row first, 0xAARRGGBB: pixel (dx, dy) shows film pixel
     // (offsetX + dx / magnification, counted from the top). mode 1 shows the alpha channel,
-    // mode 2 the luminance in false colour over the false-colour range (kycore/Luminance.h).
+    // mode 2 the luminance in false colour over the false-colour range (kycore/Luminance.h), of
+    // the denoised image while it is shown.
     static constexpr int kDisplayImage = 0;
     static constexpr int kDisplayAlpha = 1;
     static constexpr int kDisplayFalseColour = 2;

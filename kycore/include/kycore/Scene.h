@@ -1,7 +1,9 @@
 // The kernel's own flattened scene: meshes, their placements, materials, lights and the
 // environment (the camera belongs to each session). The document model fills one on its own thread, then calls commit(), which builds
 // the acceleration structure; after commit the scene is immutable and shared read-only by the
-// sessions that render it (hold it in a shared_ptr<const Scene>).
+// sessions that render it (hold it in a shared_ptr<const Scene>). Embree reads the vertices and
+// indices of meshes left where they stand and of instanced meshes from the meshes themselves,
+// without a copy: the scene's meshes outlive its acceleration structure.
 #pragma once
 
 #include "kycore/Environment.h"
@@ -75,6 +77,12 @@ public:
     void setDisplacementTriangleLimit(uint64_t triangles) { m_displacementLimit = triangles; }
     // Some displaced mesh reached the limit before its facets were small enough (after commit).
     bool displacementCapped() const { return m_displacementCapped; }
+    // Above this many triangles (default 500 000) the acceleration structure keeps, in place of
+    // a copy of each triangle, its index into the mesh's vertices: Embree then takes about 34
+    // bytes a triangle instead of about 60, and rays are up to a tenth slower. Which of two
+    // faces lying exactly on one another a ray meets may then differ.
+    void setCompactTriangleThreshold(uint64_t triangles) { m_compactThreshold = triangles; }
+    uint64_t compactTriangleThreshold() const { return m_compactThreshold; }
     bool committed() const { return m_accel != nullptr; }
 
     const std::vector<Material>& materials() const { return m_materials; }
@@ -103,6 +111,7 @@ private:
     std::vector<uint8_t> m_meshDisplaced;  // by mesh: the result of displacement, not displaced again
     uint64_t m_displacementLimit = 2'000'000;
     bool m_displacementCapped = false;
+    uint64_t m_compactThreshold = 500'000;
     std::vector<Instance> m_instances;
     std::vector<Light> m_lights;
     std::vector<DaylightPortal> m_portals;

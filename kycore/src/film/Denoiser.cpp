@@ -27,16 +27,20 @@ constexpr int kVarianceRadius = 2;
 constexpr float kColorK2 = 2.0f * 2.0f;
 constexpr float kColorRelative = 1e-3f;
 constexpr float kAlbedoScale = 1.0f / 0.02f;
-constexpr float kNormalScale = 1.0f / 0.05f;
+constexpr float kNormalScale = 1.0f / 0.01f;
 constexpr float kDepthRelative = 1e-2f;
 // Spikes: compared with the third brightest pixel of the 5x5 around, at most this many times it.
 constexpr int kSpikeRadius = 2;
 constexpr float kSpikeFactor = 1.6f;
 constexpr float kSpikeDeviation2 = 0.5f * 0.5f;
 // How far (squared deviations of its noise) a pixel's light may be moved by the filters.
-constexpr float kChangeDeviations2 = 4.0f * 4.0f;
+constexpr float kChangeDeviations2 = 8.0f * 8.0f;
 // A pixel weighs itself like its most similar neighbour, at least this much.
 constexpr float kSelfFloor = 0.05f;
+// The narrow filter fits a plane to the light (first order) rather than a constant, so that a
+// steep smooth gradient (the rim of a highlight) is not pulled towards one side by a lopsided
+// set of weights; its slopes are held back by this much of its weight sum per pixel squared.
+constexpr float kSlopeRidge = 0.05f;
 
 // e^x for x <= 0 (to within 1e-4 relative); plain arithmetic, so loops over pixels vectorise.
 inline float expNegative(float x)
@@ -426,23 +430,56 @@ void weighRow(const Planes& p, const std::vector<Offset>& offsets, int y, std::v
     }
 }
 
+// The first row of the inverse of the narrow filter's moment matrix (1, dx, dy), with the
+// slopes held back a little so that a one-sided or thin neighbourhood cannot run away: the
+// estimate at the pixel is the sum of each neighbour's weight times (a + b dx + c dy) times its
+// light.
+struct Plane {
+    float a = 0.0f, b = 0.0f, c = 0.0f;
+};
+
+inline Plane planeAtCentre(float w, float mx, float my, float mxx, float mxy, float myy, float ridge)
+{
+    if (!(w > 0.0f))
+        return {};
+    const double m00 = w, m01 = mx, m02 = my;
+    const double m11 = mxx + ridge * w, m12 = mxy, m22 = myy + ridge * w;
+    // Cofactors of the first row of the symmetric 3x3 matrix.
+    const double c00 = m11 * m22 - m12 * m12;
+    const double c01 = -(m01 * m22 - m12 * m02);
+    const double c02 = m01 * m12 - m11 * m02;
+    const double det = m00 * c00 + m01 * c01 + m02 * c02;
+    if (!(det > 1e-12 * m00 * c00) || !(c00 > 0.0))
+        return {1.0f / w, 0.0f, 0.0f};
+    return {float(c00 / det), float(c01 / det), float(c02 / det)};
+}
+
 // The blend of the two filters per pixel, and their weight sums, from the guide's light.
 struct Selection {
     std::vector<float> wide;      // share of the wide filter, 0..1
     std::vector<float> change;    // share of the filters' change from the pixel's own light kept, 0..1
-    std::vector<float> narrowSum, wideSum;
+    std::vector<float> wideSum;
+    std::vector<Plane> plane;     // the narrow filter's first-order coefficients
 };
 
 // Sums of one row of both filters over the light.
 struct RowSums {
     std::vector<float> sn, swd, vn, vw;
     std::vector<float> an[3], aw[3];
+    // The narrow filter's first-order terms: weighted offsets, their squares and products, the
+    // light times the offsets, and the same for the variance (weights squared).
+    std::vector<float> mx, my, mxx, mxy, myy;
+    std::vector<float> lx[3], ly[3];
+    std::vector<float> vx, vy, vxx, vxy, vyy;
     explicit RowSums(int w)
-        : sn(size_t(w)), swd(size_t(w)), vn(size_t(w)), vw(size_t(w))
+        : sn(size_t(w)), swd(size_t(w)), vn(size_t(w)), vw(size_t(w)), mx(size_t(w)), my(size_t(w)), mxx(size_t(w)),
+          mxy(size_t(w)), myy(size_t(w)), vx(size_t(w)), vy(size_t(w)), vxx(size_t(w)), vxy(size_t(w)), vyy(size_t(w))
     {
         for (int c = 0; c < 3; ++c) {
             an[c].assign(size_t(w), 0.0f);
             aw[c].assign(size_t(w), 0.0f);
+            lx[c].assign(size_t(w), 0.0f);
+            ly[c].assign(size_t(w), 0.0f);
         }
     }
 };
@@ -459,8 +496,8 @@ void filterLight(const Planes& p, const std::vector<Offset>& offsets, int thread
     }
     narrowVar.assign(n, 0.0f);
     wideVar.assign(n, 0.0f);
-    sel.narrowSum.assign(n, 0.0f);
     sel.wideSum.assign(n, 0.0f);
+    sel.plane.assign(n, Plane{});
     forRows(p.h, threads, [&](int y) {
         RowSums s(w);
         std::vector<float> maxW(size_t(w), 0.0f), weights(size_t(w), 0.0f);
@@ -482,8 +519,48 @@ void filterLight(const Planes& p, const std::vector<Offset>& offsets, int thread
                 }
             };
             add(s.swd.data(), s.aw[0].data(), s.aw[1].data(), s.aw[2].data(), s.vw.data());
-            if (o.narrow)
+            if (o.narrow) {
                 add(s.sn.data(), s.an[0].data(), s.an[1].data(), s.an[2].data(), s.vn.data());
+                const float dx = float(o.dx), dy = float(o.dy);
+                const float dxx = dx * dx, dxy = dx * dy, dyy = dy * dy;
+                float* __restrict mx = s.mx.data();
+                float* __restrict my = s.my.data();
+                float* __restrict mxx = s.mxx.data();
+                float* __restrict mxy = s.mxy.data();
+                float* __restrict myy = s.myy.data();
+                float* __restrict x0 = s.lx[0].data();
+                float* __restrict x1 = s.lx[1].data();
+                float* __restrict x2 = s.lx[2].data();
+                float* __restrict y0 = s.ly[0].data();
+                float* __restrict y1 = s.ly[1].data();
+                float* __restrict y2 = s.ly[2].data();
+                float* __restrict vx = s.vx.data();
+                float* __restrict vy = s.vy.data();
+                float* __restrict vxx = s.vxx.data();
+                float* __restrict vxy = s.vxy.data();
+                float* __restrict vyy = s.vyy.data();
+                for (int x = xa; x < xb; ++x) {
+                    const float v = wt[x];
+                    const float vv = v * v * lv[x];
+                    mx[x] += v * dx;
+                    my[x] += v * dy;
+                    mxx[x] += v * dxx;
+                    mxy[x] += v * dxy;
+                    myy[x] += v * dyy;
+                    const float c0 = v * l0[x], c1 = v * l1[x], c2 = v * l2[x];
+                    x0[x] += c0 * dx;
+                    x1[x] += c1 * dx;
+                    x2[x] += c2 * dx;
+                    y0[x] += c0 * dy;
+                    y1[x] += c1 * dy;
+                    y2[x] += c2 * dy;
+                    vx[x] += vv * dx;
+                    vy[x] += vv * dy;
+                    vxx[x] += vv * dxx;
+                    vxy[x] += vv * dxy;
+                    vyy[x] += vv * dyy;
+                }
+            }
         };
         auto visit = [&](int x, size_t q, float wt) {
             const size_t k = size_t(x);
@@ -503,15 +580,16 @@ void filterLight(const Planes& p, const std::vector<Offset>& offsets, int thread
         auto self = [&](int x, size_t i, float wt) {
             visit(x, i, wt);
             const size_t k = size_t(x);
-            const float invN = s.sn[k] > 0.0f ? 1.0f / s.sn[k] : 0.0f;
             const float invW = s.swd[k] > 0.0f ? 1.0f / s.swd[k] : 0.0f;
+            const Plane pl = planeAtCentre(s.sn[k], s.mx[k], s.my[k], s.mxx[k], s.mxy[k], s.myy[k], kSlopeRidge);
             for (int c = 0; c < 3; ++c) {
-                narrow[c][i] = s.an[c][k] * invN;
+                narrow[c][i] = pl.a * s.an[c][k] + pl.b * s.lx[c][k] + pl.c * s.ly[c][k];
                 wide[c][i] = s.aw[c][k] * invW;
             }
-            narrowVar[i] = s.vn[k] * invN * invN;
+            narrowVar[i] = pl.a * pl.a * s.vn[k] + 2.0f * pl.a * (pl.b * s.vx[k] + pl.c * s.vy[k]) +
+                           pl.b * pl.b * s.vxx[k] + 2.0f * pl.b * pl.c * s.vxy[k] + pl.c * pl.c * s.vyy[k];
+            sel.plane[i] = pl;
             wideVar[i] = s.vw[k] * invW * invW;
-            sel.narrowSum[i] = s.sn[k];
             sel.wideSum[i] = s.swd[k];
         };
         weighRow(p, offsets, y, maxW, weights, visitRow, self);
@@ -574,6 +652,7 @@ void select(const Planes& p, const std::vector<float> narrow[3], const std::vect
         }
     });
 }
+
 
 bool checkInput(const DenoiseInput& in, std::string& why)
 {
@@ -675,12 +754,16 @@ Result denoiseLayers(const DenoiseInput& in, const std::vector<const float*>& la
     // The same weights again, each neighbour weighed by both filters' shares at the pixel.
     forRows(p.h, options.threads, [&](int y) {
         std::vector<float> maxW(size_t(w), 0.0f);
-        std::vector<float> shareN(size_t(w), 0.0f), shareW(size_t(w), 0.0f);
+        std::vector<float> shareN(size_t(w), 0.0f), shareNx(size_t(w), 0.0f), shareNy(size_t(w), 0.0f),
+            shareW(size_t(w), 0.0f);
         const size_t row = size_t(y) * size_t(w);
         for (int x = 0; x < w; ++x) {
             const size_t i = row + size_t(x);
             const float a = pr.sel.wide[i];
-            shareN[size_t(x)] = pr.sel.narrowSum[i] > 0.0f ? (1.0f - a) / pr.sel.narrowSum[i] : 0.0f;
+            const Plane& pl = pr.sel.plane[i];
+            shareN[size_t(x)] = (1.0f - a) * pl.a;
+            shareNx[size_t(x)] = (1.0f - a) * pl.b;
+            shareNy[size_t(x)] = (1.0f - a) * pl.c;
             shareW[size_t(x)] = pr.sel.wideSum[i] > 0.0f ? a / pr.sel.wideSum[i] : 0.0f;
         }
         std::vector<std::vector<float>> acc(layers.size() * 3, std::vector<float>(size_t(w), 0.0f));
@@ -692,9 +775,16 @@ Result denoiseLayers(const DenoiseInput& in, const std::vector<const float*>& la
             float* __restrict fk = f.data();
             const float* __restrict sw = shareW.data();
             const float* __restrict sn = shareN.data();
-            const float narrowShare = o.narrow ? 1.0f : 0.0f;
-            for (int x = xa; x < xb; ++x)
-                fk[x] = wt[x] * (sw[x] + narrowShare * sn[x]);
+            const float* __restrict snx = shareNx.data();
+            const float* __restrict sny = shareNy.data();
+            if (o.narrow) {
+                const float dx = float(o.dx), dy = float(o.dy);
+                for (int x = xa; x < xb; ++x)
+                    fk[x] = wt[x] * (sw[x] + sn[x] + snx[x] * dx + sny[x] * dy);
+            } else {
+                for (int x = xa; x < xb; ++x)
+                    fk[x] = wt[x] * sw[x];
+            }
             const float* __restrict keep = p.keep.data() + row + shift;
             const float* __restrict valid = p.valid.data() + row + shift;
             for (size_t l = 0; l < layers.size(); ++l) {

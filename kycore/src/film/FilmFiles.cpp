@@ -1,5 +1,7 @@
 #include "kycore/FilmFiles.h"
 
+#include "kycore/Checksum.h"
+
 #include "kycore/HdrFiles.h"
 #include "kycore/InputFile.h"
 #include "kycore/OutputFile.h"
@@ -116,15 +118,8 @@ namespace {
 
 // FNV-1a over the bytes written, so a damaged file is refused.
 struct Checksum {
-    uint64_t h = 1469598103934665603ull;
-    void add(const void* data, size_t n)
-    {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= p[i];
-            h *= 1099511628211ull;
-        }
-    }
+    uint64_t h = kFnv1a64Start;
+    void add(const void* data, size_t n) { h = fnv1a64(data, n, h); }
 };
 
 constexpr char kMagic[8] = {'Z', 'E', 'M', 'I', 'M', 'A', 'G', 'E'};
@@ -147,18 +142,24 @@ struct NativeHeader {
 #pragma pack(pop)
 
 constexpr uint64_t kMaxPixels = 200ull * 1000 * 1000;
+// Flags of a version 2 image.
+constexpr uint32_t kNativeDenoiseFinal = 1u;
 
 }  // namespace
 
-Result writeHdrFile(const Film& film, const ChannelMultipliers& multipliers, const fs::path& path)
+namespace {
+
+// The combined image of a film or a denoised film as a Radiance file, top row first.
+template <typename Image>
+Result writeCombinedHdr(const Image& image, const ChannelMultipliers& multipliers, const fs::path& path)
 {
-    const int w = film.width(), h = film.height();
+    const int w = image.width(), h = image.height();
     std::vector<float> pixels(size_t(w) * size_t(h) * 3);
     const float toFile = 1.0f / kFileWhiteLuminance;
     // Film rows count from the bottom, the file's from the top.
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const Rgb c = film.combined(x, y, multipliers);
+            const Rgb c = image.combined(x, y, multipliers);
             float* p = &pixels[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 3];
             p[0] = std::max(0.0f, c.r) * toFile;
             p[1] = std::max(0.0f, c.g) * toFile;
@@ -167,23 +168,18 @@ Result writeHdrFile(const Film& film, const ChannelMultipliers& multipliers, con
     return writeRadianceFile(path, w, h, pixels);
 }
 
+}  // namespace
+
+Result writeHdrFile(const Film& film, const ChannelMultipliers& multipliers, const fs::path& path)
+{
+    return writeCombinedHdr(film, multipliers, path);
+}
+
 Result writeHdrFile(const DenoisedFilm& denoised, const ChannelMultipliers& multipliers, const fs::path& path)
 {
     if (denoised.empty())
         return Result::failure("there is no denoised image to write");
-    const int w = denoised.width(), h = denoised.height();
-    std::vector<float> pixels(size_t(w) * size_t(h) * 3);
-    const float toFile = 1.0f / kFileWhiteLuminance;
-    // Rows count from the bottom as the film's do, the file's from the top.
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Rgb c = denoised.combined(x, y, multipliers);
-            float* p = &pixels[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 3];
-            p[0] = std::max(0.0f, c.r) * toFile;
-            p[1] = std::max(0.0f, c.g) * toFile;
-            p[2] = std::max(0.0f, c.b) * toFile;
-        }
-    return writeRadianceFile(path, w, h, pixels);
+    return writeCombinedHdr(denoised, multipliers, path);
 }
 
 Result writeExrFile(const Film& film, const ChannelMultipliers& multipliers, const fs::path& path, bool withAlpha,
@@ -290,6 +286,9 @@ Result writeNativeFile(const Film& film, const NativeImageInfo& info, const fs::
     Checksum sum;
     sum.add(&hdr, sizeof hdr);
     out.write(reinterpret_cast<const char*>(&hdr), sizeof hdr);
+    const uint32_t flags = info.denoiseFinal ? kNativeDenoiseFinal : 0u;
+    sum.add(&flags, sizeof flags);
+    out.write(reinterpret_cast<const char*>(&flags), sizeof flags);
 
     // The film in chunks of rows, reporting after each.
     const std::vector<float>& data = film.data();
@@ -311,6 +310,10 @@ Result writeNativeFile(const Film& film, const NativeImageInfo& info, const fs::
     const size_t countBytes = counts.size() * sizeof(uint32_t);
     sum.add(counts.data(), countBytes);
     out.write(reinterpret_cast<const char*>(counts.data()), std::streamsize(countBytes));
+    const std::vector<float>& features = film.featureData();
+    const size_t featureBytes = features.size() * sizeof(float);
+    sum.add(features.data(), featureBytes);
+    out.write(reinterpret_cast<const char*>(features.data()), std::streamsize(featureBytes));
     out.write(reinterpret_cast<const char*>(&sum.h), sizeof sum.h);
     out.flush();
     if (!out)
@@ -358,34 +361,57 @@ Result readNativeFile(const fs::path& path, std::shared_ptr<Film>& filmOut, Nati
         return Result::failure(path.string() + " is not a native image");
     if (std::memcmp(hdr.magic, kMagic, sizeof kMagic) != 0)
         return Result::failure(path.string() + " is not a native image");
-    if (hdr.version != kNativeImageVersion)
+    if (hdr.version < 1 || hdr.version > kNativeImageVersion)
         return Result::failure(path.string() + " has image version " + std::to_string(hdr.version) + ", this program reads "
-                               + std::to_string(kNativeImageVersion));
+                               + "1 to " + std::to_string(kNativeImageVersion));
+    // Version 1 keeps the film's lighting only; version 2 adds flags after the header and the
+    // denoiser's features after the sample counts.
+    const bool withFeatures = hdr.version >= 2;
     const uint64_t pixels = uint64_t(hdr.width) * uint64_t(hdr.height);
     if (hdr.width == 0 || hdr.height == 0 || pixels > kMaxPixels || hdr.lightingChannels < 1
         || hdr.lightingChannels > uint32_t(kLightingChannelCount) || hdr.floatsPerPixel != 3 * (hdr.lightingChannels + 1) + 1
         || hdr.passes < 0)
         return Result::failure(path.string() + " has a damaged header");
-    const uint64_t expected = sizeof hdr + pixels * hdr.floatsPerPixel * sizeof(float) + pixels * sizeof(uint32_t) + sizeof(uint64_t);
+    const uint64_t extra = withFeatures ? sizeof(uint32_t) + pixels * uint64_t(Film::kFeatureFloats) * sizeof(float) : 0;
+    const uint64_t expected =
+        sizeof hdr + pixels * hdr.floatsPerPixel * sizeof(float) + pixels * sizeof(uint32_t) + sizeof(uint64_t) + extra;
     if (size != expected)
         return Result::failure(path.string() + " is truncated or too long");
+    uint32_t flags = 0;
+    if (withFeatures && !readExact(&flags, sizeof flags))
+        return Result::failure(path.string() + " could not be read");
 
     auto film = std::make_shared<Film>(int(hdr.width), int(hdr.height), int(hdr.lightingChannels));
     Checksum sum;
     sum.add(&hdr, sizeof hdr);
+    if (withFeatures)
+        sum.add(&flags, sizeof flags);
     auto& data = film->data();
     auto& counts = film->counts();
+    auto& features = film->featureData();
     uint64_t stored = 0;
     if (!readExact(data.data(), data.size() * sizeof(float)) || !readExact(counts.data(), counts.size() * sizeof(uint32_t))
-        || !readExact(&stored, sizeof stored))
+        || (withFeatures && !readExact(features.data(), features.size() * sizeof(float))) || !readExact(&stored, sizeof stored))
         return Result::failure(path.string() + " could not be read");
     sum.add(data.data(), data.size() * sizeof(float));
     sum.add(counts.data(), counts.size() * sizeof(uint32_t));
+    if (withFeatures)
+        sum.add(features.data(), features.size() * sizeof(float));
     if (sum.h != stored)
         return Result::failure(path.string() + " is damaged (checksum mismatch)");
     for (float v : data)
         if (!std::isfinite(v))
             return Result::failure(path.string() + " holds values that are not numbers");
+    // A pixel's feature samples are some of its samples, never more.
+    for (size_t i = 0; withFeatures && i < counts.size(); ++i) {
+        const float* f = &features[i * size_t(Film::kFeatureFloats)];
+        for (int k = 0; k < Film::kFeatureFloats; ++k)
+            if (!std::isfinite(f[k]))
+                return Result::failure(path.string() + " holds values that are not numbers");
+        const float n = f[Film::kFeatureFloats - 1];
+        if (n < 0.0f || n > float(counts[i]) || n != std::floor(n))
+            return Result::failure(path.string() + " has damaged features");
+    }
     film->setPasses(hdr.passes);
     film->setElapsedMs(hdr.elapsedMs);
 
@@ -395,6 +421,7 @@ Result readNativeFile(const fs::path& path, std::shared_ptr<Film>& filmOut, Nati
     info.toneLocked = hdr.toneLocked != 0;
     for (int i = 0; i < kChannelCount; ++i)
         info.multipliers[size_t(i)] = hdr.multipliers[i];
+    info.denoiseFinal = (flags & kNativeDenoiseFinal) != 0;
     filmOut = std::move(film);
     infoOut = info;
     return Result::success();

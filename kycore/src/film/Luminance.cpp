@@ -1,5 +1,7 @@
 #include "kycore/Luminance.h"
 
+#include "kycore/Denoiser.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,15 +18,17 @@ float LuminanceHistogram::binLow(int i) const
 namespace {
 
 // The luminance of every pixel with samples (black and invalid values as 0), read once.
-std::vector<float> luminances(const Film& film, const ChannelMultipliers& multipliers)
+std::vector<float> luminances(const Film& film, const ChannelMultipliers& multipliers, const DenoisedFilm* denoised)
 {
+    if (denoised && (denoised->empty() || denoised->width() != film.width() || denoised->height() != film.height()))
+        denoised = nullptr;
     std::vector<float> out;
     out.reserve(size_t(film.width()) * size_t(film.height()));
     for (int y = 0; y < film.height(); ++y)
         for (int x = 0; x < film.width(); ++x) {
             if (film.sampleCount(x, y) == 0)
                 continue;
-            const float l = film.combined(x, y, multipliers).luminance();
+            const float l = (denoised ? denoised->combined(x, y, multipliers) : film.combined(x, y, multipliers)).luminance();
             out.push_back(std::isfinite(l) && l > 0.0f ? l : 0.0f);
         }
     return out;
@@ -53,16 +57,17 @@ void decadesOf(const std::vector<float>& values, float& low, float& high)
 
 }  // namespace
 
-void luminanceDecades(const Film& film, const ChannelMultipliers& multipliers, float& low, float& high)
+void luminanceDecades(const Film& film, const ChannelMultipliers& multipliers, float& low, float& high,
+                      const DenoisedFilm* denoised)
 {
-    decadesOf(luminances(film, multipliers), low, high);
+    decadesOf(luminances(film, multipliers, denoised), low, high);
 }
 
 LuminanceHistogram luminanceHistogram(const Film& film, const ChannelMultipliers& multipliers, int bins, float low,
-                                      float high)
+                                      float high, const DenoisedFilm* denoised)
 {
     LuminanceHistogram h;
-    const std::vector<float> values = luminances(film, multipliers);
+    const std::vector<float> values = luminances(film, multipliers, denoised);
     if (!(low > 0.0f) || !(high > low))
         decadesOf(values, low, high);
     h.low = low;

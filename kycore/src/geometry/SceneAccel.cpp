@@ -1,25 +1,47 @@
 #include "geometry/SceneAccel.h"
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
 #include <cstring>
 
 namespace kycore {
 
 namespace {
 
+// Work split into pieces of this many items for the build's threads.
+constexpr size_t kGrain = 16384;
+
+// Triangles of a mesh for Embree. Object-space vertices (an instanced mesh, or a placement
+// that leaves the mesh where it stands) are the mesh's own buffers, shared rather than copied:
+// the mesh outlives the Embree scene (see Scene). Other placements get their world-space copy.
 RTCGeometry makeTriangles(RTCDevice device, const Mesh& mesh, const Transform* toWorld)
 {
     RTCGeometry geom = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-    auto* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(
-        geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), mesh.positions.size()));
-    for (size_t i = 0; i < mesh.positions.size(); ++i) {
-        const Vec3 p = toWorld ? toWorld->point(mesh.positions[i]) : mesh.positions[i];
-        vertices[3 * i] = p.x;
-        vertices[3 * i + 1] = p.y;
-        vertices[3 * i + 2] = p.z;
+    const size_t vertexCount = mesh.positions.size();
+    static_assert(sizeof(Vec3) == 3 * sizeof(float));
+    if (toWorld && toWorld->isIdentity())
+        toWorld = nullptr;
+    if (!toWorld && vertexCount > 0 && paddedForEmbree(mesh)) {
+        rtcSetSharedGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, mesh.positions.data(), 0,
+                                   sizeof(Vec3), vertexCount);
+    } else {
+        auto* vertices = static_cast<float*>(
+            rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), vertexCount));
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, vertexCount, kGrain), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t i = r.begin(); i != r.end(); ++i) {
+                const Vec3 p = toWorld ? toWorld->point(mesh.positions[i]) : mesh.positions[i];
+                vertices[3 * i] = p.x;
+                vertices[3 * i + 1] = p.y;
+                vertices[3 * i + 2] = p.z;
+            }
+        });
     }
-    auto* indices = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
-        geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), mesh.triangleCount()));
-    std::memcpy(indices, mesh.indices.data(), mesh.triangleCount() * 3 * sizeof(unsigned));
+    if (mesh.triangleCount() > 0)
+        rtcSetSharedGeometryBuffer(geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, mesh.indices.data(), 0,
+                                   3 * sizeof(unsigned), mesh.triangleCount());
+    else
+        rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), 0);
     rtcCommitGeometry(geom);
     return geom;
 }
@@ -39,6 +61,16 @@ RTCGeometry makeSpheres(RTCDevice device, const Mesh& mesh, const Transform* toW
     }
     rtcCommitGeometry(geom);
     return geom;
+}
+
+// Compact: the BVH's leaves index into the vertex buffers instead of holding copies of their
+// triangles (about 34 bytes a triangle instead of about 60; traversal, reading the vertices
+// through the indices, is up to a tenth slower).
+void configureScene(RTCScene scene, bool compact)
+{
+    if (compact)
+        rtcSetSceneFlags(scene, RTC_SCENE_FLAG_COMPACT);
+    rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
 }
 
 }  // namespace
@@ -77,21 +109,25 @@ std::unique_ptr<SceneAccel> SceneAccel::build(const Scene& scene, Result& result
     }
     rtcSetDeviceErrorFunction(accel->m_device, &SceneAccel::errorCallback, accel.get());
     RTCDevice device = accel->m_device;
-    accel->m_scene = rtcNewScene(device);
-    rtcSetSceneBuildQuality(accel->m_scene, RTC_BUILD_QUALITY_HIGH);
-
     const auto& meshes = scene.meshes();
     const auto& instances = scene.instances();
     std::vector<int> placements(meshes.size(), 0);
     for (const Instance& inst : instances)
         placements[inst.mesh]++;
+    // The triangles Embree holds: an instanced mesh once, a baked one per placement.
+    uint64_t held = 0;
+    for (size_t m = 0; m < meshes.size(); ++m)
+        held += uint64_t(placements[m] < 2 ? placements[m] : 1) * meshes[m].triangleCount();
+    const bool compact = held > scene.compactTriangleThreshold();
+    accel->m_scene = rtcNewScene(device);
+    configureScene(accel->m_scene, compact);
 
     accel->m_meshScenes.assign(meshes.size(), nullptr);
     for (size_t m = 0; m < meshes.size(); ++m) {
         if (placements[m] < 2)
             continue;
         RTCScene child = rtcNewScene(device);
-        rtcSetSceneBuildQuality(child, RTC_BUILD_QUALITY_HIGH);
+        configureScene(child, compact);
         // Geometry id 0: triangles (possibly empty), 1: spheres.
         RTCGeometry tri = makeTriangles(device, meshes[m], nullptr);
         rtcAttachGeometryByID(child, tri, 0);
@@ -106,16 +142,18 @@ std::unique_ptr<SceneAccel> SceneAccel::build(const Scene& scene, Result& result
     }
 
     accel->m_faceShading.resize(meshes.size());
-    for (size_t m = 0; m < meshes.size(); ++m) {
+    tbb::parallel_for(size_t(0), meshes.size(), [&](size_t m) {
         const Mesh& mesh = meshes[m];
         if (mesh.normals.empty())
-            continue;
+            return;
         auto& faces = accel->m_faceShading[m];
         faces.resize(mesh.triangleCount());
-        for (size_t f = 0; f < faces.size(); ++f)
-            faces[f] = FaceShading::make(mesh.normals[mesh.indices[3 * f]], mesh.normals[mesh.indices[3 * f + 1]],
-                                         mesh.normals[mesh.indices[3 * f + 2]], mesh.faceMaterial(f));
-    }
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, faces.size(), kGrain), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t f = r.begin(); f != r.end(); ++f)
+                faces[f] = FaceShading::make(mesh.normals[mesh.indices[3 * f]], mesh.normals[mesh.indices[3 * f + 1]],
+                                             mesh.normals[mesh.indices[3 * f + 2]], mesh.faceMaterial(f));
+        });
+    });
 
     accel->m_normalMatrices.reserve(instances.size());
     accel->m_shading.reserve(instances.size());

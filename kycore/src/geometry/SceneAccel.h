@@ -43,6 +43,19 @@ inline RTCRayHit rayHit(const Vec3& org, const Vec3& dir, float tNear, float tFa
     return rh;
 }
 
+// Embree reads every vertex with a 16-byte load, so four bytes past the last vertex must be
+// readable. A mesh's vertices are handed to Embree as they are when the vector holds room for
+// at least one vertex more than it has (read, never used); Scene::commit makes that room.
+inline bool paddedForEmbree(const Mesh& mesh)
+{
+    return mesh.positions.capacity() > mesh.positions.size();
+}
+inline void padForEmbree(Mesh& mesh)
+{
+    if (!paddedForEmbree(mesh))
+        mesh.positions.reserve(mesh.positions.size() + 1);
+}
+
 // What a hit refers to, in object space of its placement.
 struct PlacementGeometry {
     uint32_t instance = 0;   // index into Scene::instances()

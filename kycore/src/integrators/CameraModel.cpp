@@ -46,12 +46,19 @@ CameraModel::CameraModel(const Camera& camera, int imageWidth, int imageHeight)
     m_focalDistance = camera.focalDistanceMeters > 0.0f ? camera.focalDistanceMeters
                                                           : std::max(1e-3f, length(camera.target - camera.position));
     m_lensRadius = std::clamp(camera.depthOfField, 0.0f, 10.0f) * 0.002f * m_focalDistance;
+    switch (camera.projection) {
+    case Projection::Panorama: m_pixel.spread = 2.0f * kPi / float(m_width); break;
+    case Projection::Parallel: m_pixel.widthMeters = std::max(1e-6f, camera.parallelWidthMeters) / float(m_width); break;
+    case Projection::Perspective:
+    default: m_pixel.spread = 2.0f * m_tanHalfW / float(m_width); break;
+    }
 }
 
 bool CameraModel::generate(float px, float py, float lensU, float lensV, CameraRay& ray) const
 {
     const float sx = px * m_twoOverWidth - 1.0f;
     const float sy = py * m_twoOverHeight - 1.0f;
+    ray.footprint = m_pixel;
     float axial = 1.0f;  // cosine between ray and the clipping axis
     switch (m_camera.projection) {
     case Projection::Panorama: {

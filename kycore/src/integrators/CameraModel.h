@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kycore/Camera.h"
+#include "shading/Footprint.h"
 
 #include <embree3/rtcore.h>
 
@@ -13,6 +14,7 @@ struct CameraRay {
     Vec3 direction;  // unit
     float tMin = 0.0f;
     float tMax = 1e30f;
+    RayFootprint footprint;  // a pixel wide
     // When set: the ray was already traced (in a packet with its neighbours) and this is its hit.
     const RTCRayHit* traced = nullptr;
 };
@@ -37,6 +39,7 @@ private:
     float m_tanHalfW = 1.0f, m_tanHalfH = 1.0f;
     float m_shift = 0.0f;
     float m_lensRadius = 0.0f;
+    RayFootprint m_pixel;  // of every ray: the projection widens all alike
     float m_focalDistance = 1.0f;
     Vec3 m_viewAxis;  // the direction clipping distances are measured along
 };

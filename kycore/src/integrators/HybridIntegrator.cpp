@@ -1,8 +1,6 @@
 #include "integrators/HybridIntegrator.h"
 
-#include "integrators/Features.h"
-#include "integrators/Medium.h"
-#include "integrators/ObjectShading.h"
+#include "integrators/PathLoop.h"
 
 #include "kycore/SceneEnvironment.h"
 #include "lights/PortalSet.h"
@@ -48,25 +46,18 @@ Footprint footprintAt(const CameraModel& camera, float px, float py)
     return f;
 }
 
-bool hidesEmitters(ReflectionShader s)
-{
-    return s == ReflectionShader::NoLightSourceReflections || s == ReflectionShader::NoLightSourceReflectionOrHighlight;
-}
-
-bool showsHighlights(ReflectionShader s)
-{
-    return s != ReflectionShader::NoHighlight && s != ReflectionShader::NoLightSourceReflectionOrHighlight;
-}
-
-class PassGather final : public CausticGather {
+// The caustics of one pass: light that reached a diffuse surface through ideal mirrors and
+// clear glass, estimated from the pass's photons where a camera path first meets such a surface.
+class PassGather {
 public:
     PassGather(const PhotonMap& map, float radiusPixels, Footprint footprint)
         : m_map(map), m_radiusPixels(radiusPixels), m_footprint(footprint)
     {
     }
 
-    void gather(const SurfaceHit& hit, const Bsdf& bsdf, float travelled, const Rgb& throughput,
-                ChannelRgb& out) const override
+    // Adds throughput times the caustic radiance leaving hit along the camera path; travelled is
+    // the path's length from the camera to hit (through its mirrors and refractions).
+    void gather(const SurfaceHit& hit, const Bsdf& bsdf, float travelled, const Rgb& throughput, ChannelRgb& out) const
     {
         if (m_map.size() == 0)
             return;
@@ -342,24 +333,6 @@ float HybridIntegrator::lightsPdfHit(int light, const Vec3& p, const Vec3& wi, f
 
 namespace {
 
-// Whether nothing hides the sampled light from the hit; the fog on the way dims the sample's light.
-bool unoccluded(const RenderContext& ctx, const SurfaceHit& hit, LightSample& ls, uint64_t& rays)
-{
-    const ShadowRay sr = ls.environment ? ShadowRay{offsetRayOrigin(hit, ls.wi), ls.wi, 1e30f} : shadowRayTo(hit, ls.wi, ls.distance);
-    EmitterHit block;
-    const bool blockedByLight =
-        !ls.environment && ls.delta ? ctx.lights.intersectAreaLights(sr.org, sr.dir, sr.tMax, false, block) : false;
-    if (blockedByLight || (sr.tMax > 0.0f && occludedScene(ctx, sr.org, sr.dir, sr.tMax, rays)))
-        return false;
-    if (ctx.medium) {
-        const float fog = fogTransmittance(ctx, sr.org, sr.dir, sr.tMax);
-        ls.value *= fog;
-        for (Rgb& c : ls.envRadiance.channel)
-            c *= fog;
-    }
-    return true;
-}
-
 // Whether light from far away along wi reaches the vertex, and what the portals' surfaces it
 // passes let through (as the Path Tracer's environment samples through portals).
 bool reachesFromAfar(const RenderContext& ctx, const PortalVertex& v, const Vec3& wi, Rgb& transmittance, uint64_t& rays)
@@ -450,14 +423,8 @@ void HybridIntegrator::directLight(const PortalVertex& v, float uPick, float u1,
         count = m_lightsSamples;
         for (int j = 0; j < m_lightsSamples; ++j) {
             numbers(j, a, b, c);
-            if (!on || !sampleLights(hit.p, a, b, c, ls))
-                continue;
-            const Rgb f = bsdf.evaluate(ls.wi, v.highlights, ls.delta);
-            if (f.isBlack() || !unoccluded(m_ctx, hit, ls, rays))
-                continue;
-            const float w = ls.delta ? 1.0f : powerHeuristic(n * ls.pdf, bsdf.pdf(ls.wi));
-            const Rgb scale = v.throughput * f * (w / (n * ls.pdf));
-            out.add(ls.channel, scale * ls.value);
+            if (on && sampleLights(hit.p, a, b, c, ls))
+                addLightSample(m_ctx, v, ls, LightShare{n, 1.0f, true}, out, rays);
         }
     }
     if (m_hasSun) {
@@ -517,40 +484,28 @@ void HybridIntegrator::directLight(const PortalVertex& v, float uPick, float u1,
     }
 }
 
-void HybridIntegrator::indirectLight(const PortalVertex& v, float uPick, float u1, float u2, Sampler& sampler,
+bool HybridIntegrator::acceptsIndirect(LightSample& ls) const
+{
+    if (!ls.environment)
+        return lightsIndirectly(Source::Lights);
+    if (lightsIndirectly(Source::Sky))
+        return true;
+    // The sun's part alone.
+    ls.envRadiance.clear();
+    if (!(m_sun && m_sun->contains(ls.wi)))
+        return false;
+    ls.envRadiance.add(m_sunChannel, m_sun->radiance());
+    return true;
+}
+
+void HybridIntegrator::indirectLight(const PortalVertex& v, float uPick, float u1, float u2, LightSample& ls, Sampler& sampler,
                                      ChannelRgb& out, uint64_t& rays) const
 {
     const SurfaceHit& hit = *v.hit;
     const Bsdf& bsdf = *v.bsdf;
     const PortalSet* portals = m_ctx.portals;
     const bool skyOn = lightsIndirectly(Source::Sky);
-    LightSample ls;
-    if (m_ctx.lights.sample(hit.p, uPick, u1, u2, ls)) {
-        bool use = true;
-        if (ls.environment && !skyOn) {
-            // The sun's part alone.
-            ls.envRadiance.clear();
-            if (m_sun && m_sun->contains(ls.wi))
-                ls.envRadiance.add(m_sunChannel, m_sun->radiance());
-            else
-                use = false;
-        } else if (!ls.environment && !lightsIndirectly(Source::Lights)) {
-            use = false;
-        }
-        if (use && portals && ls.environment) {
-            addEnvironmentThroughPortals(m_ctx, v, ls, out, rays);
-        } else if (use) {
-            const Rgb f = bsdf.evaluate(ls.wi, v.highlights, ls.delta);
-            if (!f.isBlack() && unoccluded(m_ctx, hit, ls, rays)) {
-                const float w = ls.delta ? 1.0f : powerHeuristic(ls.pdf, bsdf.pdf(ls.wi));
-                const Rgb scale = v.throughput * f * (w / ls.pdf);
-                if (ls.environment)
-                    out.addScaled(ls.envRadiance, scale);
-                else
-                    out.add(ls.channel, scale * ls.value);
-            }
-        }
-    }
+    sampleLight(m_ctx, portals, v, uPick, u1, u2, ls, [this](LightSample& l) { return acceptsIndirect(l); }, out, rays);
     if (!portals)
         return;
     // The sky through the portals, as the Path Tracer samples it.
@@ -577,300 +532,123 @@ void HybridIntegrator::indirectLight(const PortalVertex& v, float uPick, float u
     out.addScaled(le, v.throughput * f * passed * (w / portalPdf));
 }
 
-void HybridIntegrator::addEscape(const Vec3& dir, RayKind kind, const EscapeState& e, const Rgb& throughput,
-                                 ChannelRgb& out) const
+// What the camera paths' rules decide for one segment of a path.
+struct HybridIntegrator::Segment {
+    bool leftOut = false;      // a caustic path: photons carry it
+    bool countsLights = true;  // the lights and glowing surfaces it meets count
+    bool seen = true;          // no scattering yet: the camera sees what it meets through delta bounces
+    bool direct = false;       // light straight from a source to the first scattering vertex
+};
+
+void HybridIntegrator::addEscape(const Segment& segment, const PathState& s, ChannelRgb& out) const
 {
     const Environment* env = m_ctx.scene.environment();
     ChannelRgb le;
-    env->radiance(dir, kind, le);
-    if (e.seen) {
-        out.addScaled(le, throughput);
+    env->radiance(s.dir, s.kind, le);
+    if (segment.seen) {
+        out.addScaled(le, s.throughput);
         return;
     }
     // Split into the sky's and the sun's parts where the ray meets the sun's disc.
-    const bool inSun = m_sceneEnv && m_sun && m_sun->contains(dir);
+    const bool inSun = m_sceneEnv && m_sun && m_sun->contains(s.dir);
     ChannelRgb sky;
     if (inSun)
-        m_sceneEnv->radianceWithoutSun(dir, kind, sky);
-    // The BSDF sample that left the last diffuse or glossy surface (through portal glass since).
-    const float bsdfPdf = e.fromDelta ? e.scatterPdf : e.prevPdf;
-    const Vec3 sampled = e.fromDelta ? e.scatterDir : dir;
-    if (e.direct) {
-        // Weighed against the sources' own light samples at the point the ray left.
-        for (Source s : {Source::Sky, Source::Sun}) {
-            if (!lightsDirectly(s) || (s == Source::Sun && !inSun))
+        m_sceneEnv->radianceWithoutSun(s.dir, s.kind, sky);
+    if (segment.direct) {
+        // The BSDF sample that left the first scattering vertex (through portal glass since),
+        // weighed against the sources' own light samples at the point it left.
+        const float bsdfPdf = s.fromDelta ? s.scatterPdf : s.prevPdf;
+        const Vec3 sampled = s.fromDelta ? s.scatterDir : s.dir;
+        for (Source src : {Source::Sky, Source::Sun}) {
+            if (!lightsDirectly(src) || (src == Source::Sun && !inSun))
                 continue;
             ChannelRgb part = le;
             if (inSun) {
-                if (s == Source::Sky)
+                if (src == Source::Sky)
                     part = sky;
                 else
                     subtract(part, sky);
             }
             float w = 1.0f;
-            if (s == Source::Sun && m_hasSun)
+            if (src == Source::Sun && m_hasSun)
                 w = powerHeuristic(bsdfPdf, float(m_sunSamples) / m_sun->solidAngle());
-            else if (s == Source::Sky && m_hasSky)
-                w = powerHeuristic3(bsdfPdf, float(m_skySamples) * skyPdf(sampled), float(m_skySamples) * e.scatterPortalPdf);
-            out.addScaled(part, throughput * w);
+            else if (src == Source::Sky && m_hasSky)
+                w = powerHeuristic3(bsdfPdf, float(m_skySamples) * skyPdf(sampled), float(m_skySamples) * s.scatterPortalPdf);
+            out.addScaled(part, s.throughput * w);
         }
         return;
     }
-    const bool portals = m_ctx.portals != nullptr;
-    float w = 1.0f;
-    if (!e.fromDelta && portals)
-        w = powerHeuristic3(e.prevPdf, m_ctx.lights.pdfEnvironment(dir), e.scatterPortalPdf);
-    else if (!e.fromDelta)
-        w = powerHeuristic(e.prevPdf, m_ctx.lights.pdfEnvironment(dir));
-    else if (e.portalChain)
-        w = powerHeuristic3(e.scatterPdf, m_ctx.lights.pdfEnvironment(e.scatterDir), e.scatterPortalPdf);
+    const float w = escapeWeight(m_ctx, m_ctx.portals, s);
     if (!lightsIndirectly(Source::Sky)) {
         if (!inSun)
             return;
         subtract(le, sky);
     }
-    out.addScaled(le, throughput * w);
+    out.addScaled(le, s.throughput * w);
 }
+
+// The Hybrid engine's rules for the camera paths: each source's light switched; where the camera
+// first meets a diffuse or glossy surface, each source sampled on its own and the photons
+// gathered; the light paths the photons carry left out.
+class HybridIntegrator::CameraPaths {
+public:
+    using Segment = HybridIntegrator::Segment;
+    static constexpr bool kCausticChains = true;
+
+    CameraPaths(const HybridIntegrator& engine, const PassGather& gather) : m_e(engine), m_gather(gather) {}
+
+    const PortalSet* portals() const { return m_e.m_ctx.portals; }
+    // What the segment brings: light the camera sees through delta bounces only, light straight
+    // from a source to a surface the camera sees (or through a portal's glass with lobes of its
+    // own), a caustic (photons carry it) or light after further bounces.
+    Segment segment(const PathState& s) const
+    {
+        // With caustics disabled there are no photons: the sky through a portal's clear glass is
+        // then light sampling's and the BSDF's, as a window's light in the Path Tracer.
+        const bool noPhotons = m_e.m_ctx.settings.causticsDisabled;
+        Segment g;
+        g.leftOut = s.scatterBounces == 1 && s.fromDelta && s.clearChain && !(noPhotons && s.portalChain);
+        g.seen = s.scatterBounces == 0;
+        g.direct = s.scatterBounces == 1 && (!s.fromDelta || (s.portalChain && !g.leftOut));
+        g.countsLights = g.seen || (g.direct ? m_e.lightsDirectly(Source::Lights) : m_e.lightsIndirectly(Source::Lights));
+        return g;
+    }
+    float emitterPdf(const Segment& g, const PathState& s, int light, float t, uint32_t face) const
+    {
+        // Straight from the first scattering vertex the lights competed with their own samples there.
+        if (g.direct && !s.fromDelta)
+            return float(m_e.m_lightsSamples) * m_e.lightsPdfHit(light, s.prevP, s.dir, t, face);
+        return m_e.m_ctx.lights.pdfHit(light, s.prevP, s.dir, t, face);
+    }
+    void escape(const Segment& g, const PathState& s, ChannelRgb& out) const { m_e.addEscape(g, s, out); }
+    void atSurface(const PathState& s, const SurfaceHit& hit, const Bsdf& bsdf, ChannelRgb& out) const
+    {
+        if (s.scatterBounces == 0 && bsdf.hasEvaluableLobes())
+            m_gather.gather(hit, bsdf, s.travelled, s.throughput, out);
+    }
+    // Light through clear glass onto the surfaces the camera sees is the photons' part.
+    bool leavesClearGlass(const PathState& s) const { return s.scatterBounces == 0 && !m_e.m_ctx.settings.causticsDisabled; }
+    // A scattering in the fog: what follows it is light after further bounces.
+    bool acceptsFogLight(LightSample& ls) const { return m_e.acceptsIndirect(ls); }
+    void nextEvent(const PathState& s, const PortalVertex& v, float uPick, float u1, float u2, LightSample& ls, Sampler& sampler,
+                   ChannelRgb& out, uint64_t& rays) const
+    {
+        if (s.scatterBounces == 0)
+            m_e.directLight(v, uPick, u1, u2, sampler, out, rays);
+        else
+            m_e.indirectLight(v, uPick, u1, u2, ls, sampler, out, rays);
+    }
+
+private:
+    const HybridIntegrator& m_e;
+    const PassGather& m_gather;
+};
 
 void HybridIntegrator::trace(const CameraRay& camRay, float px, float py, Sampler& sampler, PixelSample& out,
                              uint64_t& rays) const
 {
-    // The Path Tracer's loop (PathIntegrator.cpp), with each source's light switched and, where
-    // the camera path first meets a diffuse or glossy surface, sampled by source.
     const PassGather gather(m_map, m_passRadius, footprintAt(m_camera, px, py));
-    const RenderContext& ctx = m_ctx;
-    const LightSet& lights = ctx.lights;
-    const Environment* env = ctx.scene.environment();
-    const PortalSet* portals = ctx.portals;
-    Vec3 org = camRay.origin, dir = camRay.direction;
-    float tMin = camRay.tMin, tMax = camRay.tMax;
-    Rgb throughput(1.0f);
-    EscapeState e;
-    e.fromDelta = true;
-    Vec3 prevP;
-    bool hideEmitters = false;
-    RayKind kind = RayKind::Camera;
-    int reflections = 0, refractions = 0;
-    CoverageTracker coverage;
-    // Scattering (not delta) bounces so far, whether every delta bounce since the last one left a
-    // surface without diffuse or glossy lobes, and the camera path's length.
-    int scatterBounces = 0;
-    bool clearChain = true;
-    float travelled = 0.0f;
-    const int maxDepth = std::max(0, ctx.settings.maxBounces);
-    // Crossings of clear glass (delta refractions) so far: the refractive limit bounds them, the
-    // bounce limit does not count them, so a window's two faces leave the room its bounces.
-    int crossings = 0;
-    // The bounce limit is reached: the last segment only counts the emitters and the sky it
-    // meets (the other half of the last vertex's light sampling), through clear glass too.
-    bool lastSegment = false;
-    const bool noPhotons = ctx.settings.causticsDisabled;
-    SurfaceHit hit;
-    // A scattering in the fog and the sources its light sample may take: what follows it is
-    // light after further bounces.
-    FogVertex fog;
-    const auto indirectSource = [&](LightSample& ls) {
-        if (!ls.environment)
-            return lightsIndirectly(Source::Lights);
-        if (lightsIndirectly(Source::Sky))
-            return true;
-        ls.envRadiance.clear();
-        if (!(m_sun && m_sun->contains(ls.wi)))
-            return false;
-        ls.envRadiance.add(m_sunChannel, m_sun->radiance());
-        return true;
-    };
-
-    // The clamp's mark falls in the segment after the first scattering vertex: before any light
-    // scattered in the fog there, after the emitters it meets (that vertex's direct light).
-    IndirectClamp clamp(ctx.settings.indirectClamp, out.radiance);
-    ChannelRgb beforeFog;
-
-    for (int depth = 0;; ++depth) {
-        const bool camera = depth == 0;
-        const bool markHere = scatterBounces > 0 && clamp.pending();
-        if (markHere && ctx.medium)
-            beforeFog = out.radiance;
-        const bool found = camera && camRay.traced ? resolveHit(ctx, org, dir, *camRay.traced, hit)
-                                                   : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
-        const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
-
-        // Free flight through the fog, as in the Path Tracer.
-        if (ctx.medium && scatterInFog(ctx, org, dir, tMin, std::min(tHit, tMax), camera, sampler, throughput, out.radiance,
-                                       rays, fog, indirectSource)) {
-            if (markHere)
-                clamp.mark(beforeFog);
-            // Scattered in the fog before any rough surface: the fog is the surface the image shows.
-            noteEndFeatures(out, throughput, fog.t);
-            if (lastSegment || depth - crossings >= maxDepth)
-                return;
-            kind = RayKind::Lighting;
-            hideEmitters = false;
-            scatterBounces = std::max(scatterBounces + 1, 2);
-            clearChain = true;
-            travelled += fog.t;
-            e.scatterDir = fog.wi;
-            e.scatterPdf = fog.pdf;
-            e.scatterPortalPdf = 0.0f;
-            e.portalChain = portals != nullptr;
-            if (depth >= 3) {
-                const float q = std::min(0.95f, throughput.maxComponent());
-                if (!(q > 0.0f) || sampler.uniform() >= q)
-                    return;
-                throughput *= 1.0f / q;
-            }
-            e.fromDelta = false;
-            e.prevPdf = fog.pdf;
-            prevP = org = fog.p;
-            dir = fog.wi;
-            tMin = 0.0f;
-            tMax = 1e30f;
-            continue;
-        }
-
-        // What this segment brings: light the camera sees through delta bounces only, light
-        // straight from a source to a surface the camera sees (or through a portal's glass with
-        // lobes of its own), a caustic (photons carry it) or light after further bounces.
-        const bool fromDelta = e.fromDelta;
-        // With caustics disabled there are no photons: the sky through a portal's clear glass is
-        // then light sampling's and the BSDF's, as a window's light in the Path Tracer.
-        const bool causticPath = scatterBounces == 1 && fromDelta && clearChain && !(noPhotons && e.portalChain);
-        e.seen = scatterBounces == 0;
-        e.direct = scatterBounces == 1 && (!fromDelta || (e.portalChain && !causticPath));
-        const bool lightsCount = e.seen || (e.direct ? lightsDirectly(Source::Lights) : lightsIndirectly(Source::Lights));
-        const bool directHit = e.direct && !fromDelta;
-        EmitterHit eh;
-        if (lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh)) {
-            noteEndFeatures(out, throughput, eh.t);
-            if (!hideEmitters && !causticPath && lightsCount) {
-                float w = 1.0f;
-                if (!fromDelta)
-                    w = directHit ? powerHeuristic(e.prevPdf, float(m_lightsSamples) * lightsPdfHit(eh.light, prevP, dir, eh.t))
-                                  : powerHeuristic(e.prevPdf, lights.pdfHit(eh.light, prevP, dir, eh.t));
-                out.radiance.add(eh.channel, throughput * eh.radiance * w);
-            }
-            coverage.covered(out);
-            return;
-        }
-        if (!found) {
-            noteEndFeatures(out, throughput, tHit);
-            if (env && !causticPath)
-                addEscape(dir, kind, e, throughput, out.radiance);
-            coverage.escaped(out);
-            return;
-        }
-        coverage.surface(ctx, hit, out);
-
-        const Material& m = *hit.material;
-        const ObjectProperties& props = propertiesOf(hit);
-        const Vec3 wo = -dir;
-        if (m.emits() && props.glows && !hideEmitters && !causticPath && lightsCount) {
-            const Rgb le = hit.baseColor * m.glowLuminance();
-            float w = 1.0f;
-            const int li = hit.sphere ? -1 : lights.triangleLight(hit.instance, hit.face);
-            if (!fromDelta && li >= 0)
-                w = directHit ? powerHeuristic(e.prevPdf, float(m_lightsSamples) * lightsPdfHit(li, prevP, dir, hit.t, hit.face))
-                              : powerHeuristic(e.prevPdf, lights.pdfHit(li, prevP, dir, hit.t, hit.face));
-            out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1), throughput * le * w);
-        }
-        if (markHere)
-            clamp.mark();
-        if (!props.receivesLight) {
-            // The path ends at a surface that takes no light: what it shows is its own.
-            noteEndFeatures(out, throughput, hit.t);
-            return;
-        }
-
-        const Bsdf bsdf(m, scatteringColour(ctx, hit.baseColor, scatterBounces > 0), hit.ns, hit.ng, wo, hit.frontFace, props.thin);
-        noteSurfaceFeatures(out, hit, bsdf, throughput);
-        const bool highlights = showsHighlights(m.reflectionShader);
-        travelled += hit.t;
-        if (scatterBounces == 0 && bsdf.hasEvaluableLobes())
-            gather.gather(hit, bsdf, travelled, throughput, out.radiance);
-
-        float uPick, uLobe, l1, l2;
-        sampler.next2D(uPick, uLobe);
-        sampler.next2D(l1, l2);
-        if (!lastSegment && bsdf.hasEvaluableLobes() && !lights.empty()) {
-            PortalVertex v;
-            v.hit = &hit;
-            v.bsdf = &bsdf;
-            v.highlights = highlights;
-            v.throughput = throughput;
-            // As many portal surfaces as the refractive limit leaves.
-            v.maxSurfaces = ctx.settings.refractiveBounces - refractions;
-            // Light through clear glass onto the surfaces the camera sees is the photons' part.
-            v.leaveClearGlass = scatterBounces == 0 && !noPhotons;
-            if (scatterBounces == 0)
-                directLight(v, uPick, l1, l2, sampler, out.radiance, rays);
-            else
-                indirectLight(v, uPick, l1, l2, sampler, out.radiance, rays);
-        }
-
-        float s1, s2;
-        sampler.next2D(s1, s2);
-        BsdfSample bs;
-        if (!bsdf.sample(uLobe, s1, s2, bs) || (bs.lobe == LobeDiffuse && !props.gathers))
-            return;
-        coverage.bounce(bs);
-        // Beyond the bounce limit only a crossing of clear glass goes on.
-        const bool crossing = bs.lobe == LobeTransmission && bs.delta;
-        if (lastSegment && !crossing)
-            return;
-        lastSegment = lastSegment || (depth - crossings >= maxDepth && !crossing);
-        if (bs.lobe == LobeSpecular || bs.lobe == LobeGlossy) {
-            if (++reflections > reflectiveLimit(ctx, m))
-                return;
-            if (kind != RayKind::Lighting)
-                kind = RayKind::Reflected;
-            hideEmitters = hidesEmitters(m.reflectionShader);
-        } else if (bs.lobe == LobeTransmission) {
-            if (++refractions > ctx.settings.refractiveBounces)
-                return;
-            crossings += bs.delta ? 1 : 0;
-            if (kind != RayKind::Lighting)
-                kind = RayKind::Refracted;
-            hideEmitters = false;
-        } else {
-            kind = RayKind::Lighting;
-            hideEmitters = false;
-        }
-        if (!bs.delta) {
-            ++scatterBounces;
-            clearChain = true;
-        } else if (scatterBounces > 0 && bsdf.hasEvaluableLobes()) {
-            clearChain = false;
-        }
-        if (portals) {
-            if (!bs.delta) {
-                e.scatterDir = bs.wi;
-                e.scatterPdf = bs.pdf;
-                e.scatterPortalPdf = portals->pdf(hit.p, bs.wi);
-                e.portalChain = e.scatterPortalPdf > 0.0f;
-            } else if (e.portalChain) {
-                // Straight on through a portal's surface, as shadow rays through portals go.
-                e.portalChain = bs.lobe == LobeTransmission && !hit.sphere && portals->isPortalFace(hit.instance, hit.face) &&
-                                dot(bs.wi, hit.ng) * dot(dir, hit.ng) > 0.0f;
-            }
-        } else if (!bs.delta) {
-            e.scatterDir = bs.wi;
-            e.scatterPdf = bs.pdf;
-        }
-        throughput *= bs.weight;
-        if (depth - crossings >= 3) {
-            const float q = std::min(0.95f, throughput.maxComponent());
-            if (!(q > 0.0f) || sampler.uniform() >= q)
-                return;
-            throughput *= 1.0f / q;
-        }
-        e.fromDelta = bs.delta;
-        e.prevPdf = bs.pdf;
-        prevP = hit.p;
-        org = offsetRayOrigin(hit, bs.wi);
-        dir = bs.wi;
-        tMin = 0.0f;
-        tMax = 1e30f;
-    }
+    tracePath(m_ctx, CameraPaths(*this, gather), camRay, sampler, out, rays);
 }
 
 }  // namespace kycore

@@ -23,6 +23,8 @@
 
 namespace kycore {
 
+struct PathState;
+
 class HybridIntegrator {
 public:
     // width x height: the image (photon counts scale with its pixels); centre and radius bound the scene.
@@ -48,33 +50,29 @@ private:
     enum class Source { Lights, Sun, Sky };
 
     bool emit(uint64_t index, Sampler& s, EmittedRay& ray) const;
-    // What a camera path's last bounces were, for the weight of light it meets far away.
-    struct EscapeState {
-        bool seen = true;          // no diffuse or glossy bounce yet
-        bool direct = false;       // straight from the first such bounce (or through portal glass)
-        bool fromDelta = true;     // the last bounce was a delta one
-        float prevPdf = 0.0f;      // the last bounce's density
-        Vec3 scatterDir;           // the last diffuse or glossy bounce's direction and density,
-        float scatterPdf = 0.0f;   // and the portals' density for it
-        float scatterPortalPdf = 0.0f;
-        bool portalChain = false;  // every bounce since went straight through a portal's surface
-    };
+    // The camera paths' rules for the shared path loop (PathLoop.h), and what they decide for
+    // one segment of a path.
+    class CameraPaths;
+    struct Segment;
 
     // Direct light at a surface the camera reaches through delta bounces only: every source's
     // samples, each source's average weighted against BSDF sampling (and the sky's portals).
     void directLight(const PortalVertex& v, float uPick, float u1, float u2, Sampler& sampler, ChannelRgb& out,
                      uint64_t& rays) const;
     // The Path Tracer's light samples at a later bounce, without the sources whose path tracing is off.
-    void indirectLight(const PortalVertex& v, float uPick, float u1, float u2, Sampler& sampler, ChannelRgb& out,
-                       uint64_t& rays) const;
+    void indirectLight(const PortalVertex& v, float uPick, float u1, float u2, LightSample& ls, Sampler& sampler,
+                       ChannelRgb& out, uint64_t& rays) const;
+    // Whether a light sample after further bounces counts, and with what light: without the
+    // sources whose path tracing is off (the sky's sample keeps only the sun's part then).
+    bool acceptsIndirect(LightSample& ls) const;
     // A light sample of the lights alone (no environment), and the density it has for a hit.
     bool sampleLights(const Vec3& p, float uPick, float u1, float u2, LightSample& ls) const;
     float lightsPdfHit(int light, const Vec3& p, const Vec3& wi, float t, uint32_t face = 0) const;
     // The sky's own sampling density and its radiance without the sun.
     float skyPdf(const Vec3& dir) const;
     void skyPart(const Vec3& dir, RayKind kind, ChannelRgb& out) const;
-    // What a ray that left the scene adds.
-    void addEscape(const Vec3& dir, RayKind kind, const EscapeState& e, const Rgb& throughput, ChannelRgb& out) const;
+    // What a camera path's ray that left the scene adds.
+    void addEscape(const Segment& segment, const PathState& s, ChannelRgb& out) const;
     bool lightsDirectly(Source s) const;
     bool lightsIndirectly(Source s) const;
     void tracePhoton(uint64_t index, int pass, std::vector<Photon>& out, uint64_t& rays) const;

@@ -1,6 +1,6 @@
-// What the placements' render properties and the document's colour bleed change along a path,
-// shared by the three engines: the colour a surface passes on to other surfaces, and the
-// image's alpha (coverage) through transparent objects.
+// What the placements' render properties, the materials' reflection shaders and the document's
+// colour bleed change along a path, shared by the three engines: the colour a surface passes on
+// to other surfaces, and the image's alpha (coverage) through transparent objects.
 #pragma once
 
 #include "integrators/PathIntegrator.h"
@@ -8,6 +8,18 @@
 #include "shading/Bsdf.h"
 
 namespace kycore {
+
+// The material's reflection shader: whether its reflections hide the emitters they show, and
+// whether it shows highlights of the lights.
+inline bool hidesEmitters(ReflectionShader s)
+{
+    return s == ReflectionShader::NoLightSourceReflections || s == ReflectionShader::NoLightSourceReflectionOrHighlight;
+}
+
+inline bool showsHighlights(ReflectionShader s)
+{
+    return s != ReflectionShader::NoHighlight && s != ReflectionShader::NoLightSourceReflectionOrHighlight;
+}
 
 inline const ObjectProperties& propertiesOf(const SurfaceHit& hit)
 {

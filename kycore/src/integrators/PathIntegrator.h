@@ -64,27 +64,17 @@ private:
     bool m_marked = false;
 };
 
-// The Hybrid engine's caustics: light that reached a diffuse surface through ideal mirrors and
-// clear glass, estimated from photons where a camera path first meets such a surface.
-class CausticGather {
-public:
-    virtual ~CausticGather() = default;
-    // Adds throughput times the caustic radiance leaving hit along the camera path; travelled is
-    // the path's length from the camera to hit (through its mirrors and refractions).
-    virtual void gather(const SurfaceHit& hit, const Bsdf& bsdf, float travelled, const Rgb& throughput,
-                        ChannelRgb& out) const = 0;
-};
-
 class PathIntegrator {
 public:
-    // With caustics set, the paths that end in an emitter through a chain of mirror and clear
-    // glass bounces after their first diffuse vertex are left out, and caustics adds those.
-    static void trace(const RenderContext& ctx, const CameraRay& ray, Sampler& sampler, PixelSample& out, uint64_t& rays,
-                      const CausticGather* caustics = nullptr);
+    static void trace(const RenderContext& ctx, const CameraRay& ray, Sampler& sampler, PixelSample& out, uint64_t& rays);
 };
 
-// Shared helpers of both engines.
-float powerHeuristic(float a, float b);
+// Shared helpers of the engines.
+inline float powerHeuristic(float a, float b)
+{
+    const float a2 = a * a, b2 = b * b;
+    return a2 + b2 > 0.0f ? a2 / (a2 + b2) : 0.0f;
+}
 int reflectiveLimit(const RenderContext& ctx, const Material& m);
 
 }  // namespace kycore

@@ -105,7 +105,7 @@ TextureFrame textureFrame(const PlacementShading& ps, bool sphere, uint32_t f, c
 // colours, holes, further channels, bump maps and normal maps. shade = false (shadow rays) only
 // decides the leaf and the holes.
 [[gnu::noinline]] void resolveDetail(const PlacementShading& ps, bool sphere, const RTCRayHit& rh, const Vec3& org,
-                                     const Vec3& dir, bool shade, SurfaceHit& hit, float& coverage)
+                                     const Vec3& dir, const RayFootprint& ray, bool shade, SurfaceHit& hit, float& coverage)
 {
     const Material* m = hit.material;
     // Texture coordinates, their frame and the shading frame only where something needs them.
@@ -127,6 +127,15 @@ TextureFrame textureFrame(const PlacementShading& ps, bool sphere, uint32_t f, c
             frame = textureFrame(ps, sphere, rh.hit.primID, hit.ng);
         frameKnown = true;
         return frame;
+    };
+    // The ray's footprint on the surface, in texture coordinates, for filtering the pictures.
+    SurfaceFootprint area;
+    bool areaKnown = false;
+    auto knownArea = [&]() -> const SurfaceFootprint& {
+        if (!areaKnown && !ray.isPoint())
+            area = MapShading::footprint(knownFrame(), hit.ng, dir, ray.widthAt(hit.t));
+        areaKnown = true;
+        return area;
     };
     PatternChoice choice;
     choice.leaf = m;
@@ -166,6 +175,7 @@ TextureFrame textureFrame(const PlacementShading& ps, bool sphere, uint32_t f, c
             knownCoordinates();
             at.u = u;
             at.v = v;
+            at.area = knownArea();
         }
         if (shade && nodeBumps) {
             knownTangents();
@@ -198,20 +208,20 @@ TextureFrame textureFrame(const PlacementShading& ps, bool sphere, uint32_t f, c
         knownCoordinates();
         u += choice.du;
         v += choice.dv;
-        hit.baseColor = MapShading::applyColors(*m, hit.baseColor, u, v);
+        hit.baseColor = MapShading::applyColors(*m, hit.baseColor, u, v, knownArea());
         if (m->cutouts)
-            coverage = MapShading::surfaceCoverage(*m, u, v);
+            coverage = MapShading::surfaceCoverage(*m, u, v, knownArea());
     }
     hit.baseColor *= choice.colorScale;
     if (!shade || !hasColorMaps(*m) || !MapShading::hasDetail(*m))
         return;
-    hit.ns = MapShading::perturbNormal(*m, u, v, knownFrame(), hit.ns, hit.ng);
+    hit.ns = MapShading::perturbNormal(*m, u, v, knownFrame(), hit.ns, hit.ng, knownArea());
     if (MapShading::hasChannels(*m)) {
         if (!hit.local || hit.localSource != m) {
             hit.local.emplace(*m);
             hit.localSource = m;
         }
-        MapShading::applyChannels(*m, hit.baseColor, u, v, *hit.local);
+        MapShading::applyChannels(*m, hit.baseColor, u, v, *hit.local, knownArea());
         hit.material = &*hit.local;
     }
 }
@@ -219,19 +229,19 @@ TextureFrame textureFrame(const PlacementShading& ps, bool sphere, uint32_t f, c
 // The material part of a hit whose geometry resolveHitGeometry filled in, and the probability
 // that the surface is there (below 1 only on materials with holes). shade = false: only what
 // decides whether the surface is there.
-void resolveMaterial(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit,
-                     float& coverage, bool shade)
+void resolveMaterial(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RayFootprint& ray,
+                     const RTCRayHit& rh, SurfaceHit& hit, float& coverage, bool shade)
 {
     coverage = 1.0f;
     const PlacementShading& ps = ctx.accel.shading(hit.instance);
     if (hit.material->graph || hit.material->bumpCount > 0) [[unlikely]] {
-        resolveDetail(ps, hit.sphere, rh, org, dir, shade, hit, coverage);
+        resolveDetail(ps, hit.sphere, rh, org, dir, ray, shade, hit, coverage);
         return;
     }
     hit.baseColor = hit.material->baseColor;
     if (hasColorMaps(*hit.material)) {
         if (MapShading::hasDetail(*hit.material)) [[unlikely]] {
-            resolveDetail(ps, hit.sphere, rh, org, dir, shade, hit, coverage);
+            resolveDetail(ps, hit.sphere, rh, org, dir, ray, shade, hit, coverage);
             return;
         }
         float u = 0.0f, v = 0.0f;
@@ -239,21 +249,24 @@ void resolveMaterial(const RenderContext& ctx, const Vec3& org, const Vec3& dir,
             sphereMapCoordinates(hit.ng, ps.mesh->spheres[rh.hit.primID].radiusMeters * ps.scale, u, v);
         else
             triangleMapCoordinates(ps, rh.hit.primID, rh.hit.u, rh.hit.v, u, v);
-        hit.baseColor = MapShading::applyColors(*hit.material, hit.baseColor, u, v);
+        SurfaceFootprint area;
+        if (!ray.isPoint())
+            area = MapShading::footprint(textureFrame(ps, hit.sphere, rh.hit.primID, hit.ng), hit.ng, dir, ray.widthAt(hit.t));
+        hit.baseColor = MapShading::applyColors(*hit.material, hit.baseColor, u, v, area);
         if (hit.material->cutouts)
-            coverage = MapShading::surfaceCoverage(*hit.material, u, v);
+            coverage = MapShading::surfaceCoverage(*hit.material, u, v, area);
     }
 }
 
 // The whole surface point of a hit; false for a miss.
-bool resolveSurface(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit,
-                    float& coverage, bool shade = true)
+bool resolveSurface(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RayFootprint& ray,
+                    const RTCRayHit& rh, SurfaceHit& hit, float& coverage, bool shade = true)
 {
     coverage = 1.0f;
     if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID)
         return false;
     resolveHitGeometry(ctx, org, dir, rh, hit);
-    resolveMaterial(ctx, org, dir, rh, hit, coverage, shade);
+    resolveMaterial(ctx, org, dir, ray, rh, hit, coverage, shade);
     return true;
 }
 
@@ -267,8 +280,8 @@ RTCRayHit continuedRay(const Vec3& org, const Vec3& dir, float t, float tMax, un
 
 // A hit on a surface with holes: the ray goes on through a hole with the probability that the
 // surface is not there, until it meets the surface or leaves the scene.
-[[gnu::noinline]] bool passHoles(const RenderContext& ctx, const Vec3& org, const Vec3& dir, unsigned mask,
-                                 SurfaceHit& hit, float coverage)
+[[gnu::noinline]] bool passHoles(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RayFootprint& ray,
+                                 unsigned mask, SurfaceHit& hit, float coverage)
 {
     for (int layer = 0; layer < kMaxHoles; ++layer) {
         if (coverage >= 1.0f || Procedures::rayUniform(org, dir, hit.t, 1u) < coverage)
@@ -277,7 +290,7 @@ RTCRayHit continuedRay(const Vec3& org, const Vec3& dir, float t, float tMax, un
         rtcInitIntersectContext(&ic);
         RTCRayHit next = continuedRay(org, dir, hit.t, std::numeric_limits<float>::infinity(), mask);
         rtcIntersect1(ctx.accel.rtcScene(), &ic, &next);
-        if (!resolveSurface(ctx, org, dir, next, hit, coverage))
+        if (!resolveSurface(ctx, org, dir, ray, next, hit, coverage))
             return false;
     }
     return true;
@@ -285,13 +298,14 @@ RTCRayHit continuedRay(const Vec3& org, const Vec3& dir, float t, float tMax, un
 
 }  // namespace
 
-bool resolveHitMaterial(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit)
+bool resolveHitMaterial(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit,
+                        const RayFootprint& footprint)
 {
     float coverage;
-    resolveMaterial(ctx, org, dir, rh, hit, coverage, true);
+    resolveMaterial(ctx, org, dir, footprint, rh, hit, coverage, true);
     if (coverage >= 1.0f) [[likely]]
         return true;
-    return passHoles(ctx, org, dir, rh.ray.mask, hit, coverage);
+    return passHoles(ctx, org, dir, footprint, rh.ray.mask, hit, coverage);
 }
 
 bool occludedThroughHoles(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMax, uint64_t& rays)
@@ -308,7 +322,7 @@ bool occludedThroughHoles(const RenderContext& ctx, const Vec3& org, const Vec3&
         ++rays;
         SurfaceHit hit;
         float coverage;
-        if (!resolveSurface(ctx, org, dir, rh, hit, coverage, false))
+        if (!resolveSurface(ctx, org, dir, RayFootprint{}, rh, hit, coverage, false))
             return false;
         if (coverage >= 1.0f || Procedures::rayUniform(org, dir, hit.t, 1u) < coverage)
             return true;

@@ -5,6 +5,7 @@
 #include "geometry/SceneAccel.h"
 #include "kycore/RenderSettings.h"
 #include "lights/LightSet.h"
+#include "shading/Footprint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,18 +124,21 @@ inline void resolveHitGeometry(const RenderContext& ctx, const Vec3& org, const 
 }
 
 // What resolveHit does beyond the geometry for materials with maps, procedures or bumps: their
-// colours and normals at the point, and the holes a ray passes.
-bool resolveHitMaterial(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit);
+// colours and normals at the point (pictures filtered over the ray's footprint), and the holes a
+// ray passes.
+bool resolveHitMaterial(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit,
+                        const RayFootprint& footprint);
 
 // The surface point of a hit Embree found for the ray (org, dir); false for a miss.
-inline bool resolveHit(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit)
+inline bool resolveHit(const RenderContext& ctx, const Vec3& org, const Vec3& dir, const RTCRayHit& rh, SurfaceHit& hit,
+                       const RayFootprint& footprint = {})
 {
     if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID)
         return false;
     resolveHitGeometry(ctx, org, dir, rh, hit);
     const Material& m = *hit.material;
     if (m.graph || m.bumpCount > 0 || hasColorMaps(m)) [[unlikely]]
-        return resolveHitMaterial(ctx, org, dir, rh, hit);
+        return resolveHitMaterial(ctx, org, dir, rh, hit, footprint);
     hit.baseColor = m.baseColor;
     return true;
 }
@@ -146,7 +150,8 @@ void recordRay(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float
 
 // Traces one ray; counts it in rays.
 inline bool intersectScene(const RenderContext& ctx, const Vec3& org, const Vec3& dir, float tMin, float tMax,
-                           bool coherent, bool cameraRay, SurfaceHit& hit, uint64_t& rays)
+                           bool coherent, bool cameraRay, SurfaceHit& hit, uint64_t& rays,
+                           const RayFootprint& footprint = {})
 {
     RTCIntersectContext ic;
     rtcInitIntersectContext(&ic);
@@ -157,7 +162,7 @@ inline bool intersectScene(const RenderContext& ctx, const Vec3& org, const Vec3
         recordRay(ctx, org, dir, tMin, tMax, rh.ray.mask, false);
     rtcIntersect1(ctx.accel.rtcScene(), &ic, &rh);
     ++rays;
-    return resolveHit(ctx, org, dir, rh, hit);
+    return resolveHit(ctx, org, dir, rh, hit, footprint);
 }
 
 // Whether anything casting shadows lies between org and org + dir * tMax; counts the rays.

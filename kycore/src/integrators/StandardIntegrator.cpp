@@ -1,11 +1,6 @@
 #include "integrators/StandardIntegrator.h"
 
-#include "integrators/Features.h"
-#include "integrators/Medium.h"
-#include "integrators/ObjectShading.h"
-#include "lights/PortalLighting.h"
-#include "lights/PortalSet.h"
-#include "shading/Bsdf.h"
+#include "integrators/PathLoop.h"
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
@@ -18,34 +13,6 @@
 namespace kycore {
 
 namespace {
-
-bool showsHighlights(ReflectionShader s)
-{
-    return s != ReflectionShader::NoHighlight && s != ReflectionShader::NoLightSourceReflectionOrHighlight;
-}
-
-bool hidesEmitters(ReflectionShader s)
-{
-    return s == ReflectionShader::NoLightSourceReflections || s == ReflectionShader::NoLightSourceReflectionOrHighlight;
-}
-
-void addLight(const RenderContext& ctx, const SurfaceHit& hit, const Bsdf& bsdf, bool highlights, const LightSample& ls,
-              const Rgb& throughput, float weight, PixelSample& out, uint64_t& rays)
-{
-    const Rgb f = bsdf.evaluate(ls.wi, highlights, ls.delta);
-    if (f.isBlack())
-        return;
-    const ShadowRay sr = ls.environment ? ShadowRay{offsetRayOrigin(hit, ls.wi), ls.wi, 1e30f} : shadowRayTo(hit, ls.wi, ls.distance);
-    if (sr.tMax > 0.0f && occludedScene(ctx, sr.org, sr.dir, sr.tMax, rays))
-        return;
-    Rgb scale = throughput * f * (weight / ls.pdf);
-    if (ctx.medium)
-        scale *= fogTransmittance(ctx, sr.org, sr.dir, sr.tMax);
-    if (ls.environment)
-        out.radiance.addScaled(ls.envRadiance, scale);
-    else
-        out.radiance.add(ls.channel, scale * ls.value);
-}
 
 // What arrives at the ambient point hit (a diffuse point where no further diffuse bounce is
 // allowed) from other surfaces along one cosine-distributed direction, as the path tracer finds
@@ -220,12 +187,14 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
     bool portalChain = false;
     bool scattered = false;  // some bounce so far was diffuse or glossy
     CoverageTracker coverage;
+    RayFootprint footprint = camRay.footprint;  // of the current ray, for the pictures' filtering
 
     for (int depth = 0; depth < 64; ++depth) {
         SurfaceHit hit;
         const bool camera = depth == 0;
-        const bool found = camera && camRay.traced ? resolveHit(ctx, org, dir, *camRay.traced, hit)
-                                                   : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays);
+        const bool found = camera && camRay.traced
+                               ? resolveHit(ctx, org, dir, *camRay.traced, hit, footprint)
+                               : intersectScene(ctx, org, dir, tMin, tMax, camera, camera, hit, rays, footprint);
         const float tHit = found ? hit.t : std::numeric_limits<float>::infinity();
         EmitterHit eh;
         const bool emitterHit = lights.intersectAreaLights(org, dir, std::min(tHit, tMax), camera, eh);
@@ -253,7 +222,7 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
         const Material& m = *hit.material;
         const ObjectProperties& props = propertiesOf(hit);
         if (m.emits() && props.glows && !hideEmitters) {
-            const int li = hit.sphere ? -1 : lights.triangleLight(hit.instance, hit.face);
+            const int li = lights.surfaceLight(hit.instance, hit.face, hit.sphere);
             if (fromDelta || li < 0)
                 out.radiance.add(std::clamp(m.glowChannel, 0, kLightingChannelCount - 1),
                                  throughput * hit.baseColor * m.glowLuminance());
@@ -292,7 +261,7 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
                     if (portals && ls.environment)
                         addEnvironmentThroughPortals(ctx, portalVertex(), ls, out.radiance, rays);
                     else
-                        addLight(ctx, hit, bsdf, highlights, ls, throughput, 1.0f, out, rays);
+                        addLightSample(ctx, portalVertex(), ls, LightShare{1.0f, 1.0f, false}, out.radiance, rays);
                 }
             } else {
                 const float share = 1.0f / float(rs.lightsPerPass);
@@ -306,7 +275,7 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
                     if (portals && ls.environment)
                         addEnvironmentThroughPortals(ctx, portalVertex(), ls, out.radiance, rays);
                     else
-                        addLight(ctx, hit, bsdf, highlights, ls, throughput, share, out, rays);
+                        addLightSample(ctx, portalVertex(), ls, LightShare{1.0f, share, false}, out.radiance, rays);
                 }
             }
         }
@@ -362,6 +331,7 @@ void StandardIntegrator::trace(const RenderContext& ctx, const CameraRay& camRay
             return;
         // A glossy or diffuse sample's light was gathered by light sampling above.
         fromDelta = bs.delta;
+        footprint = footprint.scattered(hit.t, bs.pdf, bs.delta);
         org = offsetRayOrigin(hit, bs.wi);
         dir = bs.wi;
         tMin = 0.0f;

@@ -1,5 +1,7 @@
 #include "kycore/OutputFile.h"
 
+#include "kycore/Checksum.h"
+
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -26,9 +28,7 @@ std::string machineTag()
         char host[256] = {};
         if (::gethostname(host, sizeof host - 1) != 0)
             host[0] = 0;
-        std::uint32_t h = 2166136261u;
-        for (const char* p = host; *p; ++p)
-            h = (h ^ std::uint8_t(*p)) * 16777619u;
+        const std::uint32_t h = fnv1a32(host, std::strlen(host));
         char text[16];
         std::snprintf(text, sizeof text, "%08x", unsigned(h));
         return std::string(text);

@@ -4,11 +4,68 @@
 #include "geometry/SceneAccel.h"
 #include "kycore/MaterialGraph.h"
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_reduce.h>
+
+#include <algorithm>
 #include <limits>
 #include <map>
+#include <string>
 #include <tuple>
 
 namespace kycore {
+
+namespace {
+
+// What is wrong with a mesh, or empty.
+std::string meshFault(const Mesh& m, uint32_t materialCount)
+{
+    if (m.indices.size() % 3 != 0)
+        return "index count is not a multiple of three";
+    uint32_t largestIndex = 0;
+    for (uint32_t idx : m.indices)
+        largestIndex = std::max(largestIndex, idx);
+    if (!m.indices.empty() && largestIndex >= m.positions.size())
+        return "index out of range";
+    if (!m.normals.empty() && m.normals.size() != m.positions.size())
+        return "normal count differs from vertex count";
+    if (!m.uvs.empty() && m.uvs.size() != 2 * m.positions.size())
+        return "texture coordinate count differs from vertex count";
+    if (!m.faceMaterials.empty() && m.faceMaterials.size() != m.triangleCount())
+        return "face material count differs from face count";
+    uint32_t largestMaterial = m.material;
+    if (!m.faceMaterials.empty()) {
+        largestMaterial = 0;
+        for (uint32_t f : m.faceMaterials)
+            largestMaterial = std::max(largestMaterial, f);
+    }
+    if (m.triangleCount() > 0 && largestMaterial >= materialCount)
+        return "material index out of range";
+    for (const Sphere& s : m.spheres)
+        if (s.material >= materialCount || !(s.radiusMeters > 0.0f))
+            return "sphere with a bad radius or material";
+    // A coordinate that is not finite makes the sum of each vertex's coordinates times zero NaN.
+    bool finite = true;
+    for (const Vec3& p : m.positions)
+        finite &= (p.x * 0.0f + p.y * 0.0f + p.z * 0.0f) == 0.0f;
+    if (!finite)
+        return "vertex is not finite";
+    return {};
+}
+
+// Axis-aligned bounds, empty to begin with.
+struct Box {
+    static constexpr float kInf = std::numeric_limits<float>::infinity();
+    Vec3 lo{kInf, kInf, kInf}, hi{-kInf, -kInf, -kInf};
+    void add(const Box& b)
+    {
+        lo = minVec(lo, b.lo);
+        hi = maxVec(hi, b.hi);
+    }
+};
+
+}  // namespace
 
 Scene::Scene() = default;
 Scene::~Scene() = default;
@@ -111,30 +168,12 @@ Result Scene::commit()
             for (const Material& leaf : mat.graph->leaves)
                 m_hasCutouts = m_hasCutouts || leaf.cutouts;
     }
-    for (size_t mi = 0; mi < m_meshes.size(); ++mi) {
-        const Mesh& m = m_meshes[mi];
-        const std::string where = "mesh " + std::to_string(mi) + ": ";
-        if (m.indices.size() % 3 != 0)
-            return Result::failure(where + "index count is not a multiple of three");
-        for (uint32_t idx : m.indices)
-            if (idx >= m.positions.size())
-                return Result::failure(where + "index out of range");
-        if (!m.normals.empty() && m.normals.size() != m.positions.size())
-            return Result::failure(where + "normal count differs from vertex count");
-        if (!m.uvs.empty() && m.uvs.size() != 2 * m.positions.size())
-            return Result::failure(where + "texture coordinate count differs from vertex count");
-        if (!m.faceMaterials.empty() && m.faceMaterials.size() != m.triangleCount())
-            return Result::failure(where + "face material count differs from face count");
-        for (size_t f = 0; f < m.triangleCount(); ++f)
-            if (m.faceMaterial(f) >= materialCount)
-                return Result::failure(where + "material index out of range");
-        for (const Sphere& s : m.spheres)
-            if (s.material >= materialCount || !(s.radiusMeters > 0.0f))
-                return Result::failure(where + "sphere with a bad radius or material");
-        for (const Vec3& p : m.positions)
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-                return Result::failure(where + "vertex is not finite");
-    }
+    // Meshes are checked side by side; the first fault in mesh order is reported.
+    std::vector<std::string> faults(m_meshes.size());
+    tbb::parallel_for(size_t(0), m_meshes.size(), [&](size_t mi) { faults[mi] = meshFault(m_meshes[mi], materialCount); });
+    for (size_t mi = 0; mi < m_meshes.size(); ++mi)
+        if (!faults[mi].empty())
+            return Result::failure("mesh " + std::to_string(mi) + ": " + faults[mi]);
     for (const Instance& i : m_instances) {
         if (i.mesh >= m_meshes.size())
             return Result::failure("placement of a mesh that does not exist");
@@ -151,17 +190,37 @@ Result Scene::commit()
     }
 
     displaceMeshes();
+    for (Mesh& m : m_meshes)
+        padForEmbree(m);
 
-    const float inf = std::numeric_limits<float>::infinity();
-    m_boundsMin = {inf, inf, inf};
-    m_boundsMax = {-inf, -inf, -inf};
+    // World bounds: each placement's vertices side by side, then the placements together.
+    std::vector<Box> placementBounds(m_instances.size());
+    tbb::parallel_for(size_t(0), m_instances.size(), [&](size_t ii) {
+        const Instance& i = m_instances[ii];
+        const Mesh& m = m_meshes[i.mesh];
+        const bool identity = i.toWorld.isIdentity();
+        placementBounds[ii] = tbb::parallel_reduce(
+            tbb::blocked_range<size_t>(0, m.positions.size(), 65536), Box{},
+            [&](const tbb::blocked_range<size_t>& r, Box b) {
+                for (size_t k = r.begin(); k != r.end(); ++k) {
+                    const Vec3 w = identity ? m.positions[k] : i.toWorld.point(m.positions[k]);
+                    b.lo = minVec(b.lo, w);
+                    b.hi = maxVec(b.hi, w);
+                }
+                return b;
+            },
+            [](Box a, const Box& b) {
+                a.add(b);
+                return a;
+            });
+    });
+    Box bounds;
+    for (const Box& b : placementBounds)
+        bounds.add(b);
+    m_boundsMin = bounds.lo;
+    m_boundsMax = bounds.hi;
     for (const Instance& i : m_instances) {
         const Mesh& m = m_meshes[i.mesh];
-        for (const Vec3& p : m.positions) {
-            const Vec3 w = i.toWorld.point(p);
-            m_boundsMin = minVec(m_boundsMin, w);
-            m_boundsMax = maxVec(m_boundsMax, w);
-        }
         const float scale = i.toWorld.uniformScale();
         for (const Sphere& s : m.spheres) {
             const Vec3 c = i.toWorld.point(s.center);

@@ -312,7 +312,7 @@ bool RenderView::composeDisplay(int width, int height, float magnification, int 
                 const uint32_t a = byte(f->alpha(fx, fy));
                 row[dx] = 0xFF000000u | (a << 16) | (a << 8) | a;
             } else if (mode == kDisplayFalseColour) {
-                const float l = f->combined(fx, fy, mult).luminance();
+                const float l = (denoised ? denoised->combined(fx, fy, mult) : f->combined(fx, fy, mult)).luminance();
                 const Rgb c = falseColour(falseColourPosition(l, falseLow, falseHigh));
                 row[dx] = 0xFF000000u | (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
             } else {
@@ -402,6 +402,7 @@ Result RenderView::writeNative(const std::filesystem::path& path, const NativePr
     info.adaptationLuminance = adaptationLuminance();
     info.toneLocked = exposureLocked();
     info.multipliers = multipliers();
+    info.denoiseFinal = denoisesFiles();
     return writeNativeFile(*m_film, info, path, progress);
 }
 

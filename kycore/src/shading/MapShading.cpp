@@ -27,15 +27,15 @@ const Texture& valuesOf(const ColorMap& map)
 }
 
 // The stored value of a map at a point as one number 0..1: the luminance of what the file holds.
-float valueAt(const ColorMap& map, float x, float y)
+float valueAt(const ColorMap& map, float x, float y, const TextureFootprint& f)
 {
-    const float value = std::clamp(valuesOf(map).lookup(x, y).luminance(), 0.0f, 1.0f);
+    const float value = std::clamp(valuesOf(map).lookup(x, y, f).luminance(), 0.0f, 1.0f);
     return map.invertChannels ? 1.0f - value : value;
 }
 
-Rgb colorAt(const ColorMap& map, float x, float y)
+Rgb colorAt(const ColorMap& map, float x, float y, const TextureFootprint& f)
 {
-    const Rgb c = map.image->lookup(x, y);
+    const Rgb c = map.image->lookup(x, y, f);
     if (!map.invertChannels)
         return c;
     return {std::max(0.0f, 1.0f - c.r), std::max(0.0f, 1.0f - c.g), std::max(0.0f, 1.0f - c.b)};
@@ -84,27 +84,61 @@ MapCoordinates MapShading::mapPoint(const ColorMap& map, float u, float v)
     return c;
 }
 
-Rgb MapShading::applyColors(const Material& m, const Rgb& base, float u, float v)
+SurfaceFootprint MapShading::footprint(const TextureFrame& frame, const Vec3& n, const Vec3& dir, float widthMeters)
+{
+    Vec3 gu, gv;
+    if (!(widthMeters > 0.0f) || !std::isfinite(widthMeters) || !gradients(frame, n, gu, gv))
+        return {};
+    const float cosIncidence = std::fabs(dot(dir, n));
+    Vec3 along = dir - n * dot(dir, n);
+    Vec3 across;
+    if (dot(along, along) > 1e-12f) {
+        along = normalize(along);
+        across = cross(n, along);
+    } else {
+        orthonormalBasis(n, along, across);
+    }
+    const Vec3 a1 = along * (widthMeters / std::max(cosIncidence, 1.0f / 16.0f));
+    const Vec3 a2 = across * widthMeters;
+    return {dot(gu, a1), dot(gv, a1), dot(gu, a2), dot(gv, a2)};
+}
+
+TextureFootprint MapShading::inPicture(const ColorMap& map, const SurfaceFootprint& f, const MapCoordinates& at)
+{
+    TextureFootprint out;
+    if (f.du1 == 0.0f && f.dv1 == 0.0f && f.du2 == 0.0f && f.dv2 == 0.0f)
+        return out;
+    const float cs = std::cos(map.rotationRadians), sn = std::sin(map.rotationRadians);
+    const float sx = at.signX / std::max(1e-6f, map.tileWidthMeters), sy = at.signY / std::max(1e-6f, map.tileHeightMeters);
+    out.dudx = (cs * f.du1 + sn * f.dv1) * sx;
+    out.dvdx = (cs * f.dv1 - sn * f.du1) * sy;
+    out.dudy = (cs * f.du2 + sn * f.dv2) * sx;
+    out.dvdy = (cs * f.dv2 - sn * f.du2) * sy;
+    return out;
+}
+
+Rgb MapShading::applyColors(const Material& m, const Rgb& base, float u, float v, const SurfaceFootprint& f)
 {
     Rgb c = base;
     for (const ColorMap& map : m.colorMaps) {
         if (!map.image || !map.colorChannel || map.kind != MapKind::Standard)
             continue;
         const MapCoordinates at = mapPoint(map, u, v);
-        const Rgb tex = colorAt(map, at.x, at.y);
-        const float s = std::clamp(map.strength, 0.0f, 1.0f) * map.image->coverageAt(at.x, at.y);
+        const TextureFootprint area = inPicture(map, f, at);
+        const Rgb tex = colorAt(map, at.x, at.y, area);
+        const float s = std::clamp(map.strength, 0.0f, 1.0f) * map.image->coverageAt(at.x, at.y, area);
         c = c * (1.0f - s) + tex * s;
     }
     return c;
 }
 
-float MapShading::surfaceCoverage(const Material& m, float u, float v)
+float MapShading::surfaceCoverage(const Material& m, float u, float v, const SurfaceFootprint& f)
 {
     float a = 1.0f;
     for (const ColorMap& map : m.colorMaps)
         if (map.image && map.transparentMask && map.kind == MapKind::Standard) {
             const MapCoordinates at = mapPoint(map, u, v);
-            a *= std::clamp(map.image->coverageAt(at.x, at.y), 0.0f, 1.0f);
+            a *= std::clamp(map.image->coverageAt(at.x, at.y, inPicture(map, f, at)), 0.0f, 1.0f);
         }
     return a;
 }
@@ -125,7 +159,8 @@ bool MapShading::hasChannels(const Material& m)
     return false;
 }
 
-void MapShading::applyChannels(const Material& m, const Rgb& base, float u, float v, Material& out)
+void MapShading::applyChannels(const Material& m, const Rgb& base, float u, float v, Material& out,
+                               const SurfaceFootprint& f)
 {
     // Each channel starts from the material's own value and takes, map by map, the share
     // strength x coverage of the picture's.
@@ -138,18 +173,19 @@ void MapShading::applyChannels(const Material& m, const Rgb& base, float u, floa
         if (!map.image || !drivesChannels(map))
             continue;
         const MapCoordinates at = mapPoint(map, u, v);
-        const float s = std::clamp(map.strength, 0.0f, 1.0f) * map.image->coverageAt(at.x, at.y);
+        const TextureFootprint area = inPicture(map, f, at);
+        const float s = std::clamp(map.strength, 0.0f, 1.0f) * map.image->coverageAt(at.x, at.y, area);
         if (s <= 0.0f)
             continue;
         if (map.specularChannel || map.transparencyChannel) {
-            const float value = valueAt(map, at.x, at.y);
+            const float value = valueAt(map, at.x, at.y, area);
             if (map.specularChannel)
                 reflection += (value - reflection) * s;
             if (map.transparencyChannel)
                 transparency += (value - transparency) * s;
         }
         if (map.specularColorChannel || map.transparentColorChannel) {
-            const Rgb c = colorAt(map, at.x, at.y);
+            const Rgb c = colorAt(map, at.x, at.y, area);
             if (map.specularColorChannel) {
                 tint = tint * (1.0f - s) + c * s;
                 ownTint = true;
@@ -186,7 +222,7 @@ bool MapShading::gradients(const TextureFrame& frame, const Vec3& n, Vec3& gu, V
 }
 
 Vec3 MapShading::perturbNormal(const Material& m, float u, float v, const TextureFrame& frame, const Vec3& ns,
-                               const Vec3& ng)
+                               const Vec3& ng, const SurfaceFootprint& f)
 {
     Vec3 gu, gv;
     if (!gradients(frame, ns, gu, gv))
@@ -200,15 +236,19 @@ Vec3 MapShading::perturbNormal(const Material& m, float u, float v, const Textur
         if (!map.image || map.kind != MapKind::Standard || map.bump == 0.0f)
             continue;
         const Texture& tex = valuesOf(map);
-        if (tex.width <= 0 || tex.height <= 0)
+        if (tex.width() <= 0 || tex.height() <= 0)
             continue;
         const MapCoordinates at = mapPoint(map, u, v);
-        const float cover = map.image->coverageAt(at.x, at.y);
+        const TextureFootprint area = inPicture(map, f, at);
+        const float cover = map.image->coverageAt(at.x, at.y, area);
         if (cover <= 0.0f)
             continue;
-        const float dx = 0.5f / float(tex.width), dy = 0.5f / float(tex.height);
-        const float slopeX = (valueAt(map, at.x + dx, at.y) - valueAt(map, at.x - dx, at.y)) / (2.0f * dx);
-        const float slopeY = (valueAt(map, at.x, at.y + dy) - valueAt(map, at.x, at.y - dy)) / (2.0f * dy);
+        // The differences span half a texel, or half the footprint where it is wider: the relief
+        // of what the footprint sees, which flattens where it covers many bumps.
+        const float dx = std::max(0.5f / float(tex.width()), 0.25f * (std::fabs(area.dudx) + std::fabs(area.dudy)));
+        const float dy = std::max(0.5f / float(tex.height()), 0.25f * (std::fabs(area.dvdx) + std::fabs(area.dvdy)));
+        const float slopeX = (valueAt(map, at.x + dx, at.y, area) - valueAt(map, at.x - dx, at.y, area)) / (2.0f * dx);
+        const float slopeY = (valueAt(map, at.x, at.y + dy, area) - valueAt(map, at.x, at.y - dy, area)) / (2.0f * dy);
         const float cs = std::cos(map.rotationRadians), sn = std::sin(map.rotationRadians);
         const float width = std::max(1e-6f, map.tileWidthMeters), height = std::max(1e-6f, map.tileHeightMeters);
         // How x and y (tiles) change across the surface.
@@ -225,10 +265,11 @@ Vec3 MapShading::perturbNormal(const Material& m, float u, float v, const Textur
         if (!map.image || map.kind != MapKind::Normal)
             continue;
         const MapCoordinates at = mapPoint(map, u, v);
-        const float cover = map.image->coverageAt(at.x, at.y);
+        const TextureFootprint area = inPicture(map, f, at);
+        const float cover = map.image->coverageAt(at.x, at.y, area);
         if (cover <= 0.0f)
             continue;
-        const Rgb c = map.image->lookup(at.x, at.y);
+        const Rgb c = map.image->lookup(at.x, at.y, area);
         const float cs = std::cos(map.rotationRadians), sn = std::sin(map.rotationRadians);
         const Vec3 alongX = (frame.dpdu * cs + frame.dpdv * sn) * at.signX;
         const Vec3 alongY = (frame.dpdv * cs - frame.dpdu * sn) * at.signY;

@@ -80,12 +80,15 @@ Vec3 veneerPoint(const Vec3& p, const Vec3& n)
     return {p.x, 0.0f, p.y};
 }
 
-float imageWeight(const ProcedureNode& node, float u, float v)
+float imageWeight(const ProcedureNode& node, float u, float v, const SurfaceFootprint& f = {})
 {
     float sx, sy;
     const float x = MapShading::tiled(u, node.imageTileWidthMeters, node.imageMirrorTiles, sx);
     const float y = MapShading::tiled(v, node.imageTileHeightMeters, node.imageMirrorTiles, sy);
-    return std::clamp(node.image->lookup(x, y).luminance(), 0.0f, 1.0f);
+    sx /= std::max(1e-6f, node.imageTileWidthMeters);
+    sy /= std::max(1e-6f, node.imageTileHeightMeters);
+    const TextureFootprint area{f.du1 * sx, f.dv1 * sy, f.du2 * sx, f.dv2 * sy};
+    return std::clamp(node.image->lookup(x, y, area).luminance(), 0.0f, 1.0f);
 }
 
 float weightAt(const ProcedureNode& node, const PatternPoint& at, TileCell* tile)
@@ -125,7 +128,7 @@ float weightAt(const ProcedureNode& node, const PatternPoint& at, TileCell* tile
     }
     case ProcedureType::Blend:
         if (node.image) [[unlikely]]
-            return imageWeight(node, at.u, at.v);
+            return imageWeight(node, at.u, at.v, at.area);
         return std::clamp(node.proportion, 0.0f, 1.0f);
     case ProcedureType::AngularBlend: {
         const float theta = std::acos(std::clamp(at.n.z, -1.0f, 1.0f));
@@ -161,12 +164,12 @@ void addNodeBump(const ProcedureNode& node, const PatternPoint& at, PatternChoic
         break;
     }
     case ProcedureType::Blend: {
-        if (!node.image || node.image->width <= 0)
+        if (!node.image || node.image->width() <= 0)
             return;
         // As a bump map: white a hundredth of the picture's tile width away from black; half a
         // pixel either side.
         depth = 0.01f * node.imageTileWidthMeters;
-        step = 0.5f * node.imageTileWidthMeters / float(node.image->width);
+        step = 0.5f * node.imageTileWidthMeters / float(node.image->width());
         break;
     }
     case ProcedureType::Marble:

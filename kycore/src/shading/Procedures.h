@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kycore/MaterialGraph.h"
+#include "shading/MapShading.h"
 
 namespace kycore {
 
@@ -13,6 +14,7 @@ struct PatternPoint {
     Vec3 p;
     Vec3 n{0.0f, 0.0f, 1.0f};
     float u = 0.0f, v = 0.0f;
+    SurfaceFootprint area;  // of the ray around (u, v), for blend pictures
     Vec3 tObject, bObject;
     float duT = 0.0f, dvT = 0.0f, duB = 0.0f, dvB = 0.0f;
 };

@@ -1,4 +1,5 @@
-// File-dialog helpers shared by the lighting windows. UI thread only.
+// File-dialog helpers shared by the windows: filters from the string table's form, the folder of a
+// chosen file, and keeping the current folder across a dialog. UI thread only.
 #pragma once
 
 #include <QDir>
