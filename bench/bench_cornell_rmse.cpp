@@ -417,7 +417,10 @@ int alone(const std::shared_ptr<const Scene>& scene)
 
 // Time to relative RMSEs 0.05 and 0.02 against a reference of refPasses passes (two halves) on
 // the named scene: per run the curve at every power of two up to maxPasses, then the medians.
-int converge(const std::string& name, int w, int h, int refPasses, int maxPasses, int runs)
+// With a prefix, the reference halves PREFIX-a.exr and PREFIX-b.exr are read when they exist at
+// this size (written otherwise) and the first run's last image goes to PREFIX-last.exr, for the
+// regions and hot verbs.
+int converge(const std::string& name, int w, int h, int refPasses, int maxPasses, int runs, const std::string& prefix)
 {
     std::vector<Mesh> meshes;
     std::shared_ptr<const Scene> scene;
@@ -431,16 +434,27 @@ int converge(const std::string& name, int w, int h, int refPasses, int maxPasses
     }
     Image a, b;
     double refSeconds = 0.0;
-    for (uint32_t seed : {1u, 2u})
-        render(scene, w, h, refPasses / 2, seed, [&](int pass, double elapsed, const Film& film) {
-            if (pass == refPasses / 2) {
-                (seed == 1 ? a : b) = filmImage(film);
-                refSeconds += elapsed;
-            }
-        });
+    const bool kept = !prefix.empty() && std::filesystem::exists(prefix + "-a.exr") && std::filesystem::exists(prefix + "-b.exr") &&
+                      readExr(prefix + "-a.exr", a) && readExr(prefix + "-b.exr", b) && a.width == w && a.height == h &&
+                      sameSize(a, b);
+    if (!kept) {
+        for (uint32_t seed : {1u, 2u})
+            render(scene, w, h, refPasses / 2, seed, [&](int pass, double elapsed, const Film& film) {
+                if (pass == refPasses / 2) {
+                    (seed == 1 ? a : b) = filmImage(film);
+                    refSeconds += elapsed;
+                }
+            });
+        if (!prefix.empty() && !(writeExr(prefix + "-a.exr", a) && writeExr(prefix + "-b.exr", b)))
+            return 1;
+    }
     const Reference ref = makeReference(a, b);
-    std::printf("converge %s %dx%d reference %d passes in %.1f s, its own noise %.4f\n", name.c_str(), w, h, refPasses,
-                refSeconds, std::sqrt(ref.noiseMeanSquare) / ref.mean);
+    if (kept)
+        std::printf("converge %s %dx%d reference kept from %s-a.exr and -b.exr, its own noise %.4f\n", name.c_str(), w, h,
+                    prefix.c_str(), std::sqrt(ref.noiseMeanSquare) / ref.mean);
+    else
+        std::printf("converge %s %dx%d reference %d passes in %.1f s, its own noise %.4f\n", name.c_str(), w, h, refPasses,
+                    refSeconds, std::sqrt(ref.noiseMeanSquare) / ref.mean);
     render(scene, w, h, 2, 1000, [](int, double, const Film&) {});
     const std::vector<double> targets = {0.05, 0.02};
     std::vector<std::vector<double>> times(targets.size()), passes(targets.size());
@@ -452,6 +466,8 @@ int converge(const std::string& name, int w, int h, int refPasses, int maxPasses
             lastMs = 1000.0 * elapsed;
             if (isPowerOfTwo(pass))
                 curve.push_back({pass, 1000.0 * elapsed, relativeRmse(filmImage(film), ref)});
+            if (pass == maxPasses && run == 0 && !prefix.empty())
+                writeExr(prefix + "-last.exr", filmImage(film));
         });
         passMs.push_back(lastMs / maxPasses);
         std::printf("  run %d:", run);
@@ -543,9 +559,10 @@ void usage()
                 "       bench_cornell_rmse rmse IMAGE REF-A REF-B\n"
                 "       bench_cornell_rmse match OURS-A OURS-B CYCLES-A CYCLES-B OURS-LAST CYCLES-LAST\n"
                 "       bench_cornell_rmse table POINTS-FILE [TARGET...]     targets as fractions, e.g. 0.05\n"
-                "       bench_cornell_rmse converge area|glow WxH REF-PASSES MAX-PASSES [RUNS]\n"
+                "       bench_cornell_rmse converge area|glow WxH REF-PASSES MAX-PASSES [RUNS [PREFIX]]\n"
                 "       bench_cornell_rmse regions IMAGE-A IMAGE-B [N]          mean luminance ratios A/B on N x N regions\n"
-                "       bench_cornell_rmse hot IMAGE REF-A REF-B             RMSE after removing isolated hot pixels\n");
+                "       bench_cornell_rmse hot IMAGE REF-A REF-B             RMSE after removing isolated hot pixels\n"
+                "       bench_cornell_rmse pixel X Y PASSES                  one glow-box pixel's samples\n");
 }
 
 }  // namespace
@@ -593,10 +610,10 @@ int main(int argc, char** argv)
             targets = {0.1, 0.05, 0.02};
         return table(args[1], targets);
     }
-    if (verb == "converge" && (args.size() == 5 || args.size() == 6) && parseSize(args[2].c_str(), w, h) &&
+    if (verb == "converge" && args.size() >= 5 && args.size() <= 7 && parseSize(args[2].c_str(), w, h) &&
         std::atoi(args[3].c_str()) >= 2 && std::atoi(args[4].c_str()) >= 1)
         return converge(args[1], w, h, std::atoi(args[3].c_str()), std::atoi(args[4].c_str()),
-                        args.size() == 6 ? std::max(1, std::atoi(args[5].c_str())) : 3);
+                        args.size() >= 6 ? std::max(1, std::atoi(args[5].c_str())) : 3, args.size() == 7 ? args[6] : "");
     if (verb == "regions" && (args.size() == 3 || args.size() == 4)) {
         Image a, b;
         if (!readExr(args[1], a) || !readExr(args[2], b))
@@ -611,9 +628,34 @@ int main(int argc, char** argv)
         std::printf("%.6f %.6f\n", relativeRmse(img, makeReference(a, b)), relativeRmse(withoutHotPixels(img), ref));
         return 0;
     }
+    // The samples of one pixel of the glow box (x, y from the top left) over PASSES passes:
+    // their mean, spread, quantiles and largest values.
+    if (verb == "pixel" && args.size() == 4 && std::atoi(args[3].c_str()) >= 1) {
+        const int px = std::atoi(args[1].c_str()), py = std::atoi(args[2].c_str()), n = std::atoi(args[3].c_str());
+        double prev = 0.0;
+        std::vector<double> v;
+        render(cornell::cornellGlowBox(), 192, 192, n, 7, [&](int pass, double, const Film& film) {
+            const ChannelMultipliers ones{1, 1, 1, 1, 1, 1, 1, 1, 1};
+            const double sum = film.combined(px, 191 - py, ones).g * pass;
+            v.push_back(sum - prev);
+            prev = sum;
+        });
+        std::sort(v.begin(), v.end());
+        double m = 0, m2 = 0;
+        for (double x : v) { m += x; m2 += x * x; }
+        m /= n; m2 /= n;
+        std::printf("mean %.2f std %.2f\n", m, std::sqrt(std::max(0.0, m2 - m * m)));
+        for (int q = 0; q <= 20; ++q)
+            std::printf("q%.2f %.2f\n", q / 20.0, v[std::min(size_t(n - 1), size_t(q * n / 20))]);
+        std::printf("top:");
+        for (int k = 1; k <= 10; ++k)
+            std::printf(" %.1f", v[size_t(n - k)]);
+        std::printf("\n");
+        return 0;
+    }
     // ./zem bench hands every benchmark the same arguments; other benchmarks' arguments are not ours.
     if (verb == "reference" || verb == "curve" || verb == "rmse" || verb == "match" || verb == "table" || verb == "converge" ||
-        verb == "regions" || verb == "hot") {
+        verb == "regions" || verb == "hot" || verb == "pixel") {
         usage();
         return 2;
     }

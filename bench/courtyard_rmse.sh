@@ -4,14 +4,15 @@
 # 4x their 3x3 median and 2x the image's mean luminance, in test and reference alike), for one or
 # more builds of zemhost side by side. Renders run headless (zemhost --render) on THREADS threads
 # at SIZE; a curve is one render per power of two of passes up to MAX, its times the renders' own
-# "passes in" figures; the reference is one render of REF passes (its own noise is not taken out:
-# at REF = 8 MAX it adds about 6 % to the last point's error).
+# "passes in" figures; the reference is two renders of REF / 2 passes with two other seeds, whose
+# difference measures the reference's own noise, which is taken out of every error.
 #
 #   bench/courtyard_rmse.sh BENCH-TOOL ZEMHOST [ZEMHOST...]
 #
 # BENCH-TOOL is bench_cornell_rmse (for its rmse and hot verbs). Settings (environment): SIZE
 # (320x200), THREADS (4), MAX (256), REF (2048), ENGINE (path), TARGET (0.25), OUT (a folder
-# under /tmp).
+# under /tmp), REF_A and REF_B (the two halves of a reference of this size, EXR, that every build
+# is measured against instead of rendering one per build).
 set -eu
 tool=$1
 shift
@@ -31,17 +32,27 @@ for zem in "$@"; do
   n=$((n + 1))
   dir="$OUT/build$n"
   mkdir -p "$dir"
-  render() {  # passes file -> seconds
-    "$zem" --render "$drawing" --out "$2" --passes "$1" --width "$w" --height "$h" --threads "$THREADS" --engine "$ENGINE" |
+  render() {  # passes file [seed] -> seconds
+    "$zem" --render "$drawing" --out "$2" --passes "$1" --width "$w" --height "$h" --threads "$THREADS" --engine "$ENGINE" \
+      --seed "${3:-0}" |
       sed -n 's/^\([0-9]*\) passes in \([0-9.]*\) s.*/\2/p' | tail -n 1
   }
-  ref_s=$(render "$REF" "$dir/ref.exr")
-  echo "build $n ($zem): reference $REF passes in $ref_s s, $(echo "$ref_s $REF" | awk '{printf "%.1f", 1000 * $1 / $2}') ms a pass"
+  if [ -n "${REF_A:-}" ] && [ -n "${REF_B:-}" ]; then
+    cp "$REF_A" "$dir/ref-a.exr"
+    cp "$REF_B" "$dir/ref-b.exr"
+    echo "build $n ($zem): reference $REF_A and $REF_B"
+  else
+    half=$((REF / 2))
+    ref_s=$(render "$half" "$dir/ref-a.exr" 1)
+    ref_s2=$(render "$half" "$dir/ref-b.exr" 2)
+    echo "build $n ($zem): reference 2 x $half passes in $ref_s + $ref_s2 s, $(echo "$ref_s $ref_s2 $REF" |
+      awk '{printf "%.1f", 1000 * ($1 + $2) / $3}') ms a pass"
+  fi
   : >"$dir/curve"
   p=1
   while [ "$p" -le "$MAX" ]; do
     s=$(render "$p" "$dir/p$p.exr")
-    errors=$("$tool" hot "$dir/p$p.exr" "$dir/ref.exr" "$dir/ref.exr")
+    errors=$("$tool" hot "$dir/p$p.exr" "$dir/ref-a.exr" "$dir/ref-b.exr")
     echo "$p $s $errors" >>"$dir/curve"
     p=$((p * 2))
   done

@@ -72,6 +72,7 @@ CommandLine CommandLine::parse(const QStringList& args) {
         {"eye", "--eye needs a point written X,Y,Z"},
         {"target", "--target needs a point written X,Y,Z"},
         {"fov", "--fov needs a vertical angle in degrees between 0 and 180"},
+        {"seed", "--seed needs a whole number from 0 to 1000000000"},
     };
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -164,7 +165,8 @@ CommandLine CommandLine::parse(const QStringList& args) {
     for (const QString& name : parser.optionNames()) {
         static const QStringList renderOptions{QStringLiteral("out"), QStringLiteral("passes"), QStringLiteral("width"),
                                                QStringLiteral("height"), QStringLiteral("engine"), QStringLiteral("eye"),
-                                               QStringLiteral("target"), QStringLiteral("fov"), QStringLiteral("denoise")};
+                                               QStringLiteral("target"), QStringLiteral("fov"), QStringLiteral("denoise"),
+                                               QStringLiteral("seed")};
         if (renderOptions.contains(name)) renderOnly << QStringLiteral("--") + name;
     }
     single("out", &c.output);
@@ -194,6 +196,12 @@ CommandLine CommandLine::parse(const QStringList& args) {
         const auto p = point(v);
         if (!p) return fail(QStringLiteral("--%1 needs a point written X,Y,Z").arg(QLatin1String(name)));
         (std::strcmp(name, "eye") == 0 ? c.eye : c.target) = *p;
+    }
+    if (single("seed", &v)) {
+        bool ok = false;
+        const int n = v.trimmed().toInt(&ok);
+        if (!ok || n < 0 || n > 1000000000) return fail(QStringLiteral("--seed needs a whole number from 0 to 1000000000"));
+        c.seed = n;
     }
     if (single("fov", &v)) {
         bool ok = false;
@@ -264,6 +272,7 @@ QString CommandLine::helpText() {
         "                         camera in drawing units (default: the drawing's saved view,\n"
         "                         or for a model a view fitted to its extents)\n"
         "  --fov DEG              vertical field of view in degrees\n"
+        "  --seed N               varies the sample pattern (default 0; the same seed, the same image)\n"
         "                         (the progress goes to stderr when that is a terminal)\n"
         "  --denoise              write the denoised image (EXR files keep the noisy one too)\n"
         "  -h, --help             this text\n"

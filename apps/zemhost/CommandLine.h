@@ -30,6 +30,8 @@ struct CommandLine {
     QString engine;
     std::optional<Vec3> eye, target;
     std::optional<float> fovDeg;
+    // --seed: varies the sample pattern (the same seed gives the same image).
+    std::optional<int> seed;
     // --farm-node: the farm folder, and whether to take the jobs that are ready once and end.
     QString farmFolder;
     bool once = false;

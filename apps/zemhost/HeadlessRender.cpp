@@ -141,6 +141,7 @@ int HeadlessRender::run(const CommandLine& cmd) {
     const bool showProgress = isatty(fileno(stderr)) != 0;
     HeadlessView view(&doc, cmd.passes, showProgress);
     view.SetDenoiseFiles(cmd.denoise ? 1 : 0);
+    if (cmd.seed) view.SetSampleSeed(unsigned(*cmd.seed));
     const int w = cmd.width.value_or(800), h = cmd.height.value_or(600);
     Camera camera = drawing->view();
     if (!DrawingFile::isDrawingFile(cmd.input)) camera.fit(drawing->bounds(), float(w) / float(h));

@@ -114,6 +114,31 @@ TEST(CliExit, DenoiseWritesTheDenoisedImage) {
     EXPECT_LT(denoisedRough, 0.6 * rawRough);
 }
 
+// --seed picks the sample pattern: the same seed renders the same picture bit for bit, another
+// seed other noise; a seed that is not a whole number in range is a usage error.
+TEST(CliExit, TheSeedPicksTheSamplePattern) {
+    const QString folder = zemhost_test::tempFolder();
+    auto renderTo = [&](const QString& name, const QString& seed) {
+        const Outcome r = run({QStringLiteral("--render"), QStringLiteral(ZEM_TEST_DATA_DIR "/samples/CornellBox.zemdrawing"),
+                               QStringLiteral("--out"), folder + name, QStringLiteral("--passes"), QStringLiteral("2"),
+                               QStringLiteral("--width"), QStringLiteral("32"), QStringLiteral("--height"), QStringLiteral("24"),
+                               QStringLiteral("--threads"), QStringLiteral("2"), QStringLiteral("--seed"), seed});
+        EXPECT_EQ(r.code, CommandLine::kExitOk) << r.err.toStdString();
+        return QImage(folder + name);
+    };
+    const QImage a = renderTo(QStringLiteral("/a.png"), QStringLiteral("5")), again = renderTo(QStringLiteral("/b.png"), QStringLiteral("5")),
+                 other = renderTo(QStringLiteral("/c.png"), QStringLiteral("6"));
+    ASSERT_EQ(a.size(), QSize(32, 24));
+    EXPECT_EQ(a, again);
+    EXPECT_NE(a, other);
+    for (const char* bad : {"-1", "x", "2000000000"}) {
+        const Outcome r = run({QStringLiteral("--render"), QStringLiteral(ZEM_TEST_DATA_DIR "/samples/CornellBox.zemdrawing"),
+                               QStringLiteral("--out"), folder + QStringLiteral("/d.png"), QStringLiteral("--seed"), QLatin1String(bad)});
+        EXPECT_EQ(r.code, CommandLine::kExitUsage) << bad;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("--seed"))) << r.err.toStdString();
+    }
+}
+
 TEST(CliExit, UnknownEngineIsAUsageError) {
     const Outcome r = run({QStringLiteral("--render"), QStringLiteral(ZEM_TEST_DATA_DIR "/samples/CornellBox.zemdrawing"),
                            QStringLiteral("--out"), zemhost_test::tempFolder() + QStringLiteral("/x.png"), QStringLiteral("--engine"),

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <vector>
 
@@ -109,6 +110,11 @@ public:
     void setPasses(int passes) { m_passes.store(passes, std::memory_order_relaxed); }
     uint64_t elapsedMs() const { return m_elapsedMs.load(std::memory_order_relaxed); }
     void setElapsedMs(uint64_t ms) { m_elapsedMs.store(ms, std::memory_order_relaxed); }
+    // What an engine learnt while rendering into this film (the path tracer's guide), kept so
+    // that a resumed render goes on as one run would have. Only in memory: not in image files,
+    // dropped by clear().
+    const std::shared_ptr<void>& engineState() const { return m_engineState; }
+    void setEngineState(std::shared_ptr<void> state) { m_engineState = std::move(state); }
 
     // Raw storage for image files (not while a render writes).
     std::vector<float>& data() { return m_data; }
@@ -138,6 +144,7 @@ private:
     std::vector<float> m_features;
     std::atomic<int> m_passes{0};
     std::atomic<uint64_t> m_elapsedMs{0};
+    std::shared_ptr<void> m_engineState;
 };
 
 }  // namespace kycore

@@ -92,6 +92,10 @@ struct RenderSettings {
     // (cd/m^2). Removes fireflies at the price of bias (indirect light comes out darker); what
     // the camera sees and the direct light on it are unchanged. 0 = off.
     float indirectClamp = 0.0f;
+    // Path Tracer, in scenes with a sky or background that lights them: part of the diffuse
+    // bounces follows where light came from in the passes rendered so far (learnt after passes
+    // 1, 2, 4, ... of a run). Changes the noise, not the mean.
+    bool pathGuiding = true;
 };
 
 }  // namespace kycore

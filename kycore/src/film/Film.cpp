@@ -108,6 +108,7 @@ void Film::clear()
     std::fill(m_counts.begin(), m_counts.end(), 0u);
     setPasses(0);
     setElapsedMs(0);
+    m_engineState.reset();
 }
 
 Rgb Film::channelValue(int x, int y, int channel) const

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "integrators/Features.h"
+#include "integrators/Guiding.h"
 #include "integrators/Medium.h"
 #include "integrators/ObjectShading.h"
 #include "integrators/PathIntegrator.h"
@@ -173,6 +174,7 @@ public:
         // light scattered in the fog there, after the emitters it meets (that vertex's direct light).
         IndirectClamp clamp(m_ctx.settings.indirectClamp, m_out.radiance);
         ChannelRgb beforeFog;
+        GuidedPath guided(m_ctx.guide, m_out.radiance);
         for (s.depth = 0;; ++s.depth) {
             const bool camera = s.depth == 0;
             const bool markHere = s.scattered() && clamp.pending();
@@ -241,10 +243,11 @@ public:
                 nextEventEstimation(bsdf, highlights, uPick, l1, l2);
 
             BsdfSample bs;
-            if (!sampleBounce(bsdf, uLobe, b1, b2, bs) || (bs.lobe == LobeDiffuse && !props.gathers))
+            if (!sampleBounce(guided, bsdf, props.gathers, uLobe, b1, b2, bs) || (bs.lobe == LobeDiffuse && !props.gathers))
                 return;
             if (!bounce(m, bsdf, bs))
                 return;
+            guided.bounced(s.throughput);
             if (s.depth - s.crossings >= 3 && !survivesRoulette(s.throughput, m_sampler))
                 return;
             s.fromDelta = bs.delta;
@@ -347,10 +350,12 @@ private:
     // The direction the path goes on in from the surface m_hit, with the numbers drawn for it
     // (uLobe chooses the lobe): the one place that decides it. bs.pdf is the density the
     // direction was drawn with, which the emitters and the sky the path meets next are weighed
-    // against.
-    bool sampleBounce(const Bsdf& bsdf, float uLobe, float u1, float u2, BsdfSample& bs) const
+    // against. Where the path tracer guides, a Lambert bounce may follow the guide instead:
+    // bs.pdf stays the BSDF's density (MIS stays a partition of unity) and bs.weight the BSDF
+    // over the mixture's.
+    bool sampleBounce(GuidedPath& guided, const Bsdf& bsdf, bool gathers, float uLobe, float u1, float u2, BsdfSample& bs) const
     {
-        return bsdf.sample(uLobe, u1, u2, bs);
+        return guided.sample(m_hit.p, bsdf, gathers, uLobe, u1, u2, m_sampler, bs);
     }
 
     // The bounce limits and what the bounce bs changes along the path; false where it ends.

@@ -29,6 +29,7 @@ inline void setFlushToZero()
 
 class Medium;
 class PortalSet;
+class PathGuide;
 
 struct RenderContext {
     const Scene& scene;
@@ -39,6 +40,7 @@ struct RenderContext {
     ChannelRgb ambientRadiance;  // Standard engine's ambient term per channel, cd/m^2
     const PortalSet* portals = nullptr;  // daylight portals; null when there are none or no sky to sample
     const Medium* medium = nullptr;      // the fog; null when there is none
+    const PathGuide* guide = nullptr;    // the path tracer's learnt bounce directions; null when not guiding
 };
 
 // A surface point found by a ray, in world space.

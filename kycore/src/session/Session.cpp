@@ -1,6 +1,7 @@
 #include "kycore/Session.h"
 
 #include "integrators/CameraModel.h"
+#include "integrators/Guiding.h"
 #include "integrators/HybridIntegrator.h"
 #include "integrators/Medium.h"
 #include "integrators/PathIntegrator.h"
@@ -165,6 +166,7 @@ void Session::renderTile(int pass, int t, PassContext& pc, HeldTile* hold)
     if (hold)
         hold->samples.assign(size_t(tx1 - tx0) * size_t(ty1 - ty0), PixelSample{});
     uint64_t rays = 0;
+    GuidedPath::setPass(pass);
     const bool lens = pc.camera->usesLens();
     const Sampler::PassKey key = Sampler::passKey(uint32_t(pass - 1), ctx.settings.seed);
     // Camera rays of up to eight neighbouring pixels are traced together as one packet.
@@ -348,6 +350,9 @@ void Session::tryStartPass(int pass, PassContext& pc)
     // only once the controller is through with the record the pass takes.
     if (pc.hybrid || pass > pc.lastAllowed || m_cancel.load(std::memory_order_relaxed))
         return;
+    // Nor before the guide has learnt from the pass before, when it does.
+    if (pc.ctx->guide && pc.ctx->guide->renewsAfter(pass - 1))
+        return;
     {
         std::lock_guard<std::mutex> lock(*pc.startMutex);
         if (pass > pc.dropAfter->load(std::memory_order_acquire) || pc.consumed->load(std::memory_order_acquire) < pass - 2 ||
@@ -409,6 +414,9 @@ bool Session::renderPass(int pass, PassContext& pc)
         }
     }
     lock.unlock();
+    // The guide's records of the pass are kept before the pass after next may start.
+    if (pc.ctx->guide)
+        pc.ctx->guide->passEnded(pass);
     pc.consumed->store(pass, std::memory_order_release);
     return !m_cancel.load(std::memory_order_relaxed);
 }
@@ -445,6 +453,9 @@ void Session::stopAfter(int pass, PassContext& pc)
     }
     std::lock_guard<std::mutex> lock(*pc.heldMutex);
     pc.held->clear();
+    // The dropped passes taught the guide nothing.
+    if (pc.ctx->guide)
+        pc.ctx->guide->dropPending();
 }
 
 void Session::run()
@@ -497,6 +508,23 @@ void Session::run()
         ctx.ambientRadiance = ambientRadiance(ctx, camera, film.width(), film.height(), rays);
         m_rays.fetch_add(rays, std::memory_order_relaxed);
     }
+
+    // The path tracer's guide, over the scene's bounds and the camera. It pays where daylight
+    // comes in through openings and off sunlit patches; a room lit by its own lamps alone is
+    // served as well by light sampling, and the guide's cost is a larger share of its passes.
+    // A resumed render goes on with the guide its film kept.
+    std::shared_ptr<PathGuide> guide;
+    if (m_setup.settings.engine == Engine::PathTracer && m_setup.settings.pathGuiding && lights.environmentIndex() >= 0) {
+        const Vec3 lo = minVec(scene->boundsMin(), eye), hi = maxVec(scene->boundsMax(), eye);
+        const Vec3 margin = (hi - lo) * 1e-3f + Vec3(1e-3f, 1e-3f, 1e-3f);
+        auto kept = std::static_pointer_cast<PathGuide>(film.engineState());
+        if (kept && kept->continues(scene, lo - margin, hi + margin, film.passes()))
+            guide = std::move(kept);
+        else
+            guide = std::make_shared<PathGuide>(lo - margin, hi + margin, firstPass, scene);
+        ctx.guide = guide.get();
+    }
+    film.setEngineState(guide);
 
     PassContext pc{};
     pc.ctx = &ctx;
@@ -572,6 +600,9 @@ void Session::run()
             stopAfter(pass, pc);
             break;
         }
+        // Every tile of the pass is done and the next has not started.
+        if (guide && guide->renewsAfter(pass))
+            guide->renew(pass);
         const std::string err = scene->accel().lastError();
         if (!err.empty()) {
             stopAfter(pass, pc);
@@ -580,6 +611,8 @@ void Session::run()
             break;
         }
         film.setPasses(pass);
+        if (guide)
+            guide->setPassesDone(pass);
         film.setElapsedMs(m_baseElapsedMs.load() + (nowMs() - m_runStartMs.load()));
         const int answer = notify(ProgressPassEnd, pass, pc.y1 - pc.y0);
         if (answer == 0 || m_cancel.load() || (m_setup.stopAtPass > 0 && pass >= m_setup.stopAtPass)) {
