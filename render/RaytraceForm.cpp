@@ -232,6 +232,13 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
     Histogram = new LuminanceHistogramView(infoBox);
     grid->addWidget(Histogram, row++, 0, 1, 2);
     Legend = new FalseColourLegend(infoBox);
+    {
+        // The legend's room stays taken while it is hidden: showing the false colours must not
+        // grow the panel, and with it the window and the display the image is placed in.
+        QSizePolicy keep = Legend->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        Legend->setSizePolicy(keep);
+    }
     Legend->hide();
     grid->addWidget(Legend, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
