@@ -13,6 +13,10 @@
 #include "support/RecordingHost.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedDialogs.h"
+#include "host/Exports.h"
+#include "shell/SettingsKey.h"
+#include "shell/WinFormsLocalizer.h"
+#include "shell/ZemLocalizer.h"
 
 #include <kycore/FilmFiles.h>
 #include <kycore/Luminance.h>
@@ -392,4 +396,40 @@ TEST(RenderWindowState, DisplayChoicesByKeyKeepTheImageWhereItWas) {
     for (int i = 1; i < s.form.DisplayOption->count(); ++i) press(Qt::Key_Up);
     EXPECT_EQ(s.view.DisplayMode(), CKyView::kDisplayImage);
     zem::test::saveScreenshot(&s.form, QStringLiteral("render_window_choices_by_key"));
+}
+
+TEST(RenderWindowState, TheEndStateFitsWithoutMovingTheImageOrCuttingTheHistogram) {
+    // A render that stops shows its end state above the figures, in German on two lines; the
+    // window fitted to the panel keeps its size and its display, and the histogram its scale.
+    for (const auto& [lcid, language] : {std::pair{1033, "ENG"}, std::pair{1031, "DEU"}}) {
+        SCOPED_TRACE(language);
+        zem::SettingsKey(zem::SettingsKey::productKeyPath()).writeInt32(QStringLiteral("LCID"), lcid);
+        ASSERT_EQ(InitKyWinForms(), 1);
+        ASSERT_EQ(WinFormsLocalizer::m_pLocalizer->m_Language, language);
+        ShownImage s;
+        loadFilm(s.view, 320, 240, [](int x, int) { return kycore::Rgb(x >= 100 ? 0.8f : 0.05f); });
+        s.show();
+        s.form.resize(s.form.minimumSizeHint());
+        QApplication::processEvents();
+        const QSize window = s.form.size();
+        const QRect display = s.form.rtDisplay->geometry();
+        s.form.ShowEndState();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        ASSERT_TRUE(s.form.StatusText->isVisible());
+        EXPECT_TRUE(s.form.StatusText->text().contains(QLatin1Char('1'))) << s.form.StatusText->text().toStdString();
+        EXPECT_EQ(s.form.size(), window);
+        EXPECT_EQ(s.form.rtDisplay->geometry(), display);
+        // The whole end state is shown, and the histogram keeps the height its figures need.
+        EXPECT_GE(s.form.StatusText->height(), s.form.StatusText->heightForWidth(s.form.StatusText->width()));
+        EXPECT_GE(s.form.Histogram->height(), s.form.Histogram->sizeHint().height());
+        // The false colours' legend too finds its room below it.
+        s.form.SetDisplayMode(CKyView::kDisplayFalseColour);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        EXPECT_EQ(s.form.size(), window);
+        EXPECT_GE(s.form.Histogram->height(), s.form.Histogram->sizeHint().height());
+        EXPECT_GE(s.form.Legend->height(), s.form.Legend->minimumHeight());
+        zem::test::saveScreenshot(&s.form, QStringLiteral("render_window_end_state_%1").arg(QString::fromLatin1(language)));
+    }
+    zem::SettingsKey(zem::SettingsKey::productKeyPath()).writeInt32(QStringLiteral("LCID"), 1033);
+    ASSERT_EQ(InitKyWinForms(), 1);
 }
