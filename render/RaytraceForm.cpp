@@ -230,8 +230,17 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
     DisplayOption->setMinimumContentsLength(16);
     grid->addWidget(DisplayOption, row++, 0, 1, 2);
     Histogram = new LuminanceHistogramView(infoBox);
+    // Never squeezed below its size: lower, its scale's figures are cut off.
+    Histogram->setMinimumHeight(Histogram->sizeHint().height());
     grid->addWidget(Histogram, row++, 0, 1, 2);
     Legend = new FalseColourLegend(infoBox);
+    {
+        // The legend's room stays taken while it is hidden: showing the false colours must not
+        // grow the panel, and with it the window and the display the image is placed in.
+        QSizePolicy keep = Legend->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        Legend->setSizePolicy(keep);
+    }
     Legend->hide();
     grid->addWidget(Legend, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
@@ -324,6 +333,10 @@ RaytraceForm::RaytraceForm(QWidget* owner) : QDialog(owner) {
                       Refracted, pixelX, pixelY, colorR, colorG, colorB, colorA, valueR, valueG, valueB})
         zem::keepText(l);
     WinFormsLocalizer::LocalizeForm(this);
+    // The panel keeps room for the end state (two lines: the German phrases wrap), so a render
+    // that stops does not grow the window or squeeze the panel; until then the room lies below.
+    const QFontMetrics endLines(StatusText->font());
+    infoBox->setMinimumHeight(grid->minimumSize().height() + 2 * endLines.lineSpacing() + grid->verticalSpacing());
 }
 
 RaytraceForm::~RaytraceForm() {

@@ -13,6 +13,10 @@
 #include "support/RecordingHost.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedDialogs.h"
+#include "host/Exports.h"
+#include "shell/SettingsKey.h"
+#include "shell/WinFormsLocalizer.h"
+#include "shell/ZemLocalizer.h"
 
 #include <kycore/FilmFiles.h>
 #include <kycore/Luminance.h>
@@ -338,4 +342,94 @@ TEST(RenderWindowState, SavingAddsTheFormatsExtensionAndOnlyAWrittenImageCountsA
     s.form.saveRendering_Click();
     EXPECT_EQ(script.count("message"), 1);
     EXPECT_EQ(s.view.m_bSaved, 0);
+}
+
+TEST(RenderWindowState, DisplayChoicesByKeyKeepTheImageWhereItWas) {
+    // Dark left of image column 300, bright from it on; shown twice enlarged and panned, in a
+    // window fitted to the image as the render window is.
+    ShownImage s;
+    loadFilm(s.view, 800, 600, [](int x, int) { return kycore::Rgb(x >= 300 ? 0.8f : 0.05f); });
+    s.view.SetMagnification(2.0f);
+    s.view.SetOffset(150, 60);
+    s.show();
+    s.form.resize(s.form.infoBox->width() + 640, s.form.minimumSizeHint().height());
+    QApplication::processEvents();
+    const QRect display = s.form.rtDisplay->geometry();
+    const QSize window = s.form.size();
+    // The form's column where the image turns bright along a row of the display.
+    const auto edge = [&] {
+        const QImage shown = s.form.grab().toImage();
+        const int y = display.top() + 20;
+        const auto apart = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        };
+        // The first column nearer the colour of the right than that of the left: the middle of
+        // a step the denoiser has softened.
+        const QRgb left = shown.pixel(display.left(), y), right = shown.pixel(display.right(), y);
+        if (apart(left, right) < 90) return -1;
+        for (int x = display.left() + 1; x <= display.right(); ++x)
+            if (apart(shown.pixel(x, y), right) < apart(shown.pixel(x, y), left)) return x;
+        return -1;
+    };
+    const int before = edge();
+    ASSERT_EQ(before, display.left() + 2 * (300 - 150));
+    s.form.DisplayOption->setFocus();
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(s.form.DisplayOption, key);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        const int choice = s.form.DisplayOption->currentData().toInt();
+        SCOPED_TRACE(s.form.DisplayOption->currentText().toStdString());
+        EXPECT_EQ(s.form.CurrentDisplayChoice(), choice);
+        EXPECT_EQ(s.form.size(), window);
+        EXPECT_EQ(s.form.rtDisplay->geometry(), display);
+        int ox = 0, oy = 0;
+        s.view.Offset(ox, oy);
+        EXPECT_EQ(QPoint(ox, oy), QPoint(150, 60));
+        // The alpha channel has no edge; the images and their false colours keep theirs (the
+        // denoised ones within an image pixel, the width of their smoothing).
+        if (choice != CKyView::kDisplayAlpha) {
+            EXPECT_NEAR(edge(), before, 2);
+        }
+    };
+    for (int i = 1; i < s.form.DisplayOption->count(); ++i) press(Qt::Key_Down);
+    EXPECT_EQ(s.form.DisplayOption->currentIndex(), s.form.DisplayOption->count() - 1);
+    for (int i = 1; i < s.form.DisplayOption->count(); ++i) press(Qt::Key_Up);
+    EXPECT_EQ(s.view.DisplayMode(), CKyView::kDisplayImage);
+    zem::test::saveScreenshot(&s.form, QStringLiteral("render_window_choices_by_key"));
+}
+
+TEST(RenderWindowState, TheEndStateFitsWithoutMovingTheImageOrCuttingTheHistogram) {
+    // A render that stops shows its end state above the figures, in German on two lines; the
+    // window fitted to the panel keeps its size and its display, and the histogram its scale.
+    for (const auto& [lcid, language] : {std::pair{1033, "ENG"}, std::pair{1031, "DEU"}}) {
+        SCOPED_TRACE(language);
+        zem::SettingsKey(zem::SettingsKey::productKeyPath()).writeInt32(QStringLiteral("LCID"), lcid);
+        ASSERT_EQ(InitKyWinForms(), 1);
+        ASSERT_EQ(WinFormsLocalizer::m_pLocalizer->m_Language, language);
+        ShownImage s;
+        loadFilm(s.view, 320, 240, [](int x, int) { return kycore::Rgb(x >= 100 ? 0.8f : 0.05f); });
+        s.show();
+        s.form.resize(s.form.minimumSizeHint());
+        QApplication::processEvents();
+        const QSize window = s.form.size();
+        const QRect display = s.form.rtDisplay->geometry();
+        s.form.ShowEndState();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        ASSERT_TRUE(s.form.StatusText->isVisible());
+        EXPECT_TRUE(s.form.StatusText->text().contains(QLatin1Char('1'))) << s.form.StatusText->text().toStdString();
+        EXPECT_EQ(s.form.size(), window);
+        EXPECT_EQ(s.form.rtDisplay->geometry(), display);
+        // The whole end state is shown, and the histogram keeps the height its figures need.
+        EXPECT_GE(s.form.StatusText->height(), s.form.StatusText->heightForWidth(s.form.StatusText->width()));
+        EXPECT_GE(s.form.Histogram->height(), s.form.Histogram->sizeHint().height());
+        // The false colours' legend too finds its room below it.
+        s.form.SetDisplayMode(CKyView::kDisplayFalseColour);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        EXPECT_EQ(s.form.size(), window);
+        EXPECT_GE(s.form.Histogram->height(), s.form.Histogram->sizeHint().height());
+        EXPECT_GE(s.form.Legend->height(), s.form.Legend->minimumHeight());
+        zem::test::saveScreenshot(&s.form, QStringLiteral("render_window_end_state_%1").arg(QString::fromLatin1(language)));
+    }
+    zem::SettingsKey(zem::SettingsKey::productKeyPath()).writeInt32(QStringLiteral("LCID"), 1033);
+    ASSERT_EQ(InitKyWinForms(), 1);
 }
