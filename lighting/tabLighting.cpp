@@ -236,7 +236,7 @@ void tabLighting::SetRowId(QTreeWidgetItem* row, int Id) {
     row->setData(OnColumn, Qt::UserRole, Id);
 }
 
-QStringList tabLighting::LightRowTexts(const CKyLight& light) {
+QStringList tabLighting::LightRowTexts(const CKyLight& light, const QString& photometricName) {
     const bool luminaire = (light.m_Flags & CKyLight::kLuminaire) != 0;
     QString pattern;
     if (luminaire) {
@@ -245,7 +245,9 @@ QStringList tabLighting::LightRowTexts(const CKyLight& light) {
         switch (light.Distribution()) {
             case CKyLight::kDiffuse: pattern = str(u"Diffuse", 199); break;
             case CKyLight::kSpot: pattern = str(u"Spot", 200); break;
-            case CKyLight::kPhotometric: pattern = tr("Photometry File"); break;
+            case CKyLight::kPhotometric:
+                pattern = photometricName.isEmpty() ? tr("Photometry File") : photometricName;
+                break;
             default: pattern = str(u"Omnidirectional", 202); break;
         }
     }

@@ -70,8 +70,9 @@ public:
     // The host Id attached to a row.
     static int RowId(const QTreeWidgetItem* row);
     static void SetRowId(QTreeWidgetItem* row, int Id);
-    // The texts of a light's row as this tab refreshes it after an edit.
-    static QStringList LightRowTexts(const CKyLight& light);
+    // The texts of a light's row as this tab refreshes it after an edit; photometricName, when
+    // given, names a light from a photometry file instead of this tab's own name for it.
+    static QStringList LightRowTexts(const CKyLight& light, const QString& photometricName = {});
     // Whether a sub-page is part of the strip now.
     bool IsPageShown(Page page) const;
 

@@ -308,29 +308,7 @@ void ControlPanelForm::UpdateLights() {
 }
 
 QTreeWidgetItem* ControlPanelForm::LightRow(const CKyLight& light, int Id) {
-    const bool luminaire = (light.m_Flags & CKyLight::kLuminaire) != 0;
-    QString pattern;
-    if (luminaire) {
-        pattern = str(u"Luminaire", 198);
-    } else {
-        switch (light.Distribution()) {
-            case CKyLight::kDiffuse: pattern = str(u"Diffuse", 199); break;
-            case CKyLight::kSpot: pattern = str(u"Spot", 200); break;
-            case CKyLight::kPhotometric: pattern = str(u"Goniometry File", 201); break;
-            default: pattern = str(u"Omnidirectional", 202); break;
-        }
-    }
-    QString output;
-    if (!luminaire) {
-        const bool watts = (light.m_Flags & CKyLight::kIncandescentWatts) != 0;
-        output = watts ? QString::asprintf("%.1f%s", light.Flux() / 17.0, "W")
-                       : QString::asprintf("%.1f%s", static_cast<double>(light.Flux()), "Lm");
-    }
-    const QString strength =
-        luminaire ? QString::asprintf("%.2f", static_cast<double>(light.m_Strength)) : QString();
-    auto* row = new QTreeWidgetItem(QStringList{light.IsOn() ? QStringLiteral("X") : QString(),
-                                                QString::fromStdU16String(light.Name()), pattern,
-                                                output, strength});
+    auto* row = new QTreeWidgetItem(tabLighting::LightRowTexts(light, str(u"Goniometry File", 201)));
     tabLighting::SetRowId(row, Id);
     return row;
 }

@@ -112,7 +112,7 @@ void OptionsForm::BuildControls() {
     connect(listBox1, &QListWidget::itemSelectionChanged, this, &OptionsForm::EnableControls);
     connect(okButton, &QPushButton::clicked, this, &OptionsForm::okButton_Click);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(embedTextures, &QCheckBox::toggled, this, &OptionsForm::embedTextures_CheckedChanged);
+    m_values.check(embedTextures, &ProductOptions::Embed, &ProductOptions::SetEmbed);
     connect(Language, &QComboBox::currentIndexChanged, this, &OptionsForm::Language_SelectedIndexChanged);
     connect(browseFarmFolder, &QPushButton::clicked, this, &OptionsForm::browseFarmFolder_Click);
     connect(clearFarmFolder, &QAction::triggered, this, &OptionsForm::clearFarmFolder_Click);
@@ -130,7 +130,7 @@ void OptionsForm::OptionsForm_Load() {
     WinFormsLocalizer::LocalizeForm(this);
     zem::IgnoreGuard ignore(m_bIgnore);
     FillSearchPaths();
-    FillEmbed();
+    m_values.fill();
     FillLanguage();
     FillFarmFolder();
     EnableControls();
@@ -143,12 +143,14 @@ void OptionsForm::FillSearchPaths() {
     for (const QString& folder : search.split(QLatin1Char(';'), Qt::SkipEmptyParts)) listBox1->addItem(folder);
 }
 
-void OptionsForm::FillEmbed() {
+std::int32_t OptionsForm::ProductOptions::Embed() const {
     std::int32_t embed = 1;
     // Absent or unreadable leaves the default: embed.
     if (productSettings().readInt32(kEmbed, embed) != zem::SettingsKey::Read::Value) embed = 1;
-    embedTextures->setChecked(embed != 0);
+    return embed;
 }
+
+void OptionsForm::ProductOptions::SetEmbed(std::int32_t embed) { productSettings().writeInt32(kEmbed, embed); }
 
 std::vector<OptionsForm::LanguageChoice> OptionsForm::offeredLanguages(const QString& folder) {
     std::vector<LanguageChoice> offered;
@@ -219,11 +221,6 @@ void OptionsForm::okButton_Click() {
     productSettings().writeString(kSearch, search);
     if (m_pHost) m_pHost->SearchPathsChanged();
     accept();
-}
-
-void OptionsForm::embedTextures_CheckedChanged() {
-    if (m_bIgnore) return;
-    productSettings().writeInt32(kEmbed, embedTextures->isChecked() ? 1 : 0);
 }
 
 void OptionsForm::Language_SelectedIndexChanged(int index) {

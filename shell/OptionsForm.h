@@ -4,6 +4,9 @@
 // m_pHost is not owned.
 #pragma once
 
+#include "shell/SettingBindings.h"
+
+#include <cstdint>
 #include <vector>
 
 #include <QDialog>
@@ -56,6 +59,18 @@ public:
     // language whose KyWinFormsStrings_<code>.xml is there.
     static std::vector<LanguageChoice> offeredLanguages(const QString& folder);
 
+    // The options of the product's settings key that controls are bound to; each read and write
+    // goes to the key itself.
+    struct ProductOptions {
+        // Texture embedding: 1 (embed) when absent or unreadable.
+        std::int32_t Embed() const;
+        void SetEmbed(std::int32_t embed);
+    };
+    // The controls bound to the product's settings. The language, the farm folder and the
+    // search folders keep handlers of their own: their entries come from the language files,
+    // from folder choices, and the folders are written only with OK.
+    const zem::SettingBindings<ProductOptions>& Bindings() const { return m_values; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -63,7 +78,6 @@ private:
     void BuildControls();
     void OptionsForm_Load();
     void FillSearchPaths();
-    void FillEmbed();
     void FillLanguage();
     void FillFarmFolder();
     void EnableControls();
@@ -71,10 +85,11 @@ private:
     void Add_Click();
     void Remove_Click();
     void okButton_Click();
-    void embedTextures_CheckedChanged();
     void Language_SelectedIndexChanged(int index);
     void browseFarmFolder_Click();
     void clearFarmFolder_Click();
 
     bool m_bLoaded = false;
+    ProductOptions m_options;
+    zem::SettingBindings<ProductOptions> m_values{m_bIgnore, [this] { return &m_options; }};
 };

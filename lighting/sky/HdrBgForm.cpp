@@ -4,8 +4,6 @@
 #include "SkyAngles.h"
 
 #include "lighting/tab/DropDownList.h"
-#include "lighting/sun/AzDisplay.h"
-#include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
 #include "shell/WindowRegistry.h"
 
@@ -14,7 +12,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -27,8 +24,6 @@ HdrBgForm::HdrBgForm(QWidget* parent)
                      "HdrRotation") {
     BrowseHdr = m_picture;
     HdrRotation = m_rotation;
-    labelRotation = new QLabel(tr("Rotation:"), this);
-    labelRotation->setObjectName(QStringLiteral("labelRotation"));
     HdrBlur = new zem::NumberBox(this);
     HdrBlur->setObjectName(QStringLiteral("HdrBlur"));
     HdrBlur->setRange(0, 1);
@@ -37,24 +32,11 @@ HdrBgForm::HdrBgForm(QWidget* parent)
     auto* labelBlur = new QLabel(tr("Blur:"), this);
     labelBlur->setObjectName(QStringLiteral("labelBlur"));
 
-    auto* grid = new QGridLayout();
-    grid->addWidget(BrowseHdr, 0, 0, 1, 2, Qt::AlignLeft);
-    AddProjectionList(grid, 1);
-    grid->addWidget(m_pAzDisplay, 2, 0, 1, 2, Qt::AlignHCenter);
-    grid->addWidget(labelRotation, 3, 0);
-    grid->addWidget(HdrRotation, 3, 1);
-    AddPlacement(grid, 4);
+    QGridLayout* grid = LayOutProjected("labelRotation");
     grid->addWidget(labelBlur, placement->NextRow(), 0);
     grid->addWidget(HdrBlur, placement->NextRow(), 1);
-    grid->setColumnStretch(1, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(grid);
-    layout->addStretch(1);
     // As wide as the page it is placed on, up to its designed width.
     setMaximumWidth(268);
-    // Tab goes from the picture to its projection, then down the panel.
-    setTabOrder(BrowseHdr, Projection);
 
     connect(BrowseHdr, &QPushButton::clicked, this, &HdrBgForm::BrowseHdr_Click);
     BindRotation(&CKyDoc::GetBgHdrRotation, &CKyDoc::SetBgHdrRotation, true, true);
@@ -74,7 +56,7 @@ HdrBgForm::HdrBgForm(QWidget* parent)
                                                                                   : CKyDoc::kBgHdrMapped,
                                       m_Which);
               })
-        .then([this] { SetVisibility(labelRotation); });
+        .then([this] { SetVisibility(); });
     m_values.number(HdrBlur, [this](const CKyDoc& d) { return d.GetBgHdrBlur(m_Which); },
                     [this](CKyDoc& d, float blur) { d.SetBgHdrBlur(blur, m_Which); });
 }
@@ -84,16 +66,11 @@ void HdrBgForm::Load() {
     ShowHdrPicture();
 }
 
-void HdrBgForm::Reset() {
-    CKyDoc* d = doc();
-    if (!d) return;
-    zem::IgnoreGuard ignore(m_bIgnore);
-    ResetRotationBox();
-    ShowHdrPicture();
+void HdrBgForm::ShowPicture() { ShowHdrPicture(); }
+
+void HdrBgForm::Refilled(const CKyDoc& d) {
     Projection->setEnabled(m_Which != CKyDoc::kTargetReflected);
-    m_values.fill();
-    SetVisibility(labelRotation);
-    placement->Fill(*d);
+    FillProjection(d);
 }
 
 void HdrBgForm::BrowseHdr_Click() {

@@ -14,15 +14,14 @@ public:
 
     explicit HdrBgForm(QWidget* parent = nullptr);
 
-    void Reset();
-
     QPushButton* BrowseHdr = nullptr;
     zem::NumberBox* HdrRotation = nullptr;
-    QLabel* labelRotation = nullptr;
     zem::NumberBox* HdrBlur = nullptr;
 
     void BrowseHdr_Click();
 
 protected:
     void Load() override;
+    void ShowPicture() override;
+    void Refilled(const CKyDoc& d) override;
 };

@@ -96,22 +96,16 @@ HdrSkyForm::HdrSkyForm(QWidget* parent)
 
 void HdrSkyForm::Load() {
     Localize();
-    GetHdrImage();
+    ShowPicture();
 }
 
-void HdrSkyForm::Reset() {
-    CKyDoc* d = doc();
-    if (!d) return;
-    zem::IgnoreGuard ignore(m_bIgnore);
-    ResetRotationBox();
-    GetHdrImage();
+void HdrSkyForm::Refilled(const CKyDoc& d) {
     const bool sky = m_Which == CKyDoc::kTargetSky;
     SkyIntensity->setEnabled(sky);
     Saturation->setEnabled(sky);
-    m_values.fill();
     InitChannels();
     const int last = Channel->count() - 1;
-    Channel->setCurrentIndex(last >= 0 ? std::clamp(d->GetSkyChannel(), 0, last) : -1);
+    Channel->setCurrentIndex(last >= 0 ? std::clamp(d.GetSkyChannel(), 0, last) : -1);
 }
 
 void HdrSkyForm::InitChannels() {
@@ -126,11 +120,11 @@ void HdrSkyForm::InitChannels() {
     Channel->setEnabled(count > 1);
 }
 
-void HdrSkyForm::GetHdrImage() { Mirror->setVisible(ShowHdrPicture() == CKyHdrImage::kLatLong); }
+void HdrSkyForm::ShowPicture() { Mirror->setVisible(ShowHdrPicture() == CKyHdrImage::kLatLong); }
 
 void HdrSkyForm::BrowseHdr_Click() {
     if (!ChooseHdrPicture()) return;
-    GetHdrImage();
+    ShowPicture();
     emit BackgroundChanged(this);
 }
 

@@ -17,7 +17,6 @@ public:
 
     explicit HdrSkyForm(QWidget* parent = nullptr);
 
-    void Reset();
     // Refills the channel list, keeping the selected index capped at the last entry.
     void InitChannels();
 
@@ -34,7 +33,7 @@ public:
 
 protected:
     void Load() override;
-
-private:
-    void GetHdrImage();
+    // Shows the picture, and the mirror switch for a latitude-longitude one.
+    void ShowPicture() override;
+    void Refilled(const CKyDoc& d) override;
 };

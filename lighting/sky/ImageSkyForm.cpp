@@ -9,8 +9,6 @@
 #include "lighting/tab/DropDownList.h"
 #include "shell/FileFilter.h"
 #include "shell/Dialogs.h"
-#include "lighting/sun/AzDisplay.h"
-#include "shell/IgnoreGuard.h"
 #include "shell/NumberBox.h"
 #include "shell/WindowRegistry.h"
 #include "shell/ZemStringTable.h"
@@ -19,12 +17,9 @@
 #include <kyobjects/CKyImageMap.h>
 #include <kyobjects/CKyToolkit.h>
 
-#include <QGridLayout>
 #include <QImageReader>
-#include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -35,31 +30,15 @@ ImageSkyForm::ImageSkyForm(QWidget* parent)
                      "ImageAz") {
     imageButton = m_picture;
     ImageAz = m_rotation;
-    labelImageAz = new QLabel(tr("Rotation:"), this);
-    labelImageAz->setObjectName(QStringLiteral("labelImageAz"));
-
-    auto* grid = new QGridLayout();
-    grid->addWidget(imageButton, 0, 0, 1, 2, Qt::AlignLeft);
-    AddProjectionList(grid, 1);
-    grid->addWidget(m_pAzDisplay, 2, 0, 1, 2, Qt::AlignHCenter);
-    grid->addWidget(labelImageAz, 3, 0);
-    grid->addWidget(ImageAz, 3, 1);
-    AddPlacement(grid, 4);
-    grid->setColumnStretch(1, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(grid);
-    layout->addStretch(1);
+    LayOutProjected("labelImageAz");
     setFixedWidth(260);
-    // Tab goes from the picture to its projection, then down the panel.
-    setTabOrder(imageButton, Projection);
 
     connect(imageButton, &QPushButton::clicked, this, &ImageSkyForm::imageButton_Click);
     BindRotation(&CKyDoc::GetBgImageRotation, &CKyDoc::SetBgImageRotation, false, false);
     m_values
         .list(Projection, [this](const CKyDoc& d) { return std::clamp(d.GetBackgroundProjection(m_Which), 0, 2); },
               [this](CKyDoc& d, int projection) { d.SetBackgroundProjection(projection, m_Which); })
-        .then([this] { SetVisibility(labelImageAz); });
+        .then([this] { SetVisibility(); });
 }
 
 void ImageSkyForm::Load() {
@@ -73,18 +52,9 @@ void ImageSkyForm::Load() {
     }
 }
 
-void ImageSkyForm::Reset() {
-    CKyDoc* d = doc();
-    if (!d) return;
-    zem::IgnoreGuard ignore(m_bIgnore);
-    ResetRotationBox();
-    RefreshImageButton();
-    m_values.fill();
-    SetVisibility(labelImageAz);
-    placement->Fill(*d);
-}
+void ImageSkyForm::Refilled(const CKyDoc& d) { FillProjection(d); }
 
-void ImageSkyForm::RefreshImageButton() {
+void ImageSkyForm::ShowPicture() {
     imageButton->setIcon(QIcon());
     imageButton->setFixedSize(kButtonWidth, kButtonHeight);
     imageButton->setText(m_BrowseText);
@@ -127,5 +97,5 @@ void ImageSkyForm::imageButton_Click() {
     d->SetBackgroundImage(image, m_Which);
     // A picture that does not load is still the chosen background; it shows once it can be read.
     if (loaded <= 0) d->SetBackgroundImageFile(file, m_Which);
-    RefreshImageButton();
+    ShowPicture();
 }

@@ -14,17 +14,13 @@ public:
 
     explicit ImageSkyForm(QWidget* parent = nullptr);
 
-    void Reset();
-
     QPushButton* imageButton = nullptr;
     zem::NumberBox* ImageAz = nullptr;
-    QLabel* labelImageAz = nullptr;
 
     void imageButton_Click();
 
 protected:
     void Load() override;
-
-private:
-    void RefreshImageButton();
+    void ShowPicture() override;
+    void Refilled(const CKyDoc& d) override;
 };

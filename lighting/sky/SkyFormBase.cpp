@@ -8,6 +8,7 @@
 #include "lighting/sun/AzDisplay.h"
 #include "lighting/tab/DropDownList.h"
 #include "shell/FileFilter.h"
+#include "shell/IgnoreGuard.h"
 #include "shell/Dialogs.h"
 #include "shell/NumberBox.h"
 #include "shell/WinFormsLocalizer.h"
@@ -17,6 +18,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -53,34 +55,62 @@ SkyPictureForm::SkyPictureForm(QWidget* parent, const char* name, int which, con
             [this](double degrees) { m_rotation->setValue(degrees); });
 }
 
-void SkyPictureForm::AddProjectionList(QGridLayout* grid, int row) {
+QGridLayout* SkyPictureForm::LayOutProjected(const char* rotationLabelName) {
     Projection = new zem::DropDownList(this);
     Projection->setObjectName(QStringLiteral("Projection"));
     Projection->addItems({tr("Planar"), tr("Cylindrical"), tr("Spherical")});
-    auto* label = new QLabel(tr("Projection:"), this);
-    label->setObjectName(QStringLiteral("labelProjection"));
-    grid->addWidget(label, row, 0);
-    grid->addWidget(Projection, row, 1);
+    auto* projectionLabel = new QLabel(tr("Projection:"), this);
+    projectionLabel->setObjectName(QStringLiteral("labelProjection"));
     connect(Projection, &zem::DropDownList::DropDown, this, [this] {
         if (m_pHost) m_pHost->SetDropDownOpen(1);
     });
     connect(Projection, &zem::DropDownList::DropDownClosed, this, [this] {
         if (m_pHost) m_pHost->SetDropDownOpen(0);
     });
+    m_rotationLabel = new QLabel(tr("Rotation:"), this);
+    m_rotationLabel->setObjectName(QLatin1String(rotationLabelName));
+
+    auto* grid = new QGridLayout();
+    grid->addWidget(m_picture, 0, 0, 1, 2, Qt::AlignLeft);
+    grid->addWidget(projectionLabel, 1, 0);
+    grid->addWidget(Projection, 1, 1);
+    grid->addWidget(m_pAzDisplay, 2, 0, 1, 2, Qt::AlignHCenter);
+    grid->addWidget(m_rotationLabel, 3, 0);
+    grid->addWidget(m_rotation, 3, 1);
+    placement = new zem::ProjectionControls(this, grid, 4, [this] { return doc(); }, m_bIgnore, m_Which);
+    grid->setColumnStretch(1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    // Tab goes from the picture to its projection, then down the panel.
+    setTabOrder(m_picture, Projection);
+    return grid;
 }
 
-void SkyPictureForm::AddPlacement(QGridLayout* grid, int row) {
-    placement = new zem::ProjectionControls(this, grid, row, [this] { return doc(); }, m_bIgnore, m_Which);
-}
-
-void SkyPictureForm::SetVisibility(QLabel* rotationLabel) {
+void SkyPictureForm::SetVisibility() {
     const int projection = Projection->currentIndex();
     const bool around = projection == zem::ProjectionControls::Cylindrical ||
                         projection == zem::ProjectionControls::Spherical;
     m_rotation->setVisible(around);
     m_pAzDisplay->setVisible(around);
-    rotationLabel->setVisible(around);
+    m_rotationLabel->setVisible(around);
     placement->SetVisibility(projection);
+}
+
+void SkyPictureForm::FillProjection(const CKyDoc& d) {
+    SetVisibility();
+    placement->Fill(d);
+}
+
+void SkyPictureForm::Reset() {
+    CKyDoc* d = doc();
+    if (!d) return;
+    zem::IgnoreGuard ignore(m_bIgnore);
+    ResetRotationBox();
+    ShowPicture();
+    m_values.fill();
+    Refilled(*d);
 }
 
 void SkyPictureForm::Localize() {

@@ -65,18 +65,29 @@ public:
     zem::DropDownList* Projection = nullptr;
     zem::ProjectionControls* placement = nullptr;
 
+    // Refills the panel from its target: the rotation box, the picture, the bound controls, then
+    // what the panel fills itself. Nothing happens without a document.
+    void Reset();
+
 protected:
     // The picture button (buttonWidth x buttonHeight while it shows no picture), the rotation
     // box of -180 to 180 degrees and the dial, named as each panel names them.
     SkyPictureForm(QWidget* parent, const char* name, int which, const char* buttonName, const QString& browseTip,
                    int buttonWidth, int buttonHeight, const char* rotationName);
 
-    // Adds the projection list (planar, cylindrical, spherical) with its label.
-    void AddProjectionList(QGridLayout* grid, int row);
-    // Adds the placement controls from `row` on.
-    void AddPlacement(QGridLayout* grid, int row);
+    // Lays out the image and HDR background panels: the picture, the projection list (planar,
+    // cylindrical, spherical), the dial, the rotation box under a label of that name and the
+    // placement controls; the panel adds its own rows from placement->NextRow().
+    QGridLayout* LayOutProjected(const char* rotationLabelName);
     // Rotation shows for the projections around the scene; the placement for the others.
-    void SetVisibility(QLabel* rotationLabel);
+    void SetVisibility();
+    // Shows the projection's controls of a panel laid out by LayOutProjected, as the document
+    // places the picture.
+    void FillProjection(const CKyDoc& d);
+    // Shows the target's picture on the button.
+    virtual void ShowPicture() = 0;
+    // What the panel fills itself at the end of Reset, its handlers still ignoring changes.
+    virtual void Refilled(const CKyDoc& d) = 0;
 
     // Translates the panel; the button keeps its browse text and tip for when no picture shows.
     void Localize();
@@ -94,6 +105,7 @@ protected:
 
     QPushButton* m_picture = nullptr;
     zem::NumberBox* m_rotation = nullptr;
+    QLabel* m_rotationLabel = nullptr;
     QString m_BrowseText;
     QString m_BrowseTip;
     int m_buttonWidth = 0;

@@ -9,7 +9,7 @@ namespace KyAzDisplay {
 class AltDisplay : public AngleDial {
     Q_OBJECT
 public:
-    explicit AltDisplay(QWidget* parent = nullptr) : AngleDial(parent) {}
+    explicit AltDisplay(QWidget* parent = nullptr) : AngleDial(parent, &AngleAt) {}
 
     // Radians above the horizon: 0 points right, a quarter turn points up.
     float m_Altitude = 0.0f;
@@ -18,7 +18,6 @@ public:
     static double AngleAt(const QPoint& point, const QSize& size);
 
 protected:
-    double AngleOf(const QPoint& point) const override { return AngleAt(point, size()); }
     void paintEvent(QPaintEvent* event) override;
 };
 

@@ -7,7 +7,7 @@
 
 namespace KyAzDisplay {
 
-AngleDial::AngleDial(QWidget* parent) : QPushButton(parent) {
+AngleDial::AngleDial(QWidget* parent, AngleAtPoint angleAt) : QPushButton(parent), m_angleAt(angleAt) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -18,7 +18,7 @@ void AngleDial::DrawHand(QPainter& painter, QPointF centre, double r, double rad
 
 void AngleDial::Mouse(QMouseEvent* event) {
     if (event->buttons() != Qt::LeftButton) return;
-    emit AngleChosen(AngleOf(event->position().toPoint()));
+    emit AngleChosen(m_angleAt(event->position().toPoint(), size()));
 }
 
 void AngleDial::mousePressEvent(QMouseEvent* event) { Mouse(event); }

@@ -1,6 +1,6 @@
 // The part the sun's dials share: a button-shaped drawing surface that turns presses and drags of
 // the left mouse button into angles for its owner's spin box, and draws its hand from the centre.
-// Each dial says what angle a point means and paints its own face. The owner writes the dial's
+// Each dial gives the function that says what angle a point means and paints its own face. The owner writes the dial's
 // angle and repaints; a dial never changes it itself. UI thread only.
 #pragma once
 
@@ -13,15 +13,15 @@ namespace KyAzDisplay {
 class AngleDial : public QPushButton {
     Q_OBJECT
 public:
-    explicit AngleDial(QWidget* parent = nullptr);
+    // angleAt: the angle in degrees a point of a dial of the given size stands for.
+    using AngleAtPoint = double (*)(const QPoint& point, const QSize& size);
+    AngleDial(QWidget* parent, AngleAtPoint angleAt);
 
 signals:
     // Left button pressed or dragged at an angle (degrees).
     void AngleChosen(double degrees);
 
 protected:
-    // The angle in degrees a point of this dial stands for.
-    virtual double AngleOf(const QPoint& point) const = 0;
     // Draws the hand of length r from `centre`, at `radians` counter-clockwise from pointing right.
     static void DrawHand(QPainter& painter, QPointF centre, double r, double radians);
 
@@ -35,6 +35,8 @@ protected:
 
 private:
     void Mouse(QMouseEvent* event);
+
+    AngleAtPoint m_angleAt;
 };
 
 }  // namespace KyAzDisplay

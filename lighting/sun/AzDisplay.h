@@ -9,7 +9,7 @@ namespace KyAzDisplay {
 class AzDisplay : public AngleDial {
     Q_OBJECT
 public:
-    explicit AzDisplay(QWidget* parent = nullptr) : AngleDial(parent) {}
+    explicit AzDisplay(QWidget* parent = nullptr) : AngleDial(parent, &AngleAt) {}
 
     // Radians, clockwise from up: 0 points up, a quarter turn points right.
     float m_Azimuth = 0.0f;
@@ -19,7 +19,6 @@ public:
     static double AngleAt(const QPoint& point, const QSize& size);
 
 protected:
-    double AngleOf(const QPoint& point) const override { return AngleAt(point, size()); }
     void paintEvent(QPaintEvent* event) override;
 };
 

@@ -43,15 +43,10 @@ AdvancedBlendPage::AdvancedBlendPage(_MEAdvanced* editor) : QWidget(nullptr), m_
     blendBlend = numberBox(this, QStringLiteral("blendBlend"), 0, 100, 0.01, 3, 100, 284);
     blendBlendSlider = slider(this, QStringLiteral("blendBlendSlider"), 0, 100, 176, 284, 144, 10);
 
-    blendImageMenu = new QMenu(editor);
-    blendImageMenu->setObjectName(QStringLiteral("blendImageMenu"));
-    linkedAndEmbeddedItem = blendImageMenu->addAction(tr("Linked and Embedded"));
-    linkedAndEmbeddedItem->setObjectName(QStringLiteral("blendLinkedAndEmbeddedItem"));
-    linkedItem = blendImageMenu->addAction(tr("Linked"));
-    linkedItem->setObjectName(QStringLiteral("blendLinkedItem"));
-    embeddedItem = blendImageMenu->addAction(tr("Embedded"));
-    embeddedItem->setObjectName(QStringLiteral("blendEmbeddedItem"));
-    for (QAction* a : {linkedAndEmbeddedItem, linkedItem, embeddedItem}) a->setCheckable(true);
+    blendImageMenu = storageMenu(editor, QStringLiteral("blendImageMenu"),
+                                 {QStringLiteral("blendLinkedAndEmbeddedItem"), QStringLiteral("blendLinkedItem"),
+                                  QStringLiteral("blendEmbeddedItem")},
+                                 linkedAndEmbeddedItem, linkedItem, embeddedItem);
     attachContextMenu(blendImage, blendImageMenu);
 
     connect(useImage, &QCheckBox::toggled, this, &AdvancedBlendPage::useImage_CheckedChanged);

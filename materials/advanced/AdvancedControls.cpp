@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QSlider>
 #include <QStringList>
 
@@ -61,6 +62,21 @@ QComboBox* comboBox(QWidget* parent, const QString& name, const QStringList& ite
     c->addItems(items);
     c->setGeometry(x, y, width, 24);
     return c;
+}
+
+QMenu* storageMenu(QWidget* parent, const QString& name, const QStringList& itemNames, QAction*& linkedAndEmbedded,
+                   QAction*& linked, QAction*& embedded) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(name);
+    linkedAndEmbedded = menu->addAction(QMenu::tr("Linked and Embedded"));
+    linked = menu->addAction(QMenu::tr("Linked"));
+    embedded = menu->addAction(QMenu::tr("Embedded"));
+    int i = 0;
+    for (QAction* a : {linkedAndEmbedded, linked, embedded}) {
+        a->setObjectName(itemNames.value(i++));
+        a->setCheckable(true);
+    }
+    return menu;
 }
 
 void frameAround(QWidget* button) {

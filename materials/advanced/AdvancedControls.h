@@ -8,7 +8,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QAction;
 class QLabel;
+class QMenu;
 class QSlider;
 
 class QWidget;
@@ -32,6 +34,11 @@ QSlider* slider(QWidget* parent, const QString& name, int minimum, int maximum, 
                 int largeChange = 10, int tickEvery = 0);
 QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& text, int x, int y, int width = 200);
 QComboBox* comboBox(QWidget* parent, const QString& name, const QStringList& items, int x, int y, int width);
+
+// The menu of how a picture is kept (linked and embedded, linked, embedded), its three entries
+// checkable and named by `itemNames` in that order; owned by `parent`.
+QMenu* storageMenu(QWidget* parent, const QString& name, const QStringList& itemNames, QAction*& linkedAndEmbedded,
+                   QAction*& linked, QAction*& embedded);
 
 // A thin frame around a colour button, so that a white colour still shows where the button is.
 void frameAround(QWidget* button);

@@ -76,15 +76,10 @@ void AdvancedMapsPage::BuildList() {
     mapList->setAlternatingRowColors(true);
     markListView(mapList);
 
-    mapMenu = new QMenu(m_pEditor);
-    mapMenu->setObjectName(QStringLiteral("mapMenu"));
-    linkedAndEmbeddedItem = mapMenu->addAction(tr("Linked and Embedded"));
-    linkedAndEmbeddedItem->setObjectName(QStringLiteral("linkedAndEmbeddedItem"));
-    linkedItem = mapMenu->addAction(tr("Linked"));
-    linkedItem->setObjectName(QStringLiteral("linkedItem"));
-    embeddedItem = mapMenu->addAction(tr("Embedded"));
-    embeddedItem->setObjectName(QStringLiteral("embeddedItem"));
-    for (QAction* a : {linkedAndEmbeddedItem, linkedItem, embeddedItem}) a->setCheckable(true);
+    mapMenu = storageMenu(m_pEditor, QStringLiteral("mapMenu"),
+                          {QStringLiteral("linkedAndEmbeddedItem"), QStringLiteral("linkedItem"),
+                           QStringLiteral("embeddedItem")},
+                          linkedAndEmbeddedItem, linkedItem, embeddedItem);
     attachContextMenu(mapList, mapMenu);
 
     connect(mapList, &QTreeWidget::itemSelectionChanged, this, &AdvancedMapsPage::mapList_SelectedIndexChanged);

@@ -95,71 +95,44 @@ AdvancedTransparencyPage::AdvancedTransparencyPage(_MEAdvanced* editor) : QWidge
     };
     auto atMost100 = [](double v) { return std::min(nearest(v * 100.0), 100); };
 
-    Rules r;
-    r.get = &CKyMaterial::Transparency;
-    r.set = &CKyMaterial::SetTransparency;
-    pair(transparency, transparencySlider, r);
+    // Each pair's rules: the material's value it shows and stores, then how it shows otherwise.
+    pair(transparency, transparencySlider, {&CKyMaterial::Transparency, &CKyMaterial::SetTransparency});
 
-    r = Rules();
-    r.get = &CKyMaterial::IOR;
-    r.set = &CKyMaterial::SetIOR;
-    r.show = [](double v) { return clamp(v, 1.0, 3.0); };
-    pair(ior, iorSlider, r);
+    Rules ri{&CKyMaterial::IOR, &CKyMaterial::SetIOR};
+    ri.show = [](double v) { return clamp(v, 1.0, 3.0); };
+    pair(ior, iorSlider, ri);
 
-    r = Rules();
-    r.get = &CKyMaterial::Translucency;
-    r.set = &CKyMaterial::SetTranslucency;
-    pair(translucency, translucencySlider, r, [this] { IndirectLightingFrom(m_pEditor->m_pMaterial->Translucency()); });
+    pair(translucency, translucencySlider, {&CKyMaterial::Translucency, &CKyMaterial::SetTranslucency},
+         [this] { IndirectLightingFrom(m_pEditor->m_pMaterial->Translucency()); });
+    pair(fresnelD, fresnelDSlider, {&CKyMaterial::TransparencyFresnel, &CKyMaterial::SetTransparencyFresnel});
 
-    r = Rules();
-    r.get = &CKyMaterial::TransparencyFresnel;
-    r.set = &CKyMaterial::SetTransparencyFresnel;
-    pair(fresnelD, fresnelDSlider, r);
-
-    r = Rules();
-    r.get = &CKyMaterial::ReflectionSharpness;
-    r.set = &CKyMaterial::SetReflectionSharpness;
-    r.show = [](double v) { return 1.0 - clamp(v, 0.0, 1.0); };
-    r.store = [](double shown) { return 1.0 - shown; };
-    r.toSlider = [](double v) { return nearest((1.0 - v) * 100.0); };
-    m_pRoughness = pair(Roughness, roughnessSlider, r, [editor] {
+    Rules rr{&CKyMaterial::ReflectionSharpness, &CKyMaterial::SetReflectionSharpness};
+    rr.show = [](double v) { return 1.0 - clamp(v, 0.0, 1.0); };
+    rr.store = [](double shown) { return 1.0 - shown; };
+    rr.toSlider = [](double v) { return nearest((1.0 - v) * 100.0); };
+    m_pRoughness = pair(Roughness, roughnessSlider, rr, [editor] {
         if (editor->mainPage) editor->mainPage->ShowSharpness();
     });
 
-    r = Rules();
-    r.get = &CKyMaterial::Dispersion;
-    r.set = &CKyMaterial::SetDispersion;
-    pair(dispersion, dispersionSlider, r);
+    pair(dispersion, dispersionSlider, {&CKyMaterial::Dispersion, &CKyMaterial::SetDispersion});
+    pair(saturation, saturationSlider, {&CKyMaterial::Saturation, &CKyMaterial::SetSaturation});
 
-    r = Rules();
-    r.get = &CKyMaterial::Saturation;
-    r.set = &CKyMaterial::SetSaturation;
-    pair(saturation, saturationSlider, r);
+    Rules rg{&CKyMaterial::Glow, &CKyMaterial::SetGlow};
+    rg.show = [](double v) { return std::min(v, 1.0); };
+    pair(glow, glowSlider, rg, [this] { ShowGlow(); });
 
-    r = Rules();
-    r.get = &CKyMaterial::Glow;
-    r.set = &CKyMaterial::SetGlow;
-    r.show = [](double v) { return std::min(v, 1.0); };
-    pair(glow, glowSlider, r, [this] { ShowGlow(); });
+    Rules rs{&CKyMaterial::Scattering, &CKyMaterial::SetScattering};
+    rs.toSlider = atMost100;
+    pair(scattering, scatteringSlider, rs, [this] { IndirectLightingFrom(m_pEditor->m_pMaterial->Scattering()); });
 
-    r = Rules();
-    r.get = &CKyMaterial::Scattering;
-    r.set = &CKyMaterial::SetScattering;
-    r.toSlider = atMost100;
-    pair(scattering, scatteringSlider, r, [this] { IndirectLightingFrom(m_pEditor->m_pMaterial->Scattering()); });
+    Rules ra{&CKyMaterial::Absorption, &CKyMaterial::SetAbsorption};
+    ra.toSlider = atMost100;
+    pair(attenuation, absorptionSlider, ra);
 
-    r = Rules();
-    r.get = &CKyMaterial::Absorption;
-    r.set = &CKyMaterial::SetAbsorption;
-    r.toSlider = atMost100;
-    pair(attenuation, absorptionSlider, r);
-
-    r = Rules();
-    r.get = &CKyMaterial::ScatteringDirection;
-    r.set = &CKyMaterial::SetScatteringDirection;
-    r.toSlider = [](double v) { return nearest((v + 1.0) * 100.0); };
-    r.fromSlider = [](int p) { return p / 100.0 - 1.0; };
-    pair(scatteringDirection, directionSlider, r);
+    Rules rd{&CKyMaterial::ScatteringDirection, &CKyMaterial::SetScatteringDirection};
+    rd.toSlider = [](double v) { return nearest((v + 1.0) * 100.0); };
+    rd.fromSlider = [](int p) { return p / 100.0 - 1.0; };
+    pair(scatteringDirection, directionSlider, rd);
 
     connect(blurryTrans, &QCheckBox::toggled, this, &AdvancedTransparencyPage::blurryTrans_CheckedChanged);
     connect(NoDaylightPortal, &QCheckBox::toggled, this, &AdvancedTransparencyPage::NoDaylightPortal_CheckedChanged);

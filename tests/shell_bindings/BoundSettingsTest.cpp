@@ -16,6 +16,7 @@
 #include "render/CRaytraceView.h"
 #include "render/RenderTabForm.h"
 #include "render/tabRenderSettings.h"
+#include "shell/OptionsForm.h"
 #include "shell/NumberBox.h"
 #include "support/RecordingHost.h"
 #include "support/RecordingNav.h"
@@ -87,10 +88,12 @@ struct Host {
     zem::test::RecordingHost host;
     CRaytraceView view{host.doc.get()};
     zem::test::RecordingNav nav;
+    OptionsForm::ProductOptions options;
     Host() { host.renderView = &view; }
     CKyDoc& target(const CKyDoc*) { return *host.doc; }
     CRaytraceView& target(const CRaytraceView*) { return view; }
     CNavInfo& target(const CNavInfo*) { return nav; }
+    OptionsForm::ProductOptions& target(const OptionsForm::ProductOptions*) { return options; }
 };
 
 // How a form is given its host and filled.
@@ -109,6 +112,8 @@ void fill(Form& form) {
 void fill(Animation& form) { form.FillControls(); }
 void attach(SunStudy& form, Host& h) { form.m_pInfo = &h.nav; }
 void fill(SunStudy& form) { form.SetControls(); }
+// The options window reads the settings when it is first shown.
+void fill(OptionsForm& form) { form.show(); }
 
 template <class Form, class Target>
 void checkRows(const char* formName, const std::vector<RowOf<Target>>& rows, QStringList bound) {
@@ -496,4 +501,13 @@ TEST(BoundSettings, TheSunStudyDialogFillsAndWritesTheCamerasSunStudy) {
          0, nullptr},
     };
     checkRows<SunStudy>("sun study", rows, SunStudy().Bindings().names());
+}
+
+TEST(BoundSettings, TheOptionsWindowFillsAndWritesTheProductSettings) {
+    using Options = OptionsForm::ProductOptions;
+    const std::vector<RowOf<Options>> rows = {
+        {"embedTextures", [](Options& o) { o.SetEmbed(0); }, 0, 1,
+         [](const Options& o) { return double(o.Embed()); }, 1, nullptr},
+    };
+    checkRows<OptionsForm>("options", rows, OptionsForm().Bindings().names());
 }
