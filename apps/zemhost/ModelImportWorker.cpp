@@ -8,6 +8,7 @@
 // worker logs (the parent writes it into its own log) and "zem-error <message>" when the file is
 // refused. The parent names in ZEM_IMPORT_LOG the least level of the import category it shows.
 // Exit codes: 0 read, 2 refused, 3 out of memory; anything else, or a signal, is a crash.
+#include "ImportWorkerLines.h"
 #include "ModelImporter.h"
 
 #include "kyobjects/KyLog.h"
@@ -32,6 +33,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <csignal>
@@ -50,9 +52,9 @@ constexpr int kExitOutOfMemory = 3;
 constexpr int kModelFd = 3;
 // The environment variable that tells the worker which messages the parent shows.
 constexpr char kLogLevelVariable[] = "ZEM_IMPORT_LOG";
-// How many of the worker's log lines one read passes on, and how long one line may be.
-constexpr int kMaxWorkerLogLines = 200;
-constexpr std::size_t kMaxLogMessageBytes = 2000;
+// The most of the worker's standard error the parent reads in one look, so that a worker that
+// floods it is slowed down by the full pipe instead of filling the parent's memory.
+constexpr std::size_t kMaxErrorBytesPerLook = std::size_t(1) << 20;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
@@ -237,7 +239,7 @@ bool workerLogEnabled(ky::log::Level level, const char*) { return g_workerLeastL
 
 void workerLogWrite(ky::log::Level level, const char* category, std::string_view message) {
     // One line each: what the model file put into a message cannot start a line of its own.
-    std::string line(message.substr(0, kMaxLogMessageBytes));
+    std::string line(message.substr(0, ImportWorkerLines::kMaxLogMessageBytes));
     for (char& c : line)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
     std::fprintf(stderr, "zem-log %s %s %s\n", ky::log::levelName(level), category, line.c_str());
@@ -259,16 +261,19 @@ QString shownImportLevel() {
     return QStringLiteral("off");
 }
 
-// A "zem-log" line of the worker into this process's log; a line of another form is dropped.
-void forwardWorkerLog(const QByteArray& line) {
-    const QList<QByteArray> head = line.left(80).split(' ');
-    if (head.size() < 3 || head[0] != "zem-log") return;
-    const auto level = ky::log::levelNamed(std::string_view(head[1].constData(), static_cast<std::size_t>(head[1].size())));
-    const char* category = ky::log::knownCategory(std::string_view(head[2].constData(), static_cast<std::size_t>(head[2].size())));
-    if (!level || !category) return;
-    const qsizetype at = head[0].size() + head[1].size() + head[2].size() + 3;
-    const QByteArray message = line.mid(at, static_cast<qsizetype>(kMaxLogMessageBytes));
-    ky::log::write(*level, category, std::string_view(message.constData(), static_cast<std::size_t>(message.size())));
+// Reads what is there of a non-blocking descriptor, at most `most` bytes, into the lines;
+// false once the descriptor is at its end or broken.
+bool readAvailable(int fd, ImportWorkerLines& lines, std::size_t most) {
+    char buffer[65536];
+    while (most > 0) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, most));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+        if (n == 0) return false;
+        lines.feed(buffer, static_cast<qsizetype>(n));
+        most -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 bool writeAll(int fd, const QByteArray& bytes) {
@@ -415,9 +420,22 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
     });
     if (modelFile >= 0) arguments << QStringLiteral("--model-fd");
     worker.setArguments(arguments);
-    worker.setChildProcessModifier([memoryLimit, modelFile] {
+    // The worker's standard error comes through a pipe of our own, read a bounded amount at a
+    // time (QProcess would buffer all of it).
+    int errorPipe[2] = {-1, -1};
+    if (::pipe2(errorPipe, O_CLOEXEC) != 0)
+        return fail(QStringLiteral("the model reader cannot be started (%1).").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    const auto closeErrorPipe = qScopeGuard([&errorPipe] {
+        for (const int fd : errorPipe)
+            if (fd >= 0) ::close(fd);
+    });
+    ::fcntl(errorPipe[0], F_SETFL, ::fcntl(errorPipe[0], F_GETFL) | O_NONBLOCK);
+    worker.setStandardErrorFile(QProcess::nullDevice());
+    const int errorWriteEnd = errorPipe[1];
+    worker.setChildProcessModifier([memoryLimit, modelFile, errorWriteEnd] {
         // Runs in the child before it starts: async-signal-safe calls only.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::dup2(errorWriteEnd, STDERR_FILENO);
         if (modelFile >= 0) ::dup2(modelFile, kModelFd);  // dup2 clears close-on-exec
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
@@ -432,35 +450,23 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
     if (!worker.waitForStarted(30000))
         return fail(QStringLiteral("the model reader (%1) cannot be started.").arg(worker.program()));
     worker.closeWriteChannel();
+    // The worker holds the only writing end now, so the pipe ends when the worker does.
+    ::close(errorPipe[1]);
+    errorPipe[1] = -1;
 
     const std::unique_ptr<Progress> progress = progressFor(path);
     QElapsedTimer clock;
     clock.start();
-    QByteArray errors;
-    QString refusal;
-    double fraction = -1.0;
-    int logLines = 0;
+    ImportWorkerLines lines;
+    const auto readErrors = [&] { readAvailable(errorPipe[0], lines, kMaxErrorBytesPerLook); };
     enum class Stop { None, Cancelled, Time, Memory } stop = Stop::None;
-    const auto readErrors = [&] {
-        errors += worker.readAllStandardError();
-        // Only our own short lines matter; a flood of anything else is dropped.
-        if (errors.size() > (1 << 20) && errors.lastIndexOf('\n') < 0) errors.clear();
-        qsizetype end;
-        while ((end = errors.indexOf('\n')) >= 0) {
-            const QByteArray line = errors.left(end);
-            errors.remove(0, end + 1);
-            if (line.startsWith("zem-progress ")) fraction = line.mid(13).toDouble();
-            else if (line.startsWith("zem-error ")) refusal = QString::fromUtf8(line.mid(10));
-            else if (line.startsWith("zem-log ") && ++logLines <= kMaxWorkerLogLines) forwardWorkerLog(line);
-        }
-    };
-    if (progress && !progress->update(fraction)) stop = Stop::Cancelled;
+    if (progress && !progress->update(lines.fraction())) stop = Stop::Cancelled;
     while (stop == Stop::None && !worker.waitForFinished(progress ? 25 : 100)) {
         if (worker.state() == QProcess::NotRunning) break;
         readErrors();
         if (progress) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 25);
-            if (!progress->update(fraction)) stop = Stop::Cancelled;
+            if (!progress->update(lines.fraction())) stop = Stop::Cancelled;
         }
         if (clock.elapsed() > options.timeLimitMs) stop = Stop::Time;
         else if (residentBytes(worker.processId()) > memoryLimit) stop = Stop::Memory;
@@ -470,10 +476,10 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
         worker.waitForFinished(-1);
     }
     readErrors();
-    if (logLines > kMaxWorkerLogLines)
+    if (lines.logLinesLeftOut() > 0)
         ky::log::warning(ky::log::kImport, QStringLiteral("%1: %2 more messages of the model reader are left out")
                                                .arg(info.fileName())
-                                               .arg(logLines - kMaxWorkerLogLines)
+                                               .arg(lines.logLinesLeftOut())
                                                .toStdString());
     const QString damaged = QStringLiteral("this model file is damaged (%1).");
     switch (stop) {
@@ -491,7 +497,9 @@ std::optional<ImportedModel> ModelImporter::read(const QString& path, const Opti
     switch (worker.exitCode()) {
     case 0: break;
     case kExitRefused:
-        if (error) *error = refusal.isEmpty() ? QStringLiteral("Cannot import %1.").arg(QDir::toNativeSeparators(path)) : refusal;
+        if (error)
+            *error = lines.refusal().isEmpty() ? QStringLiteral("Cannot import %1.").arg(QDir::toNativeSeparators(path))
+                                               : lines.refusal();
         return std::nullopt;
     case kExitOutOfMemory:
         return fail(damaged.arg(QStringLiteral("reading it needs more than %1 MB of memory").arg(memoryLimit >> 20)));
