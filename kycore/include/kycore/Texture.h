@@ -88,7 +88,6 @@ private:
     explicit Texture(std::shared_ptr<const Pyramid> pyramid);
     bool filtered(float u, float v, const TextureFootprint& footprint, int firstChannel, int channels,
                   float* out) const;
-    void bilinear(float u, float v, int firstChannel, int channels, float* out) const;
 
     std::shared_ptr<const Pyramid> m_pyramid;
     void* m_handle = nullptr;  // the texture system's handle of the pyramid
