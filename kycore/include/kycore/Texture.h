@@ -25,6 +25,9 @@ struct TextureFootprint {
     float dvdx = 0.0f;
     float dudy = 0.0f;
     float dvdy = 0.0f;
+    // Seen by a ray after a rough bounce: one probe at the level of the ellipse's long axis
+    // stands for it (the light it brings is already spread over far more than the ellipse).
+    bool coarse = false;
 
     bool isPoint() const { return dudx == 0.0f && dvdx == 0.0f && dudy == 0.0f && dvdy == 0.0f; }
 };

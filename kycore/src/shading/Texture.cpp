@@ -514,6 +514,19 @@ inline void addBilinear(const Texture::Pyramid& p, const Texture::Pyramid::Level
     }
 }
 
+// log2 of a width (> 0) in texels, to within 0.09: the exponent and the mantissa's fraction.
+// Plenty to pick and blend levels, at a fraction of the cost of std::log2.
+inline float levelOf(float texels)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &texels, 4);
+    const float exponent = float(int((bits >> 23) & 0xffu) - 127);
+    bits = (bits & 0x007fffffu) | 0x3f800000u;  // the mantissa, 1 .. 2
+    float mantissa;
+    std::memcpy(&mantissa, &bits, 4);
+    return exponent + mantissa - 1.0f;
+}
+
 // The footprint's probes: `count` points spaced evenly along (du, dv) around (u, v), each
 // looked up between the two levels around `lod` (log2 of the probe's width in texels of the
 // full-size level).
@@ -583,11 +596,15 @@ bool Texture::filtered(float u, float v, const TextureFootprint& f, int firstCha
     const float ly = (dudy * w) * (dudy * w) + (dvdy * h) * (dvdy * h);
     const bool xMajor = lx >= ly;
     const float major = std::sqrt(std::max(lx, ly));
+    if (f.coarse) {
+        probes(p, u, v, 0.0f, 0.0f, 1, levelOf(major), firstChannel, channels, out);
+        return true;
+    }
     const float minor = std::max(std::sqrt(std::min(lx, ly)), 1e-6f * major);
     if (major <= kOwnAnisotropy * 1.001f * minor) {
         const int count = std::clamp(int(std::ceil(major / minor - 1e-3f)), 1, int(kOwnAnisotropy));
         const float du = kProbeSpan * (xMajor ? dudx : dudy), dv = kProbeSpan * (xMajor ? dvdx : dvdy);
-        probes(p, u, v, du, dv, count, std::log2(minor) + kProbeLevelBias, firstChannel, channels, out);
+        probes(p, u, v, du, dv, count, levelOf(minor) + kProbeLevelBias, firstChannel, channels, out);
         return true;
     }
     OIIO::TextureOpt opt;
