@@ -1,10 +1,10 @@
 // A picture used as a map. Its texels are held in a MIP pyramid (each level half the size of the
 // one above, box-filtered in the values' own space) at the precision its source has, and looked
-// up through OpenImageIO's texture system: filtered over a ray's footprint (anisotropically, between
-// two levels) or, where the footprint lies within a texel of the full-size level, bilinearly in
-// that level (read directly: what the texture system would do there, without the cost of its
-// call). The pyramid is made here
-// from texels the caller has already read and checked; the texture system never opens a file.
+// up over a ray's footprint: bilinearly in the full-size level where the footprint lies within a
+// texel of it, by probes between two levels along footprints up to 16 times longer than wide,
+// and through OpenImageIO's texture system, which serves the pyramid as a tiled MIP-mapped
+// picture, for longer ones. The pyramid is made here from texels the caller has already read and
+// checked; the texture system never opens a file.
 // Row 0 is at the bottom; u, v run in tiles and repeat. Immutable once made; any thread looks up.
 #pragma once
 

@@ -569,6 +569,20 @@ void probes(const Texture::Pyramid& p, float u, float v, float du, float dv, int
     probes<TexelPrecision::Float>(p, u, v, du, dv, count, lod, first, channels, out);
 }
 
+// The bilinear value of the full-size level at (u, v) in [0, 1]: a point's lookup.
+void pointValue(const Texture::Pyramid& p, float u, float v, int first, int channels, float* out)
+{
+    for (int c = 0; c < channels; ++c)
+        out[c] = 0.0f;
+    const Texture::Pyramid::Level& top = p.levels.front();
+    switch (p.precision) {
+    case TexelPrecision::Byte: addBilinear<TexelPrecision::Byte>(p, top, u, v, first, channels, 1.0f, out); return;
+    case TexelPrecision::Linear16: addBilinear<TexelPrecision::Linear16>(p, top, u, v, first, channels, 1.0f, out); return;
+    case TexelPrecision::Float: break;
+    }
+    addBilinear<TexelPrecision::Float>(p, top, u, v, first, channels, 1.0f, out);
+}
+
 }  // namespace
 
 bool Texture::filtered(float u, float v, const TextureFootprint& f, int firstChannel, int channels, float* out) const
@@ -581,14 +595,14 @@ bool Texture::filtered(float u, float v, const TextureFootprint& f, int firstCha
     v -= std::floor(v);
     const Pyramid& p = *m_pyramid;
     if (f.isPoint()) {
-        probes(p, u, v, 0.0f, 0.0f, 1, 0.0f, firstChannel, channels, out);
+        pointValue(p, u, v, firstChannel, channels, out);
         return true;
     }
     auto finite = [](float d) { return std::isfinite(d) ? std::min(std::fabs(d), 1e6f) * (d < 0.0f ? -1.0f : 1.0f) : 0.0f; };
     const float dudx = finite(f.dudx), dvdx = finite(f.dvdx), dudy = finite(f.dudy), dvdy = finite(f.dvdy);
     const float w = float(width()), h = float(height());
     if (std::max(std::fabs(dudx), std::fabs(dudy)) * w <= 1.0f && std::max(std::fabs(dvdx), std::fabs(dvdy)) * h <= 1.0f) {
-        probes(p, u, v, 0.0f, 0.0f, 1, 0.0f, firstChannel, channels, out);
+        pointValue(p, u, v, firstChannel, channels, out);
         return true;
     }
     // The ellipse's axes in texels of the full-size level.
