@@ -31,6 +31,7 @@
 #include <chrono>
 #include <sys/resource.h>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <set>
@@ -283,8 +284,20 @@ void checkerFloor()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    bigPicture();
-    courtyard();
-    checkerFloor();
+    // Arguments pick the parts (picture, courtyard, checker); none: all of them.
+    auto wanted = [&](const char* part) {
+        if (argc < 2)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], part) == 0)
+                return true;
+        return false;
+    };
+    if (wanted("picture"))
+        bigPicture();
+    if (wanted("courtyard"))
+        courtyard();
+    if (wanted("checker"))
+        checkerFloor();
     return 0;
 }

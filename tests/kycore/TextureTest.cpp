@@ -95,20 +95,37 @@ TEST(TextureFiltering, AFootprintOfAWholeTileSeesTheMean)
 }
 
 // A long thin footprint (a floor seen at a grazing angle) averages along its long axis and keeps
-// the detail across it: vertical stripes (varying in u) blur along u, not along v.
+// the detail across it: vertical stripes (varying in u) blur along u, not along v. So does a
+// footprint 8 times longer than wide over wider stripes across it. After a rough bounce
+// (coarse) the footprint's long axis stands for it: both kinds of stripes average.
 TEST(TextureFiltering, ALongFootprintBlursAlongItsLengthOnly)
 {
-    const auto stripes = Texture::make(texelsOf(64, 64, [](int x, int y) { return Rgb(((x / 4) & 1) ? 1.0f : 0.0f, ((y / 4) & 1) ? 1.0f : 0.0f, 0.0f); }));
-    ASSERT_TRUE(stripes);
-    TextureFootprint alongU;
-    alongU.dudx = 0.5f;             // 32 texels
-    alongU.dvdy = 1.0f / 128.0f;    // half a texel
-    // At the middle of a stripe in v (texel row 1.5 .. 2.5 of a 4-row stripe).
-    const Rgb got = stripes->lookup(0.3f, 2.0f / 64.0f, alongU);
-    EXPECT_NEAR(got.r, 0.5f, 0.1f) << "the stripes across the long axis average";
-    EXPECT_LT(got.g, 0.1f) << "the stripes along it stay dark where the point is dark";
-    const Rgb lit = stripes->lookup(0.3f, 6.0f / 64.0f, alongU);
-    EXPECT_GT(lit.g, 0.9f);
+    struct Case {
+        const char* name;
+        int rowsAStripe;       // of the stripes along u
+        float widthTexels;     // of the footprint across u; its length is 32 texels
+    };
+    for (const Case c : {Case{"64 times longer than wide", 4, 0.5f}, Case{"8 times longer than wide", 16, 4.0f}}) {
+        const int rows = c.rowsAStripe;
+        const auto stripes = Texture::make(texelsOf(64, 64, [&](int x, int y) {
+            return Rgb(((x / 4) & 1) ? 1.0f : 0.0f, ((y / rows) & 1) ? 1.0f : 0.0f, 0.0f);
+        }));
+        ASSERT_TRUE(stripes);
+        TextureFootprint alongU;
+        alongU.dudx = 0.5f;                    // 32 texels
+        alongU.dvdy = c.widthTexels / 64.0f;
+        // At the middle of a dark stripe in v, then of a lit one.
+        const float dark = 0.5f * float(rows) / 64.0f, lit = 1.5f * float(rows) / 64.0f;
+        const Rgb got = stripes->lookup(0.3f, dark, alongU);
+        EXPECT_NEAR(got.r, 0.5f, 0.1f) << c.name << ": the stripes across the long axis average";
+        EXPECT_LT(got.g, 0.1f) << c.name << ": the stripes along it stay dark where the point is dark";
+        EXPECT_GT(stripes->lookup(0.3f, lit, alongU).g, 0.9f) << c.name;
+        TextureFootprint coarse = alongU;
+        coarse.coarse = true;
+        const Rgb blurred = stripes->lookup(0.3f, dark, coarse);
+        EXPECT_NEAR(blurred.r, 0.5f, 0.1f) << c.name << " after a rough bounce";
+        EXPECT_GT(blurred.g, 0.2f) << c.name << ": after a rough bounce the stripes along u blur too";
+    }
 }
 
 struct FootprintCase {
@@ -174,6 +191,11 @@ TEST(TextureFootprints, WidenAfterRoughBouncesOnly)
     EXPECT_NEAR(diffuse.widthAt(2.0f), 0.02f + 2.0f * diffuse.spread, 1e-6f);
     EXPECT_TRUE(RayFootprint{}.isPoint());
     EXPECT_FALSE(camera.isPoint());
+    // Pictures met after a rough bounce are looked up coarsely, also after a mirror further on.
+    EXPECT_FALSE(camera.rough);
+    EXPECT_FALSE(mirrored.rough);
+    EXPECT_TRUE(glossy.rough);
+    EXPECT_TRUE(diffuse.scattered(1.0f, 1.0f, true).rough);
 }
 
 // A glowing floor 4 km wide with a checker of 0.1 and 0.9 in squares of half a metre, seen from

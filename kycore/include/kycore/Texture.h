@@ -1,10 +1,10 @@
 // A picture used as a map. Its texels are held in a MIP pyramid (each level half the size of the
 // one above, box-filtered in the values' own space) at the precision its source has, and looked
-// up through OpenImageIO's texture system: filtered over a ray's footprint (anisotropically, between
-// two levels) or, where the footprint lies within a texel of the full-size level, bilinearly in
-// that level (read directly: what the texture system would do there, without the cost of its
-// call). The pyramid is made here
-// from texels the caller has already read and checked; the texture system never opens a file.
+// up over a ray's footprint: bilinearly in the full-size level where the footprint lies within a
+// texel of it, by probes between two levels along footprints up to 16 times longer than wide,
+// and through OpenImageIO's texture system, which serves the pyramid as a tiled MIP-mapped
+// picture, for longer ones. The pyramid is made here from texels the caller has already read and
+// checked; the texture system never opens a file.
 // Row 0 is at the bottom; u, v run in tiles and repeat. Immutable once made; any thread looks up.
 #pragma once
 
@@ -25,6 +25,9 @@ struct TextureFootprint {
     float dvdx = 0.0f;
     float dudy = 0.0f;
     float dvdy = 0.0f;
+    // Seen by a ray after a rough bounce: one probe at the level of the ellipse's long axis
+    // stands for it (the light it brings is already spread over far more than the ellipse).
+    bool coarse = false;
 
     bool isPoint() const { return dudx == 0.0f && dvdx == 0.0f && dudy == 0.0f && dvdy == 0.0f; }
 };
@@ -88,7 +91,6 @@ private:
     explicit Texture(std::shared_ptr<const Pyramid> pyramid);
     bool filtered(float u, float v, const TextureFootprint& footprint, int firstChannel, int channels,
                   float* out) const;
-    void bilinear(float u, float v, int firstChannel, int channels, float* out) const;
 
     std::shared_ptr<const Pyramid> m_pyramid;
     void* m_handle = nullptr;  // the texture system's handle of the pyramid

@@ -133,7 +133,7 @@ TextureFrame textureFrame(const PlacementShading& ps, bool sphere, uint32_t f, c
     bool areaKnown = false;
     auto knownArea = [&]() -> const SurfaceFootprint& {
         if (!areaKnown && !ray.isPoint())
-            area = MapShading::footprint(knownFrame(), hit.ng, dir, ray.widthAt(hit.t));
+            area = MapShading::footprint(knownFrame(), hit.ng, dir, ray.widthAt(hit.t), ray.rough);
         areaKnown = true;
         return area;
     };
@@ -251,7 +251,8 @@ void resolveMaterial(const RenderContext& ctx, const Vec3& org, const Vec3& dir,
             triangleMapCoordinates(ps, rh.hit.primID, rh.hit.u, rh.hit.v, u, v);
         SurfaceFootprint area;
         if (!ray.isPoint())
-            area = MapShading::footprint(textureFrame(ps, hit.sphere, rh.hit.primID, hit.ng), hit.ng, dir, ray.widthAt(hit.t));
+            area = MapShading::footprint(textureFrame(ps, hit.sphere, rh.hit.primID, hit.ng), hit.ng, dir,
+                                         ray.widthAt(hit.t), ray.rough);
         hit.baseColor = MapShading::applyColors(*hit.material, hit.baseColor, u, v, area);
         if (hit.material->cutouts)
             coverage = MapShading::surfaceCoverage(*hit.material, u, v, area);

@@ -14,6 +14,7 @@ namespace kycore {
 struct RayFootprint {
     float widthMeters = 0.0f;  // at the origin
     float spread = 0.0f;       // metres of width per metre along the ray
+    bool rough = false;        // the ray left a diffuse, glossy or fog bounce on its way
 
     bool isPoint() const { return widthMeters <= 0.0f && spread <= 0.0f; }
     float widthAt(float t) const { return widthMeters + spread * t; }
@@ -28,8 +29,11 @@ struct RayFootprint {
         RayFootprint out;
         out.widthMeters = widthAt(t);
         out.spread = spread;
-        if (!delta && pdf > 0.0f)
+        out.rough = rough;
+        if (!delta && pdf > 0.0f) {
             out.spread += std::min(kMaxBounceSpread, 0.5f / std::sqrt(pdf));
+            out.rough = true;
+        }
         return out;
     }
 

@@ -84,7 +84,8 @@ MapCoordinates MapShading::mapPoint(const ColorMap& map, float u, float v)
     return c;
 }
 
-SurfaceFootprint MapShading::footprint(const TextureFrame& frame, const Vec3& n, const Vec3& dir, float widthMeters)
+SurfaceFootprint MapShading::footprint(const TextureFrame& frame, const Vec3& n, const Vec3& dir, float widthMeters,
+                                       bool coarse)
 {
     Vec3 gu, gv;
     if (!(widthMeters > 0.0f) || !std::isfinite(widthMeters) || !gradients(frame, n, gu, gv))
@@ -100,7 +101,7 @@ SurfaceFootprint MapShading::footprint(const TextureFrame& frame, const Vec3& n,
     }
     const Vec3 a1 = along * (widthMeters / std::max(cosIncidence, 1.0f / 16.0f));
     const Vec3 a2 = across * widthMeters;
-    return {dot(gu, a1), dot(gv, a1), dot(gu, a2), dot(gv, a2)};
+    return {dot(gu, a1), dot(gv, a1), dot(gu, a2), dot(gv, a2), coarse};
 }
 
 TextureFootprint MapShading::inPicture(const ColorMap& map, const SurfaceFootprint& f, const MapCoordinates& at)
@@ -108,12 +109,17 @@ TextureFootprint MapShading::inPicture(const ColorMap& map, const SurfaceFootpri
     TextureFootprint out;
     if (f.du1 == 0.0f && f.dv1 == 0.0f && f.du2 == 0.0f && f.dv2 == 0.0f)
         return out;
-    const float cs = std::cos(map.rotationRadians), sn = std::sin(map.rotationRadians);
+    float cs = 1.0f, sn = 0.0f;
+    if (map.rotationRadians != 0.0f) {
+        cs = std::cos(map.rotationRadians);
+        sn = std::sin(map.rotationRadians);
+    }
     const float sx = at.signX / std::max(1e-6f, map.tileWidthMeters), sy = at.signY / std::max(1e-6f, map.tileHeightMeters);
     out.dudx = (cs * f.du1 + sn * f.dv1) * sx;
     out.dvdx = (cs * f.dv1 - sn * f.du1) * sy;
     out.dudy = (cs * f.du2 + sn * f.dv2) * sx;
     out.dvdy = (cs * f.dv2 - sn * f.du2) * sy;
+    out.coarse = f.coarse;
     return out;
 }
 

@@ -25,6 +25,7 @@ struct SurfaceFootprint {
     float dv1 = 0.0f;
     float du2 = 0.0f;
     float dv2 = 0.0f;
+    bool coarse = false;  // of a ray after a rough bounce (TextureFootprint::coarse)
 };
 
 // A point in a map's picture: x, y in tiles (the picture repeats every unit) and the direction in
@@ -42,7 +43,9 @@ public:
     // The footprint on the surface of a ray of the given width arriving along the unit dir at a
     // surface of unit normal n whose texture coordinates run as the frame says: a circle across
     // the ray, stretched along the surface by 1 / cos of the incidence (at most 16 times).
-    static SurfaceFootprint footprint(const TextureFrame& frame, const Vec3& n, const Vec3& dir, float widthMeters);
+    // coarse: the ray comes from a rough bounce.
+    static SurfaceFootprint footprint(const TextureFrame& frame, const Vec3& n, const Vec3& dir, float widthMeters,
+                                      bool coarse = false);
     // The surface footprint in a map's picture (tiles) around the point `at` of it.
     static TextureFootprint inPicture(const ColorMap& map, const SurfaceFootprint& f, const MapCoordinates& at);
     // The base colour after the maps' colour channels, in order; the pictures filtered over the

@@ -32,6 +32,7 @@ struct Texture::Pyramid {
     bool coverage = false;
     TexelPrecision precision = TexelPrecision::Float;
     int tile = 32;
+    int tileShift = 5;  // tile == 1 << tileShift
     std::string name;  // the texture system's name of it; no file has it
 
     Level level(int width, int height) const
@@ -48,9 +49,11 @@ struct Texture::Pyramid {
     // The first sample of texel (x, y) of the level.
     std::size_t sampleAt(const Level& l, int x, int y) const
     {
-        const std::size_t tileIndex = std::size_t(y / tile) * std::size_t(l.tilesAcross) + std::size_t(x / tile);
-        const std::size_t inTile = std::size_t(y % tile) * std::size_t(tile) + std::size_t(x % tile);
-        return (tileIndex * std::size_t(tile) * std::size_t(tile) + inTile) * std::size_t(channels);
+        const unsigned mask = unsigned(tile) - 1u;
+        const std::size_t tileIndex =
+            std::size_t(unsigned(y) >> tileShift) * std::size_t(l.tilesAcross) + std::size_t(unsigned(x) >> tileShift);
+        const std::size_t inTile = (std::size_t(unsigned(y) & mask) << tileShift) + std::size_t(unsigned(x) & mask);
+        return ((tileIndex << (2 * tileShift)) + inTile) * std::size_t(channels);
     }
 
     std::size_t channelBytes() const
@@ -307,8 +310,11 @@ std::shared_ptr<const Texture> Texture::make(int width, int height, bool grey, b
     // Small pictures in one tile; larger ones in tiles small enough that the levels below the
     // tile's size, each padded to a whole tile, add little.
     pyramid->tile = 1;
-    while (pyramid->tile < kMaxTileSide && pyramid->tile < std::max(width, height))
+    pyramid->tileShift = 0;
+    while (pyramid->tile < kMaxTileSide && pyramid->tile < std::max(width, height)) {
         pyramid->tile *= 2;
+        ++pyramid->tileShift;
+    }
     const std::size_t nc = std::size_t(pyramid->channels);
     try {
         Pyramid::Level top = pyramid->level(width, height);
@@ -448,6 +454,137 @@ float Texture::coverageTexel(int x, int y) const
     return p.value(top, at + std::size_t(p.channels) - 1);
 }
 
+namespace {
+
+// Footprints up to this many times longer than wide (all a ray's footprint on a surface makes
+// in square tiles) are filtered here, from the pyramid, by as many bilinear probes between two
+// levels as the footprint is longer than wide, spaced along its length; longer ones (narrow
+// tiles, a texture frame stretched along one axis) by the texture system, which takes up to
+// kSystemAnisotropy probes.
+constexpr float kOwnAnisotropy = 16.0f;
+constexpr int kSystemAnisotropy = 64;
+// The probes together span this many times the footprint's length, and each is read this many
+// levels coarser than the footprint's width: neighbouring footprints overlap as a pixel filter's
+// do and the weights fall off smoothly at the ends. A box exactly the footprint's size leaves
+// moire along the length of a distant floor (the checker floor's rows below the horizon depart
+// from its mean by 0.09 after one pass against 0.076 so).
+constexpr float kProbeSpan = 1.5f;
+constexpr float kProbeLevelBias = 0.5f;
+
+template <TexelPrecision P>
+inline float sampleValue(const uint8_t* bytes, std::size_t sample)
+{
+    if constexpr (P == TexelPrecision::Byte) {
+        return float(bytes[sample]) * (1.0f / 255.0f);
+    } else if constexpr (P == TexelPrecision::Linear16) {
+        uint16_t v;
+        std::memcpy(&v, bytes + 2 * sample, 2);
+        return float(v) * (1.0f / 65535.0f);
+    } else {
+        float v;
+        std::memcpy(&v, bytes + 4 * sample, 4);
+        return v;
+    }
+}
+
+// Adds weight x the bilinear value (between texel centres, wrapping) of the level at (u, v),
+// u, v in [0, 1], to out[0, channels).
+template <TexelPrecision P>
+inline void addBilinear(const Texture::Pyramid& p, const Texture::Pyramid::Level& l, float u, float v, int first,
+                        int channels, float weight, float* out)
+{
+    const float x = u * float(l.width) - 0.5f, y = v * float(l.height) - 0.5f;
+    const float fx = std::floor(x), fy = std::floor(y);
+    const float tx = x - fx, ty = y - fy;
+    int x0 = int(fx), y0 = int(fy);
+    int x1 = x0 + 1, y1 = y0 + 1;
+    x0 = x0 < 0 ? x0 + l.width : x0 >= l.width ? x0 - l.width : x0;
+    y0 = y0 < 0 ? y0 + l.height : y0 >= l.height ? y0 - l.height : y0;
+    x1 = x1 >= l.width ? x1 - l.width : x1;
+    y1 = y1 >= l.height ? y1 - l.height : y1;
+    const uint8_t* bytes = l.bytes.data();
+    const std::size_t s00 = p.sampleAt(l, x0, y0) + std::size_t(first), s10 = p.sampleAt(l, x1, y0) + std::size_t(first);
+    const std::size_t s01 = p.sampleAt(l, x0, y1) + std::size_t(first), s11 = p.sampleAt(l, x1, y1) + std::size_t(first);
+    const float w00 = (1.0f - tx) * (1.0f - ty) * weight, w10 = tx * (1.0f - ty) * weight;
+    const float w01 = (1.0f - tx) * ty * weight, w11 = tx * ty * weight;
+    for (int c = 0; c < channels; ++c) {
+        const std::size_t k = std::size_t(c);
+        out[c] += w00 * sampleValue<P>(bytes, s00 + k) + w10 * sampleValue<P>(bytes, s10 + k) +
+                  w01 * sampleValue<P>(bytes, s01 + k) + w11 * sampleValue<P>(bytes, s11 + k);
+    }
+}
+
+// log2 of a width (> 0) in texels, to within 0.09: the exponent and the mantissa's fraction.
+// Plenty to pick and blend levels, at a fraction of the cost of std::log2.
+inline float levelOf(float texels)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &texels, 4);
+    const float exponent = float(int((bits >> 23) & 0xffu) - 127);
+    bits = (bits & 0x007fffffu) | 0x3f800000u;  // the mantissa, 1 .. 2
+    float mantissa;
+    std::memcpy(&mantissa, &bits, 4);
+    return exponent + mantissa - 1.0f;
+}
+
+// The footprint's probes: `count` points spaced evenly along (du, dv) around (u, v), each
+// looked up between the two levels around `lod` (log2 of the probe's width in texels of the
+// full-size level).
+template <TexelPrecision P>
+void probes(const Texture::Pyramid& p, float u, float v, float du, float dv, int count, float lod, int first,
+            int channels, float* out)
+{
+    for (int c = 0; c < channels; ++c)
+        out[c] = 0.0f;
+    const int last = int(p.levels.size()) - 1;
+    int l0 = last;
+    float blend = 0.0f;
+    if (lod < float(last)) {
+        const float fl = std::floor(std::max(lod, 0.0f));
+        l0 = int(fl);
+        blend = std::max(lod, 0.0f) - fl;
+    }
+    const float share = 1.0f / float(count);
+    for (int i = 0; i < count; ++i) {
+        const float t = (float(i) + 0.5f) * share - 0.5f;
+        float pu = u + t * du, pv = v + t * dv;
+        pu -= std::floor(pu);
+        pv -= std::floor(pv);
+        addBilinear<P>(p, p.levels[size_t(l0)], pu, pv, first, channels, share * (1.0f - blend), out);
+        if (blend > 0.0f)
+            addBilinear<P>(p, p.levels[size_t(l0 + 1)], pu, pv, first, channels, share * blend, out);
+    }
+}
+
+void probes(const Texture::Pyramid& p, float u, float v, float du, float dv, int count, float lod, int first,
+            int channels, float* out)
+{
+    switch (p.precision) {
+    case TexelPrecision::Byte: probes<TexelPrecision::Byte>(p, u, v, du, dv, count, lod, first, channels, out); return;
+    case TexelPrecision::Linear16:
+        probes<TexelPrecision::Linear16>(p, u, v, du, dv, count, lod, first, channels, out);
+        return;
+    case TexelPrecision::Float: break;
+    }
+    probes<TexelPrecision::Float>(p, u, v, du, dv, count, lod, first, channels, out);
+}
+
+// The bilinear value of the full-size level at (u, v) in [0, 1]: a point's lookup.
+void pointValue(const Texture::Pyramid& p, float u, float v, int first, int channels, float* out)
+{
+    for (int c = 0; c < channels; ++c)
+        out[c] = 0.0f;
+    const Texture::Pyramid::Level& top = p.levels.front();
+    switch (p.precision) {
+    case TexelPrecision::Byte: addBilinear<TexelPrecision::Byte>(p, top, u, v, first, channels, 1.0f, out); return;
+    case TexelPrecision::Linear16: addBilinear<TexelPrecision::Linear16>(p, top, u, v, first, channels, 1.0f, out); return;
+    case TexelPrecision::Float: break;
+    }
+    addBilinear<TexelPrecision::Float>(p, top, u, v, first, channels, 1.0f, out);
+}
+
+}  // namespace
+
 bool Texture::filtered(float u, float v, const TextureFootprint& f, int firstChannel, int channels, float* out) const
 {
     if (!std::isfinite(u) || !std::isfinite(v))
@@ -456,11 +593,32 @@ bool Texture::filtered(float u, float v, const TextureFootprint& f, int firstCha
     // system's texel indices small however far the point lies from the origin.
     u -= std::floor(u);
     v -= std::floor(v);
+    const Pyramid& p = *m_pyramid;
+    if (f.isPoint()) {
+        pointValue(p, u, v, firstChannel, channels, out);
+        return true;
+    }
     auto finite = [](float d) { return std::isfinite(d) ? std::min(std::fabs(d), 1e6f) * (d < 0.0f ? -1.0f : 1.0f) : 0.0f; };
-    const float widthTexels = std::max(std::fabs(finite(f.dudx)), std::fabs(finite(f.dudy))) * float(width());
-    const float heightTexels = std::max(std::fabs(finite(f.dvdx)), std::fabs(finite(f.dvdy))) * float(height());
-    if (widthTexels <= 1.0f && heightTexels <= 1.0f) {
-        bilinear(u, v, firstChannel, channels, out);
+    const float dudx = finite(f.dudx), dvdx = finite(f.dvdx), dudy = finite(f.dudy), dvdy = finite(f.dvdy);
+    const float w = float(width()), h = float(height());
+    if (std::max(std::fabs(dudx), std::fabs(dudy)) * w <= 1.0f && std::max(std::fabs(dvdx), std::fabs(dvdy)) * h <= 1.0f) {
+        pointValue(p, u, v, firstChannel, channels, out);
+        return true;
+    }
+    // The ellipse's axes in texels of the full-size level.
+    const float lx = (dudx * w) * (dudx * w) + (dvdx * h) * (dvdx * h);
+    const float ly = (dudy * w) * (dudy * w) + (dvdy * h) * (dvdy * h);
+    const bool xMajor = lx >= ly;
+    const float major = std::sqrt(std::max(lx, ly));
+    if (f.coarse) {
+        probes(p, u, v, 0.0f, 0.0f, 1, levelOf(major), firstChannel, channels, out);
+        return true;
+    }
+    const float minor = std::max(std::sqrt(std::min(lx, ly)), 1e-6f * major);
+    if (major <= kOwnAnisotropy * 1.001f * minor) {
+        const int count = std::clamp(int(std::ceil(major / minor - 1e-3f)), 1, int(kOwnAnisotropy));
+        const float du = kProbeSpan * (xMajor ? dudx : dudy), dv = kProbeSpan * (xMajor ? dvdx : dvdy);
+        probes(p, u, v, du, dv, count, levelOf(minor) + kProbeLevelBias, firstChannel, channels, out);
         return true;
     }
     OIIO::TextureOpt opt;
@@ -469,35 +627,14 @@ bool Texture::filtered(float u, float v, const TextureFootprint& f, int firstCha
     opt.twrap = OIIO::TextureOpt::WrapPeriodic;
     opt.interpmode = OIIO::TextureOpt::InterpBilinear;
     opt.mipmode = OIIO::TextureOpt::MipModeAniso;
-    opt.anisotropic = 16;
+    opt.anisotropic = kSystemAnisotropy;
     OIIO::TextureSystem& ts = textureSystem();
     if (!ts.texture(static_cast<OIIO::TextureSystem::TextureHandle*>(m_handle), ts.get_perthread_info(), opt, u, v,
-                    finite(f.dudx), finite(f.dvdx), finite(f.dudy), finite(f.dvdy), channels, out)) {
+                    dudx, dvdx, dudy, dvdy, channels, out)) {
         (void)ts.geterror();
         return false;
     }
     return true;
-}
-
-// Bilinear between the centres of the full-size level's texels, wrapping; u, v in [0, 1).
-void Texture::bilinear(float u, float v, int firstChannel, int channels, float* out) const
-{
-    const Pyramid& p = *m_pyramid;
-    const Pyramid::Level& top = p.levels.front();
-    const float x = u * float(top.width) - 0.5f, y = v * float(top.height) - 0.5f;
-    const float fx = std::floor(x), fy = std::floor(y);
-    const float tx = x - fx, ty = y - fy;
-    auto wrap = [](int i, int n) { return i < 0 ? i + n : i >= n ? i - n : i; };
-    const int x0 = wrap(int(fx), top.width), x1 = wrap(int(fx) + 1, top.width);
-    const int y0 = wrap(int(fy), top.height), y1 = wrap(int(fy) + 1, top.height);
-    const std::size_t s00 = p.sampleAt(top, x0, y0), s10 = p.sampleAt(top, x1, y0);
-    const std::size_t s01 = p.sampleAt(top, x0, y1), s11 = p.sampleAt(top, x1, y1);
-    for (int c = 0; c < channels; ++c) {
-        const std::size_t k = std::size_t(firstChannel + c);
-        const float below = p.value(top, s00 + k) * (1.0f - tx) + p.value(top, s10 + k) * tx;
-        const float above = p.value(top, s01 + k) * (1.0f - tx) + p.value(top, s11 + k) * tx;
-        out[c] = below * (1.0f - ty) + above * ty;
-    }
 }
 
 Rgb Texture::lookup(float u, float v, const TextureFootprint& footprint) const
