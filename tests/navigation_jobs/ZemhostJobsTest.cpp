@@ -12,6 +12,7 @@
 #include "navigation/slides/SlideRun.h"
 #include "shell/NumberBox.h"
 #include "support/ModalDriver.h"
+#include "support/PictureMeasure.h"
 
 #include <kyobjects/CKyDoc.h>
 #include <kyobjects/CKyFarm.h>
@@ -311,20 +312,6 @@ TEST_F(ZemhostJobsTest, ARenderNodeRendersTheFramesOfAnAnimationFarmJobOnce)
     }
 }
 
-namespace {
-
-// Sum of the grey differences of horizontal neighbours.
-double roughness(const QImage& image)
-{
-    double r = 0.0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 1; x < image.width(); ++x)
-            r += std::abs(qGray(image.pixel(x, y)) - qGray(image.pixel(x - 1, y)));
-    return r;
-}
-
-}  // namespace
-
 // With the document's "Denoise Final Image", the frames of an animation and of a farm node hold
 // the denoised image: the same samples with less pixel-to-pixel noise.
 TEST_F(ZemhostJobsTest, DenoiseFinalImageReachesAnimationAndFarmFrames)
@@ -352,8 +339,8 @@ TEST_F(ZemhostJobsTest, DenoiseFinalImageReachesAnimationAndFarmFrames)
         ASSERT_EQ(pair[0].size(), QSize(32, 24));
         ASSERT_EQ(pair[1].size(), pair[0].size());
         // The boxes' own edges stay, so the sum falls by a part only (a fifth at one pass).
-        EXPECT_GT(roughness(pair[0]), 0.0);
-        EXPECT_LT(roughness(pair[1]), 0.9 * roughness(pair[0]));
+        EXPECT_GT(zem::test::grayRoughness(pair[0]), 0.0);
+        EXPECT_LT(zem::test::grayRoughness(pair[1]), 0.9 * zem::test::grayRoughness(pair[0]));
     }
 }
 
@@ -578,15 +565,6 @@ void twoSlideShow(NavHost& nav, const QString& frames)
     ASSERT_EQ(nav.SaveSlideShow(u"_LAST_", slides, 2), 1);
 }
 
-double meanGray(const QImage& image)
-{
-    double sum = 0.0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            sum += qGray(image.pixel(x, y));
-    return sum / double(image.width() * image.height());
-}
-
 }  // namespace
 
 // The frames of a slide show come out at its Quality resolution and with its own exposure:
@@ -616,7 +594,7 @@ TEST_F(ZemhostJobsTest, SlideShowFramesHaveTheShowsResolutionAndExposure)
         look.frame = QImage(frames + QStringLiteral("/00001.png"));
         ASSERT_EQ(look.frame.size(), QSize(40, 30)) << look.brightness;
     }
-    EXPECT_GT(meanGray(looks[1].frame), meanGray(looks[0].frame) + 30.0);
+    EXPECT_GT(zem::test::meanGray(looks[1].frame), zem::test::meanGray(looks[0].frame) + 30.0);
     int coloured = 0;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
@@ -626,7 +604,7 @@ TEST_F(ZemhostJobsTest, SlideShowFramesHaveTheShowsResolutionAndExposure)
         }
     EXPECT_GT(coloured, 0) << "at saturation 1 the scene has colour";
     // Burn 1 clips the highlights that burn 0 rolls off: brighter where they are bright.
-    EXPECT_GT(meanGray(looks[3].frame), meanGray(looks[1].frame) + 15.0);
+    EXPECT_GT(zem::test::meanGray(looks[3].frame), zem::test::meanGray(looks[1].frame) + 15.0);
     int w = 0, h = 0;
     nav->m_pNavView->PixelRes(w, h);
     EXPECT_EQ(QSize(w, h), QSize(viewW, viewH));

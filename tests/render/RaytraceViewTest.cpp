@@ -4,6 +4,7 @@
 #include "render/FalseColourLegend.h"
 #include "render/RaytraceForm.h"
 #include "support/QtPrint.h"
+#include "support/PictureMeasure.h"
 #include "support/RecordingHost.h"
 #include "support/Screenshot.h"
 #include "support/TestEnvironment.h"
@@ -346,18 +347,8 @@ TEST(RaytraceView, AutoSaveWritesTheDenoisedImageWhenTheDocumentAsks) {
     ASSERT_EQ(raw.size(), QSize(40, 30));
     ASSERT_EQ(denoised.size(), raw.size());
     EXPECT_FALSE(shownDenoised);
-    auto measure = [](const QImage& image, double& mean, double& roughness) {
-        mean = roughness = 0.0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                mean += qGray(image.pixel(x, y));
-                if (x > 0) roughness += std::abs(qGray(image.pixel(x, y)) - qGray(image.pixel(x - 1, y)));
-            }
-        mean /= image.width() * image.height();
-    };
-    double rawMean, rawRough, denoisedMean, denoisedRough;
-    measure(raw, rawMean, rawRough);
-    measure(denoised, denoisedMean, denoisedRough);
+    const double rawMean = zem::test::meanGray(raw), rawRough = zem::test::grayRoughness(raw);
+    const double denoisedMean = zem::test::meanGray(denoised), denoisedRough = zem::test::grayRoughness(denoised);
     EXPECT_GT(rawMean, 5.0) << "too dark to tell";
     EXPECT_GT(denoisedMean, 5.0);
     EXPECT_LT(denoisedRough, 0.7 * rawRough);

@@ -1,6 +1,7 @@
 // The program's exit codes and messages, run as a script would run it.
 #include "CommandLine.h"
 #include "Fixtures.h"
+#include "support/PictureMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -72,10 +73,7 @@ TEST(CliExit, RendersTheSampleRoomHeadless) {
         << r.out.toStdString();
     QImage image(out);
     ASSERT_EQ(image.size(), QSize(48, 32));
-    double sum = 0.0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) sum += qGray(image.pixel(x, y)) / 255.0;
-    const double mean = sum / (image.width() * image.height());
+    const double mean = zem::test::meanGray(image) / 255.0;
     EXPECT_GT(mean, 0.02) << "too dark";
     EXPECT_LT(mean, 0.95) << "burnt out";
 }
@@ -97,18 +95,8 @@ TEST(CliExit, DenoiseWritesTheDenoisedImage) {
     const QImage raw = renderTo(QStringLiteral("/raw.png"), false), denoised = renderTo(QStringLiteral("/denoised.png"), true);
     ASSERT_EQ(raw.size(), QSize(64, 48));
     ASSERT_EQ(denoised.size(), raw.size());
-    auto measure = [](const QImage& image, double& mean, double& roughness) {
-        mean = roughness = 0.0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                mean += qGray(image.pixel(x, y));
-                if (x > 0) roughness += std::abs(qGray(image.pixel(x, y)) - qGray(image.pixel(x - 1, y)));
-            }
-        mean /= image.width() * image.height();
-    };
-    double rawMean, rawRough, denoisedMean, denoisedRough;
-    measure(raw, rawMean, rawRough);
-    measure(denoised, denoisedMean, denoisedRough);
+    const double rawMean = zem::test::meanGray(raw), rawRough = zem::test::grayRoughness(raw);
+    const double denoisedMean = zem::test::meanGray(denoised), denoisedRough = zem::test::grayRoughness(denoised);
     EXPECT_GT(rawMean, 5.0) << "too dark to tell";
     EXPECT_NEAR(denoisedMean, rawMean, 0.1 * rawMean);
     EXPECT_LT(denoisedRough, 0.6 * rawRough);
