@@ -63,19 +63,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text) {
     return l;
 }
 
-// Whole values of the integer boxes: the box keeps what the user typed, 0 decimals only shows it.
-std::pair<int, int> pixelRes(const CKyView& view) {
-    int width = 0, height = 0;
-    view.PixelRes(width, height);
-    return {width, height};
-}
-
-std::pair<float, float> pageSize(const CKyView& view) {
-    float width = 0, height = 0;
-    view.PageSize(width, height);
-    return {width, height};
-}
-
 float single(const zem::NumberBox* box) { return static_cast<float>(box->valueDouble()); }
 
 }  // namespace
@@ -199,9 +186,9 @@ void RenderTabForm::bindControls() {
         .then(changed)
         .afterwards([this] { EnableResolutionControls(view()->ResolutionType()); });
     // The pixel size and the page size are pairs: a change of either box writes both.
-    m_bindings.pair(pixelWidth, pixelHeight, pixelRes, &View::SetPixelRes).onlyChanges().then(changed);
+    m_bindings.pair(pixelWidth, pixelHeight, &View::PixelRes, &View::SetPixelRes).onlyChanges().then(changed);
     m_bindings.number(totalPixels, &View::TotalPixels, &View::SetTotalPixels).onlyChanges().then(changed);
-    m_bindings.pair(pageWidth, pageHeight, pageSize, &View::SetPageSize).onlyChanges().then(changed);
+    m_bindings.pair(pageWidth, pageHeight, &View::PageSize, &View::SetPageSize).onlyChanges().then(changed);
     m_bindings.number(pageDensity, &View::Density, &View::SetDensity).onlyChanges().then(changed);
     m_bindings
         .list(pageUnits, [this](const View& v) { return std::clamp(v.PageUnits(), 0, pageUnits->count() - 1); },

@@ -236,6 +236,16 @@ public:
         return Both(a, b);
     }
 
+    // The same for a target that hands the pair out through two references (get(first, second)).
+    template <class BoxA, class BoxB, class C, class V, class Set>
+    Both pair(BoxA* first, BoxB* second, void (C::*get)(V&, V&) const, Set set) {
+        return pair(first, second, [get](const Target& t) {
+            V a{}, b{};
+            (t.*get)(a, b);
+            return std::pair<V, V>(a, b);
+        }, set);
+    }
+
     // A group of radio buttons: button i stands for code i of the map (its entry i); the first
     // button shows a code outside the map.
     template <class Get, class Set>

@@ -30,22 +30,6 @@
 
 using namespace zem::walkabout;
 
-namespace {
-
-std::pair<int, int> pixelRes(const CKyView& view) {
-    int width = 0, height = 0;
-    view.PixelRes(width, height);
-    return {width, height};
-}
-
-std::pair<float, float> pageSize(const CKyView& view) {
-    float width = 0, height = 0;
-    view.PageSize(width, height);
-    return {width, height};
-}
-
-}  // namespace
-
 WalkAboutMainPage::WalkAboutMainPage(NavForm& form)
     : m_form(form), m_pInfo(form.m_pInfo), m_pHost(form.m_pHost), m_Initialized(form.m_Initialized),
       m_bIgnore(form.m_bIgnore) {
@@ -285,8 +269,8 @@ void WalkAboutMainPage::bindControls() {
         .when(attached)
         .then(leaveView);
     // The pixel size and the page size are pairs: a change of either box writes both.
-    m_view.pair(pixelWidth, pixelHeight, pixelRes, &CKyView::SetPixelRes).when(attached).then(reframe);
-    m_view.pair(pageWidth, pageHeight, pageSize, &CKyView::SetPageSize).when(attached).then(reframe);
+    m_view.pair(pixelWidth, pixelHeight, &CKyView::PixelRes, &CKyView::SetPixelRes).when(attached).then(reframe);
+    m_view.pair(pageWidth, pageHeight, &CKyView::PageSize, &CKyView::SetPageSize).when(attached).then(reframe);
     m_view.number(pageDensity, &CKyView::Density, &CKyView::SetDensity).when(attached).then(leaveView);
     m_view
         .list(pageUnits, [](const CKyView& v) { return std::clamp(v.PageUnits(), 0, 1); }, &CKyView::SetPageUnits)
