@@ -7,7 +7,9 @@
 
 namespace kycore {
 
-// Splits [begin, end) into ranges of at least `grain` items (one call for fewer items).
-void parallelFor(int begin, int end, int grain, const std::function<void(int first, int last)>& body);
+// Splits [begin, end) into ranges of at least `grain` items (one call for fewer items), on at
+// most `threads` threads (0: as many as the machine has). The work goes to the workers and back
+// through an atomic the thread sanitizer sees, as oneTBB's own hand-over is not instrumented.
+void parallelFor(int begin, int end, int grain, const std::function<void(int first, int last)>& body, int threads = 0);
 
 }  // namespace kycore

@@ -1,11 +1,8 @@
 #include "kycore/Denoiser.h"
+#include "kycore/Parallel.h"
 
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/parallel_for.h>
-#include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -60,25 +57,10 @@ inline float expNegative(float x)
 template <typename F>
 void forRows(int height, int threads, const F& f)
 {
-    // The rows are handed to the workers and back through an atomic the thread sanitizer sees
-    // (oneTBB's own hand-over is not instrumented), as the kernel's other parallel loops do.
-    std::atomic<int> handOver{0};
-    handOver.store(1, std::memory_order_release);
-    auto run = [&] {
-        tbb::parallel_for(tbb::blocked_range<int>(0, height, 4), [&](const tbb::blocked_range<int>& r) {
-            (void)handOver.load(std::memory_order_acquire);
-            for (int y = r.begin(); y < r.end(); ++y)
-                f(y);
-            handOver.fetch_add(1, std::memory_order_release);
-        });
-    };
-    if (threads > 0) {
-        tbb::task_arena arena(threads);
-        arena.execute(run);
-    } else {
-        run();
-    }
-    (void)handOver.load(std::memory_order_acquire);
+    parallelFor(0, height, 4, [&](int first, int last) {
+        for (int y = first; y < last; ++y)
+            f(y);
+    }, threads);
 }
 
 // Everything the weights read, in planes (one float per pixel each) so that a row's pixels sit

@@ -1,15 +1,13 @@
 #include "lights/PortalSet.h"
 
+#include "kycore/Parallel.h"
+
 #include "integrators/RenderContext.h"
 #include "lights/PortalGeometry.h"
 #include "lights/PortalLighting.h"
 #include "shading/Bsdf.h"
 
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/parallel_for.h>
-#include <oneapi/tbb/task_arena.h>
 
-#include <atomic>
 #include <limits>
 
 namespace kycore {
@@ -207,23 +205,13 @@ std::vector<PortalTriangle> PortalSet::survey(const RenderContext& ctx) const
     const int perSide = std::clamp(kSurveyRays / int(2 * std::min<size_t>(m_triangles.size(), kSurveyRays)), 4, 32);
     const int maxSurfaces = std::max(1, ctx.settings.refractiveBounces);
     // On the render's number of threads; each triangle's rays depend on it alone, so the
-    // result does not depend on how the triangles are shared out. The atomic hands the work
-    // over and back in a way the thread sanitizer sees (the scheduler's own hand-over happens
-    // in an uninstrumented library).
-    tbb::task_arena arena(ctx.settings.maxThreads > 0 ? ctx.settings.maxThreads : tbb::task_arena::automatic);
-    std::atomic<int> handOver{0};
-    handOver.store(1, std::memory_order_release);
-    arena.execute([&] {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, m_triangles.size(), 16), [&](const tbb::blocked_range<size_t>& r) {
-            (void)handOver.load(std::memory_order_acquire);
-            setFlushToZero();
-            uint64_t rays = 0;
-            for (size_t i = r.begin(); i < r.end(); ++i)
-                surveyTriangle(ctx, i, perSide, maxSurfaces, out[i], rays);
-            handOver.fetch_add(1, std::memory_order_release);
-        });
-    });
-    (void)handOver.load(std::memory_order_acquire);
+    // result does not depend on how the triangles are shared out.
+    parallelFor(0, int(m_triangles.size()), 16, [&](int first, int last) {
+        setFlushToZero();
+        uint64_t rays = 0;
+        for (int i = first; i < last; ++i)
+            surveyTriangle(ctx, size_t(i), perSide, maxSurfaces, out[size_t(i)], rays);
+    }, std::max(0, ctx.settings.maxThreads));
     return out;
 }
 

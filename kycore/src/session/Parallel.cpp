@@ -2,12 +2,14 @@
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace kycore {
 
-void parallelFor(int begin, int end, int grain, const std::function<void(int first, int last)>& body)
+void parallelFor(int begin, int end, int grain, const std::function<void(int first, int last)>& body, int threads)
 {
     if (end <= begin)
         return;
@@ -16,8 +18,23 @@ void parallelFor(int begin, int end, int grain, const std::function<void(int fir
         body(begin, end);
         return;
     }
-    tbb::parallel_for(tbb::blocked_range<int>(begin, end, static_cast<std::size_t>(grain)),
-                      [&](const tbb::blocked_range<int>& r) { body(r.begin(), r.end()); });
+    std::atomic<int> handOver{0};
+    handOver.store(1, std::memory_order_release);
+    auto run = [&] {
+        tbb::parallel_for(tbb::blocked_range<int>(begin, end, static_cast<std::size_t>(grain)),
+                          [&](const tbb::blocked_range<int>& r) {
+                              (void)handOver.load(std::memory_order_acquire);
+                              body(r.begin(), r.end());
+                              handOver.fetch_add(1, std::memory_order_release);
+                          });
+    };
+    if (threads > 0) {
+        tbb::task_arena arena(threads);
+        arena.execute(run);
+    } else {
+        run();
+    }
+    (void)handOver.load(std::memory_order_acquire);
 }
 
 }  // namespace kycore
