@@ -1,12 +1,9 @@
 #include "integrators/StandardIntegrator.h"
 
 #include "integrators/PathLoop.h"
+#include "kycore/Parallel.h"
 
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/parallel_for.h>
-#include <oneapi/tbb/task_arena.h>
 
-#include <atomic>
 #include <limits>
 #include <vector>
 
@@ -132,26 +129,18 @@ ChannelRgb StandardIntegrator::surveyAmbient(const RenderContext& ctx, const Cam
     std::vector<ChannelRgb> sums(static_cast<size_t>(blocks));
     std::vector<double> weights(size_t(blocks), 0.0);
     std::vector<uint64_t> blockRays(size_t(blocks), 0);
-    tbb::task_arena arena(ctx.settings.maxThreads > 0 ? ctx.settings.maxThreads : tbb::task_arena::automatic);
-    std::atomic<int> handOver{0};
-    handOver.store(1, std::memory_order_release);
-    arena.execute([&] {
-        tbb::parallel_for(tbb::blocked_range<int>(0, blocks, 1), [&](const tbb::blocked_range<int>& r) {
-            (void)handOver.load(std::memory_order_acquire);
-            setFlushToZero();
-            for (int blk = r.begin(); blk < r.end(); ++blk)
-                for (int i = blk * kBlock; i < std::min(side * side, (blk + 1) * kBlock); ++i) {
-                    Sampler sampler(uint32_t(i), 0u, ctx.settings.seed ^ 0xA3B1E5u);
-                    float jx, jy;
-                    sampler.next2D(jx, jy);
-                    const float px = (float(i % side) + jx) * float(width) / float(side);
-                    const float py = (float(i / side) + jy) * float(height) / float(side);
-                    surveyPath(ctx, camera, px, py, sampler, sums[size_t(blk)], weights[size_t(blk)], blockRays[size_t(blk)]);
-                }
-            handOver.fetch_add(1, std::memory_order_release);
-        });
-    });
-    (void)handOver.load(std::memory_order_acquire);
+    parallelFor(0, blocks, 1, [&](int first, int last) {
+        setFlushToZero();
+        for (int blk = first; blk < last; ++blk)
+            for (int i = blk * kBlock; i < std::min(side * side, (blk + 1) * kBlock); ++i) {
+                Sampler sampler(uint32_t(i), 0u, ctx.settings.seed ^ 0xA3B1E5u);
+                float jx, jy;
+                sampler.next2D(jx, jy);
+                const float px = (float(i % side) + jx) * float(width) / float(side);
+                const float py = (float(i / side) + jy) * float(height) / float(side);
+                surveyPath(ctx, camera, px, py, sampler, sums[size_t(blk)], weights[size_t(blk)], blockRays[size_t(blk)]);
+            }
+    }, std::max(0, ctx.settings.maxThreads));
     ChannelRgb total;
     double weight = 0.0;
     for (int blk = 0; blk < blocks; ++blk) {
